@@ -1,0 +1,21 @@
+#include "platform/automation/error.h"
+
+namespace automation {
+
+AutomationError::AutomationError(int number, std::string description, std::string source)
+    : std::runtime_error(description), number_(number), description_(std::move(description)),
+      source_(std::move(source)) {}
+
+// Out of line so that the type information exists once, in this library, and an error thrown
+// by one component is caught by type in another.
+AutomationError::~AutomationError() = default;
+
+void raise(int number, std::string description, std::string source) {
+    throw AutomationError(number, std::move(description), std::move(source));
+}
+
+void raiseTypeMismatch() { raise(errors::TypeMismatch, "Type mismatch"); }
+void raiseInvalidUseOfNull() { raise(errors::InvalidUseOfNull, "Invalid use of Null"); }
+void raiseOverflow() { raise(errors::Overflow, "Overflow"); }
+
+}  // namespace automation

@@ -1,0 +1,48 @@
+#pragma once
+// An error raised to the caller, as the original runtime raises one: a number and a
+// description. At the boundary of a component it becomes a code plus the description.
+
+#include <stdexcept>
+#include <string>
+
+namespace automation {
+
+// The numbers the original runtime uses for its own errors.
+namespace errors {
+inline constexpr int InvalidCall = 5;
+inline constexpr int Overflow = 6;
+inline constexpr int SubscriptOutOfRange = 9;
+inline constexpr int TypeMismatch = 13;
+inline constexpr int FileNotFound = 53;
+inline constexpr int ObjectNotSet = 91;
+inline constexpr int InvalidUseOfNull = 94;
+inline constexpr int CannotCreateObject = 429;
+inline constexpr int MemberNotFound = 438;
+inline constexpr int WrongArgumentCount = 450;
+inline constexpr int KeyInUse = 457;
+inline constexpr int ArgumentNotOptional = 449;
+// Errors raised by the system itself (the original's vbObjectError range).
+inline constexpr int ObjectError = -2147221504;
+}  // namespace errors
+
+class AutomationError : public std::runtime_error {
+public:
+    AutomationError(int number, std::string description, std::string source = {});
+    ~AutomationError() override;
+
+    int number() const noexcept { return number_; }
+    const std::string& description() const noexcept { return description_; }
+    const std::string& source() const noexcept { return source_; }
+
+private:
+    int number_;
+    std::string description_;
+    std::string source_;
+};
+
+[[noreturn]] void raise(int number, std::string description, std::string source = {});
+[[noreturn]] void raiseTypeMismatch();
+[[noreturn]] void raiseInvalidUseOfNull();
+[[noreturn]] void raiseOverflow();
+
+}  // namespace automation

@@ -1,0 +1,103 @@
+#pragma once
+// A connection to a database: the host database (ADO's `Conn`) and the CFD server database.
+// SQLite is the engine; statements are written in the Access dialect (dialect.h) and may carry
+// "?" placeholders bound to Variants. Every failure raises automation::AutomationError; the
+// engine's own message is the description.
+//
+// The host hands its connection to components as an object reference in a Variant; C++ callers
+// take it back with std::dynamic_pointer_cast<db::Connection>.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/automation/object.h"
+#include "platform/automation/variant.h"
+#include "platform/db/recordset.h"
+
+namespace db {
+
+// Where a connection goes. A connection text in the ADO form ("Provider=...;Data Source=...;
+// Initial Catalog=...;User ID=...;Password=...") or a bare file path. Provider "SQLite" (or
+// none) opens the file named by Data Source; ":memory:" opens a private database in memory.
+// The password is kept only to hand to an engine that wants one; it is never logged or shown.
+struct ConnectionDescription {
+    std::string provider;
+    std::string dataSource;
+    std::string initialCatalog;
+    std::string userId;
+    std::string password;
+
+    static ConnectionDescription parse(std::string_view connectionText);
+    static ConnectionDescription file(std::string path);
+    bool isSQLite() const;
+};
+
+class Connection : public automation::Object {
+public:
+    // Open an existing database (or ":memory:"). A missing file is an error: a typing mistake
+    // in a path must not create an empty database.
+    static std::shared_ptr<Connection> open(const ConnectionDescription&);
+    static std::shared_ptr<Connection> openFile(const std::string& path);
+    // Create a new, empty database file (an existing file is an error) and open it.
+    static std::shared_ptr<Connection> create(const std::string& path);
+
+    ~Connection() override;  // closes; never throws
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    const automation::ClassInfo& classInfo() const override;
+
+    bool isOpen() const;
+    // Closes the database. Recordsets still open are closed too, their pending edits abandoned.
+    void close();
+    // The database file ("Data Source Name"): the report component reopens it.
+    const std::string& dataSource() const;
+
+    // One statement; the number of rows it changed.
+    long execute(std::string_view sql, const std::vector<automation::Variant>& params = {});
+    // Several statements in SQLite's own SQL, not translated (schema files).
+    void executeScript(std::string_view sqliteSql);
+
+    std::shared_ptr<Recordset> openRecordset(std::string_view sql, CursorKind cursor = CursorKind::ForwardOnly,
+                                             LockKind lock = LockKind::ReadOnly,
+                                             const std::vector<automation::Variant>& params = {});
+    // The first column of the first row; Null when there is no row.
+    automation::Variant scalar(std::string_view sql, const std::vector<automation::Variant>& params = {});
+
+    // Transactions nest through savepoints; the level is the number of open ones.
+    int beginTrans();
+    void commitTrans();
+    void rollbackTrans();
+    int transactionLevel() const;
+
+    // A table or view of that name exists (letter case ignored).
+    bool hasTable(std::string_view name) const;
+
+    // The engine's core, for the recordsets and the DAO view.
+    const std::shared_ptr<ConnectionCore>& core() const { return core_; }
+
+private:
+    explicit Connection(std::shared_ptr<ConnectionCore>);
+    std::shared_ptr<ConnectionCore> core_;
+};
+
+using ConnectionRef = std::shared_ptr<Connection>;
+
+// Begins a transaction on construction; rolls it back on destruction unless committed.
+class Transaction {
+public:
+    explicit Transaction(Connection&);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+    void rollback();
+
+private:
+    Connection* conn_;
+    bool open_ = true;
+};
+
+}  // namespace db

@@ -1,0 +1,17 @@
+#pragma once
+// The numbers of the errors this layer raises. Every failure is an automation::AutomationError;
+// a failure of the database engine carries the engine's own message as its description, so
+// that it can be shown to the user as it stands.
+
+namespace db::errors {
+
+inline constexpr int DatabaseError = -2147467259;   // the engine refused a statement
+inline constexpr int NoCurrentRecord = 3021;         // BOF or EOF, or the row was deleted
+inline constexpr int ItemNotFound = 3265;            // no field of that name or position
+inline constexpr int NotUpdatable = 3251;            // the operation needs an updatable set
+inline constexpr int ObjectClosed = 3704;            // the connection or recordset is closed
+inline constexpr int InvalidName = 3125;             // a name from data that is not plain
+inline constexpr int NoTransaction = 3034;           // commit or rollback without a begin
+inline constexpr int ProviderNotFound = 3706;        // a connection description we cannot serve
+
+}  // namespace db::errors

@@ -94,9 +94,9 @@ int getClassObjectEntry(ServerModule& m, const char* id, const ClassEntry** entr
         return ::automation::detail::unregisterEntry(moduleFn(), e, n);                                 \
     }                                                                                                    \
     extern "C" __attribute__((visibility("default"))) int addin_get_class_object(                      \
-        const char* id, const ::automation::ClassEntry** entry, ::automation::ServerModule** module, char* e, \
+        const char* id, const ::automation::ClassEntry** entry_, ::automation::ServerModule** module_, char* e, \
         std::size_t n) {                                                                                 \
-        return ::automation::detail::getClassObjectEntry(moduleFn(), id, entry, module, e, n);          \
+        return ::automation::detail::getClassObjectEntry(moduleFn(), id, entry_, module_, e, n);          \
     }                                                                                                    \
     extern "C" __attribute__((visibility("default"))) int addin_can_unload_now(void) {                   \
         return moduleFn().canUnloadNow() ? 0 : 1;                                                        \

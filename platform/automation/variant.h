@@ -119,6 +119,10 @@ private:
         v_;
 };
 
+std::optional<bool> looseEquals(const Variant& a, const Variant& b);
+std::optional<int> looseCompare(const Variant& a, const Variant& b);
+Variant concat(const Variant& a, const Variant& b);
+
 // Prints a value for diagnostics and the host driver.
 std::string describe(const Variant&);
 

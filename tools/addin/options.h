@@ -1,0 +1,29 @@
+#pragma once
+// The driver's command line:
+//   addin [--db FILE] [--set NAME=VALUE]... [--answer TEXT]... [--interactive] PROGID MEMBER [ARG]...
+//   addin register | unregister | new-db --layout ZVK9|QN|SERVER FILE
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace addin {
+
+struct Options {
+    std::optional<std::string> database;
+    std::vector<std::pair<std::string, std::string>> properties;
+    std::vector<std::string> answers;
+    bool interactive = false;
+    std::string command;  // "call", "register", "unregister", "new-db"
+    std::string progId;
+    std::string member;
+    std::vector<std::string> arguments;
+    std::string layout;  // new-db
+};
+
+// Throws std::invalid_argument with a usage message.
+Options parseOptions(int argc, char** argv);
+const char* usage();
+
+}  // namespace addin

@@ -1,9 +1,7 @@
 #include "platform/locale/locale.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <mutex>
 
 namespace locale {
 

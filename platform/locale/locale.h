@@ -35,6 +35,7 @@ Settings unitedStatesEnglish();
 std::optional<Settings> byName(std::string_view name);
 
 // Process-wide settings. First use reads ADDIN_LOCALE; unknown or absent gives Mexican Spanish.
+// setCurrent is meant for start-up and tests: it must not race with readers on other threads.
 const Settings& current();
 void setCurrent(const Settings&);
 

@@ -11,8 +11,8 @@ namespace runtime::detail {
 // Sections separated by ";" outside quotes and escapes.
 std::vector<std::string> splitSections(std::string_view mask);
 
-// Walks a mask, handing literal runs ("quoted", \x) and plain characters to the callbacks.
-// Used to tell a number mask from a date mask.
+// Whether a mask, outside its literals ("quoted", \x), holds digit placeholders or date parts:
+// tells a number mask from a date mask.
 bool hasDigitPlaceholders(std::string_view mask);
 bool hasDateParts(std::string_view mask);
 

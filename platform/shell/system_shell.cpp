@@ -1,0 +1,104 @@
+#include "platform/shell/system_shell.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#include "platform/automation/error.h"
+#include "platform/fs/environment.h"
+
+extern char** environ;
+
+namespace shell {
+namespace {
+
+constexpr int FileNotFound = 53;
+
+// Owns the spawn attributes and file actions so that every road out destroys them.
+class SpawnSetup {
+public:
+    SpawnSetup() {
+        posix_spawnattr_init(&attributes_);
+        posix_spawn_file_actions_init(&actions_);
+    }
+    ~SpawnSetup() {
+        posix_spawn_file_actions_destroy(&actions_);
+        posix_spawnattr_destroy(&attributes_);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+    // Detached from the caller's terminal and signals: no input, own session, default signal
+    // handling and an empty signal mask whatever the host had set.
+    void hide() {
+        short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+#ifdef POSIX_SPAWN_SETSID
+        flags |= POSIX_SPAWN_SETSID;
+#endif
+        posix_spawnattr_setflags(&attributes_, flags);
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigmask(&attributes_, &none);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGCHLD}) sigaddset(&defaults, signal);
+        posix_spawnattr_setsigdefault(&attributes_, &defaults);
+        posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
+
+    const posix_spawnattr_t* attributes() const { return &attributes_; }
+    const posix_spawn_file_actions_t* actions() const { return &actions_; }
+
+private:
+    posix_spawnattr_t attributes_;
+    posix_spawn_file_actions_t actions_;
+};
+
+// Nobody waits for a started program; this keeps it from lingering as a zombie once it ends.
+void reapWhenDone(pid_t pid) {
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
+}  // namespace
+
+std::string SystemShell::opener() { return fs::environmentValue("ADDIN_OPENER").value_or("xdg-open"); }
+
+bool SystemShell::open(const std::string& target) {
+    try {
+        start(opener(), {target});
+        return true;
+    } catch (const automation::AutomationError&) {
+        return false;
+    }
+}
+
+int SystemShell::start(const std::string& program, const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 2);
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    SpawnSetup setup;
+    setup.hide();
+    pid_t pid = 0;
+    const bool onPath = program.find('/') == std::string::npos;
+    int error = onPath ? posix_spawnp(&pid, program.c_str(), setup.actions(), setup.attributes(), argv.data(), environ)
+                       : posix_spawn(&pid, program.c_str(), setup.actions(), setup.attributes(), argv.data(), environ);
+    if (error != 0)
+        automation::raise(FileNotFound, "File not found: " + program + " (" + std::strerror(error) + ")");
+    reapWhenDone(pid);
+    return static_cast<int>(pid);
+}
+
+}  // namespace shell

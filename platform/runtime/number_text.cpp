@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -10,8 +11,6 @@ namespace runtime {
 
 namespace {
 
-constexpr int significantPlaces = 15;
-
 std::string exponentForm(const detail::DecimalDigits& d, const std::string& decimalSeparator) {
   std::string out = d.negative ? "-" : "";
   out += d.digits[0];
@@ -23,16 +22,15 @@ std::string exponentForm(const detail::DecimalDigits& d, const std::string& deci
   return out + digits;
 }
 
-}  // namespace
-
-std::string numberToText(double value) {
+// Plain form only while it needs no more than `significantPlaces` digits, leading zeros after the
+// point included; exponent form beyond.
+std::string toText(double value, int significantPlaces) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value < 0 ? "-Inf" : "Inf";
   const detail::DecimalDigits d = detail::significantDigits(value, significantPlaces);
   if (d.isZero()) return "0";
   const std::string& separator = locale::current().decimalSeparator;
   const int size = static_cast<int>(d.digits.size());
-  // Plain form only while it needs no more than 15 digits, leading zeros after the point included.
   const int placesNeeded = d.pointPosition > 0 ? std::max(d.pointPosition, size) : size - d.pointPosition;
   if (d.pointPosition > significantPlaces || placesNeeded > significantPlaces) return exponentForm(d, separator);
   std::string out = d.negative ? "-" : "";
@@ -41,6 +39,12 @@ std::string numberToText(double value) {
   if (decimals > 0) out += separator + detail::fractionPart(d, decimals);
   return out;
 }
+
+}  // namespace
+
+std::string numberToText(double value) { return toText(value, 15); }
+
+std::string singleToText(float value) { return toText(value, 7); }
 
 std::string dateToText(Date value) { return format(value, "General Date"); }
 

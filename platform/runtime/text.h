@@ -13,6 +13,10 @@ namespace runtime {
 // ("1E+16", "1.5E-20") when the plain form would need more than 15 digits.
 std::string numberToText(double);
 
+// The same for a single-precision value: 7 significant digits ("1E+07" beyond), so that 0.1f
+// reads "0.1" and not the digits of its binary neighbour.
+std::string singleToText(float);
+
 // Short date; short date + " " + long time when there is a time; the time alone when the date
 // part is day 0.
 std::string dateToText(Date);

@@ -33,6 +33,13 @@ TEST_F(TextTest, NumberToTextKeepsFifteenSignificantDigits) {
   for (const Case& c : cases) EXPECT_EQ(runtime::numberToText(c.value), c.text) << c.value;
 }
 
+TEST_F(TextTest, SingleToTextKeepsSevenSignificantDigits) {
+  EXPECT_EQ(runtime::singleToText(0.1f), "0.1");
+  EXPECT_EQ(runtime::singleToText(1.0f / 3), "0.3333333");
+  EXPECT_EQ(runtime::singleToText(1234567.0f), "1234567");
+  EXPECT_EQ(runtime::singleToText(1e7f), "1E+07");
+}
+
 TEST_F(TextTest, NumberToTextUsesTheRegionalDecimalSeparator) {
   LocaleGuard comma(commaDecimalSettings());
   EXPECT_EQ(runtime::numberToText(1234.5), "1234,5");

@@ -136,12 +136,7 @@ std::string Variant::toText() const {
         case VarType::Boolean: return *get<bool>() ? "True" : "False";
         case VarType::Integer: return std::to_string(*get<std::int16_t>());
         case VarType::Long: return std::to_string(*get<std::int32_t>());
-        case VarType::Single: {
-            // A Single shows the digits it holds, not those of its double widening.
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(*get<float>()));
-            return runtime::numberToText(std::strtod(buf, nullptr));
-        }
+        case VarType::Single: return runtime::singleToText(*get<float>());
         case VarType::Double: return runtime::numberToText(*get<double>());
         case VarType::Date: return runtime::dateToText(*get<runtime::Date>());
         case VarType::String: return *get<std::string>();

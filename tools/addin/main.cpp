@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     try {
         if (options.command == "register" || options.command == "unregister")
             return registerComponents(options.command == "unregister");
-        if (options.command == "new-db") return addin::createDatabase(options.layout, options.arguments[0]);
+        if (options.command == "new-db") return addin::createDatabase(options.layout, options.arguments[0], options.seeds);
         return addin::runCall(options, std::cout);
     } catch (const automation::AutomationError& e) {
         std::cout.flush();

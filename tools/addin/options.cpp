@@ -8,7 +8,7 @@ namespace addin {
 const char* usage() {
     return "usage: addin [--db FILE] [--set NAME=VALUE]... [--answer TEXT]... [--interactive] PROGID MEMBER [ARG]...\n"
            "       addin register | unregister\n"
-           "       addin new-db --layout ZVK9|QN|SERVER FILE\n"
+           "       addin new-db --layout ZVK9|QN|SERVER [--seed FILE.sql]... FILE\n"
            "An argument written @db:FILE is passed as an opened database of that file.\n";
 }
 
@@ -36,6 +36,8 @@ Options parseOptions(int argc, char** argv) {
             o.interactive = true;
         } else if (a == "--layout") {
             o.layout = value();
+        } else if (a == "--seed") {
+            o.seeds.push_back(value());
         } else if (a == "--help" || a == "-h") {
             throw std::invalid_argument("");
         } else if (a.starts_with("--")) {

@@ -1,7 +1,7 @@
 #pragma once
 // The driver's command line:
 //   addin [--db FILE] [--set NAME=VALUE]... [--answer TEXT]... [--interactive] PROGID MEMBER [ARG]...
-//   addin register | unregister | new-db --layout ZVK9|QN|SERVER FILE
+//   addin register | unregister | new-db --layout ZVK9|QN|SERVER [--seed FILE.sql]... FILE
 
 #include <optional>
 #include <string>
@@ -20,6 +20,7 @@ struct Options {
     std::string member;
     std::vector<std::string> arguments;
     std::string layout;  // new-db
+    std::vector<std::string> seeds;  // new-db
 };
 
 // Throws std::invalid_argument with a usage message.

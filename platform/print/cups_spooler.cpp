@@ -183,6 +183,7 @@ PrinterRecord recordOf(const cups_dest_t& dest, const std::map<std::string, std:
     std::string key = dest.name;
     std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
     if (auto it = jobCounts.find(key); it != jobCounts.end()) record.jobs = it->second;
+    record.defaultPriority = clamp32(number(options, "job-priority"));
     record.devMode = cups_mapping::deviceSettings(options, name);
     return record;
 }

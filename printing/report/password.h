@@ -1,0 +1,26 @@
+#pragma once
+// The host database password as "DBPwd.ini" beside the component holds it: one scrambled line.
+// The scrambling constants are shared with the tool that writes the file and live in the
+// component's configuration ("DBPasswordShift", "DBPasswordSpecialCode",
+// "DBPasswordSpecialReplacement").
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace report {
+
+// Every character's Windows-1252 code plus the shift, except that a resulting code equal to
+// the special code becomes the replacement code. A result outside the code page raises.
+std::string DecryptString(std::string_view lineToDecrypt);
+
+// The first line of the password file, decoded; nullopt when the file does not exist. A file
+// that exists but cannot be read raises.
+std::optional<std::string> readDatabasePassword(const std::filesystem::path& passwordFile);
+
+// The connect clause for the password: ";PWD=" for the engine type exactly "DAO", else
+// ";Jet OLEDB:Database Password=".
+std::string passwordClause(std::string_view engineType, const std::string& password);
+
+}  // namespace report

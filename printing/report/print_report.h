@@ -1,0 +1,26 @@
+#pragma once
+// Printing a report file: the outside print program prints on the default printer, so the
+// chosen printer is made the default while the copies are handed over, and the previous
+// default comes back afterwards.
+//
+// Settings of the component ("Brantly.conf"):
+//   PrintProgram             the print program; default "Mordwen.exe" beside the component
+//   PrinterWaitMilliseconds  how long to wait for the printer to become ready; default 120000
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace report {
+
+// Starts the print program once per copy with the file as its one argument (copies 0 counts
+// as 1 and is written back as 1; a negative number starts nothing), yields to the message loop,
+// waits (bounded) while the printer reports a status other than ready, and restores the default
+// printer. Reading the default printer and switching it raise; every later failure is recorded
+// in the diagnostic log and the next step runs.
+void printReport(const std::string& printerName, std::int16_t& copies, const std::string& file);
+
+// The print program: the setting, else "Mordwen.exe" beside the component.
+std::filesystem::path printProgram();
+
+}  // namespace report

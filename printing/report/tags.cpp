@@ -1,0 +1,132 @@
+#include "printing/report/tags.h"
+
+#include <map>
+
+#include "platform/runtime/format.h"
+#include "platform/runtime/text.h"
+#include "platform/ui/message_box.h"
+#include "printing/report/report_state.h"
+#include "printing/report/text_search.h"
+#include "printing/report/translate.h"
+
+namespace report {
+
+using automation::Variant;
+using automation::VarType;
+
+namespace {
+
+struct TagFailure {};
+
+// The part of tag between the first `open` and the first `close` after it.
+std::string between(std::string_view tag, std::size_t from, char close) {
+    auto end = tag.find(close, from);
+    if (end == npos) throw TagFailure{};
+    return std::string(tag.substr(from, end - from));
+}
+
+std::string afterFirst(std::string_view tag, char open, char close) {
+    auto start = tag.find(open);
+    if (start == npos) throw TagFailure{};
+    return between(tag, start + 1, close);
+}
+
+double sumOf(Section* section, const std::string& column) {
+    if (!section) throw TagFailure{};
+    if (auto f = section->sums().item(Variant(column))) return f->total();
+    for (const auto& f : section->sums().all())
+        if (equalsNoCase(trimBlanks(f->Name), column)) return f->total();
+    throw TagFailure{};
+}
+
+std::string formatValue(const Variant& value, std::string_view mask) {
+    switch (value.type()) {
+        case VarType::Date: return runtime::format(value.toDate(), mask);
+        case VarType::String: {
+            const std::string& text = *value.get<std::string>();
+            if (auto n = runtime::parseNumber(text)) return runtime::format(*n, mask);
+            if (auto d = runtime::parseDate(text)) return runtime::format(*d, mask);
+            return text;
+        }
+        default: return runtime::format(value.toDouble(), mask);
+    }
+}
+
+std::string evaluateFormat(std::string_view tag, std::string_view upperTag, const db::Recordset& record,
+                           Section* section) {
+    Variant value;
+    if (auto sum = upperTag.find("SUM("); sum != npos) {
+        value = sumOf(section, trimBlanks(between(tag, sum + 4, ')')));
+    } else {
+        // Dates and numbers keep their own type, so the mask sees them as they are.
+        value = record.value(afterFirst(tag, '(', ','));
+        if (value.textOr("").empty()) return {};
+    }
+    auto comma = tag.find(',');
+    auto end = tag.find(")]");
+    if (comma == npos || end == npos || end < comma) throw TagFailure{};
+    std::string mask(tag.substr(comma + 1, end - comma - 1));
+    if (upperAscii(trimBlanks(mask)) != "SYMBOL") return formatValue(value, mask);
+
+    std::string amount = formatValue(value, "Standard");
+    std::string symbol = record.value("Symbol").textOr("");
+    return record.value("Alignment").textOr("") == "R" ? amount + symbol : symbol + amount;
+}
+
+std::string evaluate(std::string_view tag, const db::Recordset& record, Section* section) {
+    std::string upperTag = upperAscii(tag);
+    if (upperTag.find("FORMAT(") != npos) return evaluateFormat(tag, upperTag, record, section);
+    if (upperTag.find("TRANSLATE(") != npos)
+        return TranslateText(Variant(trimBlanks(afterFirst(tag, '(', ')'))).toLong());
+    if (upperTag.find("SUM(") != npos) return runtime::numberToText(sumOf(section, trimBlanks(afterFirst(tag, '(', ')'))));
+    const std::string& images = reportState().URLImages;
+    if (tag == "[PictureSourceDocument]" && !images.empty()) {
+        std::string path = record.value("PictureSourceDocument").textOr("");
+        if (path.empty()) return {};
+        return images + path.substr(path.rfind('\\') == npos ? 0 : path.rfind('\\') + 1);
+    }
+    return record.value(tag.substr(1, tag.size() - 2)).textOr("");
+}
+
+std::string unknownForm(std::string_view tag) {
+    std::string inner;
+    for (char c : tag)
+        if (c != '[' && c != ']') inner.push_back(c);
+    return "??" + inner + "??";
+}
+
+std::string valueOf(std::string_view tag, const db::Recordset& record, Section* section) {
+    try {
+        return replaceAll(evaluate(tag, record, section), "\r\n", "<BR>");
+    } catch (const TagFailure&) {
+    } catch (const std::exception&) {
+    }
+    return unknownForm(tag);
+}
+
+}  // namespace
+
+std::optional<std::string> ReplaceTags(std::string_view text, const db::Recordset& record, Section* section) {
+    std::string out;
+    std::map<std::string, std::string, std::less<>> known;  // one evaluation per tag and call
+    std::size_t pos = 0;
+    for (auto start = text.find('['); start != npos; start = text.find('[', pos)) {
+        auto end = text.find(']', start);
+        if (end == npos) {
+            ui::inform("La plantilla tiene una etiqueta sin cerrar: falta el \"]\" de \"" +
+                           std::string(text.substr(start, 40)) + "\".",
+                       "Brantly");
+            return std::nullopt;
+        }
+        out.append(text.substr(pos, start - pos));
+        std::string_view tag = text.substr(start, end - start + 1);
+        auto it = known.find(tag);
+        if (it == known.end()) it = known.emplace(std::string(tag), valueOf(tag, record, section)).first;
+        out.append(it->second);
+        pos = end + 1;
+    }
+    out.append(text.substr(pos));
+    return out;
+}
+
+}  // namespace report

@@ -1,0 +1,146 @@
+// PrintReport: the print program started once per copy on the chosen printer, the default
+// printer switched and restored, the bounded wait for the printer.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "platform/automation/error.h"
+#include "platform/config/config.h"
+#include "platform/print/cups_spooler.h"
+#include "platform/print/fake_spooler.h"
+#include "platform/shell/recording_shell.h"
+#include "printing/report/main.h"
+#include "tests/printing/report/report_test_support.h"
+
+using automation::Variant;
+namespace fsys = std::filesystem;
+
+namespace {
+
+class PrintReportTest : public testing::Test {
+protected:
+    void SetUp() override {
+        spooler_ = std::make_shared<print::FakeSpooler>();
+        for (const char* name : {"Office", "Laser"}) {
+            print::PrinterRecord record;
+            record.printerName = name;
+            if (std::string(name) == "Office") record.attributes = print::printer_attribute::Default;
+            spooler_->addPrinter(record);
+        }
+        print::install(spooler_);
+        log_ = report_test::scratchFolder() / (std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".log");
+        ::setenv("PRINT_RECORDER_LOG", log_.c_str(), 1);
+        config::set("Brantly", "PrintProgram", PRINT_RECORDER);
+        config::set("Brantly", "PrinterWaitMilliseconds", "300");
+    }
+    void TearDown() override {
+        print::install(nullptr);
+        shell::install(nullptr);
+        config::clearSet();
+        ::unsetenv("PRINT_RECORDER_LOG");
+    }
+
+    void print(const std::string& printer, std::int16_t copies, const std::string& file) {
+        main_->put("objPrinterName", Variant(printer));
+        main_->put("NbrCopies", Variant(copies));
+        main_->callValues("PrintReport", {Variant(file)});
+    }
+
+    // The stand-in's lines; the program is not waited for, so its lines may come late.
+    std::vector<std::string> recorded(std::size_t expected) {
+        std::vector<std::string> lines;
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            lines.clear();
+            std::ifstream in(log_);
+            for (std::string line; std::getline(in, line);) lines.push_back(line);
+            if (lines.size() >= expected) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return lines;
+    }
+
+    report_test::ReportEnvironment environment_;
+    std::shared_ptr<print::FakeSpooler> spooler_;
+    std::shared_ptr<report::Main> main_ = std::make_shared<report::Main>();
+    fsys::path log_;
+};
+
+}  // namespace
+
+TEST_F(PrintReportTest, ThreeCopiesOnTheChosenPrinterThenTheDefaultComesBack) {
+    print("Laser", 3, "/tmp/my reports/factura 1.html");
+    auto lines = recorded(3);
+    EXPECT_EQ(lines, std::vector<std::string>(3, "1\t/tmp/my reports/factura 1.html"));
+    EXPECT_EQ(spooler_->defaultHistory(), (std::vector<std::string>{"Laser", "Office"}));
+    EXPECT_EQ(spooler_->defaultPrinter(), "Office");
+}
+
+TEST_F(PrintReportTest, CopiesZeroPrintsOnceAndKeepsOneNegativePrintsNothing) {
+    auto recorder = std::make_shared<shell::RecordingShell>();
+    shell::install(recorder);
+    print("Office", 0, "a.html");
+    EXPECT_EQ(recorder->started().size(), 1u);
+    EXPECT_EQ(main_->get("NbrCopies"), Variant(std::int16_t{1}));
+    EXPECT_TRUE(spooler_->defaultHistory().empty());  // already the default: not touched
+
+    recorder->clear();
+    print("Office", -2, "a.html");
+    EXPECT_TRUE(recorder->started().empty());
+}
+
+TEST_F(PrintReportTest, EmptyPrinterNameKeepsTheDefaultAndSetsItAgain) {
+    auto recorder = std::make_shared<shell::RecordingShell>();
+    shell::install(recorder);
+    print("", 1, "a.html");
+    // The empty name changes nothing; the previous default is set again at the end.
+    EXPECT_EQ(spooler_->defaultHistory(), std::vector<std::string>{"Office"});
+    EXPECT_EQ(spooler_->defaultPrinter(), "Office");
+}
+
+TEST_F(PrintReportTest, WaitsWhileThePrinterIsBusyButNotForever) {
+    auto recorder = std::make_shared<shell::RecordingShell>();
+    shell::install(recorder);
+    spooler_->scriptStatus("Laser", {print::printer_status::Printing, print::printer_status::Printing, 0});
+    print("Laser", 1, "a.html");
+    EXPECT_GE(spooler_->recordReads("Laser"), 3);
+
+    spooler_->setStatus("Laser", print::printer_status::Paused);
+    auto start = std::chrono::steady_clock::now();
+    print("Laser", 1, "a.html");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(spooler_->defaultPrinter(), "Office");
+}
+
+TEST_F(PrintReportTest, LaterFailuresAreSkippedAndTheDefaultIsStillRestored) {
+    config::set("Brantly", "PrintProgram", (report_test::scratchFolder() / "no-such-program").string());
+    EXPECT_NO_THROW(print("Laser", 2, "a.html"));
+    EXPECT_EQ(spooler_->defaultPrinter(), "Office");
+    EXPECT_TRUE(environment_.ui().messages().empty());
+}
+
+TEST_F(PrintReportTest, AnUnreachableSpoolerIsRaised) {
+    spooler_->failWith(print::spooler_error::ServerUnavailable);
+    EXPECT_THROW(print("Laser", 1, "a.html"), automation::AutomationError);
+}
+
+TEST(PrintReportCups, SmokeAgainstARealDaemon) {
+    if (!print::CupsSpooler::serverAnswers()) GTEST_SKIP() << "no CUPS daemon answers";
+    report_test::ReportEnvironment environment;
+    print::install(nullptr);
+    auto recorder = std::make_shared<shell::RecordingShell>();  // nothing reaches a real printer
+    shell::install(recorder);
+    config::set("Brantly", "PrinterWaitMilliseconds", "2000");
+    auto main = std::make_shared<report::Main>();
+    // The current default as the printer: the user's default is never changed by the test.
+    const std::string before = print::current()->defaultPrinter();
+    main->put("objPrinterName", Variant(before));
+    main->put("NbrCopies", Variant(std::int16_t{2}));
+    main->callValues("PrintReport", {Variant("/tmp/smoke.html")});
+    EXPECT_EQ(recorder->started().size(), 2u);
+    EXPECT_EQ(print::current()->defaultPrinter(), before);
+    shell::install(nullptr);
+    config::clearSet();
+}

@@ -1,0 +1,375 @@
+#include "platform/ui/controls.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/automation/error.h"
+#include "platform/ui/form.h"
+
+namespace ui {
+
+using automation::Variant;
+
+namespace {
+
+// The original runtime's numbers for a control given a value or index it cannot take.
+constexpr int InvalidPropertyValue = 380;
+constexpr int InvalidArrayIndex = 381;
+constexpr int TextReadOnly = 383;
+
+[[noreturn]] void invalidValue() { automation::raise(InvalidPropertyValue, "Invalid property value"); }
+
+}  // namespace
+
+const char* kindName(ControlKind kind) {
+    switch (kind) {
+        case ControlKind::Label: return "label";
+        case ControlKind::TextBox: return "text box";
+        case ControlKind::ComboBox: return "combo box";
+        case ControlKind::CheckBox: return "check box";
+        case ControlKind::Button: return "button";
+        case ControlKind::ProgressBar: return "progress bar";
+        case ControlKind::DatePicker: return "date picker";
+        case ControlKind::Grid: return "grid";
+        case ControlKind::Timer: return "timer";
+    }
+    return "control";
+}
+
+std::string indexedName(std::string_view name, int index) {
+    return std::string(name) + "(" + std::to_string(index) + ")";
+}
+
+// ---- Control
+
+Control::Control(Form& form, std::string name) : form_(form), name_(std::move(name)) {}
+Control::~Control() = default;
+
+void Control::setWidth(int width) {
+    if (width < 0) invalidValue();
+    width_ = width;
+}
+
+void Control::setHeight(int height) {
+    if (height < 0) invalidValue();
+    height_ = height;
+}
+
+bool Control::hasFocus() const { return form_.active_ == this; }
+
+void Control::setFocus() {
+    form_.active_ = this;
+    fire(onGotFocus);
+}
+
+void Control::fire(const std::function<void()>& handler) {
+    if (handler) form_.dispatch(handler);
+}
+
+void Control::requireUsable(std::string_view action) const {
+    std::string why;
+    if (!form_.isLoaded()) why = "its form is not loaded";
+    else if (!visible_) why = "it is hidden";
+    else if (!enabled_) why = "it is disabled";
+    if (!why.empty())
+        throw std::logic_error("cannot " + std::string(action) + " " + name_ + " of " + form_.name() + ": " + why);
+}
+
+// ---- TextBox
+
+void TextBox::setText(std::string text) {
+    if (text == text_) return;
+    text_ = std::move(text);
+    selStart_ = std::min(selStart_, static_cast<int>(text_.size()));
+    selLength_ = 0;
+    fire(onChange);
+}
+
+void TextBox::select(int start, int length) {
+    int size = static_cast<int>(text_.size());
+    if (start < 0 || length < 0) invalidValue();
+    selStart_ = std::min(start, size);
+    selLength_ = std::min(length, size - selStart_);
+}
+
+void TextBox::type(std::string text) {
+    requireUsable("type into");
+    if (locked_) throw std::logic_error("cannot type into " + name() + " of " + form().name() + ": it is locked");
+    setFocus();
+    setText(std::move(text));
+}
+
+// ---- ComboBox
+
+void ComboBox::checkIndex(int index) const {
+    if (index < 0 || index >= listCount()) automation::raise(InvalidArrayIndex, "Invalid property array index");
+}
+
+int ComboBox::addItem(std::string text, Variant itemData) {
+    items_.push_back(ComboItem{std::move(text), std::move(itemData)});
+    return listCount() - 1;
+}
+
+void ComboBox::removeItem(int index) {
+    checkIndex(index);
+    items_.erase(items_.begin() + index);
+    if (listIndex_ == index) listIndex_ = -1;
+    else if (listIndex_ > index) --listIndex_;
+}
+
+void ComboBox::clear() {
+    items_.clear();
+    listIndex_ = -1;
+    typed_.clear();
+}
+
+const std::string& ComboBox::list(int index) const {
+    checkIndex(index);
+    return items_[index].text;
+}
+
+const Variant& ComboBox::itemData(int index) const {
+    checkIndex(index);
+    return items_[index].itemData;
+}
+
+void ComboBox::setItemData(int index, Variant data) {
+    checkIndex(index);
+    items_[index].itemData = std::move(data);
+}
+
+void ComboBox::setListIndex(int index) {
+    if (index < -1 || index >= listCount()) invalidValue();
+    if (index == listIndex_) return;
+    listIndex_ = index;
+    if (index >= 0) typed_ = items_[index].text;
+    fire(onClick);
+}
+
+std::string ComboBox::text() const {
+    if (listOnly_) return listIndex_ >= 0 ? items_[listIndex_].text : std::string();
+    return typed_;
+}
+
+void ComboBox::setText(std::string text) {
+    if (listOnly_) {
+        for (int i = 0; i < listCount(); ++i)
+            if (items_[i].text == text) return setListIndex(i);
+        automation::raise(TextReadOnly, "'Text' property is read-only");
+    }
+    if (text == typed_) return;
+    typed_ = std::move(text);
+    fire(onChange);
+}
+
+Variant ComboBox::selectedData() const { return listIndex_ >= 0 ? items_[listIndex_].itemData : Variant(); }
+
+void ComboBox::choose(int index) {
+    requireUsable("choose in");
+    if (index < 0 || index >= listCount())
+        throw std::logic_error(name() + " of " + form().name() + " has no entry " + std::to_string(index));
+    setFocus();
+    setListIndex(index);
+}
+
+void ComboBox::choose(std::string_view itemText) {
+    for (int i = 0; i < listCount(); ++i)
+        if (items_[i].text == itemText) return choose(i);
+    std::string known;
+    for (const auto& item : items_) known += (known.empty() ? "" : ", ") + ("\"" + item.text + "\"");
+    throw std::logic_error(name() + " of " + form().name() + " has no entry \"" + std::string(itemText) +
+                           "\" (entries: " + known + ")");
+}
+
+// ---- CheckBox
+
+void CheckBox::setChecked(bool checked) {
+    if (checked == checked_) return;
+    checked_ = checked;
+    fire(onClick);
+}
+
+Variant CheckBox::value() const { return Variant(static_cast<std::int16_t>(checked_ ? 1 : 0)); }
+
+void CheckBox::setValue(const Variant& value) {
+    double number = value.toDouble();
+    if (number != 0 && number != 1) invalidValue();
+    setChecked(number == 1);
+}
+
+void CheckBox::toggle() {
+    requireUsable("click");
+    setFocus();
+    setChecked(!checked_);
+}
+
+// ---- Button
+
+void Button::click() { fire(onClick); }
+
+void Button::press() {
+    requireUsable("press");
+    setFocus();
+    click();
+}
+
+// ---- DatePicker
+
+void DatePicker::setValue(Variant value) {
+    if (!value.isNull()) value = Variant(value.toDate());
+    if (value == value_) return;
+    value_ = std::move(value);
+    fire(onChange);
+}
+
+void DatePicker::pick(Variant value) {
+    requireUsable("pick a date in");
+    setFocus();
+    setValue(std::move(value));
+}
+
+// ---- Grid
+
+int Grid::addColumn(GridColumn column) {
+    columns_.push_back(std::move(column));
+    for (auto& row : rows_) row.resize(columns_.size());
+    return columnCount() - 1;
+}
+
+GridColumn& Grid::column(int index) {
+    if (index < 0 || index >= columnCount()) automation::raise(automation::errors::SubscriptOutOfRange, "Subscript out of range");
+    return columns_[index];
+}
+
+int Grid::columnIndex(std::string_view key) const {
+    for (int i = 0; i < columnCount(); ++i)
+        if (columns_[i].key == key) return i;
+    return -1;
+}
+
+void Grid::checkCell(int row, int column) const {
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        automation::raise(automation::errors::SubscriptOutOfRange, "Subscript out of range");
+}
+
+void Grid::setRowCount(int count) {
+    if (count < 0) invalidValue();
+    rows_.resize(count, std::vector<Variant>(columns_.size()));
+    if (selectedRow_ >= count) selectedRow_ = -1;
+}
+
+int Grid::addRow(std::vector<Variant> values) {
+    if (values.size() > columns_.size()) invalidValue();
+    values.resize(columns_.size());
+    rows_.push_back(std::move(values));
+    return rowCount() - 1;
+}
+
+void Grid::removeRow(int row) {
+    checkCell(row, 0);
+    rows_.erase(rows_.begin() + row);
+    if (selectedRow_ == row) selectedRow_ = -1;
+    else if (selectedRow_ > row) --selectedRow_;
+}
+
+void Grid::clearRows() {
+    rows_.clear();
+    selectedRow_ = -1;
+}
+
+const Variant& Grid::cell(int row, int column) const {
+    checkCell(row, column);
+    return rows_[row][column];
+}
+
+const Variant& Grid::cell(int row, std::string_view key) const { return cell(row, columnIndex(key)); }
+
+void Grid::setCell(int row, int column, Variant value) {
+    checkCell(row, column);
+    rows_[row][column] = std::move(value);
+}
+
+std::string Grid::cellText(int row, int column) const {
+    const Variant& value = cell(row, column);
+    std::string text = value.textOr();
+    for (const auto& [listed, shown] : columns_[column].valueList)
+        if (!value.isEmptyOrNull() && listed.textOr() == text) return shown;
+    return text;
+}
+
+void Grid::setSelectedRow(int row) {
+    if (row < -1 || row >= rowCount()) invalidValue();
+    if (row == selectedRow_) return;
+    selectedRow_ = row;
+    if (auto handler = onRowSelected) fire([handler, row] { handler(row); });
+}
+
+void Grid::edit(int row, int column, Variant value) {
+    requireUsable("edit");
+    checkCell(row, column);
+    const GridColumn& col = columns_[column];
+    if (!col.editable)
+        throw std::logic_error("column " + col.key + " of " + name() + " in " + form().name() + " is read-only");
+    if (!col.valueList.empty()) {
+        bool listed = false;
+        for (const auto& entry : col.valueList) listed = listed || entry.first.textOr() == value.textOr();
+        if (!listed)
+            throw std::logic_error("\"" + value.textOr() + "\" is not in the list of column " + col.key + " of " + name());
+    }
+    setFocus();
+    rows_[row][column] = std::move(value);
+    if (auto handler = onCellChanged) fire([handler, row, column] { handler(row, column); });
+}
+
+int Grid::appendRow(std::vector<Variant> values) {
+    requireUsable("add a row to");
+    if (!allowAddNew_) throw std::logic_error(name() + " of " + form().name() + " does not allow adding rows");
+    setFocus();
+    int row = addRow(std::move(values));
+    if (auto handler = onRowAdded) fire([handler, row] { handler(row); });
+    return row;
+}
+
+void Grid::deleteRow(int row) {
+    requireUsable("delete a row of");
+    if (!allowDelete_) throw std::logic_error(name() + " of " + form().name() + " does not allow deleting rows");
+    setFocus();
+    removeRow(row);
+    if (auto handler = onRowDeleted) fire([handler, row] { handler(row); });
+}
+
+void Grid::selectRow(int row) {
+    requireUsable("select a row of");
+    setFocus();
+    setSelectedRow(row);
+}
+
+// ---- Timer
+
+Timer::Timer(Form& form, std::string name) : Control(form, std::move(name)) { arm(); }
+
+void Timer::arm() { armedAt_ = current()->clock().now(); }
+
+void Timer::setInterval(int milliseconds) {
+    if (milliseconds < 0) invalidValue();
+    interval_ = milliseconds;
+    arm();
+}
+
+void Timer::setEnabled(bool enabled) {
+    if (enabled && !this->enabled()) arm();
+    Control::setEnabled(enabled);
+}
+
+void Timer::tick() {
+    if (ticking_) return;
+    arm();
+    ticking_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{ticking_};
+    fire(onTick);
+}
+
+}  // namespace ui

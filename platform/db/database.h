@@ -23,7 +23,7 @@ public:
     // carry no password; the clause is accepted and not used), or empty.
     static std::shared_ptr<Database> open(const std::string& path, bool exclusive = false, bool readOnly = false,
                                           std::string_view connect = {});
-    // The DAO view of a connection already open (shares it).
+    // The DAO view of a connection already open (shares it; Close leaves it open).
     static std::shared_ptr<Database> over(std::shared_ptr<Connection>);
 
     ~Database() override;
@@ -42,9 +42,10 @@ public:
     Connection& connection() { return *conn_; }
 
 private:
-    Database(std::shared_ptr<Connection>, bool readOnly);
+    Database(std::shared_ptr<Connection>, bool readOnly, bool ownsConnection);
     std::shared_ptr<Connection> conn_;
     bool readOnly_ = false;
+    bool ownsConnection_ = false;  // Close closes only a connection the view opened itself
 };
 
 using DatabaseRef = std::shared_ptr<Database>;

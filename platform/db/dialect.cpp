@@ -1,0 +1,331 @@
+#include "platform/db/dialect.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <set>
+
+#include "platform/automation/error.h"
+#include "platform/db/errors.h"
+#include "platform/db/sql_functions.h"
+#include "platform/db/sql_tokens.h"
+#include "platform/runtime/date.h"
+
+namespace db {
+
+using detail::isWord;
+using detail::Token;
+using detail::TokenKind;
+
+namespace {
+
+// A token, or a parenthesised group of them.
+struct Node {
+    Token token;                // the token; "(" for a group
+    std::vector<Node> children;  // a group's contents
+    Token close;                // a group's ")"
+    bool group = false;
+};
+
+std::vector<Node> nest(const std::vector<Token>& tokens, std::size_t& i, bool inner, std::string_view sql) {
+    std::vector<Node> nodes;
+    while (i < tokens.size()) {
+        const Token& t = tokens[i];
+        if (t.kind == TokenKind::RParen) {
+            if (!inner) automation::raise(errors::DatabaseError, "Extra ) in query expression '" + std::string(sql) + "'.");
+            return nodes;
+        }
+        Node n;
+        n.token = t;
+        ++i;
+        if (t.kind == TokenKind::LParen) {
+            n.group = true;
+            n.children = nest(tokens, i, true, sql);
+            if (i >= tokens.size())
+                automation::raise(errors::DatabaseError, "Missing ) in query expression '" + std::string(sql) + "'.");
+            n.close = tokens[i++];
+        }
+        nodes.push_back(std::move(n));
+    }
+    return nodes;
+}
+
+bool isOp(const Node& n, std::string_view op) {
+    return !n.group && n.token.kind == TokenKind::Operator && n.token.text == op;
+}
+
+// Tokens that bind more loosely than "&" and so end its operands.
+bool endsConcatOperand(const Node& n) {
+    if (n.group) return false;
+    const Token& t = n.token;
+    switch (t.kind) {
+    case TokenKind::Comma:
+    case TokenKind::Semicolon:
+        return true;
+    case TokenKind::Operator:
+        return t.text == "=" || t.text == "<>" || t.text == "<" || t.text == ">" || t.text == "<=" ||
+               t.text == ">=" || t.text == "!=" || t.text == "==";
+    case TokenKind::Word: {
+        static const std::set<std::string> words = {
+            "AND",   "OR",     "NOT",   "XOR",    "EQV",     "IMP",    "LIKE",  "IS",     "IN",    "BETWEEN",
+            "SELECT", "FROM",  "WHERE", "AS",     "ORDER",   "GROUP",  "BY",    "HAVING", "ON",    "JOIN",
+            "INNER", "LEFT",   "RIGHT", "OUTER",  "UNION",   "ALL",    "DISTINCT", "SET", "VALUES", "INTO",
+            "ASC",   "DESC",   "LIMIT", "CASE",   "WHEN",    "THEN",   "ELSE",  "END",    "ESCAPE", "UPDATE",
+            "DELETE", "INSERT", "GLOB", "REGEXP", "MATCH",   "COLLATE"};
+        std::string upper(t.text);
+        std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+        return words.count(upper) != 0;
+    }
+    default:
+        return false;
+    }
+}
+
+std::string twoDigits(int v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d", v);
+    return buf;
+}
+
+class Translator {
+public:
+    explicit Translator(std::string_view sql) : sql_(sql) {}
+
+    std::string level(std::vector<Node> nodes) {
+        std::string limit = takeTop(nodes);
+        dropDeleteStar(nodes);
+        markFunctions(nodes);
+
+        std::string out;
+        std::size_t i = 0;
+        while (i < nodes.size()) {
+            if (endsConcatOperand(nodes[i])) {
+                out += node(nodes, i);
+                ++i;
+                continue;
+            }
+            std::size_t end = i;
+            bool joins = false;
+            while (end < nodes.size() && !endsConcatOperand(nodes[end])) {
+                if (isOp(nodes[end], "&")) joins = true;
+                ++end;
+            }
+            out += joins ? concat(nodes, i, end) : span(nodes, i, end);
+            i = end;
+        }
+        if (!limit.empty()) {
+            // Before a closing ";" and the blanks at the end, if any.
+            std::size_t cut = out.size();
+            while (cut > 0 && (std::isspace(static_cast<unsigned char>(out[cut - 1])) || out[cut - 1] == ';')) --cut;
+            out.insert(cut, " LIMIT " + limit);
+        }
+        return out;
+    }
+
+private:
+    // "SELECT [DISTINCT] TOP n": the TOP goes, its n comes back as the LIMIT of this level.
+    std::string takeTop(std::vector<Node>& nodes) {
+        std::string limit;
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            if (nodes[i].group || !isWord(nodes[i].token, "SELECT")) continue;
+            std::size_t j = i + 1;
+            if (j < nodes.size() && !nodes[j].group &&
+                (isWord(nodes[j].token, "DISTINCT") || isWord(nodes[j].token, "ALL") ||
+                 isWord(nodes[j].token, "DISTINCTROW")))
+                ++j;
+            if (j + 1 < nodes.size() && !nodes[j].group && isWord(nodes[j].token, "TOP") && !nodes[j + 1].group &&
+                nodes[j + 1].token.kind == TokenKind::Number) {
+                if (j + 2 < nodes.size() && !nodes[j + 2].group && isWord(nodes[j + 2].token, "PERCENT"))
+                    automation::raise(errors::DatabaseError, "TOP n PERCENT is not supported: '" + std::string(sql_) + "'.");
+                if (!limit.empty())
+                    automation::raise(errors::DatabaseError,
+                                      "Only one TOP per query level is supported: '" + std::string(sql_) + "'.");
+                limit = nodes[j + 1].token.text;
+                nodes.erase(nodes.begin() + static_cast<long>(j), nodes.begin() + static_cast<long>(j) + 2);
+            }
+        }
+        return limit;
+    }
+
+    // "DELETE * FROM t" and "DELETE t.* FROM t" name no columns in SQLite.
+    static void dropDeleteStar(std::vector<Node>& nodes) {
+        if (nodes.empty() || nodes[0].group || !isWord(nodes[0].token, "DELETE")) return;
+        std::size_t from = 1;
+        while (from < nodes.size() && !(!nodes[from].group && isWord(nodes[from].token, "FROM"))) ++from;
+        if (from < nodes.size() && from > 1) nodes.erase(nodes.begin() + 1, nodes.begin() + static_cast<long>(from));
+    }
+
+    // A word followed by a group is a function call: the Access functions get their own names.
+    static void markFunctions(std::vector<Node>& nodes) {
+        for (std::size_t i = 0; i + 1 < nodes.size(); ++i) {
+            if (nodes[i].group || nodes[i].token.kind != TokenKind::Word || !nodes[i + 1].group) continue;
+            if (i > 0 && isOp(nodes[i - 1], ".")) continue;
+            if (auto name = sqlFunctionName(nodes[i].token.text)) nodes[i].token.text = *name;
+        }
+    }
+
+    std::string span(const std::vector<Node>& nodes, std::size_t from, std::size_t to) {
+        std::string out;
+        for (std::size_t i = from; i < to; ++i) out += node(nodes, i);
+        return out;
+    }
+
+    // a & b & c -> acc_concat(a, b, c)
+    std::string concat(const std::vector<Node>& nodes, std::size_t from, std::size_t to) {
+        std::string out = nodes[from].token.space + "acc_concat(";
+        std::size_t start = from;
+        bool first = true;
+        for (std::size_t i = from; i <= to; ++i) {
+            if (i < to && !isOp(nodes[i], "&")) continue;
+            std::string operand = span(nodes, start, i);
+            const std::size_t lead = operand.find_first_not_of(" \t\r\n");
+            operand = lead == std::string::npos ? std::string() : operand.substr(lead);
+            if (operand.empty())
+                automation::raise(errors::DatabaseError,
+                                  "Syntax error (missing operand) in query expression '" + std::string(sql_) + "'.");
+            if (!first) out += ", ";
+            out += operand;
+            first = false;
+            start = i + 1;
+        }
+        return out + ")";
+    }
+
+    std::string node(const std::vector<Node>& nodes, std::size_t i) {
+        const Node& n = nodes[i];
+        const Token& t = n.token;
+        if (n.group) return t.space + "(" + level(n.children) + n.close.space + ")";
+        switch (t.kind) {
+        case TokenKind::Bracketed:
+            return t.space + detail::quoteIdentifier(t.text);
+        case TokenKind::Quoted: {
+            std::string out = t.space + "'";
+            for (char c : t.text) {
+                if (c == '\'') out += '\'';
+                out += c;
+            }
+            return out + "'";
+        }
+        case TokenKind::DateLiteral: {
+            const std::string value = dateLiteral(t.text);
+            if (value.empty())
+                automation::raise(errors::DatabaseError,
+                                  "Syntax error in date in query expression '#" + t.text + "#'.");
+            return t.space + "'" + value + "'";
+        }
+        case TokenKind::Word: {
+            const bool qualified = i > 0 && isOp(nodes[i - 1], ".");
+            const bool call = i + 1 < nodes.size() && nodes[i + 1].group;
+            if (!qualified && !call) {
+                if (isWord(t, "True")) return t.space + "1";
+                if (isWord(t, "False")) return t.space + "0";
+                if (isWord(t, "Mod")) return t.space + "%";
+                if (isWord(t, "DISTINCTROW")) return t.space;
+            }
+            return t.space + t.text;
+        }
+        case TokenKind::Operator:
+            if (t.text == "/") return t.space + "* 1.0 /";
+            // tbl!col is tbl.col
+            if (t.text == "!" && i > 0 && i + 1 < nodes.size() && !nodes[i + 1].group &&
+                (nodes[i + 1].token.kind == TokenKind::Word || nodes[i + 1].token.kind == TokenKind::Bracketed))
+                return t.space + ".";
+            if (t.text == "&")  // only reached for a dangling "&"
+                automation::raise(errors::DatabaseError,
+                                  "Syntax error (missing operand) in query expression '" + std::string(sql_) + "'.");
+            return t.space + t.text;
+        default:
+            return t.space + t.text;
+        }
+    }
+
+    std::string_view sql_;
+};
+
+bool readInt(std::string_view s, std::size_t& i, int maxDigits, int& value) {
+    const std::size_t start = i;
+    value = 0;
+    while (i < s.size() && i - start < static_cast<std::size_t>(maxDigits) && std::isdigit(static_cast<unsigned char>(s[i])))
+        value = value * 10 + (s[i++] - '0');
+    return i > start;
+}
+
+void skipBlanks(std::string_view s, std::size_t& i) {
+    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+}
+
+// "h:nn[:ss] [AM|PM]" from i to the end.
+bool readTime(std::string_view s, std::size_t& i, int& h, int& n, int& sec) {
+    sec = 0;
+    if (!readInt(s, i, 2, h) || i >= s.size() || s[i] != ':') return false;
+    ++i;
+    if (!readInt(s, i, 2, n)) return false;
+    if (i < s.size() && s[i] == ':') {
+        ++i;
+        if (!readInt(s, i, 2, sec)) return false;
+    }
+    skipBlanks(s, i);
+    if (i + 2 <= s.size()) {
+        const std::string_view tail = s.substr(i, 2);
+        const bool am = detail::iequals(tail, "AM"), pm = detail::iequals(tail, "PM");
+        if (am || pm) {
+            if (h < 1 || h > 12) return false;
+            if (am && h == 12) h = 0;
+            if (pm && h != 12) h += 12;
+            i += 2;
+        }
+    }
+    skipBlanks(s, i);
+    return i == s.size() && h < 24 && n < 60 && sec < 60;
+}
+
+}  // namespace
+
+std::string dateLiteral(std::string_view inside) {
+    std::size_t i = 0;
+    skipBlanks(inside, i);
+    int a = 0, b = 0, c = 0;
+    int year = 1899, month = 12, day = 30, h = 0, n = 0, s = 0;
+    const std::size_t start = i;
+    if (!readInt(inside, i, 4, a)) return {};
+    if (i < inside.size() && inside[i] == ':') {  // a time alone
+        i = start;
+        if (!readTime(inside, i, h, n, s)) return {};
+    } else {
+        if (i >= inside.size() || (inside[i] != '/' && inside[i] != '-')) return {};
+        const char sep = inside[i];
+        const bool yearFirst = i - start == 4;
+        ++i;
+        if (!readInt(inside, i, 2, b) || i >= inside.size() || inside[i] != sep) return {};
+        ++i;
+        if (!readInt(inside, i, 4, c)) return {};
+        if (yearFirst) {
+            year = a, month = b, day = c;
+        } else {  // m/d/y, as Access reads a literal whatever the regional settings
+            month = a, day = b, year = c;
+            if (year < 100) year += year < 30 ? 2000 : 1900;
+        }
+        if (i < inside.size() && (inside[i] == 'T' || std::isspace(static_cast<unsigned char>(inside[i])))) {
+            ++i;
+            skipBlanks(inside, i);
+            if (i < inside.size() && !readTime(inside, i, h, n, s)) return {};
+        }
+        skipBlanks(inside, i);
+        if (i != inside.size()) return {};
+        if (month < 1 || month > 12 || day < 1 || day > runtime::lastDayOfMonth(year, month) || year < 100)
+            return {};
+    }
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%s-%s %s:%s:%s", year, twoDigits(month).c_str(), twoDigits(day).c_str(),
+                  twoDigits(h).c_str(), twoDigits(n).c_str(), twoDigits(s).c_str());
+    return buf;
+}
+
+std::string translateSql(std::string_view accessSql) {
+    const std::vector<Token> tokens = detail::tokenize(accessSql);
+    std::size_t i = 0;
+    std::vector<Node> nodes = nest(tokens, i, false, accessSql);
+    return Translator(accessSql).level(std::move(nodes));
+}
+
+}  // namespace db

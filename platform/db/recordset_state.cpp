@@ -1,0 +1,258 @@
+// Reading and writing the rows of a recordset.
+#include "platform/db/recordset_state.h"
+
+#include <iostream>
+
+#include "platform/automation/error.h"
+#include "platform/db/errors.h"
+#include "platform/db/sql_tokens.h"
+#include "platform/db/values.h"
+
+namespace db {
+
+using automation::Variant;
+
+namespace {
+
+[[noreturn]] void noCurrentRecord() {
+    automation::raise(errors::NoCurrentRecord,
+                      "Either BOF or EOF is True, or the current record has been deleted. Requested operation "
+                      "requires a current record.");
+}
+
+// What a new row holds, until Update, in a required column that has no default.
+Variant standIn(const ColumnInfo& c) {
+    switch (fieldTypeFromDeclaration(c.declaredType)) {
+    case FieldType::Text:
+    case FieldType::Memo:
+    case FieldType::Guid:
+    case FieldType::Unknown: return Variant("");
+    case FieldType::Date: return Variant(runtime::Date{0});
+    case FieldType::Binary: return Variant(automation::Bytes{});
+    default: return Variant(std::int32_t{0});
+    }
+}
+
+}  // namespace
+
+RecordsetState::~RecordsetState() {
+    if (open) closeNow();
+}
+
+void RecordsetState::requireOpen() const {
+    if (!open) automation::raise(errors::ObjectClosed, "Operation is not allowed when the object is closed.");
+}
+
+void RecordsetState::requireUpdatable() const {
+    requireOpen();
+    if (!updatable)
+        automation::raise(errors::NotUpdatable,
+                          "Current Recordset does not support updating. This may be a limitation of the provider, "
+                          "or of the selected locktype.");
+}
+
+bool RecordsetState::hasLiveRows() const {
+    for (const Row& r : rows)
+        if (!r.deleted) return true;
+    return false;
+}
+
+bool RecordsetState::atRow() const {
+    return position >= 0 && position < static_cast<long>(rows.size()) && !rows[static_cast<std::size_t>(position)].deleted;
+}
+
+std::size_t RecordsetState::indexOf(std::string_view name) const {
+    requireOpen();
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (detail::iequals(fields[i].name, name)) return i;
+    automation::raise(errors::ItemNotFound,
+                      "Item cannot be found in the collection corresponding to the requested name or ordinal: " +
+                          std::string(name));
+}
+
+Variant RecordsetState::current(std::size_t index) const {
+    requireOpen();
+    if (index >= fields.size())
+        automation::raise(errors::ItemNotFound,
+                          "Item cannot be found in the collection corresponding to the requested name or ordinal.");
+    if (mode != EditMode::None) return buffer[index];
+    if (!atRow()) noCurrentRecord();
+    return rows[static_cast<std::size_t>(position)].values[index];
+}
+
+void RecordsetState::write(std::size_t index, const Variant& value) {
+    requireUpdatable();
+    if (index >= fields.size())
+        automation::raise(errors::ItemNotFound,
+                          "Item cannot be found in the collection corresponding to the requested name or ordinal.");
+    const FieldInfo& f = fields[index];
+    if (!f.updatable)
+        automation::raise(errors::NotUpdatable, "Field '" + f.name + "' is based on an expression and cannot be edited.");
+    const Variant stored = detail::toFieldType(value, f.type);
+    if (mode == EditMode::None) {
+        if (!atRow()) noCurrentRecord();
+        buffer = rows[static_cast<std::size_t>(position)].values;
+        dirty.assign(fields.size(), false);
+        mode = EditMode::Editing;
+    }
+    // Two fields may name one column ("SELECT *, InvoiceID as DocumentID"): both see the write.
+    for (std::size_t j = 0; j < fields.size(); ++j) {
+        if (fields[j].updatable && detail::iequals(fields[j].column, f.column)) {
+            buffer[j] = stored;
+            dirty[j] = true;
+        }
+    }
+}
+
+void RecordsetState::reread(std::int64_t rowid, std::vector<Variant>& values) {
+    Statement st(*core, "SELECT * FROM " + detail::quoteIdentifier(table) + " WHERE _rowid_ = ?");
+    st.bind({Variant(static_cast<double>(rowid))});
+    if (!st.step()) return;
+    const int count = st.columnCount();
+    for (int c = 0; c < count; ++c) {
+        const char* name = sqlite3_column_name(st.get(), c);
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            if (fields[i].updatable && detail::iequals(fields[i].column, name))
+                values[i] = detail::readValue(sqlite3_column_value(st.get(), c), fields[i].type);
+    }
+}
+
+void RecordsetState::insertNew() {
+    requireUpdatable();
+    if (mode != EditMode::None) save();
+    const auto columns = core->tableColumns(table);
+    if (!columns) automation::raise(errors::DatabaseError, "no such table: " + table);
+
+    std::vector<std::string> names;
+    std::vector<Variant> values;
+    for (const ColumnInfo& c : *columns) {
+        if (c.notNull && !c.hasDefault && !c.rowidAlias) {
+            names.push_back(c.name);
+            values.push_back(standIn(c));
+        }
+    }
+    std::string sql = "INSERT INTO " + detail::quoteIdentifier(table);
+    if (names.empty()) {
+        sql += " DEFAULT VALUES";
+    } else {
+        std::string list, marks;
+        for (const std::string& n : names) {
+            list += (list.empty() ? "" : ", ") + detail::quoteIdentifier(n);
+            marks += marks.empty() ? "?" : ", ?";
+        }
+        sql += " (" + list + ") VALUES (" + marks + ")";
+    }
+
+    const int id = core->beginFrame(false);
+    try {
+        core->run(sql, values);
+        newRowid = sqlite3_last_insert_rowid(core->handle());
+        buffer.assign(fields.size(), Variant::null());
+        reread(newRowid, buffer);
+    } catch (...) {
+        core->releaseFrame(id);
+        throw;
+    }
+    frame = id;
+    dirty.assign(fields.size(), false);
+    placeholderColumns = std::move(names);
+    positionBeforeAdd = position;
+    mode = EditMode::Adding;
+}
+
+void RecordsetState::save() {
+    requireUpdatable();
+    if (mode == EditMode::None) return;
+
+    // Column -> value, each column once. A new row writes every column it shows, so that a row
+    // lost with a rolled-back transaction can be written again whole.
+    std::vector<std::string> columns;
+    std::vector<Variant> values;
+    auto add = [&](const std::string& column, const Variant& v) {
+        for (const std::string& c : columns)
+            if (detail::iequals(c, column)) return;
+        columns.push_back(column);
+        values.push_back(v);
+    };
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].updatable && (dirty[i] || mode == EditMode::Adding)) add(fields[i].column, buffer[i]);
+    if (mode == EditMode::Adding)
+        for (const std::string& c : placeholderColumns) {
+            bool written = false;
+            for (std::size_t i = 0; i < fields.size(); ++i)
+                if (dirty[i] && detail::iequals(fields[i].column, c)) written = true;
+            if (!written) {
+                // The stand-in goes: the engine reports the required value that is missing.
+                for (std::size_t k = 0; k < columns.size(); ++k)
+                    if (detail::iequals(columns[k], c)) values[k] = Variant::null();
+                add(c, Variant::null());
+            }
+        }
+
+    const std::int64_t rowid = mode == EditMode::Adding ? newRowid : rows[static_cast<std::size_t>(position)].rowid;
+    if (!columns.empty()) {
+        std::string sql = "UPDATE " + detail::quoteIdentifier(table) + " SET ";
+        for (std::size_t k = 0; k < columns.size(); ++k)
+            sql += (k ? ", " : "") + detail::quoteIdentifier(columns[k]) + " = ?";
+        sql += " WHERE _rowid_ = ?";
+        std::vector<Variant> params = values;
+        params.push_back(Variant(static_cast<double>(rowid)));
+        long changed = core->run(sql, params);
+        if (changed == 0 && mode == EditMode::Adding) {
+            core->run("INSERT INTO " + detail::quoteIdentifier(table) + " (_rowid_) VALUES (?)",
+                      {Variant(static_cast<double>(rowid))});
+            changed = core->run(sql, params);
+        }
+        if (changed == 0)
+            automation::raise(errors::DatabaseError,
+                              "Row cannot be located for updating. Some values may have been changed since it was "
+                              "last read.");
+    }
+
+    if (mode == EditMode::Adding) {
+        Row row;
+        row.rowid = rowid;
+        row.values = buffer;
+        reread(rowid, row.values);
+        rows.push_back(std::move(row));
+        position = static_cast<long>(rows.size()) - 1;
+        core->releaseFrame(frame);
+    } else {
+        reread(rowid, rows[static_cast<std::size_t>(position)].values);
+    }
+    mode = EditMode::None;
+    buffer.clear();
+    dirty.clear();
+    placeholderColumns.clear();
+}
+
+void RecordsetState::abandon() noexcept {
+    if (mode == EditMode::Adding) {
+        position = positionBeforeAdd;
+        if (core->isOpen()) {
+            try {
+                core->run("DELETE FROM " + detail::quoteIdentifier(table) + " WHERE _rowid_ = ?",
+                          {Variant(static_cast<double>(newRowid))});
+                core->releaseFrame(frame);
+            } catch (const automation::AutomationError& e) {
+                // Nothing can be raised from here (a destructor may be running): leave a trace.
+                std::clog << "db: the abandoned new row of " << table << " could not be removed: " << e.description()
+                          << '\n';
+            }
+        }
+    }
+    mode = EditMode::None;
+    buffer.clear();
+    dirty.clear();
+    placeholderColumns.clear();
+}
+
+void RecordsetState::closeNow() noexcept {
+    abandon();
+    open = false;
+    rows.clear();
+    fields.clear();
+    core->detach(this);
+}
+
+}  // namespace db

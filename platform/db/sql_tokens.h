@@ -1,0 +1,53 @@
+#pragma once
+// The tokenizer behind the dialect translation and the shape check of updatable selects.
+// Internal to the layer.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace db::detail {
+
+enum class TokenKind {
+    Word,       // identifier or keyword
+    Bracketed,  // [name]            (text without the brackets)
+    Quoted,     // "name or text"    (text without the quotes, "" undone)
+    String,     // 'text'            (text as written, quotes included)
+    Number,
+    DateLiteral,  // #...#           (text without the #)
+    Param,      // ?
+    LParen,
+    RParen,
+    Comma,
+    Semicolon,
+    Operator,   // & / * + - = <> < > <= >= != == || ! . \ ^ % ~ |
+    Other,
+};
+
+struct Token {
+    TokenKind kind;
+    std::string text;
+    std::string space;        // the blanks and comments before the token
+    std::size_t offset = 0;   // where the token begins in the source
+};
+
+// Raises automation::AutomationError (db::errors::DatabaseError) for an unclosed literal or name.
+std::vector<Token> tokenize(std::string_view sql);
+
+bool iequals(std::string_view a, std::string_view b);
+bool isWord(const Token& t, std::string_view word);
+
+// An identifier in SQLite's double quotes.
+std::string quoteIdentifier(std::string_view name);
+
+// What the layer needs to know of a SELECT statement (in SQLite SQL) to make it updatable: the
+// one table it reads (no join, no grouping, no DISTINCT, no compound), and the offset just after
+// the SELECT keyword, where the row identity is added to the column list.
+struct SelectShape {
+    bool isSelect = false;
+    std::string table;  // empty when not a plain select over one table
+    std::size_t columnsOffset = 0;
+};
+SelectShape analyzeSelect(std::string_view sqliteSql);
+
+}  // namespace db::detail

@@ -1,0 +1,266 @@
+// Connections: transactions, the types as the components read them, binary columns, names from
+// data, connection descriptions, and the DAO view over a file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/automation/error.h"
+#include "tests/platform/db/variant_print.h"
+#include "platform/db/connection.h"
+#include "platform/db/database.h"
+#include "platform/db/errors.h"
+#include "platform/db/names.h"
+#include "platform/runtime/date.h"
+
+namespace {
+
+using automation::Variant;
+using automation::VarType;
+using db::CursorKind;
+using db::LockKind;
+
+std::shared_ptr<db::Connection> memory() {
+    auto c = db::Connection::open(db::ConnectionDescription::parse(":memory:"));
+    c->executeScript(R"(
+        CREATE TABLE tvBank (BankOperationID INTEGER PRIMARY KEY AUTOINCREMENT, Amount DOUBLE, Deleted BOOLEAN,
+            DateOperation DATETIME, Rate CURRENCY, Partiality SMALLINT, VAT SINGLE, Notes MEMO, "Key" TEXT);
+        CREATE TABLE docDocumentCFD (DocumentCFDID INTEGER PRIMARY KEY AUTOINCREMENT, CFDFileXML BLOB,
+            CFDFilePDF VARBINARY);
+    )");
+    return c;
+}
+
+TEST(Transactions, RollbackUndoesAndNestedLevelsCount) {
+    auto c = memory();
+    EXPECT_EQ(c->beginTrans(), 1);
+    c->execute("INSERT INTO tvBank (Amount) VALUES (1)");
+    EXPECT_EQ(c->beginTrans(), 2);
+    c->execute("INSERT INTO tvBank (Amount) VALUES (2)");
+    c->rollbackTrans();  // the inner level only
+    EXPECT_EQ(c->scalar("SELECT Sum(Amount) FROM tvBank"), Variant(1.0));
+    c->beginTrans();
+    c->execute("INSERT INTO tvBank (Amount) VALUES (4)");
+    c->commitTrans();
+    c->rollbackTrans();  // the outer level, with what the inner one committed into it
+    EXPECT_EQ(c->scalar("SELECT Count(*) FROM tvBank"), Variant(std::int32_t{0}));
+    EXPECT_EQ(c->transactionLevel(), 0);
+    EXPECT_THROW(c->commitTrans(), automation::AutomationError);
+}
+
+TEST(Transactions, DocumentIsWrittenAllOrNothing) {
+    auto c = memory();
+    {
+        db::Transaction t(*c);
+        auto rs = c->openRecordset("SELECT * FROM tvBank WHERE BankOperationID is Null", CursorKind::ForwardOnly,
+                                   LockKind::Optimistic);
+        rs->addNew();
+        rs->setValue("Amount", 10);
+        rs->update();
+        c->execute("INSERT INTO tvBank (Amount) VALUES (20)");
+        // no commit: the scope ends as a failure would end it
+    }
+    EXPECT_EQ(c->scalar("SELECT Count(*) FROM tvBank"), Variant(std::int32_t{0}));
+    {
+        db::Transaction t(*c);
+        c->execute("INSERT INTO tvBank (Amount) VALUES (30)");
+        t.commit();
+    }
+    EXPECT_EQ(c->scalar("SELECT Count(*) FROM tvBank"), Variant(std::int32_t{1}));
+}
+
+TEST(Transactions, NewRowInsideARolledBackTransactionIsWrittenAgainOnUpdate) {
+    auto c = memory();
+    auto rs = c->openRecordset("SELECT * FROM tvBank WHERE BankOperationID is Null", CursorKind::ForwardOnly,
+                               LockKind::Optimistic);
+    c->beginTrans();
+    rs->addNew();
+    const Variant key = rs->value("BankOperationID");
+    c->rollbackTrans();
+    rs->setValue("Amount", 5);
+    rs->update();
+    EXPECT_EQ(c->scalar("SELECT Amount FROM tvBank WHERE BankOperationID=?", {key}), Variant(5.0));
+}
+
+TEST(Types, ValuesComeBackAsTheyWereWritten) {
+    auto c = memory();
+    const runtime::Date when = runtime::fromCivil(2014, 3, 4, 15, 5, 9);
+    auto rs = c->openRecordset("SELECT * FROM tvBank", CursorKind::Keyset, LockKind::Optimistic);
+    rs->addNew();
+    rs->setValue("Deleted", Variant(std::int16_t{-1}));  // Access's True
+    rs->setValue("DateOperation", Variant(when));
+    rs->setValue("Rate", 19.87676406);
+    rs->setValue("Partiality", 2.5);  // rounds half to even, as CInt
+    rs->setValue("VAT", Variant(16.0f));
+    rs->setValue("Notes", "línea 1\r\nlínea 2");
+    rs->update();
+
+    EXPECT_EQ(rs->value("Deleted"), Variant(true));
+    EXPECT_EQ(rs->value("DateOperation"), Variant(when));
+    EXPECT_EQ(rs->value("Rate"), Variant(19.8768));
+    EXPECT_EQ(rs->value("Partiality"), Variant(std::int16_t{2}));
+    EXPECT_EQ(rs->value("VAT"), Variant(16.0f));
+    EXPECT_EQ(rs->value("Amount").type(), VarType::Null);
+
+    // As stored: 0/1 for Booleans, sortable text for dates.
+    EXPECT_EQ(c->scalar("SELECT Deleted + 0 FROM tvBank"), Variant(std::int32_t{1}));
+    EXPECT_EQ(c->scalar("SELECT Count(*) FROM tvBank WHERE DateOperation = '2014-03-04 15:05:09'"),
+              Variant(std::int32_t{1}));
+    EXPECT_EQ(c->scalar("SELECT Count(*) FROM tvBank WHERE DateOperation > #3/4/2014# AND Deleted = True"),
+              Variant(std::int32_t{1}));
+
+    // A Date parameter compares with the stored text.
+    EXPECT_EQ(c->scalar("SELECT Count(*) FROM tvBank WHERE DateOperation = ?", {Variant(when)}),
+              Variant(std::int32_t{1}));
+    EXPECT_THROW(rs->setValue("Partiality", "abc"), automation::AutomationError);
+    EXPECT_THROW(rs->setValue("Partiality", 40000), automation::AutomationError);
+
+    const auto& fields = rs->fields();
+    auto typeOf = [&](const char* name) { return fields[*rs->fieldIndex(name)].type; };
+    EXPECT_EQ(typeOf("Deleted"), db::FieldType::Boolean);
+    EXPECT_EQ(typeOf("Rate"), db::FieldType::Currency);
+    EXPECT_EQ(db::daoTypeCode(typeOf("DateOperation")), 8);
+    EXPECT_EQ(db::daoTypeCode(typeOf("Notes")), 12);
+    EXPECT_EQ(db::daoTypeCode(typeOf("Partiality")), 3);
+}
+
+TEST(Types, BinaryColumnsKeepEveryByte) {
+    auto c = memory();
+    automation::Bytes pdf{'%', 'P', 'D', 'F', 0, 0xFF, 0x80, '\n'};
+    const std::string xml = "<?xml version=\"1.0\"?><cfdi/>";
+    auto rs = c->openRecordset("SELECT * FROM docDocumentCFD WHERE DocumentCFDID is Null", CursorKind::Keyset,
+                               LockKind::Optimistic);
+    rs->addNew();
+    rs->setValue("CFDFilePDF", Variant(pdf));
+    rs->setValue("CFDFileXML", Variant(automation::Bytes(xml.begin(), xml.end())));
+    rs->update();
+    auto back = c->openRecordset("SELECT CFDFileXML, CFDFilePDF FROM docDocumentCFD");
+    EXPECT_EQ(back->value("CFDFilePDF"), Variant(pdf));
+    EXPECT_EQ(back->value("CFDFileXML").toBytes(), automation::Bytes(xml.begin(), xml.end()));
+    EXPECT_EQ(back->field(1).type, db::FieldType::Binary);
+
+    c->execute("UPDATE docDocumentCFD SET CFDFilePDF = ?", {Variant(automation::Bytes{})});
+    EXPECT_EQ(c->scalar("SELECT CFDFilePDF FROM docDocumentCFD"), Variant(automation::Bytes{}));
+}
+
+TEST(Errors, TheEngineMessageIsTheDescription) {
+    auto c = memory();
+    try {
+        c->openRecordset("SELECT Missing FROM tvBank");
+        FAIL();
+    } catch (const automation::AutomationError& e) {
+        EXPECT_EQ(e.number(), db::errors::DatabaseError);
+        EXPECT_EQ(e.description(), "no such column: Missing");
+    }
+    EXPECT_THROW(c->execute("DELETE FROM tvBank; DROP TABLE tvBank"), automation::AutomationError);
+    EXPECT_TRUE(c->hasTable("TVBANK"));
+    EXPECT_THROW(db::Connection::openFile("/nonexistent/host.db"), automation::AutomationError);
+    EXPECT_THROW(c->execute("SELECT ?", {}), automation::AutomationError);
+    c->close();
+    EXPECT_THROW(c->execute("SELECT 1"), automation::AutomationError);
+}
+
+TEST(Names, FromDataAreQuotedOrRefused) {
+    EXPECT_EQ(db::quoteName("tvInvoices"), "[tvInvoices]");
+    EXPECT_EQ(db::quoteName("Date Invoice"), "[Date Invoice]");
+    for (const char* bad : {"tv]; DROP TABLE tvInvoices", "a;b", "x]", "", " lead", "a'b", "a\"b", "a.b", "a[b",
+                            "trail ", "1abc"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(db::isPlainName(bad));
+        try {
+            db::quoteName(bad);
+            FAIL();
+        } catch (const automation::AutomationError& e) {
+            EXPECT_EQ(e.number(), db::errors::InvalidName);
+        }
+    }
+}
+
+TEST(Description, ParsesConnectionTexts) {
+    const auto d = db::ConnectionDescription::parse(
+        "Provider=SQLOLEDB.1;Password=secret;Persist Security Info=False;User ID=cfd;Initial Catalog=CFD;"
+        "Data Source=srv01");
+    EXPECT_EQ(d.provider, "SQLOLEDB.1");
+    EXPECT_EQ(d.dataSource, "srv01");
+    EXPECT_EQ(d.initialCatalog, "CFD");
+    EXPECT_EQ(d.userId, "cfd");
+    EXPECT_EQ(d.password, "secret");
+    EXPECT_FALSE(d.isSQLite());
+    try {
+        db::Connection::open(d);
+        FAIL();
+    } catch (const automation::AutomationError& e) {
+        EXPECT_EQ(e.number(), db::errors::ProviderNotFound);
+        EXPECT_EQ(e.description().find("secret"), std::string::npos);
+    }
+    EXPECT_TRUE(db::ConnectionDescription::parse("Provider=SQLite;Data Source=/tmp/x.db").isSQLite());
+    EXPECT_EQ(db::ConnectionDescription::parse(" /tmp/x.db ").dataSource, "/tmp/x.db");
+    EXPECT_TRUE(
+        db::ConnectionDescription::parse("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"C:\\a;b.mdb\"").isSQLite());
+    EXPECT_EQ(db::ConnectionDescription::parse("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"C:\\a;b.mdb\"").dataSource,
+              "C:\\a;b.mdb");
+}
+
+class FileDatabase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("db_test_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        path = (dir / "host.db").string();
+        auto c = db::Connection::create(path);
+        c->executeScript(R"(
+            CREATE TABLE tvInvoices (InvoiceID INTEGER PRIMARY KEY AUTOINCREMENT, "Date Invoice" DATETIME,
+                Total CURRENCY, Client TEXT);
+            INSERT INTO tvInvoices ("Date Invoice", Total, Client) VALUES ('2014-03-04 10:00:00', 116, 'Ana');
+            CREATE VIEW "Q-ProFormat Invoice" AS SELECT InvoiceID AS ID, "Date Invoice", Total, Client FROM tvInvoices;
+        )");
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::filesystem::path dir;
+    std::string path;
+};
+
+TEST_F(FileDatabase, TheReportComponentReopensTheHostFile) {
+    auto host = db::Connection::openFile(path);
+    EXPECT_EQ(host->dataSource(), std::filesystem::absolute(path).string());
+    EXPECT_EQ(host->get("DataSource"), Variant(host->dataSource()));
+
+    auto dao = db::Database::open(host->dataSource(), false, false, "MS Access;PWD=secret");
+    Variant passed(dao);  // handed to the report component as an object reference
+    auto received = std::dynamic_pointer_cast<db::Database>(passed.toObject());
+    ASSERT_TRUE(received);
+    auto rs = received->openRecordset("SELECT * FROM [Q-ProFormat Invoice] WHERE ID=1");
+    EXPECT_EQ(rs->value("Client"), Variant("Ana"));
+    EXPECT_EQ(db::daoTypeCode(rs->field(*rs->fieldIndex("Date Invoice")).type), 8);
+    EXPECT_EQ(db::daoTypeCode(rs->field(*rs->fieldIndex("Total")).type), 5);
+
+    // A table or saved query by name; a name that is not plain is refused.
+    EXPECT_EQ(received->openRecordset("Q-ProFormat Invoice")->recordCount(), 1);
+    EXPECT_EQ(received->openRecordset("[tvInvoices]")->recordCount(), 1);
+    EXPECT_THROW(received->openRecordset("tvInvoices]; DROP TABLE tvInvoices"), automation::AutomationError);
+
+    // Late-bound, as a component calls it by name.
+    Variant byName = automation::callByName(passed, "OpenRecordset", {Variant("tvInvoices")});
+    EXPECT_EQ(automation::callByName(byName, "MoveNext", {}), Variant());
+    EXPECT_THROW(db::Database::open(path, false, false, "ODBC;DSN=x"), automation::AutomationError);
+}
+
+TEST_F(FileDatabase, AWriterOnTheHostConnectionDoesNotBlockTheReader) {
+    auto host = db::Connection::openFile(path);
+    auto rs = host->openRecordset("SELECT * FROM tvInvoices WHERE InvoiceID is Null", CursorKind::ForwardOnly,
+                                  LockKind::Optimistic);
+    rs->addNew();  // pending: the new row is not there for others yet
+    auto dao = db::Database::open(path);
+    EXPECT_EQ(dao->openRecordset("tvInvoices")->recordCount(), 1);
+    rs->setValue("Client", "Bruno");
+    rs->update();
+    EXPECT_EQ(dao->openRecordset("tvInvoices")->recordCount(), 2);
+}
+
+TEST_F(FileDatabase, CreateRefusesAnExistingFile) {
+    EXPECT_THROW(db::Connection::create(path), automation::AutomationError);
+}
+
+}  // namespace

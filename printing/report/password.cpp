@@ -16,14 +16,15 @@ long long setting(const char* key) {
 
 // The scrambling works on the code page's bytes, one byte per character.
 std::string decryptBytes(std::string_view bytes) {
+    if (bytes.empty()) return {};
     const long long shift = setting("DBPasswordShift");
-    const long long special = setting("DBPasswordSpecialCode");
-    const long long replacement = setting("DBPasswordSpecialReplacement");
+    const long long blankCode = setting("DBPasswordBlankCode");
+    const long long blank = config::getInteger("Brantly", "DBPasswordBlankReplacement", ' ');
     std::string out;
     out.reserve(bytes.size());
     for (unsigned char c : bytes) {
         long long code = c + shift;
-        if (code == special) code = replacement;
+        if (code == blankCode) code = blank;
         if (code < 0 || code > 255) automation::raise(automation::errors::InvalidCall, "Invalid procedure call or argument");
         out.push_back(static_cast<char>(code));
     }

@@ -26,8 +26,7 @@ protected:
         fsys::create_directories(folder_);
         ::setenv("BRANTLY_DATA_DIR", folder_.c_str(), 1);
         config::set("Brantly", "DBPasswordShift", "-1");
-        config::set("Brantly", "DBPasswordSpecialCode", "64");
-        config::set("Brantly", "DBPasswordSpecialReplacement", "32");
+        config::set("Brantly", "DBPasswordBlankCode", "64");
     }
     void TearDown() override {
         ::unsetenv("BRANTLY_DATA_DIR");

@@ -1,0 +1,116 @@
+#include "core/data_access.h"
+
+#include "core/component.h"
+#include "core/thread_state.h"
+#include "core/utf8.h"
+#include "platform/automation/error.h"
+#include "platform/db/names.h"
+#include "platform/ui/message_box.h"
+
+namespace core {
+
+namespace {
+
+using automation::Variant;
+
+std::string trimBlanks(std::string_view s) {
+    const auto first = s.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
+}
+
+// The column a lookup reads: the alias after the last " AS " of the field text, or the field.
+std::string columnRead(std::string_view field) {
+    const std::string upper = utf8::upper(field);
+    const auto at = upper.rfind(" AS ");
+    if (at == std::string::npos) return std::string(field);
+    return trimBlanks(field.substr(at + 4));
+}
+
+}  // namespace
+
+std::string quoteText(std::string_view text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'') out += '\'';
+        out += c;
+    }
+    return out + "'";
+}
+
+Variant lookupField(db::Connection* conn, std::string_view field, std::string_view source, std::string_view where) {
+    try {
+        std::string sql;
+        if (source.find("FROM") != std::string_view::npos) {
+            sql = "SELECT [" + std::string(field) + "] " + std::string(source) + " WHERE " + std::string(where);
+        } else if (utf8::upper(field).find("AS") != std::string::npos) {
+            sql = "SELECT " + std::string(field) + " FROM [" + std::string(source) + "] WHERE " + std::string(where);
+        } else {
+            sql = "SELECT [" + std::string(field) + "] FROM [" + std::string(source) + "] WHERE " + std::string(where);
+        }
+        auto rs = requireConnection(conn).openRecordset(sql);
+        Variant result = Variant::null();
+        if (!rs->eof()) result = rs->value(columnRead(field));
+        rs->close();
+        return result;
+    } catch (const automation::AutomationError& e) {
+        ui::messageBox(e.description(), ui::Buttons::OK, ui::Icon::Information, componentName());
+    } catch (const std::exception& e) {
+        ui::messageBox(e.what(), ui::Buttons::OK, ui::Icon::Information, componentName());
+    }
+    return {};
+}
+
+Variant getParameter(db::Connection* conn, std::string_view key) {
+    try {
+        auto rs = requireConnection(conn).openRecordset("SELECT [Value] FROM [engParameters] WHERE [Key] = ?",
+                                                        db::CursorKind::ForwardOnly, db::LockKind::ReadOnly,
+                                                        {Variant(key)});
+        Variant result;
+        if (!rs->eof()) result = rs->value("Value");
+        rs->close();
+        return result;
+    } catch (const std::exception&) {
+        // By contract a setting that cannot be read is an absent setting.
+        return {};
+    }
+}
+
+void setParameter(db::Connection* conn, std::string_view key, std::string_view value, const Variant& description) {
+    auto rs = requireConnection(conn).openRecordset("SELECT * FROM [engParameters] WHERE [Key] = ?",
+                                                    db::CursorKind::Keyset, db::LockKind::Optimistic, {Variant(key)});
+    if (rs->eof()) rs->addNew();
+    rs->setValue("Key", Variant(key));
+    rs->setValue("Value", Variant(value));
+    const bool noDescription = description.isEmpty() || (description.isText() && description.toText().empty());
+    rs->setValue("Description", noDescription ? Variant::null() : description);
+    rs->update();
+    rs->close();
+}
+
+bool tableHasField(db::Connection* conn, std::string_view field, std::string_view table) {
+    try {
+        auto rs = requireConnection(conn).openRecordset("SELECT TOP 1 " + db::quoteName(field) + " FROM " +
+                                                        db::quoteName(table));
+        rs->close();
+        return true;
+    } catch (const std::exception&) {
+        return false;  // the probe's answer: the column is not there (or cannot be reached)
+    }
+}
+
+bool recordsetHasField(std::string_view field, const db::Recordset* recordset) {
+    try {
+        if (!recordset || !recordset->isOpen()) return false;
+        const std::string wanted = utf8::upper(field);
+        for (const auto& info : recordset->fields())
+            if (utf8::upper(info.name) == wanted) return true;
+    } catch (const std::exception&) {
+        // A set that cannot be inspected has no such column.
+    }
+    return false;
+}
+
+bool isSwitchOn(const Variant& setting) { return setting.isText() && setting.toText() == "1"; }
+
+}  // namespace core

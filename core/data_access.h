@@ -1,0 +1,49 @@
+#pragma once
+// Single values read from the host database (a column of one row, a setting) and the schema
+// probes, in one way for the whole component. Every read opens a forward-only, read-only set,
+// takes at most its first row and closes it before returning. The connection is passed in:
+// Orrick passes the thread's `Conn`, Sellaro the connection of its host context.
+
+#include <string>
+#include <string_view>
+
+#include "platform/automation/variant.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+
+namespace core {
+
+// The value of one column of the first row of "SELECT <field> FROM <source> WHERE <where>".
+// Source is a table name, or a whole from-clause when it holds "FROM" (capitals). Field is
+// bracketed unless, upper-cased, it holds the letters "AS" (an expression with an alias); the
+// column read is the alias after the last " AS " (any case) when there is one, else Field.
+// Null when no row matches. Any failure is shown in an information box (the database's own
+// text, the component's name as title) and gives Empty. `where` is pasted as written: values
+// that callers put in it are validated numbers or quoted literals (see quoteText).
+automation::Variant lookupField(db::Connection* conn, std::string_view field, std::string_view source,
+                                std::string_view where);
+
+// A text as an SQL literal: in single quotes, each single quote doubled.
+std::string quoteText(std::string_view text);
+
+// The `Value` of a setting of `engParameters`: Null when stored Null, Empty when the key is
+// absent and on any failure (silently: a caller cannot tell a failure from a missing key).
+automation::Variant getParameter(db::Connection* conn, std::string_view key);
+
+// Writes a setting (adding its row when missing); an empty description is stored as Null.
+// Failures are raised.
+void setParameter(db::Connection* conn, std::string_view key, std::string_view value,
+                  const automation::Variant& description);
+
+// Whether "SELECT TOP 1 [field] FROM [table]" can be opened (an empty table still counts);
+// names that are not plain identifiers count as missing.
+bool tableHasField(db::Connection* conn, std::string_view field, std::string_view table);
+
+// Whether the set has a column of that name, letter case ignored; false for a missing or
+// closed set.
+bool recordsetHasField(std::string_view field, const db::Recordset* recordset);
+
+// Whether a setting holds exactly the text "1": how a switch is turned on.
+bool isSwitchOn(const automation::Variant& setting);
+
+}  // namespace core

@@ -1,0 +1,56 @@
+#include "core/selection.h"
+
+#include <cstdint>
+
+namespace core {
+
+namespace {
+
+std::string_view trimBlanks(std::string_view s) {
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+std::optional<std::int32_t> parseKey(std::string_view element) {
+    element = trimBlanks(element);
+    const bool negative = !element.empty() && element.front() == '-';
+    if (!element.empty() && (element.front() == '+' || element.front() == '-')) element.remove_prefix(1);
+    if (element.empty() || element.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    std::int64_t value = 0;
+    for (char c : element) {
+        value = value * 10 + (c - '0');
+        if (value > std::int64_t(INT32_MAX) + 1) return std::nullopt;
+    }
+    if (negative) value = -value;
+    if (value > INT32_MAX || value < INT32_MIN) return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+}  // namespace
+
+std::optional<std::vector<std::int32_t>> parseSelection(std::string_view allIds) {
+    std::vector<std::int32_t> keys;
+    if (trimBlanks(allIds).empty()) return keys;
+    std::size_t start = 0;
+    while (true) {
+        const auto comma = allIds.find(',', start);
+        const auto key = parseKey(allIds.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        if (!key) return std::nullopt;
+        keys.push_back(*key);
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    return keys;
+}
+
+std::string joinSelection(const std::vector<std::int32_t>& keys) {
+    std::string out;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i) out += ", ";
+        out += std::to_string(keys[i]);
+    }
+    return out;
+}
+
+}  // namespace core

@@ -1,0 +1,21 @@
+#pragma once
+// The selection the host hands over (`AllIDs`): keys of the rows selected in its list, as
+// "12, 15, 31". It is checked before any statement sees it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace core {
+
+// The keys in the order given, duplicates kept; an empty (or blank) text is an empty
+// selection. nullopt when any element, trimmed of blanks, is empty or not an optionally
+// signed decimal whole number that fits in 32 bits.
+std::optional<std::vector<std::int32_t>> parseSelection(std::string_view allIds);
+
+// The keys in plain decimal joined by ", ", ready for an IN list.
+std::string joinSelection(const std::vector<std::int32_t>& keys);
+
+}  // namespace core

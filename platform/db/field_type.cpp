@@ -51,7 +51,7 @@ FieldType fieldTypeFromDeclaration(std::string_view declaredType) {
     if (is({"MEMO", "LONGTEXT", "LONGCHAR", "NOTE", "CLOB", "NTEXT", "HYPERLINK"})) return FieldType::Memo;
     if (is({"TEXT", "VARCHAR", "NVARCHAR", "CHAR", "NCHAR", "CHARACTER", "STRING", "ALPHANUMERIC"}))
         // SQL Server's TEXT is its memo type; Access's TEXT is a short text. The schemas here
-        // declare MEMO for long texts, so TEXT stays Text.
+        // declare LONGTEXT for long texts, so TEXT stays Text.
         return FieldType::Text;
     if (is({"UNIQUEIDENTIFIER", "GUID"})) return FieldType::Guid;
     if (is({"BLOB", "BINARY", "VARBINARY", "LONGBINARY", "IMAGE", "OLEOBJECT", "GENERAL"})) return FieldType::Binary;

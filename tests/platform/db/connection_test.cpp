@@ -23,7 +23,7 @@ std::shared_ptr<db::Connection> memory() {
     auto c = db::Connection::open(db::ConnectionDescription::parse(":memory:"));
     c->executeScript(R"(
         CREATE TABLE tvBank (BankOperationID INTEGER PRIMARY KEY AUTOINCREMENT, Amount DOUBLE, Deleted BOOLEAN,
-            DateOperation DATETIME, Rate CURRENCY, Partiality SMALLINT, VAT SINGLE, Notes MEMO, "Key" TEXT);
+            DateOperation DATETIME, Rate CURRENCY, Partiality SMALLINT, VAT SINGLE, Notes LONGTEXT, "Key" TEXT);
         CREATE TABLE docDocumentCFD (DocumentCFDID INTEGER PRIMARY KEY AUTOINCREMENT, CFDFileXML BLOB,
             CFDFilePDF VARBINARY);
     )");

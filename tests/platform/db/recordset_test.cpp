@@ -21,7 +21,7 @@ protected:
             CREATE TABLE tvInvoices (InvoiceID INTEGER PRIMARY KEY AUTOINCREMENT, InvoiceNumber TEXT,
                 SeriesInvoiceNumber TEXT, "Sub Total" DOUBLE, Deleted BOOLEAN DEFAULT 0, Title TEXT NOT NULL);
             CREATE TABLE tvInvoicesItems (InvoiceItemID INTEGER PRIMARY KEY AUTOINCREMENT, InvoiceID INTEGER,
-                LineNbr INTEGER, Description MEMO);
+                LineNbr INTEGER, Description LONGTEXT);
         )");
     }
 
@@ -142,7 +142,7 @@ TEST_F(Rows, EditInPlaceThroughAliasesAndDelete) {
 }
 
 TEST_F(Rows, StarWithAliasWritesTheColumnOnce) {
-    conn->executeScript("CREATE TABLE tvInvoicesCFD (InvoiceID INTEGER PRIMARY KEY, CFDSello MEMO);");
+    conn->executeScript("CREATE TABLE tvInvoicesCFD (InvoiceID INTEGER PRIMARY KEY, CFDSello LONGTEXT);");
     auto rs = open("SELECT *, InvoiceID as DocumentID FROM tvInvoicesCFD WHERE InvoiceID=5");
     ASSERT_TRUE(rs->eof());
     rs->addNew();

@@ -174,11 +174,11 @@ SelectShape analyzeSelect(std::string_view sqliteSql) {
                            isWord(t, "INTERSECT") || isWord(t, "WINDOW")))
             return shape;
     }
-    if (from == 0) return shape;
+    if (from == 0 || clauseEnd <= from + 1) return shape;
     // "t", "t alias" or "t AS alias".
     const std::size_t n = clauseEnd - from - 1;
     const Token& name = tokens[from + 1];
-    const bool nameToken = n >= 1 && (name.kind == TokenKind::Word || name.kind == TokenKind::Quoted ||
+    const bool nameToken = (name.kind == TokenKind::Word || name.kind == TokenKind::Quoted ||
                                       name.kind == TokenKind::Bracketed);
     const bool aliasOk = n == 1 || (n == 2 && tokens[from + 2].kind == TokenKind::Word) ||
                          (n == 3 && isWord(tokens[from + 2], "AS"));

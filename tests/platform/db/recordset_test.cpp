@@ -164,6 +164,26 @@ TEST_F(Rows, ReadOnlySetsRefuseWrites) {
     EXPECT_EQ(count("tvInvoices"), 1);
 }
 
+TEST_F(Rows, UpdatableOnlyOverOneTable) {
+    const std::pair<const char*, bool> cases[] = {
+        {"SELECT * FROM tvInvoices", true},
+        {"SELECT * FROM [tvinvoices] WHERE InvoiceID > 0 ORDER BY InvoiceID, Title", true},
+        {"SELECT i.Title FROM tvInvoices i WHERE i.InvoiceID=1", true},
+        {"SELECT i.Title FROM tvInvoices AS i", true},
+        {"SELECT TOP 1 * FROM tvInvoices ORDER BY InvoiceID DESC", true},
+        {"SELECT DISTINCT Title FROM tvInvoices", false},
+        {"SELECT Title, Count(*) AS n FROM tvInvoices GROUP BY Title", false},
+        {"SELECT * FROM tvInvoices, tvInvoicesItems", false},
+        {"SELECT Title FROM tvInvoices UNION SELECT Description FROM tvInvoicesItems", false},
+        {"SELECT * FROM (SELECT * FROM tvInvoices)", false},
+        {"SELECT 1", false},
+    };
+    for (const auto& [sql, updatable] : cases) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(open(sql)->updatable(), updatable);
+    }
+}
+
 TEST_F(Rows, PositionAndFields) {
     auto empty = conn->openRecordset("SELECT * FROM tvInvoices");
     EXPECT_TRUE(empty->eof());

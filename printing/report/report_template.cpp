@@ -122,10 +122,13 @@ ReportTemplate parseTemplate(std::string_view text) {
 
     if (auto footerEnd = parseGroups(t, text, "<GROUPF", false); !footerEnd.empty()) lastEndMarker = footerEnd;
 
-    // The report footer follows the last end marker as written (letter case included); a
-    // template without end markers has none.
-    if (!lastEndMarker.empty())
-        if (auto at = text.find(lastEndMarker); at != npos) report.TextFooter = std::string(text.substr(at + lastEndMarker.size()));
+    // The report footer follows the last end marker, as written when it is (letter case
+    // included), else in any case; a template without end markers has none.
+    if (!lastEndMarker.empty()) {
+        auto at = text.find(lastEndMarker);
+        if (at == npos) at = findNoCase(text, lastEndMarker);
+        if (at != npos) report.TextFooter = std::string(text.substr(at + lastEndMarker.size()));
+    }
     return t;
 }
 

@@ -97,6 +97,13 @@ TEST(ReportTemplate, ReportFooterFollowsTheLastEndMarkerAsWritten) {
     EXPECT_EQ(t.sections.item("Report")->TextFooter, "after");
 }
 
+TEST(ReportTemplate, MarkersInLowerCaseWork) {
+    auto t = parseTemplate("top<grouph g Client>h</grouph g><detail>d</detail><groupf g Client>f</groupf g>end");
+    expectSections(t, {{"Report", ReportSection, "", "top", "end"},
+                       {"g", GroupSection, "Client", "h", "f"},
+                       {"DETAIL", DetailSection, "", "d", ""}});
+}
+
 TEST(ReportTemplate, EverySumOfAGroupBodyIsRegisteredInAnyOrder) {
     auto t = parseTemplate(
         "<GROUPF G Client>[FORMAT(SUM(Tax),0.00)] [SUM(Amount)] [sum( Qty )] [SUM(Amount)]</GROUPF G>");

@@ -1,0 +1,154 @@
+#include "conversion/invoice_run.h"
+
+#include "core/component.h"
+#include "core/diagnostics.h"
+#include "core/to_number.h"
+#include "platform/automation/error.h"
+#include "platform/automation/object.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/ui/message_box.h"
+
+namespace conversion {
+
+using automation::Variant;
+
+std::string describeFailure(const std::exception& failure) {
+    if (const auto* e = dynamic_cast<const automation::AutomationError*>(&failure)) return e->description();
+    return failure.what();
+}
+
+InvoiceRun::InvoiceRun(Host& host, const InvoiceKind& kind, std::string operation)
+    : host_(host), kind_(kind), operation_(std::move(operation)) {}
+
+InvoiceRun::~InvoiceRun() {
+    // Only an exception escaping the caller's loop leaves an invoice open: nothing of it stays.
+    closeHeader();
+    transaction_.reset();
+}
+
+db::Connection& InvoiceRun::conn() { return host_.conn; }
+
+InvoiceRun::Place InvoiceRun::place(const Variant& partnerId) {
+    const auto id = static_cast<std::int32_t>(core::toNumber(partnerId));
+    if (id != 0 && id != partner_) {
+        finishInvoice();
+        partner_ = id;
+        return Place::NewInvoice;
+    }
+    if (open_) return Place::SameInvoice;
+    if (id == 0) logSkipped("un documento sin cliente ni proveedor no se factura");
+    return Place::PassedOver;
+}
+
+void InvoiceRun::begin(std::string subject, const std::function<void()>& start) {
+    subject_ = std::move(subject);
+    lineCounterAtStart_ = lineCounter_;
+    invoiceId_ = 0;
+    try {
+        transaction_ = std::make_unique<db::Transaction>(host_.conn);
+    } catch (const std::exception& failure) {
+        open_ = true;
+        abandon(describeFailure(failure));
+        return;
+    }
+    open_ = true;
+    step(start);
+}
+
+void InvoiceRun::step(const std::function<void()>& fn) {
+    if (!open_) return;
+    try {
+        fn();
+    } catch (const std::exception& failure) {
+        abandon(describeFailure(failure));
+    }
+}
+
+void InvoiceRun::closeHeader() {
+    if (!header_) return;
+    try {
+        header_->close();
+    } catch (const std::exception&) {
+        // The rollback that follows removes whatever the set still held.
+    }
+    header_.reset();
+}
+
+void InvoiceRun::abandon(std::string_view description) {
+    if (!open_) return;
+    open_ = false;
+    closeHeader();
+    if (transaction_) {
+        try {
+            transaction_->rollback();
+        } catch (const std::exception& failure) {
+            logSkipped(describeFailure(failure));
+        }
+        transaction_.reset();
+    }
+    lineCounter_ = lineCounterAtStart_;
+    invoiceId_ = 0;
+    ui::inform("No se pudo crear la factura " + subject_ + "; no se guardó nada de ella.\n" + std::string(description),
+               core::componentName());
+}
+
+db::Recordset& InvoiceRun::addHeaderRow() {
+    closeHeader();
+    header_ = host_.conn.openRecordset(std::string("SELECT * FROM ") + kind_.headerTable + " WHERE InvoiceID is Null",
+                                       db::CursorKind::ForwardOnly, db::LockKind::Optimistic);
+    header_->addNew();
+    invoiceId_ = header_->value("InvoiceID").toLong();
+    return *header_;
+}
+
+db::Recordset& InvoiceRun::header() {
+    if (!header_) automation::raise(automation::errors::ObjectNotSet, "Object variable or With block variable not set");
+    return *header_;
+}
+
+void InvoiceRun::finishInvoice() {
+    if (!open_) return;
+    try {
+        if (invoiceId_ == 0) automation::raise(automation::errors::ObjectError, "la factura no tiene clave");
+        if (finishing_) finishing_(invoiceId_);
+        if (header_) {
+            header_->close();
+            header_.reset();
+        }
+        transaction_->commit();
+        transaction_.reset();
+        created_.push_back(invoiceId_);
+        open_ = false;
+    } catch (const std::exception& failure) {
+        abandon(describeFailure(failure));
+    }
+}
+
+void InvoiceRun::logSkipped(std::string_view description) const { core::logSkippedFailure(operation_, description); }
+
+std::shared_ptr<db::Recordset> InvoiceRun::openSources(const std::string& sql) {
+    try {
+        return host_.conn.openRecordset(sql);
+    } catch (const std::exception& failure) {
+        logSkipped(describeFailure(failure));
+        return nullptr;
+    }
+}
+
+void InvoiceRun::end() {
+    finishInvoice();
+    for (const auto id : created_) {
+        try {
+            if (!host_.openDocument)
+                automation::raise(automation::errors::ObjectNotSet, "Object variable or With block variable not set");
+            host_.openDocument(kind_.documentKind, id);
+        } catch (const std::exception& failure) {
+            logSkipped("OpenDocument " + std::string(kind_.documentKind) + " " + std::to_string(id) + ": " +
+                       describeFailure(failure));
+        }
+    }
+    host_.refreshGrid = true;
+}
+
+}  // namespace conversion

@@ -1,0 +1,118 @@
+#pragma once
+// One conversion run: source documents, read in partner order, become one invoice per partner.
+//
+// Each invoice is written all or nothing: its header, its lines and the marks on its source
+// documents go in one transaction of the host connection, committed when the next partner's
+// first document arrives or the run ends. A failure while writing an invoice rolls that invoice
+// back, is reported in a message, and the run goes on with the next partner; the rest of the
+// failed partner's documents are passed over. Only committed invoices are opened in the host,
+// in the order they were started.
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion/host.h"
+#include "platform/automation/variant.h"
+
+namespace db {
+class Recordset;
+class Transaction;
+}  // namespace db
+
+namespace conversion {
+
+struct InvoiceKind {
+    const char* headerTable;   // where the invoice row is added
+    const char* lineTable;     // its lines, linked by InvoiceID
+    const char* documentKind;  // the kind the host opens it as
+};
+
+inline constexpr InvoiceKind ClientInvoice{"tvInvoices", "tvInvoicesItems", "Invoice"};
+inline constexpr InvoiceKind SupplierInvoice{"tvSupplierInvoice", "tvSupplierInvoicesItems", "SupplierInvoice"};
+
+class InvoiceRun {
+public:
+    // operation: the name the diagnostic log knows the run by.
+    InvoiceRun(Host& host, const InvoiceKind& kind, std::string operation);
+    ~InvoiceRun();
+    InvoiceRun(const InvoiceRun&) = delete;
+    InvoiceRun& operator=(const InvoiceRun&) = delete;
+
+    enum class Place { NewInvoice, SameInvoice, PassedOver };
+
+    // The partner break. A partner different from the one remembered finishes the invoice
+    // being written and starts the next (NewInvoice: the caller then calls begin). No partner
+    // (Null or 0), or the same one, continues the current invoice; when there is none (the
+    // selection comes in ascending partner order, so documents without partner come first, or
+    // the partner's invoice failed) the document is passed over.
+    Place place(const automation::Variant& partnerId);
+    std::int32_t partner() const { return partner_; }
+
+    // Opens the invoice's transaction and runs its first step (adding the header row).
+    // subject names the invoice in a failure message ("del cliente 5").
+    void begin(std::string subject, const std::function<void()>& start);
+
+    // Runs one step of the current invoice; does nothing when no invoice is being written.
+    // A failure inside rolls the invoice back and reports it.
+    void step(const std::function<void()>& fn);
+
+    // Gives up the current invoice: rolls it back and shows why.
+    void abandon(std::string_view description);
+
+    bool writing() const { return open_; }
+
+    // Adds the invoice row ("SELECT * FROM <table> WHERE InvoiceID is Null") and lists its key,
+    // which is readable at once. The set stays current until the invoice is finished.
+    db::Recordset& addHeaderRow();
+    db::Recordset& header();
+    std::int32_t invoiceId() const { return invoiceId_; }
+
+    // The line counter of the run, raised by one for each new line.
+    std::int32_t nextLineNumber() { return ++lineCounter_; }
+
+    // Work done on an invoice inside its transaction right before it is committed.
+    void setFinishing(std::function<void(std::int32_t invoiceId)> fn) { finishing_ = std::move(fn); }
+
+    Host& host() { return host_; }
+    db::Connection& conn();
+
+    // Records a failed statement that leaves no document half written, and goes on.
+    void logSkipped(std::string_view description) const;
+
+    // Opens the source documents (forward-only, read-only); a set that cannot be read is
+    // logged and gives nullptr: there is nothing to convert.
+    std::shared_ptr<db::Recordset> openSources(const std::string& sql);
+
+    // Finishes the last invoice, opens each committed invoice in the host, sets RefreshGrid.
+    void end();
+
+    const std::vector<std::int32_t>& created() const { return created_; }
+
+private:
+    void finishInvoice();
+    void closeHeader();
+
+    Host& host_;
+    InvoiceKind kind_;
+    std::string operation_;
+    std::int32_t partner_ = 0;
+    bool open_ = false;
+    std::string subject_;
+    std::unique_ptr<db::Transaction> transaction_;
+    std::shared_ptr<db::Recordset> header_;
+    std::int32_t invoiceId_ = 0;
+    std::int32_t lineCounter_ = 0;
+    std::int32_t lineCounterAtStart_ = 0;
+    std::function<void(std::int32_t)> finishing_;
+    std::vector<std::int32_t> created_;
+};
+
+// The description of a failure, as the database or runtime gave it.
+std::string describeFailure(const std::exception& failure);
+
+}  // namespace conversion

@@ -1,0 +1,169 @@
+// Invoices from received payments: one invoice per payment. A payment that leaves its order
+// owing gives an advance invoice of one line; one that settles the order gives the final
+// invoice: the order's lines, a separator and the order's other payments taken off. Either way
+// the invoice's total is the payment and the bank operation is linked to it.
+
+#include <string>
+
+#include "conversion/conversions.h"
+#include "conversion/field_values.h"
+#include "conversion/invoice_header.h"
+#include "conversion/invoice_run.h"
+#include "conversion/payment_lines.h"
+#include "conversion/run_checks.h"
+#include "core/data_access.h"
+#include "core/diagnostics.h"
+#include "core/to_number.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+
+namespace conversion {
+
+namespace {
+
+using automation::Variant;
+
+constexpr const char* PaymentsQuery = "[Q-List Payments To Invoice]";
+
+std::string decimal(const Variant& id) { return std::to_string(static_cast<std::int32_t>(core::toNumber(id))); }
+
+class PaymentConversion {
+public:
+    PaymentConversion(Host& host, std::int32_t bankOperationId)
+        : run_(host, ClientInvoice, "CreateInvoiceBasedOnPayment"), bankOperationId_(bankOperationId) {}
+
+    void convert() {
+        auto payments = run_.openSources("SELECT * " + std::string(" From ") + PaymentsQuery + " " +
+                                         " WHERE BankOperationID =" + std::to_string(bankOperationId_));
+        for (; payments && !payments->eof(); payments->moveNext()) {
+            const auto place = run_.place(payments->value("ClientID"));
+            if (place == InvoiceRun::Place::PassedOver) continue;
+            if (place == InvoiceRun::Place::NewInvoice)
+                run_.begin("del pago " + std::to_string(bankOperationId_), [&] { startInvoice(*payments); });
+            run_.step([&] { addPayment(*payments); });
+        }
+        run_.end();
+    }
+
+private:
+    void startInvoice(const db::Recordset& payment) {
+        db::Connection& conn = run_.conn();
+        const Variant number = nextInvoiceNumber(conn);
+        const Variant now = runtime::now();
+        const Variant term = partnerPaymentTerm(conn, "tvClients", "ClientID", run_.partner());
+        const Variant dueDate = invoiceDueDate(conn, term, now.toDate());
+        const std::string title = settlesOrder(payment.value("Balance")) ? "Saldo Pedido No." : "Anticipo Pedido No.";
+        db::Recordset& header = run_.addHeaderRow();
+        writeFields(header, {{"SeriesInvoiceNumber", Variant::null()},
+                             {"InvoiceNumber", number},
+                             {"ClientID", run_.partner()},
+                             {"Date Creation", now},
+                             {"Date Invoice", now},
+                             {"Currency", core::getParameter(&conn, "Currency")},
+                             {"Discount", 0},
+                             {"ProjectID", payment.value("ProjectID")},
+                             {"Language", payment.value("Language")},
+                             {"DateDocDelivery", now},
+                             {"PaiementType", term},
+                             {"PaiementDueDate", dueDate},
+                             {"StaffID", payment.value("StaffID")},
+                             {"PerformanceType", SingleExhibition},
+                             {"Rate", 1},
+                             {"BranchID", Variant::null()},
+                             {"Ticket", false},
+                             {"Title", title + payment.value("OrderNumber").textOr()},
+                             {"StatusPaid", 3},
+                             {"Globalized", false},
+                             {"Comments", Variant::null()}});
+    }
+
+    void addLine(db::Recordset& lines, const FieldValues& fields) {
+        lines.addNew();
+        writeFields(lines, fields);
+        lines.update();
+    }
+
+    void addPayment(const db::Recordset& payment) {
+        db::Connection& conn = run_.conn();
+        const std::int32_t invoiceId = run_.invoiceId();
+        const double paid = core::toNumber(payment.value("Paid"));
+        const double vat = core::toNumber(payment.value("VAT"));
+        const std::string orderId = decimal(payment.value("OrderID"));
+
+        auto lines = conn.openRecordset("SELECT * FROM tvInvoicesItems WHERE InvoiceItemID is Null",
+                                        db::CursorKind::ForwardOnly, db::LockKind::Optimistic);
+        if (settlesOrder(payment.value("Balance"))) {
+            const double rate = core::toNumber(payment.value("RateOrder"));
+            const double discount = core::toNumber(payment.value("Discount"));
+            auto items = conn.openRecordset("SELECT * FROM tvClientOrdersItems WHERE OrderID=" + orderId +
+                                            " ORDER BY LineNbr");
+            for (; !items->eof(); items->moveNext()) {
+                const OrderLineValues item{items->value("Quantity"), items->value("Description"),
+                                           items->value("Price Unit"), items->value("CostPrice"),
+                                           items->value("Key"),       items->value("VATPerc"),
+                                           items->value("DiscountPerc")};
+                addLine(*lines, orderLine(invoiceId, run_.nextLineNumber(), item, rate, discount));
+            }
+            items->close();
+            addLine(*lines, separatorLine(invoiceId, run_.nextLineNumber()));
+            auto others = conn.openRecordset("SELECT * FROM tvBank WHERE OrderID=" + orderId +
+                                             " AND BankOperationID<>" + std::to_string(bankOperationId_) +
+                                             " AND Deleted=0 AND Canceled=0 ORDER BY BankOperationID");
+            for (; !others->eof(); others->moveNext())
+                addLine(*lines, otherPaymentLine(invoiceId, run_.nextLineNumber(), others->value("DateOperation"),
+                                                 core::toNumber(others->value("AmountBaseCurrency")), vat));
+            others->close();
+        } else {
+            addLine(*lines, advanceLine(invoiceId, run_.nextLineNumber(), payment.value("OrderNumber"), paid, vat));
+        }
+        lines->close();
+
+        // The totals come from the payment alone, not from the lines.
+        db::Recordset& header = run_.header();
+        const double subTotal = withoutVat(paid, vat);
+        header.setValue("Sub Total", subTotal);
+        header.setValue("VAT", vat);
+        header.setValue("Total", payment.value("Paid"));
+        const Variant total = header.value("Total");
+        writeFields(header, {{"Total letter", totalInWords(conn, core::toNumber(total))},
+                             {"Paid", total},
+                             {"Balance", 0},
+                             {"SubTotalVAT1", paid - subTotal},
+                             {"VATPerc1", header.value("VAT")},
+                             {"Comments", Variant::null()}});
+        header.update();
+
+        conn.execute("UPDATE tvBank SET InvoiceID=" + std::to_string(invoiceId) +
+                     " WHERE BankOperationID=" + std::to_string(bankOperationId_));
+    }
+
+    InvoiceRun run_;
+    std::int32_t bankOperationId_;
+};
+
+}  // namespace
+
+void createInvoiceBasedOnPayment(Host& host, std::int32_t bankOperationId) {
+    PaymentConversion(host, bankOperationId).convert();
+}
+
+void convertClPaymentsToInvoice(Host& host) {
+    if (!moduleNamesKnown(host, ModuleCheck::KeyOnly, "ConvertClPaymentsToInvoice")) return;
+    const auto keys = selectedKeys(host);
+    if (!keys) return;
+    if (!keys->empty()) {
+        std::shared_ptr<db::Recordset> payments;
+        try {
+            payments = host.conn.openRecordset("SELECT * " + std::string(" From ") + PaymentsQuery + " " +
+                                               " WHERE BankOperationID In (" + *keys + ")" +
+                                               " ORDER BY BankOperationID");
+        } catch (const std::exception& failure) {
+            core::logSkippedFailure("ConvertClPaymentsToInvoice", describeFailure(failure));
+        }
+        for (; payments && !payments->eof(); payments->moveNext())
+            createInvoiceBasedOnPayment(host, static_cast<std::int32_t>(core::toNumber(payments->value("BankOperationID"))));
+    }
+    host.refreshGrid = true;
+}
+
+}  // namespace conversion

@@ -1,0 +1,47 @@
+#include "conversion/run_checks.h"
+
+#include "conversion/invoice_run.h"
+#include "core/component.h"
+#include "core/diagnostics.h"
+#include "core/documents.h"
+#include "core/selection.h"
+#include "platform/ui/message_box.h"
+
+namespace conversion {
+
+namespace {
+
+// A failing write-back of a derived name leaves the name unknown, which the check reports.
+std::string moduleName(std::string (*lookup)(db::Connection*, std::int32_t), Host& host, std::string_view operation) {
+    try {
+        return lookup(&host.conn, host.moduleId);
+    } catch (const std::exception& failure) {
+        core::logSkippedFailure(operation, describeFailure(failure));
+        return {};
+    }
+}
+
+}  // namespace
+
+bool moduleNamesKnown(Host& host, ModuleCheck check, std::string_view operation) {
+    const std::string table = moduleName(&core::getModuleTableName, host, operation);
+    const std::string key = moduleName(&core::getModuleFieldName, host, operation);
+    if (!key.empty() && (check == ModuleCheck::KeyOnly || !table.empty())) return true;
+    ui::inform("Tiene que especificar el nombre de la tabla y del llave primaria para el ModuleID " +
+                   std::to_string(host.moduleId) + " en la tabla engModules",
+               core::componentName());
+    return false;
+}
+
+std::optional<std::string> selectedKeys(const Host& host) {
+    const auto keys = core::parseSelection(host.allIds);
+    if (!keys) {
+        ui::inform("La selección de registros no es válida: \"" + host.allIds +
+                       "\". Debe ser una lista de números enteros separados por comas.",
+                   core::componentName());
+        return std::nullopt;
+    }
+    return core::joinSelection(*keys);
+}
+
+}  // namespace conversion

@@ -1,0 +1,44 @@
+// Group totals: the report's query run again for each group, with one condition per group
+// column typed by the column.
+#include <gtest/gtest.h>
+
+#include "printing/report/main.h"
+#include "tests/printing/report/report_test_support.h"
+
+using automation::Variant;
+
+namespace {
+
+std::string reportText(const std::string& sql, const std::string& templateText) {
+    auto tpl = report_test::scratchFolder() / "group_sums.htm";
+    report_test::writeBytes(tpl, templateText);
+    auto database = report_test::openDatabase(report_test::databaseFrom(report_test::fixtureFolder() / "seed.sql"));
+    auto main = std::make_shared<report::Main>();
+    return main->callValues("GetHTML", {Variant(database), Variant(sql), Variant(tpl.string()), Variant("")}).textOr("<failed>");
+}
+
+}  // namespace
+
+TEST(GroupSums, ConditionsFollowTheColumnType) {
+    report_test::ReportEnvironment environment;
+    struct Case {
+        const char* column;
+        const char* expected;
+    } cases[] = {
+        {"Paid", "False:101;True:18;"},                             // Boolean: its truth value
+        {"Invoice", "101:15;102:100;201:1;202:3;"},                 // a number
+        {"Amount", "90.25:3;150.5:10;1234.567:100;2500:1;"},        // Currency (the Null row starts no group)
+        {"Symbol", "EUR:1;MXN:18;USD:100;"},                        // text
+    };
+    for (const auto& c : cases) {
+        std::string group = std::string("<GROUPH G ") + c.column + ">[" + c.column + "]:[SUM(Qty)];</GROUPH G>";
+        EXPECT_EQ(reportText("SELECT * FROM tvSales", group), c.expected) << c.column;
+    }
+    EXPECT_TRUE(environment.ui().messages().empty());
+}
+
+TEST(GroupSums, TextValuesThatAreNotNumbersAddNothing) {
+    report_test::ReportEnvironment environment;
+    EXPECT_EQ(reportText("SELECT Client, Product, Qty FROM tvSales", "<DETAIL></DETAIL><GROUPF G Client>[Client]:[SUM(Product)]+[SUM(Qty)];</GROUPF G>"),
+              "Acme:0+115;Beta:0+4;");
+}

@@ -92,8 +92,11 @@ bool tableHasField(db::Connection* conn, std::string_view field, std::string_vie
     try {
         auto rs = requireConnection(conn).openRecordset("SELECT TOP 1 " + db::quoteName(field) + " FROM " +
                                                         db::quoteName(table));
+        // SQLite reads a quoted name that matches no column as a text literal; only a real
+        // column comes from a table.
+        const bool isColumn = rs->fieldCount() == 1 && !rs->field(0).table.empty();
         rs->close();
-        return true;
+        return isColumn;
     } catch (const std::exception&) {
         return false;  // the probe's answer: the column is not there (or cannot be reached)
     }

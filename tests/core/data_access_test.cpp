@@ -1,0 +1,103 @@
+#include "core/data_access.h"
+
+#include "tests/core/host_fixture.h"
+
+using automation::Variant;
+using namespace core;
+
+namespace {
+
+class DataAccess : public coretest::HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        seed(R"(
+            INSERT INTO tvTerms (TermID, TermName) VALUES (1, '30 días'), (2, 'Contado');
+            INSERT INTO tvClients (ClientID, Name) VALUES (1, 'Ferretería López'), (2, 'Abarrotes');
+            INSERT INTO tvInvoices (InvoiceID, InvoiceNumber, ClientID, Title) VALUES (12, 'A-0012', 1, NULL), (15, 'A-0015', 2, 'Lic.');
+        )");
+    }
+};
+
+}  // namespace
+
+TEST_F(DataAccess, LookupFieldReadsOneValue) {
+    EXPECT_EQ(lookupField(conn.get(), "TermID", "tvTerms", "TermName=" + quoteText("Contado")), Variant(2));
+    EXPECT_EQ(lookupField(conn.get(), "TermID", "tvTerms", "TermName='nada'"), Variant::null());
+    EXPECT_EQ(lookupField(conn.get(), "Title", "tvInvoices", "InvoiceID=12"), Variant::null());
+    // A whole from-clause, FROM in capitals.
+    EXPECT_EQ(lookupField(conn.get(), "Name",
+                          "FROM tvInvoices INNER JOIN tvClients ON tvInvoices.ClientID = tvClients.ClientID",
+                          "InvoiceID=15"),
+              Variant("Abarrotes"));
+    // Expressions with an alias, and plain names holding the letters AS.
+    EXPECT_EQ(lookupField(conn.get(), "count(InvoiceID) as NbrInvoices", "tvInvoices", "ClientID>0"), Variant(2));
+    EXPECT_EQ(lookupField(conn.get(), "TermName", "tvTerms", "TermID=1"), Variant("30 días"));
+    EXPECT_EQ(lookupField(conn.get(), "Nz(Title, 'ALIAS ') as Salutation", "tvInvoices", "InvoiceID=12"),
+              Variant("ALIAS "));
+    EXPECT_TRUE(ui->messages().empty());
+}
+
+TEST_F(DataAccess, LookupFieldShowsFailuresOnceAndGivesEmpty) {
+    // from in lower case is taken as a table name, which then fails.
+    EXPECT_EQ(lookupField(conn.get(), "Name", "from tvClients", "ClientID=1"), Variant());
+    EXPECT_EQ(lookupField(conn.get(), "Name", "tvNoSuchTable", "ID=1"), Variant());
+    EXPECT_EQ(lookupField(nullptr, "Name", "tvClients", "ClientID=1"), Variant());
+    const auto shown = ui->messages();
+    ASSERT_EQ(shown.size(), 3u);
+    for (const auto& m : shown) {
+        EXPECT_EQ(m.icon, ui::Icon::Information);
+        EXPECT_EQ(m.buttons, ui::Buttons::OK);
+        EXPECT_EQ(m.title, "Orrick");
+        EXPECT_FALSE(m.text.empty());
+    }
+    EXPECT_NE(shown[1].text.find("tvNoSuchTable"), std::string::npos) << shown[1].text;
+}
+
+TEST_F(DataAccess, GetParameterIsSilent) {
+    setParameter("Currency", "MXN");
+    seed("INSERT INTO engParameters ([Key], [Value]) VALUES ('Empty', NULL), ('Quote''s', 'q');");
+    EXPECT_EQ(getParameter(conn.get(), "Currency"), Variant("MXN"));
+    EXPECT_EQ(getParameter(conn.get(), "Empty"), Variant::null());
+    EXPECT_EQ(getParameter(conn.get(), "Missing"), Variant());
+    EXPECT_EQ(getParameter(conn.get(), "Quote's"), Variant("q"));
+    EXPECT_EQ(getParameter(nullptr, "Currency"), Variant());
+    conn->execute("DROP TABLE engParameters");
+    EXPECT_EQ(getParameter(conn.get(), "Currency"), Variant());
+    EXPECT_TRUE(ui->messages().empty());
+}
+
+TEST_F(DataAccess, SwitchesAreOnlyTheTextOne) {
+    EXPECT_TRUE(isSwitchOn(Variant("1")));
+    for (const Variant& v : {Variant(), Variant::null(), Variant(" 1"), Variant("01"), Variant("")})
+        EXPECT_FALSE(isSwitchOn(v));
+}
+
+TEST_F(DataAccess, SetParameterAddsOrUpdates) {
+    core::setParameter(conn.get(), "FormatInvoiceNbr", "A-NNNN", Variant(""));
+    EXPECT_EQ(scalar("SELECT [Value] FROM engParameters WHERE [Key]='FormatInvoiceNbr'"), Variant("A-NNNN"));
+    EXPECT_EQ(scalar("SELECT Description FROM engParameters WHERE [Key]='FormatInvoiceNbr'"), Variant::null());
+    core::setParameter(conn.get(), "FormatInvoiceNbr", "B-NNN", Variant("Formato"));
+    EXPECT_EQ(scalar("SELECT count(*) FROM engParameters"), Variant(1));
+    EXPECT_EQ(scalar("SELECT Description FROM engParameters WHERE [Key]='FormatInvoiceNbr'"), Variant("Formato"));
+    EXPECT_THROW(core::setParameter(nullptr, "X", "1", Variant()), automation::AutomationError);
+}
+
+TEST_F(DataAccess, SchemaProbes) {
+    EXPECT_TRUE(tableHasField(conn.get(), "InvoiceID", "tvInvoices"));
+    EXPECT_TRUE(tableHasField(conn.get(), "DiscountPerc", "tvSupplierOrdersItems"));  // no rows
+    EXPECT_FALSE(tableHasField(conn.get(), "NoSuchColumn", "tvInvoices"));
+    EXPECT_FALSE(tableHasField(conn.get(), "InvoiceID", "tvNoSuchTable"));
+    EXPECT_FALSE(tableHasField(conn.get(), "InvoiceID] FROM tvInvoices --", "tvInvoices"));
+    EXPECT_FALSE(tableHasField(nullptr, "InvoiceID", "tvInvoices"));
+
+    auto rs = conn->openRecordset("SELECT InvoiceID, Title AS Salutation FROM tvInvoices");
+    EXPECT_TRUE(recordsetHasField("invoiceid", rs.get()));
+    EXPECT_TRUE(recordsetHasField("SALUTATION", rs.get()));
+    EXPECT_FALSE(recordsetHasField("Title", rs.get()));
+    EXPECT_FALSE(recordsetHasField("Invoice", rs.get()));
+    rs->close();
+    EXPECT_FALSE(recordsetHasField("InvoiceID", rs.get()));
+    EXPECT_FALSE(recordsetHasField("InvoiceID", nullptr));
+    EXPECT_TRUE(ui->messages().empty());
+}

@@ -1,0 +1,52 @@
+#include "tests/core/host_fixture.h"
+
+#include "core/diagnostics.h"
+#include "core/thread_state.h"
+#include "platform/fs/file_io.h"
+#include "platform/locale/locale.h"
+#include "platform/runtime/date.h"
+
+namespace coretest {
+
+using namespace core;
+
+db::ConnectionRef newHostDatabase() {
+    auto conn = db::Connection::open(db::ConnectionDescription::parse(":memory:"));
+    conn->executeScript(fs::readFile(std::string(ADDIN_SOURCE_DIR) + "/tests/fixtures/schema/zvk9.sql"));
+    return conn;
+}
+
+void HostTest::SetUp() {
+    conn = newHostDatabase();
+    ui = std::make_shared<ui::ScriptedUi>();
+    ui::installForThread(ui);
+    locale::setCurrent(locale::mexicanSpanish());
+    runtime::setClock([] { return runtime::fromCivil(2026, 12, 13, 10, 30); });
+    setDiagnosticSink([this](const std::string& line) { diagnostics.push_back(line); });
+    threadState() = ThreadState{};
+    threadState().conn = conn;
+}
+
+void HostTest::TearDown() {
+    threadState() = ThreadState{};
+    setDiagnosticSink({});
+    runtime::resetClock();
+    ui::installForThread(nullptr);
+}
+
+void HostTest::seed(const std::string& sql) { conn->executeScript(sql); }
+
+void HostTest::setParameter(const std::string& key, const std::string& value) {
+    conn->execute("INSERT OR REPLACE INTO engParameters ([Key], [Value]) VALUES (?, ?)",
+                  {automation::Variant(key), automation::Variant(value)});
+}
+
+automation::Variant HostTest::scalar(const std::string& accessSql) { return conn->scalar(accessSql); }
+
+std::vector<std::string> HostTest::messageTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& m : ui->messages()) texts.push_back(m.text);
+    return texts;
+}
+
+}  // namespace coretest

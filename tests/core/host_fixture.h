@@ -1,0 +1,42 @@
+#pragma once
+// A fresh host database in the ZVK9 layout for each test, the scripted UI, and a fixed "today".
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/automation/error.h"
+#include "platform/automation/variant.h"
+#include "platform/db/connection.h"
+#include "platform/ui/scripted_ui.h"
+
+namespace automation {
+inline void PrintTo(const Variant& v, std::ostream* os) { *os << typeName(v.type()) << " " << describe(v); }
+}  // namespace automation
+
+namespace coretest {
+
+// An in-memory database with the shared host schema.
+db::ConnectionRef newHostDatabase();
+
+class HostTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs statements in SQLite's own SQL (rows a test needs).
+    void seed(const std::string& sql);
+    void setParameter(const std::string& key, const std::string& value);
+    automation::Variant scalar(const std::string& accessSql);
+    // The texts of the message boxes shown so far.
+    std::vector<std::string> messageTexts() const;
+
+    db::ConnectionRef conn;
+    std::shared_ptr<ui::ScriptedUi> ui;
+    std::vector<std::string> diagnostics;
+};
+
+}  // namespace coretest

@@ -13,24 +13,24 @@
 #include "tools/addin/call.h"
 #include "tools/addin/options.h"
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 namespace {
 
-fs::path executableFolder() {
+stdfs::path executableFolder() {
     std::error_code ec;
-    auto exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::current_path() : exe.parent_path();
+    auto exe = stdfs::read_symlink("/proc/self/exe", ec);
+    return ec ? stdfs::current_path() : exe.parent_path();
 }
 
-fs::path libraryFolder() { return executableFolder().parent_path() / "lib"; }
+stdfs::path libraryFolder() { return executableFolder().parent_path() / "lib"; }
 
 // Registers (or unregisters) every component library of the build: those that export the
 // registration entry point.
 int registerComponents(bool unregister) {
     const char* entry = unregister ? "addin_unregister_server" : "addin_register_server";
     int failures = 0, done = 0;
-    for (const auto& file : fs::directory_iterator(libraryFolder())) {
+    for (const auto& file : stdfs::directory_iterator(libraryFolder())) {
         if (file.path().extension() != ".so") continue;
         void* h = dlopen(file.path().c_str(), RTLD_LAZY | RTLD_LOCAL);
         if (!h) continue;

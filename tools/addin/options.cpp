@@ -21,8 +21,10 @@ Options parseOptions(int argc, char** argv) {
             if (i + 1 >= argc) throw std::invalid_argument(std::string(a) + " needs a value");
             return argv[++i];
         };
-        if (!rest.empty()) {
-            rest.emplace_back(a);  // after PROGID everything is the call's own
+        const bool callArguments =
+            rest.size() >= 2 && rest[0] != "new-db" && rest[0] != "register" && rest[0] != "unregister";
+        if (callArguments) {
+            rest.emplace_back(a);  // after PROGID MEMBER everything is the call's own
         } else if (a == "--db") {
             o.database = value();
         } else if (a == "--set") {

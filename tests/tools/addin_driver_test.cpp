@@ -1,0 +1,78 @@
+// Runs the host driver as a host would be scripted: a fresh registry, a fixture database and
+// one call per run, reading what it prints.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+struct DriverRun {
+    int status;
+    std::string out;
+};
+
+class DriverTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = stdfs::temp_directory_path() / ("addin-driver-" + std::to_string(::getpid()));
+        stdfs::create_directories(folder_);
+        setenv("ADDIN_REGISTRY", (folder_ / "components.reg").c_str(), 1);
+        ASSERT_EQ(run("register").status, 0);
+        ASSERT_EQ(run("new-db --layout ZVK9 " + (folder_ / "host.db").string()).status, 0);
+    }
+    static void TearDownTestSuite() { stdfs::remove_all(folder_); }
+
+    static DriverRun run(const std::string& arguments) {
+        std::string command = std::string(ADDIN_BINARY_DIR) + "/bin/addin " + arguments + " 2>&1";
+        DriverRun r{0, {}};
+        FILE* p = popen(command.c_str(), "r");
+        std::array<char, 4096> buf{};
+        while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
+        r.status = WEXITSTATUS(pclose(p));
+        return r;
+    }
+    static std::string db() { return (folder_ / "host.db").string(); }
+
+    static stdfs::path folder_;
+};
+
+stdfs::path DriverTest::folder_;
+
+}  // namespace
+
+TEST_F(DriverTest, CreatesTheEntryClassThroughTheRegistryAndCallsIt) {
+    auto r = run("--db " + db() + " Orrick.clsMain Hello");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "RefreshGrid=False\n");
+}
+
+TEST_F(DriverTest, PrintsMessageBoxesAndResults) {
+    auto r = run("--db " + db() + " --set 'AllIDs=12, 15' Orrick.clsMain Execute");
+    EXPECT_EQ(r.out, "MSGBOX Orrick | none | 12, 15\nRefreshGrid=False\n");
+
+    r = run("Orrick.clsMain ValidRFC ABC010101AB1");
+    EXPECT_EQ(r.out, "True\nRefreshGrid=False\n");
+}
+
+TEST_F(DriverTest, ReportsErrorsAndBadUsage) {
+    auto r = run("Nobody.clsMain Hello");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("ERROR 429"), std::string::npos) << r.out;
+
+    r = run("Orrick.clsMain NoSuchMember");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("ERROR 438"), std::string::npos) << r.out;
+
+    r = run("--db " + (folder_ / "missing.db").string() + " Orrick.clsMain Hello");
+    EXPECT_EQ(r.status, 1);
+
+    r = run("--bogus");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find("usage:"), std::string::npos);
+}

@@ -5,12 +5,30 @@
 #include "core/operations.h"
 #include "platform/automation/registry.h"
 
+#ifdef ORRICK_WITH_CONVERSION
+#include "conversion/operations.h"
+#endif
+#ifdef ORRICK_WITH_CFD
+#include "cfd/operations.h"
+#endif
+#ifdef ORRICK_WITH_OPERATIONS
+#include "operations/operations.h"
+#endif
+
 namespace {
 
-// Each folder that implements members of clsMain plugs its operations in here, e.g.
-//   conversion::provideOperations();
-// Until a folder is built, its members raise "La operación <name> no está disponible".
-void provideOperations() {}
+// Members whose folder is not part of the build raise "La operación <name> no está disponible".
+void provideOperations() {
+#ifdef ORRICK_WITH_CONVERSION
+    conversion::provideOperations();
+#endif
+#ifdef ORRICK_WITH_CFD
+    cfd::provideOperations();
+#endif
+#ifdef ORRICK_WITH_OPERATIONS
+    operations::provideOperations();
+#endif
+}
 
 automation::ServerModule& module() {
     static automation::ServerModule m = [] {

@@ -61,9 +61,10 @@ Variant lookupField(db::Connection* conn, std::string_view field, std::string_vi
     return {};
 }
 
-Variant getParameter(db::Connection* conn, std::string_view key) {
+Variant getParameter(db::Connection* conn, std::string_view key, std::string_view settingsTable) {
     try {
-        auto rs = requireConnection(conn).openRecordset("SELECT [Value] FROM [engParameters] WHERE [Key] = ?",
+        auto rs = requireConnection(conn).openRecordset("SELECT [Value] FROM " + db::quoteName(settingsTable) +
+                                                            " WHERE [Key] = ?",
                                                         db::CursorKind::ForwardOnly, db::LockKind::ReadOnly,
                                                         {Variant(key)});
         Variant result;
@@ -99,6 +100,16 @@ bool tableHasField(db::Connection* conn, std::string_view field, std::string_vie
         return isColumn;
     } catch (const std::exception&) {
         return false;  // the probe's answer: the column is not there (or cannot be reached)
+    }
+}
+
+bool tableExists(db::Connection* conn, std::string_view table) {
+    try {
+        auto rs = requireConnection(conn).openRecordset("SELECT TOP 1 * FROM " + db::quoteName(table));
+        rs->close();
+        return true;
+    } catch (const std::exception&) {
+        return false;  // the probe's answer: the table is not there (or cannot be reached)
     }
 }
 

@@ -26,9 +26,11 @@ automation::Variant lookupField(db::Connection* conn, std::string_view field, st
 // A text as an SQL literal: in single quotes, each single quote doubled.
 std::string quoteText(std::string_view text);
 
-// The `Value` of a setting of `engParameters`: Null when stored Null, Empty when the key is
-// absent and on any failure (silently: a caller cannot tell a failure from a missing key).
-automation::Variant getParameter(db::Connection* conn, std::string_view key);
+// The `Value` of a setting: Null when stored Null, Empty when the key is absent and on any
+// failure (silently: a caller cannot tell a failure from a missing key). The settings table is
+// `engParameters` (Orrick, and Sellaro's older layout) or `engParameter` (Sellaro's newer one).
+automation::Variant getParameter(db::Connection* conn, std::string_view key,
+                                 std::string_view settingsTable = "engParameters");
 
 // Writes a setting (adding its row when missing); an empty description is stored as Null.
 // Failures are raised.
@@ -42,6 +44,10 @@ bool tableHasField(db::Connection* conn, std::string_view field, std::string_vie
 // Whether the set has a column of that name, letter case ignored; false for a missing or
 // closed set.
 bool recordsetHasField(std::string_view field, const db::Recordset* recordset);
+
+// Whether a query on the table can be opened ("SELECT TOP 1 * FROM [table]"); false for a
+// missing table, a name that is not a plain identifier and any other failure.
+bool tableExists(db::Connection* conn, std::string_view table);
 
 // Whether a setting holds exactly the text "1": how a switch is turned on.
 bool isSwitchOn(const automation::Variant& setting);

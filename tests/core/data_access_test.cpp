@@ -62,6 +62,7 @@ TEST_F(DataAccess, GetParameterIsSilent) {
     EXPECT_EQ(getParameter(conn.get(), "Missing"), Variant());
     EXPECT_EQ(getParameter(conn.get(), "Quote's"), Variant("q"));
     EXPECT_EQ(getParameter(nullptr, "Currency"), Variant());
+    EXPECT_EQ(getParameter(conn.get(), "Currency", "engParameter"), Variant());  // no such table here
     conn->execute("DROP TABLE engParameters");
     EXPECT_EQ(getParameter(conn.get(), "Currency"), Variant());
     EXPECT_TRUE(ui->messages().empty());
@@ -90,6 +91,9 @@ TEST_F(DataAccess, SchemaProbes) {
     EXPECT_FALSE(tableHasField(conn.get(), "InvoiceID", "tvNoSuchTable"));
     EXPECT_FALSE(tableHasField(conn.get(), "InvoiceID] FROM tvInvoices --", "tvInvoices"));
     EXPECT_FALSE(tableHasField(nullptr, "InvoiceID", "tvInvoices"));
+    EXPECT_TRUE(tableExists(conn.get(), "tvSupplierOrdersItems"));  // no rows
+    EXPECT_FALSE(tableExists(conn.get(), "docDocumentFlat"));
+    EXPECT_FALSE(tableExists(conn.get(), "tvInvoices; DROP TABLE tvInvoices"));
 
     auto rs = conn->openRecordset("SELECT InvoiceID, Title AS Salutation FROM tvInvoices");
     EXPECT_TRUE(recordsetHasField("invoiceid", rs.get()));

@@ -2,7 +2,7 @@
 
 #include "core/diagnostics.h"
 #include "core/thread_state.h"
-#include "platform/fs/file_io.h"
+#include "tests/fixtures/db_fixture.h"
 #include "platform/locale/locale.h"
 #include "platform/runtime/date.h"
 
@@ -10,11 +10,7 @@ namespace coretest {
 
 using namespace core;
 
-db::ConnectionRef newHostDatabase() {
-    auto conn = db::Connection::open(db::ConnectionDescription::parse(":memory:"));
-    conn->executeScript(fs::readFile(std::string(ADDIN_SOURCE_DIR) + "/tests/fixtures/schema/zvk9.sql"));
-    return conn;
-}
+db::ConnectionRef newHostDatabase() { return db::fixtures::createMemoryDatabase(db::fixtures::Layout::ZVK9); }
 
 void HostTest::SetUp() {
     conn = newHostDatabase();

@@ -4,6 +4,7 @@
 
 #include "core/data_access.h"
 #include "core/number_words.h"
+#include "core/text_edit.h"
 #include "core/to_number.h"
 #include "core/utf8.h"
 #include "platform/runtime/format.h"
@@ -14,14 +15,6 @@ namespace core {
 namespace {
 
 using automation::Variant;
-
-std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
-bool isBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 bool isWholeNumberText(std::string_view text) {
     return !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string_view::npos;

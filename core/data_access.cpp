@@ -1,6 +1,7 @@
 #include "core/data_access.h"
 
 #include "core/component.h"
+#include "core/text_edit.h"
 #include "core/thread_state.h"
 #include "core/utf8.h"
 #include "platform/automation/error.h"
@@ -13,18 +14,12 @@ namespace {
 
 using automation::Variant;
 
-std::string trimBlanks(std::string_view s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
-}
-
 // The column a lookup reads: the alias after the last " AS " of the field text, or the field.
 std::string columnRead(std::string_view field) {
     const std::string upper = utf8::upper(field);
     const auto at = upper.rfind(" AS ");
     if (at == std::string::npos) return std::string(field);
-    return trimBlanks(field.substr(at + 4));
+    return std::string(trimBlanks(field.substr(at + 4)));
 }
 
 }  // namespace

@@ -109,8 +109,10 @@ bool isSafeFileNamePart(std::string_view text) {
 std::string getCFDFileName(db::Connection* conn, std::int16_t documentType, std::int32_t documentId,
                            std::string_view extension) {
     const std::string rfc = getParameter(conn, "CompanyVAT").textOr("");
+    // Another number reads from no table: the lookups fail (with their message) and give 0.
     const DocumentTypeInfo none{documentType, "", "", 0, "", "", "", ""};
-    const DocumentTypeInfo& info = documentTypeInfo(documentType) ? *documentTypeInfo(documentType) : none;
+    const DocumentTypeInfo* known = documentTypeInfo(documentType);
+    const DocumentTypeInfo& info = known ? *known : none;
     const std::string condition = std::string(info.keyField) + "=" + std::to_string(documentId);
 
     std::string series;

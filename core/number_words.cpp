@@ -1,8 +1,10 @@
 #include "core/number_words.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string_view>
 
+#include "core/text_edit.h"
 #include "core/to_number.h"
 #include "platform/runtime/format.h"
 
@@ -24,18 +26,6 @@ constexpr std::string_view hundredWords[] = {"ciento",        "doscientos", "tre
                                              "setecientos",   "ochocientos", "novecientos"};
 
 constexpr std::size_t maxDigits = 15;  // beyond this a double no longer holds every digit
-
-std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
-std::string trimBlanks(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 class Speller {
 public:
@@ -80,8 +70,8 @@ private:
     // The words of a part of the number, cleaned as a whole call would clean them.
     std::string of(long long x) {
         std::string w = words(std::to_string(x));
-        if (trimBlanks(w).empty()) return {};
-        return trimBlanks(replaceAll(w, "  ", " ") + " ");
+        if (isBlank(w)) return {};
+        return std::string(trimBlanks(replaceAll(w, "  ", " ") + " "));
     }
 
     std::string fragment(int id) { return fragments_ ? fragments_(id) : std::string(); }
@@ -124,8 +114,8 @@ std::string numberToWords(const automation::Variant& number, const FragmentSourc
 
     Speller speller(fragments);
     const std::string words = speller.words(digits);
-    if (trimBlanks(words).empty()) return {};
-    return replaceAll(trimBlanks(replaceAll(words, "  ", " ") + " " + tail), "pesos", "PESOS");
+    if (isBlank(words)) return {};
+    return replaceAll(std::string(trimBlanks(replaceAll(words, "  ", " ") + " " + tail)), "pesos", "PESOS");
 }
 
 }  // namespace core

@@ -6,14 +6,14 @@ namespace core {
 
 namespace {
 
-std::string_view trimBlanks(std::string_view s) {
+std::string_view trimBlanksAndTabs(std::string_view s) {
     const auto first = s.find_first_not_of(" \t");
     if (first == std::string_view::npos) return {};
     return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
 std::optional<std::int32_t> parseKey(std::string_view element) {
-    element = trimBlanks(element);
+    element = trimBlanksAndTabs(element);
     const bool negative = !element.empty() && element.front() == '-';
     if (!element.empty() && (element.front() == '+' || element.front() == '-')) element.remove_prefix(1);
     if (element.empty() || element.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
@@ -31,7 +31,7 @@ std::optional<std::int32_t> parseKey(std::string_view element) {
 
 std::optional<std::vector<std::int32_t>> parseSelection(std::string_view allIds) {
     std::vector<std::int32_t> keys;
-    if (trimBlanks(allIds).empty()) return keys;
+    if (trimBlanksAndTabs(allIds).empty()) return keys;
     std::size_t start = 0;
     while (true) {
         const auto comma = allIds.find(',', start);

@@ -1,5 +1,7 @@
 #include "core/to_number.h"
 
+#include "core/text_edit.h"
+
 #include <string>
 
 #include "platform/locale/locale.h"
@@ -13,12 +15,6 @@ namespace {
 using automation::Variant;
 using automation::VarType;
 
-std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 double numericValue(const Variant& v) {
     switch (v.type()) {
         case VarType::Boolean: return *v.get<bool>() ? -1.0 : 0.0;
@@ -30,7 +26,7 @@ double numericValue(const Variant& v) {
             return runtime::parseNumber(v.toText()).value_or(0.0);
         case VarType::String: {
             const std::string& text = *v.get<std::string>();
-            if (text.find_first_not_of(' ') == std::string::npos) return 0.0;
+            if (isBlank(text)) return 0.0;
             return runtime::parseNumber(text).value_or(0.0);
         }
         default: return 0.0;  // Empty, Null, dates, bytes, objects

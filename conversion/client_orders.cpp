@@ -51,19 +51,20 @@ public:
     explicit OrderConversion(Host& host) : run_(host, ClientInvoice, Operation) {}
 
     void convert(const std::string& keys) {
-        auto orders = keys.empty() ? nullptr
-                                   : run_.openSources("SELECT * " + std::string(" From tvClientOrders") +
-                                                      " WHERE OrderID In (" + keys + ")" + " ORDER BY ClientID, OrderID");
-        for (; orders && !orders->eof(); orders->moveNext()) {
-            const auto place = run_.place(orders->value("ClientID"));
-            if (place == InvoiceRun::Place::PassedOver) continue;
-            if (place == InvoiceRun::Place::NewInvoice) {
-                totals_ = MergedOrderTotals();
-                comments_ = CommentsText("Pedidos No.");
-                run_.begin("del cliente " + std::to_string(run_.partner()), [&] { startInvoice(*orders); });
-            }
-            run_.step([&] { addOrder(*orders); });
-        }
+        if (!keys.empty())
+            run_.forEachSource("SELECT * " + std::string(" From tvClientOrders") + " WHERE OrderID In (" + keys + ")" +
+                                   " ORDER BY ClientID, OrderID",
+                               [&](const db::Recordset& order) {
+                                   const auto place = run_.place(order.value("ClientID"));
+                                   if (place == InvoiceRun::Place::PassedOver) return;
+                                   if (place == InvoiceRun::Place::NewInvoice) {
+                                       totals_ = MergedOrderTotals();
+                                       comments_ = CommentsText("Pedidos No.");
+                                       run_.begin("del cliente " + std::to_string(run_.partner()),
+                                                  [&] { startInvoice(order); });
+                                   }
+                                   run_.step([&] { addOrder(order); });
+                               });
         run_.end();
     }
 

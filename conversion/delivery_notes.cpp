@@ -75,30 +75,29 @@ public:
 
     void convert(const std::string& keys) {
         const std::string o = side_.orders, n = side_.notes;
-        auto notes = keys.empty()
-                         ? nullptr
-                         : run_.openSources("SELECT " + o + ".*, " + n + ".SendingNoteID, " + n +
-                                            ".InvoiceIDGlobalized" + " FROM " + o + " INNER JOIN " + n + " ON " + o +
-                                            ".OrderID = " + n + ".OrderID" + " WHERE " + n + ".SendingNoteID In (" +
-                                            keys + ")" + " ORDER BY " + o + "." + side_.partnerField + ", " + n +
-                                            ".OrderID, " + n + ".SendingNoteID;");
         CommentsText alreadyInvoiced("");  // the note numbers, joined as in comments
-        for (; notes && !notes->eof(); notes->moveNext()) {
-            // A note that an invoice already took is not invoiced a second time.
-            if (core::toNumber(notes->value("InvoiceIDGlobalized")) != 0) {
-                alreadyInvoiced.add(notes->value("SendingNoteID"));
-                continue;
-            }
-            const auto place = run_.place(notes->value(side_.partnerField));
-            if (place == InvoiceRun::Place::PassedOver) continue;
-            if (place == InvoiceRun::Place::NewInvoice) {
-                totals_ = DeliveryTotals();
-                comments_ = CommentsText("Remisiones No.");
-                run_.begin(std::string("del ") + side_.partnerWord + " " + std::to_string(run_.partner()),
-                           [&] { startInvoice(*notes); });
-            }
-            run_.step([&] { addNote(*notes); });
-        }
+        if (!keys.empty())
+            run_.forEachSource(
+                "SELECT " + o + ".*, " + n + ".SendingNoteID, " + n + ".InvoiceIDGlobalized" + " FROM " + o +
+                    " INNER JOIN " + n + " ON " + o + ".OrderID = " + n + ".OrderID" + " WHERE " + n +
+                    ".SendingNoteID In (" + keys + ")" + " ORDER BY " + o + "." + side_.partnerField + ", " + n +
+                    ".OrderID, " + n + ".SendingNoteID;",
+                [&](const db::Recordset& note) {
+                    // A note that an invoice already took is not invoiced a second time.
+                    if (core::toNumber(note.value("InvoiceIDGlobalized")) != 0) {
+                        alreadyInvoiced.add(note.value("SendingNoteID"));
+                        return;
+                    }
+                    const auto place = run_.place(note.value(side_.partnerField));
+                    if (place == InvoiceRun::Place::PassedOver) return;
+                    if (place == InvoiceRun::Place::NewInvoice) {
+                        totals_ = DeliveryTotals();
+                        comments_ = CommentsText("Remisiones No.");
+                        run_.begin(std::string("del ") + side_.partnerWord + " " + std::to_string(run_.partner()),
+                                   [&] { startInvoice(note); });
+                    }
+                    run_.step([&] { addNote(note); });
+                });
         run_.end();
         if (!alreadyInvoiced.text().empty())
             ui::inform("Estas remisiones ya están facturadas y no se facturan de nuevo: " + alreadyInvoiced.text(),

@@ -4,7 +4,6 @@
 #include "core/diagnostics.h"
 #include "core/to_number.h"
 #include "platform/automation/error.h"
-#include "platform/automation/object.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/message_box.h"
@@ -69,8 +68,9 @@ void InvoiceRun::closeHeader() {
     if (!header_) return;
     try {
         header_->close();
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
         // The rollback that follows removes whatever the set still held.
+        logSkipped(describeFailure(failure));
     }
     header_.reset();
 }
@@ -110,7 +110,7 @@ db::Recordset& InvoiceRun::header() {
 void InvoiceRun::finishInvoice() {
     if (!open_) return;
     try {
-        if (invoiceId_ == 0) automation::raise(automation::errors::ObjectError, "la factura no tiene clave");
+        if (invoiceId_ == 0) automation::raise(automation::errors::ObjectError, "La factura no tiene clave.");
         if (finishing_) finishing_(invoiceId_);
         if (header_) {
             header_->close();
@@ -127,13 +127,26 @@ void InvoiceRun::finishInvoice() {
 
 void InvoiceRun::logSkipped(std::string_view description) const { core::logSkippedFailure(operation_, description); }
 
-std::shared_ptr<db::Recordset> InvoiceRun::openSources(const std::string& sql) {
+void forEachSource(db::Connection& conn, std::string_view operation, const std::string& sql,
+                   const std::function<void(const db::Recordset&)>& row) {
+    std::shared_ptr<db::Recordset> rows;
     try {
-        return host_.conn.openRecordset(sql);
+        rows = conn.openRecordset(sql);
     } catch (const std::exception& failure) {
-        logSkipped(describeFailure(failure));
-        return nullptr;
+        core::logSkippedFailure(operation, describeFailure(failure));
+        return;
     }
+    for (; !rows->eof(); rows->moveNext()) {
+        try {
+            row(*rows);
+        } catch (const std::exception& failure) {
+            core::logSkippedFailure(operation, describeFailure(failure));
+        }
+    }
+}
+
+void InvoiceRun::forEachSource(const std::string& sql, const std::function<void(const db::Recordset&)>& document) {
+    conversion::forEachSource(host_.conn, operation_, sql, document);
 }
 
 void InvoiceRun::end() {

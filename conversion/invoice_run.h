@@ -84,9 +84,8 @@ public:
     // Records a failed statement that leaves no document half written, and goes on.
     void logSkipped(std::string_view description) const;
 
-    // Opens the source documents (forward-only, read-only); a set that cannot be read is
-    // logged and gives nullptr: there is nothing to convert.
-    std::shared_ptr<db::Recordset> openSources(const std::string& sql);
+    // The source documents of the run (see forEachSource below).
+    void forEachSource(const std::string& sql, const std::function<void(const db::Recordset&)>& document);
 
     // Finishes the last invoice, opens each committed invoice in the host, sets RefreshGrid.
     void end();
@@ -111,6 +110,12 @@ private:
     std::function<void(std::int32_t)> finishing_;
     std::vector<std::int32_t> created_;
 };
+
+// Walks the rows of the query (forward-only, read-only) in its order. A query that cannot be
+// read, or a row whose columns cannot be, is logged under the operation's name and passed over:
+// it leaves nothing half written.
+void forEachSource(db::Connection& conn, std::string_view operation, const std::string& sql,
+                   const std::function<void(const db::Recordset&)>& row);
 
 // The description of a failure, as the database or runtime gave it.
 std::string describeFailure(const std::exception& failure);

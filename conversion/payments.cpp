@@ -12,7 +12,6 @@
 #include "conversion/payment_lines.h"
 #include "conversion/run_checks.h"
 #include "core/data_access.h"
-#include "core/diagnostics.h"
 #include "core/to_number.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -33,15 +32,16 @@ public:
         : run_(host, ClientInvoice, "CreateInvoiceBasedOnPayment"), bankOperationId_(bankOperationId) {}
 
     void convert() {
-        auto payments = run_.openSources("SELECT * " + std::string(" From ") + PaymentsQuery + " " +
-                                         " WHERE BankOperationID =" + std::to_string(bankOperationId_));
-        for (; payments && !payments->eof(); payments->moveNext()) {
-            const auto place = run_.place(payments->value("ClientID"));
-            if (place == InvoiceRun::Place::PassedOver) continue;
-            if (place == InvoiceRun::Place::NewInvoice)
-                run_.begin("del pago " + std::to_string(bankOperationId_), [&] { startInvoice(*payments); });
-            run_.step([&] { addPayment(*payments); });
-        }
+        run_.forEachSource("SELECT * " + std::string(" From ") + PaymentsQuery + " " + " WHERE BankOperationID =" +
+                               std::to_string(bankOperationId_),
+                           [&](const db::Recordset& payment) {
+                               const auto place = run_.place(payment.value("ClientID"));
+                               if (place == InvoiceRun::Place::PassedOver) return;
+                               if (place == InvoiceRun::Place::NewInvoice)
+                                   run_.begin("del pago " + std::to_string(bankOperationId_),
+                                              [&] { startInvoice(payment); });
+                               run_.step([&] { addPayment(payment); });
+                           });
         run_.end();
     }
 
@@ -151,18 +151,15 @@ void convertClPaymentsToInvoice(Host& host) {
     if (!moduleNamesKnown(host, ModuleCheck::KeyOnly, "ConvertClPaymentsToInvoice")) return;
     const auto keys = selectedKeys(host);
     if (!keys) return;
-    if (!keys->empty()) {
-        std::shared_ptr<db::Recordset> payments;
-        try {
-            payments = host.conn.openRecordset("SELECT * " + std::string(" From ") + PaymentsQuery + " " +
-                                               " WHERE BankOperationID In (" + *keys + ")" +
-                                               " ORDER BY BankOperationID");
-        } catch (const std::exception& failure) {
-            core::logSkippedFailure("ConvertClPaymentsToInvoice", describeFailure(failure));
-        }
-        for (; payments && !payments->eof(); payments->moveNext())
-            createInvoiceBasedOnPayment(host, static_cast<std::int32_t>(core::toNumber(payments->value("BankOperationID"))));
-    }
+    // Each selected payment is a run of its own.
+    if (!keys->empty())
+        forEachSource(host.conn, "ConvertClPaymentsToInvoice",
+                      "SELECT * " + std::string(" From ") + PaymentsQuery + " " + " WHERE BankOperationID In (" +
+                          *keys + ")" + " ORDER BY BankOperationID",
+                      [&](const db::Recordset& payment) {
+                          createInvoiceBasedOnPayment(
+                              host, static_cast<std::int32_t>(core::toNumber(payment.value("BankOperationID"))));
+                      });
     host.refreshGrid = true;
 }
 

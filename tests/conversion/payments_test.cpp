@@ -134,5 +134,15 @@ TEST_F(Payments, AnOperationTheQueryDoesNotListMakesNothing) {
     EXPECT_TRUE(refreshGrid());
 }
 
+TEST_F(Payments, AnUnreadableListIsLoggedAndWritesNothing) {
+    seed(R"(DROP VIEW "Q-List Payments To Invoice";)");
+    run(PaymentsModule, "9101", "ConvertClPaymentsToInvoice");
+    EXPECT_TRUE(invoiceIds().empty());
+    EXPECT_TRUE(ui->messages().empty());
+    EXPECT_TRUE(refreshGrid());
+    ASSERT_EQ(diagnostics.size(), 1u);
+    EXPECT_NE(diagnostics[0].find("Q-List Payments To Invoice"), std::string::npos) << diagnostics[0];
+}
+
 }  // namespace
 }  // namespace conversiontest

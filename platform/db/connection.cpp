@@ -37,6 +37,10 @@ std::shared_ptr<ConnectionCore> openCore(const std::string& path, int flags) {
         automation::raise(errors::DatabaseError, "Could not open the database '" + path + "': " + message);
     }
     sqlite3_extended_result_codes(db, 1);
+    // A quoted name that matches no column must fail as the host's engine fails, not turn into
+    // a text literal that quietly matches nothing.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     // A second connection to the same file (the report component's) waits for a writer.
     sqlite3_busy_timeout(db, 5000);
     std::string source = path;

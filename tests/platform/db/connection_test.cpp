@@ -151,6 +151,9 @@ TEST(Errors, TheEngineMessageIsTheDescription) {
         EXPECT_EQ(e.number(), db::errors::DatabaseError);
         EXPECT_EQ(e.description(), "no such column: Missing");
     }
+    // A bracketed name that matches no column fails too, instead of reading as a text.
+    EXPECT_THROW(c->openRecordset("SELECT TOP 1 [NoSuchColumn] FROM [tvBank]"), automation::AutomationError);
+    EXPECT_THROW(c->execute("UPDATE tvBank SET Amount=1 WHERE [NoSuchKey] = 1"), automation::AutomationError);
     EXPECT_THROW(c->execute("DELETE FROM tvBank; DROP TABLE tvBank"), automation::AutomationError);
     EXPECT_TRUE(c->hasTable("TVBANK"));
     EXPECT_THROW(db::Connection::openFile("/nonexistent/host.db"), automation::AutomationError);

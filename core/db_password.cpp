@@ -14,16 +14,16 @@ namespace core {
 
 namespace {
 
-long long schemeValue(const char* key) {
-    config::require(componentName(), key);  // raises naming the key when it is not configured
-    return config::getInteger(componentName(), key, 0);
+long long schemeValue(const std::string& component, const char* key) {
+    config::require(component, key);  // raises naming the key when it is not configured
+    return config::getInteger(component, key, 0);
 }
 
 // The scrambled codes (bytes of the 8-bit code page) to the password in UTF-8.
-std::string decodeCodes(std::string_view scrambledCodes) {
+std::string decodeCodes(std::string_view scrambledCodes, const std::string& component) {
     if (scrambledCodes.empty()) return {};
-    const long long shift = schemeValue("DBPasswordShift");
-    const long long blankCode = schemeValue("DBPasswordBlankCode");
+    const long long shift = schemeValue(component, "DBPasswordShift");
+    const long long blankCode = schemeValue(component, "DBPasswordBlankCode");
     if (shift < INT16_MIN || shift > INT16_MAX) automation::raiseOverflow();
 
     std::string codes;
@@ -39,7 +39,11 @@ std::string decodeCodes(std::string_view scrambledCodes) {
 
 }  // namespace
 
-std::string decodeDBPassword(std::string_view scrambled) { return decodeCodes(runtime::utf8ToCp1252(scrambled)); }
+std::string decodeDBPassword(std::string_view scrambled) { return decodeDBPassword(scrambled, componentName()); }
+
+std::string decodeDBPassword(std::string_view scrambled, const std::string& component) {
+    return decodeCodes(runtime::utf8ToCp1252(scrambled), component);
+}
 
 std::string getDBPasswordString(std::string_view kind) {
     const std::string prefix = kind == "DAO" ? ";PWD=" : ";Jet OLEDB:Database Password=";
@@ -55,7 +59,7 @@ std::string getDBPasswordString(std::string_view kind) {
     }
     std::string line = fs::readFile(file);
     line = line.substr(0, line.find_first_of("\r\n"));
-    const std::string password = decodeCodes(line);
+    const std::string password = decodeCodes(line, componentName());
     cache = password;
     return prefix + password;
 }

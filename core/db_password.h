@@ -18,5 +18,8 @@ std::string getDBPasswordString(std::string_view kind);
 // ("DBPasswordShift", "DBPasswordBlankCode"); raises when they are missing or a code leaves
 // the 8-bit range.
 std::string decodeDBPassword(std::string_view scrambled);
+// The same with the scheme of a named component's configuration (the report component reads
+// the same file with its own configuration).
+std::string decodeDBPassword(std::string_view scrambled, const std::string& component);
 
 }  // namespace core

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "core/component.h"
+#include "platform/automation/error.h"
 
 namespace core {
 
@@ -25,6 +26,11 @@ void logSkippedFailure(std::string_view operation, std::string_view description)
         sink()(line);
     else
         std::clog << line << '\n';
+}
+
+void logSkippedFailure(std::string_view operation, const std::exception& failure) {
+    const auto* error = dynamic_cast<const automation::AutomationError*>(&failure);
+    logSkippedFailure(operation, error ? std::string_view(error->description()) : std::string_view(failure.what()));
 }
 
 void setDiagnosticSink(DiagnosticSink value) {

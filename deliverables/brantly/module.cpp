@@ -1,5 +1,6 @@
 // The report component's library: its creatable classes and the entry points that register
 // and create them.
+#include "core/component.h"
 #include "platform/automation/registry.h"
 #include "printing/report/main.h"
 #include "printing/report/sum_fields.h"
@@ -7,10 +8,13 @@
 namespace {
 
 automation::ServerModule& module() {
-    static automation::ServerModule m(
-        "Brantly", {{"Brantly.Main", "", true, [] { return std::make_shared<report::Main>(); }},
+    static automation::ServerModule m = [] {
+        // The shared helpers title their messages and log lines with the component's name.
+        core::setComponentName("Brantly");
+        return automation::ServerModule("Brantly", {{"Brantly.Main", "", true, [] { return std::make_shared<report::Main>(); }},
                     {"Brantly.SumFields", "", true, [] { return std::make_shared<report::SumFields>(); }},
                     {"Brantly.SumField", "", true, [] { return std::make_shared<report::SumField>(); }}});
+    }();
     return m;
 }
 

@@ -6,7 +6,7 @@
 #include "platform/fs/windows_path.h"
 #include "platform/shell/shell.h"
 #include "platform/ui/message_box.h"
-#include "printing/report/diagnostics.h"
+#include "core/diagnostics.h"
 #include "printing/report/password.h"
 #include "printing/report/print_report.h"
 #include "printing/report/report_generator.h"
@@ -96,7 +96,7 @@ void Main::GenerateReport(const Variant& DB, Variant& SQL, const Variant& HTMLSo
 
 void Main::OpenReport(const std::string& sFile) {
     if (!shell::current()->open(fs::localPath(sFile)))
-        recordSkipped("opening " + sFile, automation::AutomationError(automation::errors::FileNotFound,
+        core::logSkippedFailure("opening " + sFile, automation::AutomationError(automation::errors::FileNotFound,
                                                                       "no program could be started to open the file"));
 }
 

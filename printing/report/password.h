@@ -2,7 +2,7 @@
 // The host database password as "DBPwd.ini" beside the component holds it: one scrambled line.
 // The scrambling constants are shared with the tool that writes the file (and with the other
 // components that read it) and live in the component's configuration: "DBPasswordShift",
-// "DBPasswordBlankCode" and "DBPasswordBlankReplacement" (32, the blank, when not set).
+// "DBPasswordBlankCode".
 
 #include <filesystem>
 #include <optional>
@@ -12,7 +12,7 @@
 namespace report {
 
 // Every character's Windows-1252 code plus the shift, except that a resulting code equal to
-// the blank code becomes the replacement code. A result outside the code page raises; the
+// the blank code becomes a blank. A result outside the code page raises; the
 // settings are required only for a text that is not empty.
 std::string DecryptString(std::string_view lineToDecrypt);
 

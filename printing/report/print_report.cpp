@@ -9,7 +9,7 @@
 #include "platform/shell/shell.h"
 #include "platform/ui/ui.h"
 #include "printing/printers/printer_info.h"
-#include "printing/report/diagnostics.h"
+#include "core/diagnostics.h"
 
 namespace report {
 
@@ -27,7 +27,7 @@ public:
         try {
             printers::MakeDefaultPrinter(previous_);
         } catch (const std::exception& e) {
-            recordSkipped("restoring the default printer", e);
+            core::logSkippedFailure("restoring the default printer", e);
         }
     }
     DefaultPrinterRestore(const DefaultPrinterRestore&) = delete;
@@ -43,7 +43,7 @@ void skippable(const char* what, Step&& step) {
     try {
         step();
     } catch (const std::exception& e) {
-        recordSkipped(what, e);
+        core::logSkippedFailure(what, e);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "printing/report/translate.h"
 
-#include "printing/report/diagnostics.h"
+#include "core/diagnostics.h"
 #include "printing/report/report_state.h"
 
 namespace report {
@@ -26,7 +26,7 @@ std::string TranslateText(std::int32_t id) {
         try {
             texts = openTranslation(*database, "engRefMultilingual", id);
         } catch (const std::exception& e) {
-            recordSkipped("TRANSLATE(" + std::to_string(id) + ")", e);
+            core::logSkippedFailure("TRANSLATE(" + std::to_string(id) + ")", e);
             return {};
         }
     }
@@ -34,7 +34,7 @@ std::string TranslateText(std::int32_t id) {
     try {
         if (!texts->eof()) text = texts->value("Language").textOr("");
     } catch (const std::exception& e) {
-        recordSkipped("TRANSLATE(" + std::to_string(id) + ")", e);
+        core::logSkippedFailure("TRANSLATE(" + std::to_string(id) + ")", e);
     }
     texts->close();
     return text;

@@ -12,7 +12,7 @@
 #include "platform/print/cups_spooler.h"
 #include "platform/print/fake_spooler.h"
 #include "platform/shell/recording_shell.h"
-#include "printing/report/diagnostics.h"
+#include "core/diagnostics.h"
 #include "printing/report/main.h"
 #include "tests/printing/report/report_test_support.h"
 
@@ -117,10 +117,10 @@ TEST_F(PrintReportTest, WaitsWhileThePrinterIsBusyButNotForever) {
 
 TEST_F(PrintReportTest, LaterFailuresAreSkippedAndTheDefaultIsStillRestored) {
     std::vector<std::string> logged;
-    report::setDiagnosticSink([&](const std::string& line) { logged.push_back(line); });
+    core::setDiagnosticSink([&](const std::string& line) { logged.push_back(line); });
     config::set("Brantly", "PrintProgram", (report_test::scratchFolder() / "no-such-program").string());
     EXPECT_NO_THROW(print("Laser", 2, "a.html"));
-    report::setDiagnosticSink({});
+    core::setDiagnosticSink({});
     EXPECT_EQ(spooler_->defaultPrinter(), "Office");
     EXPECT_TRUE(environment_.ui().messages().empty());
     // Each copy's failed start is written down, not shown.

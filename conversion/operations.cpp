@@ -4,7 +4,6 @@
 #include "conversion/invoice_run.h"
 #include "core/cls_main.h"
 #include "core/component.h"
-#include "platform/automation/error.h"  // before core/operations.h, which uses it
 #include "core/operations.h"
 #include "core/thread_state.h"
 #include "platform/ui/message_box.h"

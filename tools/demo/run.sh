@@ -9,7 +9,7 @@ work="$build/demo"
 rm -rf "$work" && mkdir -p "$work"
 
 step() {
-    printf '\n$ addin %s\n' "$*"
+    printf '\n$ addin'; printf ' %q' "$@"; printf '\n'
     "$addin" "$@" || printf '(exit %s)\n' "$?"
 }
 

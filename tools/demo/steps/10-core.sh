@@ -2,7 +2,7 @@
 db="$work/host.db"
 step Orrick.clsMain Hello
 step Orrick.clsMain GetFormatedNumber "FAC-NNNN" "FAC-0041" 42
-step Orrick.clsMain GetDatePaiement2008 "15/01/2026" 102
+step --db "$db" Orrick.clsMain GetDatePaiement2008 "15/01/2026" 102
 step Orrick.clsMain ValidRFC "AAA010101AAA"
 step Orrick.clsMain ValidRFC "AAA01010"
 step Orrick.clsMain ValidGLN "7501234567893"

@@ -11,6 +11,9 @@
 #ifdef ORRICK_WITH_CFD
 #include "cfd/operations.h"
 #endif
+#ifdef ORRICK_WITH_CFD_FILES
+#include "cfd/files/operations.h"
+#endif
 #ifdef ORRICK_WITH_OPERATIONS
 #include "operations/operations.h"
 #endif
@@ -24,6 +27,9 @@ void provideOperations() {
 #endif
 #ifdef ORRICK_WITH_CFD
     cfd::provideOperations();
+#endif
+#ifdef ORRICK_WITH_CFD_FILES
+    cfd::files::provideOperations();
 #endif
 #ifdef ORRICK_WITH_OPERATIONS
     operations::provideOperations();

@@ -1,0 +1,58 @@
+#include "cfd/server_connection.h"
+
+#include <string>
+
+#include "cfd/values.h"
+#include "core/component.h"
+#include "core/data_access.h"
+#include "core/thread_state.h"
+#include "platform/automation/error.h"
+#include "platform/config/config.h"
+#include "platform/db/errors.h"
+#include "platform/ui/message_box.h"
+
+namespace cfd {
+
+db::ConnectionDescription cfdServerProfile(db::Connection* hostConn) {
+    const bool secondProfile = !core::getParameter(hostConn, "CFDServerDataSource").textOr("").empty();
+    const std::string prefix = secondProfile ? "CFDServer2." : "CFDServer1.";
+    const std::string& component = core::componentName();
+    db::ConnectionDescription profile;
+    profile.provider = config::get(component, prefix + "Provider", "SQLite");
+    profile.dataSource = config::get(component, prefix + "DataSource");
+    profile.initialCatalog = config::get(component, prefix + "InitialCatalog");
+    profile.userId = config::get(component, prefix + "UserID");
+    profile.password = config::get(component, prefix + "Password");
+    return profile;
+}
+
+void openCFDServerConnection(db::Connection* hostConn) {
+    auto& slot = core::threadState().cfdServerConnection;
+    slot.present = true;
+    slot.connection.reset();
+    try {
+        slot.connection = db::Connection::open(cfdServerProfile(hostConn));
+    } catch (const std::exception& failure) {
+        ui::inform(describeFailure(failure), "Conexión al servidor de CFD");
+    }
+}
+
+db::ConnectionRef cfdServerConnection(db::Connection* hostConn) {
+    if (!core::threadState().cfdServerConnection.present) openCFDServerConnection(hostConn);
+    return openedCFDServerConnection();
+}
+
+db::ConnectionRef openedCFDServerConnection() {
+    const auto& slot = core::threadState().cfdServerConnection;
+    if (!slot.present)
+        automation::raise(automation::errors::ObjectNotSet, "Object variable or With block variable not set");
+    if (!slot.connection || !slot.connection->isOpen())
+        automation::raise(db::errors::ObjectClosed, "Operation is not allowed when the object is closed.");
+    return slot.connection;
+}
+
+void requestImmediateProcessing(db::Connection& server) {
+    server.execute("UPDATE engParameter SET Value = 1 WHERE [Key] = 'CFDForceProcess'");
+}
+
+}  // namespace cfd

@@ -1,0 +1,40 @@
+#pragma once
+// The thread's connection to the CFD server database, where the documents are uploaded and
+// the issuing process writes its results.
+//
+// The server is chosen by the host setting "CFDServerDataSource": empty or missing takes the
+// first profile, any other value the second. Each profile is a set of values of the component's
+// configuration file (config.h), never of the code:
+//   CFDServer1.Provider, CFDServer1.DataSource, CFDServer1.InitialCatalog, CFDServer1.UserID,
+//   CFDServer1.Password   (and the same under CFDServer2.)
+// The provider defaults to "SQLite", whose data source is the database file.
+//
+// The connection lives in the per-thread state from its first use until an entry-class
+// instance of the thread is released (core::releaseCfdServerConnection). An open that failed
+// leaves the slot present without a connection until then: its users do not open it again, and
+// their statements fail.
+
+#include "platform/db/connection.h"
+
+namespace cfd {
+
+// The profile the setting chooses, as a connection description. The password is only handed
+// to the engine.
+db::ConnectionDescription cfdServerProfile(db::Connection* hostConn);
+
+// Puts a new connection into the thread's slot. A failure is shown in a box titled
+// "Conexión al servidor de CFD" (the engine's description, never a profile value) and the slot
+// stays present but unopened.
+void openCFDServerConnection(db::Connection* hostConn);
+
+// The connection for a server statement: opened first when the slot is empty. Raises when the
+// slot holds a connection that could not be opened.
+db::ConnectionRef cfdServerConnection(db::Connection* hostConn);
+
+// The connection as it stands, never opening it: raises when the slot is empty or unopened.
+db::ConnectionRef openedCFDServerConnection();
+
+// Asks the issuing process to handle the queued documents at once.
+void requestImmediateProcessing(db::Connection& server);
+
+}  // namespace cfd

@@ -1,0 +1,205 @@
+#include "cfd/submission_run.h"
+
+#include <optional>
+
+#include "cfd/server_connection.h"
+#include "cfd/status_sync.h"
+#include "cfd/upload.h"
+#include "cfd/validation.h"
+#include "cfd/values.h"
+#include "core/component.h"
+#include "core/data_access.h"
+#include "core/documents.h"
+#include "core/selection.h"
+#include "core/thread_state.h"
+#include "core/to_number.h"
+#include "platform/automation/error.h"
+#include "platform/db/names.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/ui.h"
+
+namespace cfd {
+
+using automation::Variant;
+
+namespace {
+
+constexpr const char* RunTitle = "Facturación electrónica";
+
+// What the list's table makes of the run.
+struct RunKind {
+    std::int16_t type = 0;
+    std::string seriesColumn;  // empty: no series check
+    std::string ticketCondition;
+};
+
+std::optional<RunKind> runKind(db::Connection* conn, const std::string& table, const std::string& keys) {
+    if (table == "tvInvoices") return RunKind{core::DocumentType::Invoice, "SeriesInvoiceNumber", "Ticket=0 AND "};
+    if (table == "tvHonoraryNotes") return RunKind{core::DocumentType::FeeReceipt, "SeriesInvoiceNumber", ""};
+    if (table == "tvCreditNotes") {
+        // One lookup types the whole run: the first row the database returns.
+        const double typeNote = core::toNumber(core::lookupField(conn, "TypeNote", "tvCreditNotes", "CreditNoteID IN(" + keys + ")"));
+        return RunKind{typeNote == 0 ? core::DocumentType::CreditNote : core::DocumentType::ChargeNote, "", ""};
+    }
+    return std::nullopt;
+}
+
+std::string trimBlanks(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+bool isStatusToQueue(const Variant& status) { return status.isNull() || isNumber(status, -1) || isNumber(status, 0); }
+
+class Run {
+public:
+    explicit Run(const Session& session) : session_(session), conn_(session.conn) {}
+
+    bool go() {
+        core::requireConnection(conn_);
+        if (wholeNumber(core::getParameter(conn_, "BusinessEntityID")) == 0)
+            ui::inform("Falta dar de alta la empresa en el servidor de facturación electrónica", RunTitle);
+
+        table_ = core::getModuleTableName(conn_, session_.moduleId);
+        key_ = core::getModuleFieldName(conn_, session_.moduleId);
+        if (key_.empty()) {
+            ui::inform("Tiene que especificar el nombre de la tabla y del llave primaria para el ModuleID " +
+                           std::to_string(session_.moduleId) + " en la tabla engModules",
+                       core::componentName());
+            return false;
+        }
+        if (!selectedKeys()) return false;
+
+        const auto kind = runKind(conn_, table_, keys_);
+        const double firstDone = core::toNumber(core::lookupField(conn_, "Min(" + db::quoteName(key_) + ") AS MinID",
+                                                                  table_, "CFDStatusID=3 AND Deleted=0"));
+        if (!kind)
+            automation::raise(automation::errors::ObjectError,
+                              "La lista " + table_ + " no es una lista de documentos CFD");
+        kind_ = *kind;
+
+        checkAndQueue(firstDone);
+        pullBackPending();
+        if (uploadQueued() > 0) requestImmediateProcessing(*openedCFDServerConnection());
+        return true;
+    }
+
+private:
+    db::Connection& host() { return core::requireConnection(conn_); }
+    std::string quotedTable() const { return db::quoteName(table_); }
+    std::string quotedKey() const { return db::quoteName(key_); }
+
+    // The selection as a checked list of numbers; a message for none or a malformed one.
+    bool selectedKeys() {
+        const auto keys = core::parseSelection(session_.allIds);
+        if (keys && keys->empty()) {
+            ui::inform("Tiene que seleccionar una factura en la lista", RunTitle);
+            return false;
+        }
+        if (!keys) {
+            ui::inform("La selección de registros no es válida: \"" + session_.allIds +
+                           "\". Debe ser una lista de números enteros separados por comas.",
+                       RunTitle);
+            return false;
+        }
+        keys_ = core::joinSelection(*keys);
+        return true;
+    }
+
+    // A series the host's options do not register excludes the document (one message a run).
+    bool seriesRegistered(const db::Recordset& row) {
+        if (kind_.seriesColumn.empty()) return true;
+        const std::string series = row.value(kind_.seriesColumn).textOr("");
+        if (trimBlanks(series).empty()) return true;
+        const double id =
+            core::toNumber(core::lookupField(conn_, "ID", "engCFD", "DocumentType=33 AND Serie=" + core::quoteText(series)));
+        if (id > 0) return true;
+        if (++seriesMessages_ == 1)
+            ui::inform("No se procesaran los documentos si la serie no esta dada de alta en opciones", "CFD");
+        return false;
+    }
+
+    void checkAndQueue(double firstDone) {
+        auto rows = host().openRecordset(
+            "SELECT * FROM " + quotedTable() + " WHERE " + kind_.ticketCondition +
+                "Deleted=0 AND (CFDStatusID is Null OR CFDStatusID IN(-1,0) OR CFDStatusCancelledID IN(-1,0) OR "
+                "(CFDStatusCancelledID is Null AND Canceled<>0)) AND " +
+                quotedKey() + " IN(" + keys_ + ")",
+            db::CursorKind::ForwardOnly, db::LockKind::Optimistic);
+        for (; !rows->eof(); rows->moveNext()) {
+            const Variant key = rows->value(key_);
+            if (!seriesRegistered(*rows)) continue;
+            if (core::toNumber(key) < firstDone &&
+                !ui::askYesNo("El documento ID" + key.textOr("") +
+                                  " es anterior al envio del primer CFD. Esta seguro de querer procesarlo?",
+                              core::componentName()))
+                continue;
+            const auto check = checkDocument(conn_, kind_.type, key.toLong());
+            if (check.outcome == DocumentCheck::Outcome::Refused) {
+                ui::inform(check.text, "Error");
+                continue;
+            }
+            // A check that could not be completed has shown why; the document waits for the next run.
+            if (check.outcome == DocumentCheck::Outcome::Failed) continue;
+            if (isStatusToQueue(rows->value("CFDStatusID"))) rows->setValue("CFDStatusID", std::int16_t{1});
+            if (rows->hasField("Canceled") && isTrue(rows->value("Canceled")) &&
+                isStatusToQueue(rows->value("CFDStatusCancelledID")))
+                rows->setValue("CFDStatusCancelledID", std::int16_t{1});
+            rows->update();
+        }
+        rows->close();
+    }
+
+    void pullBackPending() {
+        auto rows = host().openRecordset("SELECT * FROM " + quotedTable() +
+                                             " WHERE (CFDStatusID IN(2,-1,-2) OR CFDStatusCancelledID IN(-1,2,-2)) AND " +
+                                             quotedKey() + " in (" + keys_ + ")",
+                                         db::CursorKind::ForwardOnly, db::LockKind::Optimistic);
+        for (; !rows->eof(); rows->moveNext()) {
+            std::int32_t id = rows->value(key_).toLong();
+            setCFDStatus(conn_, *rows, id, kind_.type);
+        }
+        rows->close();
+    }
+
+    // Every queued document of the table goes, selected or not, under the run's type.
+    int uploadQueued() {
+        auto rows = host().openRecordset("SELECT * FROM " + quotedTable() + " WHERE " + kind_.ticketCondition +
+                                             "Deleted=0 AND (CFDStatusID IN(1) OR CFDStatusCancelledID IN(1))",
+                                         db::CursorKind::ForwardOnly, db::LockKind::Optimistic);
+        int uploads = 0;
+        for (; !rows->eof(); rows->moveNext()) {
+            sendCFD(session_, kind_.type, rows->value(key_).toLong(), false);
+            ++uploads;
+        }
+        rows->close();
+        return uploads;
+    }
+
+    const Session& session_;
+    db::Connection* conn_;
+    std::string table_;
+    std::string key_;
+    std::string keys_;
+    RunKind kind_;
+    int seriesMessages_ = 0;
+};
+
+}  // namespace
+
+bool processCFD(const Session& session) {
+    ui::setBusyPointer(true);
+    bool completed = false;
+    try {
+        completed = Run(session).go();
+    } catch (const std::exception& failure) {
+        ui::setBusyPointer(false);
+        ui::inform(describeFailure(failure), RunTitle);
+        return false;
+    }
+    ui::setBusyPointer(false);
+    return completed;
+}
+
+}  // namespace cfd

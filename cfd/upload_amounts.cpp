@@ -1,0 +1,79 @@
+// The amount and tax columns of an issue upload. The order of the arithmetic is the server's
+// contract: the transferred VAT is rounded to cents, the other totals are not.
+#include "cfd/document_tables.h"
+#include "cfd/upload_document.h"
+#include "cfd/values.h"
+#include "core/documents.h"
+#include "core/to_number.h"
+#include "platform/db/connection.h"
+
+namespace cfd {
+
+using automation::Variant;
+
+namespace {
+
+double number(const db::Recordset& row, std::string_view column) { return core::toNumber(row.value(column)); }
+
+// The VAT transferred at a rate: the base times the rate's factor, less the document's global
+// discount, in cents.
+double transferredVat(double base, double factor, double discountPercent) {
+    return core::toNumber(Variant(base * factor * (100 - discountPercent) / 100), 2);
+}
+
+}  // namespace
+
+double itemsTotalByVATRate(db::Connection& host, std::int16_t type, std::int32_t id, std::int16_t rate) {
+    auto lines = host.openRecordset(linesQuery(type, id, true));
+    const bool withIeps = lines->hasField("IEPSPerc");
+    double sum = 0;
+    for (; !lines->eof(); lines->moveNext()) {
+        if (core::toNumber(lines->value("VATPerc"), 2) != rate) continue;
+        const double total = number(*lines, "Total");
+        sum += withIeps ? total + total * number(*lines, "IEPSPerc") / 100 : total;
+    }
+    lines->close();
+    return sum;
+}
+
+void writeAmounts(UploadDocument& u) {
+    db::Recordset& doc = u.document;
+    db::Recordset& server = u.server;
+    server.setValue("CurrencyCode", doc.value("Currency").textOr(""));
+    const double rate = number(doc, "Rate");
+    server.setValue("Rate", rate == 0 ? 1.0 : 1.0 / rate);  // the server takes the inverse of the host's rate
+    const double subTotal = number(doc, "Sub Total");
+    server.setValue("SubTotal", subTotal);
+    server.setValue("Total", number(doc, "Total"));
+    server.setValue("TotalLetter", doc.value("Total letter"));
+    const double discountPercent = doc.hasField("Discount") ? number(doc, "Discount") : 0;
+
+    if (u.type == core::DocumentType::Invoice || u.type == core::DocumentType::FeeReceipt) {
+        double vat4 = 0, vat23 = 0, isr10 = 0;
+        if (isNumber(doc.value("RetencionIVAPerc"), 4))
+            vat4 = number(doc, "RetencionIVAAmount");
+        else
+            vat23 = number(doc, "RetencionIVAAmount");
+        if (isNumber(doc.value("RetencionISRPerc"), 10)) isr10 = number(doc, "RetencionISRAmount");
+        server.setValue("RetencionFederalIVA4", vat4);
+        server.setValue("RetencionFederalIVA23", vat23);
+        server.setValue("RetencionFederalISR10", isr10);
+        server.setValue("TotalRetentions", core::toNumber(Variant(vat4 + vat23 + isr10)));  // fixed at 15 decimals
+    }
+
+    const bool invoice = u.type == core::DocumentType::Invoice;
+    const double iepsAmount = invoice ? number(doc, "IEPSAmount") : 0;
+    server.setValue("IEPSAmount", iepsAmount);
+    server.setValue("IEPSPercent", invoice ? number(doc, "IEPSPerc") : 0.0);
+    const double vat16 = transferredVat(itemsTotalByVATRate(u.host, u.type, u.id, 16), 0.16, discountPercent);
+    const double vat11 = transferredVat(itemsTotalByVATRate(u.host, u.type, u.id, 11), 0.11, discountPercent);
+    server.setValue("TrasladosFederalIVA16", vat16);
+    server.setValue("TrasladosFederalIVA15", 0.0);
+    server.setValue("TrasladosFederalIVA11", vat11);
+    server.setValue("TrasladosFederalIVA10", 0.0);
+    server.setValue("TrasladosFederalIVA0", itemsTotalByVATRate(u.host, u.type, u.id, 0) * 0);
+    server.setValue("TOTALTrasladosFederales", vat16 + vat11 + iepsAmount);
+    server.setValue("ImporteGlobalDescuento", subTotal * discountPercent / 100);
+}
+
+}  // namespace cfd

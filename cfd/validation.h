@@ -1,0 +1,33 @@
+#pragma once
+// The checks a document passes before it is queued for the CFD server (`ValidData`), with the
+// repairs they make on the way: the client's tax id without blanks and hyphens, the client's
+// postal code zero-filled to five digits, and an invoice's line and header totals recomputed
+// when they disagree. Only invoices (5) and fee receipts (8) are checked; the other types pass.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/db/connection.h"
+
+namespace cfd {
+
+struct DocumentCheck {
+    enum class Outcome {
+        Passed,   // every rule held (or the type is not checked, or the document is not found)
+        Refused,  // `text` is the first rule the document breaks
+        Failed,   // a run-time failure, already shown to the user
+    };
+    Outcome outcome = Outcome::Passed;
+    std::string text;
+};
+
+// The checks and repairs. A run-time failure (database error, missing column) is shown in an
+// information box with the component's title and ends the check; repairs saved before it stay.
+DocumentCheck checkDocument(db::Connection* conn, std::int16_t documentType, std::int32_t documentId);
+
+// The entry class's ValidData: the empty text when the document passes, the first broken rule's
+// text otherwise. After a failure (shown) it gives the empty text too, as the host expects; the
+// submission run tells the two apart through checkDocument.
+std::string validData(db::Connection* conn, std::int16_t documentType, std::int32_t documentId);
+
+}  // namespace cfd

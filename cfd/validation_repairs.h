@@ -1,0 +1,22 @@
+#pragma once
+// The writes the pre-submission checks make on host data.
+
+#include <cstdint>
+
+#include "platform/db/connection.h"
+
+namespace cfd {
+
+// Removes every blank, then every hyphen, from the client's VAT and saves it.
+void cleanClientTaxId(db::Connection& conn, std::int32_t clientId);
+
+// Formats the client's postal code with the mask "00000" (a number gets leading zeros, other
+// text stays) and saves it, also when it did not change.
+void padClientPostalCode(db::Connection& conn, std::int32_t clientId);
+
+// Recomputes an invoice's line totals, its Sub Total and Total from its lines, its discount
+// percentage and the lines' VAT rates, all rounded to cents. One transaction: either every line
+// and the header are rewritten or nothing is.
+void repairInvoiceTotals(db::Connection& conn, std::int32_t invoiceId);
+
+}  // namespace cfd

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <filesystem>
+
+#include "platform/automation/variant.h"
+
+namespace crypto::internal {
+
+// The whole file as bytes. `what` names the file's role in the error description
+// ("private key", "certificate"); a missing or unreadable file raises errors::FileNotFound.
+automation::Bytes readFile(const std::filesystem::path& file, const char* what);
+
+}  // namespace crypto::internal

@@ -1,0 +1,60 @@
+#include "platform/mail/eml_display.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "platform/mail/errors.h"
+#include "platform/mail/mime.h"
+#include "platform/shell/shell.h"
+
+namespace mail {
+namespace {
+
+[[noreturn]] void displayFailed(const std::string& description) {
+    automation::raise(errors::DisplayFailed, description);
+}
+
+void writeAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw std::system_error(errno, std::generic_category());
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+}  // namespace
+
+std::filesystem::path displayAsEml(const Message& message, const std::filesystem::path& folder,
+                                   const std::string& from) {
+    const std::string text = composeMime(message, {message.from.empty() ? from : message.from, true});
+
+    std::error_code ec;
+    const bool created = std::filesystem::create_directories(folder, ec);
+    if (ec) displayFailed("The folder for mail drafts '" + folder.string() + "' cannot be created: " + ec.message());
+    // Drafts hold the mail's contents: a folder made here is the user's alone. A folder that
+    // was there already keeps its permissions; the drafts themselves are created 0600.
+    if (created) std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
+
+    std::string name = (folder / "mail-XXXXXX.eml").string();
+    const int fd = ::mkstemps(name.data(), 4);
+    if (fd < 0) displayFailed("The mail draft cannot be written in '" + folder.string() + "': " + std::strerror(errno));
+    try {
+        writeAll(fd, text);
+    } catch (const std::system_error& e) {
+        ::close(fd);
+        ::unlink(name.c_str());
+        displayFailed("The mail draft '" + name + "' cannot be written: " + e.code().message());
+    }
+    ::close(fd);
+
+    if (!shell::current()->open(name))
+        displayFailed("The mail program could not be started to show the message '" + name + "'.");
+    return name;
+}
+
+}  // namespace mail

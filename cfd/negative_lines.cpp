@@ -54,6 +54,7 @@ void fold(db::Connection* conn, std::int16_t documentType, std::int32_t document
         if (!total.isNull() && core::toNumber(total) < 0) {
             folded += std::fabs(core::toNumber(total));
             rows->deleteCurrent();
+            if (rows->eof()) break;  // the set counts as ended once no row of it is left
             continue;
         }
         const double price = roundTo(core::toNumber(rows->value("Price Unit")), decimals);

@@ -1,0 +1,194 @@
+// The pull-back: statuses, number, series and date copied from the server row, and the stamp
+// files and stamp data of a document done for the first time.
+#include "tests/cfd/cfd_fixture.h"
+
+#include <filesystem>
+
+#include "platform/fs/file_io.h"
+#include "platform/runtime/codepage.h"
+#include "platform/runtime/date.h"
+
+namespace cfdtest {
+namespace {
+
+using automation::Variant;
+
+class StatusSync : public CfdTest {
+protected:
+    Variant invoice(std::int32_t id, const std::string& column) { return host("tvInvoices", "InvoiceID", id, column); }
+    Variant stamp(std::int32_t id, const std::string& column) { return host("tvInvoicesCFD", "InvoiceID", id, column); }
+    void refreshAll() { call("RefreshCFDStatusFromServer", {}); }
+    void refresh(std::int16_t type, std::int32_t id) {
+        call("RefreshCFDStatusFromServerForDocument", {Variant(type), Variant(id)});
+    }
+    // Puts a server row for a document the host shows as handed over.
+    void handedOver(std::int16_t type, std::int32_t id, const std::string& table, const std::string& key) {
+        conn->execute("UPDATE " + table + " SET CFDStatusID=2 WHERE " + key + "=" + std::to_string(id));
+        serverSql("INSERT INTO docDocumentCFD (BusinessEntityID, DocumentID, DocumentTypeID, CFDStatusID) VALUES (7, " +
+                  std::to_string(id) + ", " + std::to_string(type) + ", 2)");
+    }
+};
+
+TEST_F(StatusSync, IssuedInvoiceGetsNumberSeriesDateFilesAndStampData) {
+    refreshAll();
+    EXPECT_TRUE(ui->messages().empty()) << boxes().front();
+    EXPECT_EQ(invoice(8005, "CFDStatusID"), Variant(std::int16_t{3}));
+    EXPECT_EQ(invoice(8005, "CFDStatusCancelledID"), Variant(std::int16_t{0}));
+    EXPECT_EQ(invoice(8005, "InvoiceNumber"), Variant("205"));
+    EXPECT_EQ(invoice(8005, "SeriesInvoiceNumber"), Variant("A"));
+    EXPECT_EQ(invoice(8005, "Date Invoice"), Variant(runtime::fromCivil(2026, 12, 5, 10, 0)));
+
+    // The file names carry the number just received.
+    const auto xmlFile = documents / "AAA010101AAA_Factura_A205.xml";
+    const auto htmlFile = documents / "AAA010101AAA_Factura_A205.html";
+    ASSERT_TRUE(std::filesystem::exists(xmlFile));
+    ASSERT_TRUE(std::filesystem::exists(htmlFile));
+    EXPECT_NE(fs::readFile(xmlFile).find("\r\n"), std::string::npos);  // written as the server holds it
+
+    const std::string xml = stamp(8005, "CFDFileXML").toText();
+    EXPECT_EQ(xml.find('\n'), std::string::npos);  // read back without line breaks
+    EXPECT_EQ(xml.rfind("<?xml", 0), 0u);
+    EXPECT_EQ(stamp(8005, "CFDSello"), Variant("c2VsbG8gZGUgbGEgZmFjdHVyYSAyMDUgZW1pdGlkYSBwb3IgZWwgc2Vydmlkb3I=\r\n"));
+    EXPECT_EQ(stamp(8005, "CFDCadenaOriginal"), Variant("||2.2|A|205|2026-12-05T10:00:00|12345|2026|AAA010101AAA||\r\n"));
+    EXPECT_EQ(stamp(8005, "CFDCertificado"), Variant("00001000000100000800"));
+    EXPECT_EQ(stamp(8005, "CFDAprobacion"), Variant("12345/2026"));
+    EXPECT_EQ(stamp(8005, "CFDIFolioFiscal"), Variant("6F1A2B3C-0000-4D5E-8F90-A1B2C3D4E5F6"));
+    EXPECT_EQ(stamp(8005, "CFDIFechaCertificacion"), Variant("2026-12-05T10:00:05"));
+    EXPECT_EQ(stamp(8005, "CFDINumSerieCertificadoSAT"), Variant("00001000000200000192"));
+    EXPECT_EQ(stamp(8005, "CFDINumSerieCertificadoEmisor"), Variant("00001000000100000800"));
+    EXPECT_EQ(stamp(8005, "CFDISelloDigitalSAT"), Variant("U2VsbG8gZGVsIFNBVCBwYXJhIGxhIGZhY3R1cmEgMjA1\r\n"));
+    EXPECT_EQ(stamp(8005, "CFDISelloDigitalEmisor"), Variant("c2VsbG8gZGUgbGEgZmFjdHVyYSAyMDU=\r\n"));
+    EXPECT_EQ(stamp(8005, "CFDICadenaOriginal"),
+              Variant("||1.0|6F1A2B3C-0000-4D5E-8F90-A1B2C3D4E5F6|2026-12-05T10:00:05||\r\n"));
+    EXPECT_EQ(stamp(8005, "CFDITimbreImage"),
+              Variant("data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7"));
+    // The pull-back leaves the host's list and pointer alone.
+    EXPECT_FALSE(refreshGrid());
+    EXPECT_TRUE(ui->busyPointerHistory().empty());
+}
+
+TEST_F(StatusSync, FailedDocumentGetsTheErrorTextAndAnEmptyTextIsNull) {
+    handedOver(Invoice, 8001, "tvInvoices", "InvoiceID");
+    handedOver(Invoice, 8002, "tvInvoices", "InvoiceID");
+    serverSql("UPDATE docDocumentCFD SET CFDStatusID=-1, CFDStatusError='RFC del receptor no registrado' "
+              "WHERE DocumentID=8001;"
+              "UPDATE docDocumentCFD SET CFDStatusID=-1, CFDStatusError='', CFDStatusCancelledID=-1, "
+              "CFDStatusCancelError='' WHERE DocumentID=8002");
+    refreshAll();
+    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{-1}));
+    EXPECT_EQ(invoice(8001, "CFDStatusError"), Variant("RFC del receptor no registrado"));
+    EXPECT_EQ(invoice(8002, "CFDStatusID"), Variant(std::int16_t{-1}));
+    EXPECT_TRUE(invoice(8002, "CFDStatusError").isNull());
+    EXPECT_TRUE(invoice(8002, "CFDStatusCancelledError").isNull());
+    EXPECT_EQ(invoice(8002, "CFDStatusCancelledID"), Variant(std::int16_t{-1}));
+}
+
+TEST_F(StatusSync, DocumentStillWaitingKeepsTheNumberSeriesAndDateTheHostGaveIt) {
+    handedOver(Invoice, 8001, "tvInvoices", "InvoiceID");
+    refresh(Invoice, 8001);
+    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{2}));
+    EXPECT_EQ(invoice(8001, "InvoiceNumber"), Variant("101"));
+    EXPECT_EQ(invoice(8001, "SeriesInvoiceNumber"), Variant("A"));
+    EXPECT_EQ(invoice(8001, "Date Invoice"), Variant(runtime::fromCivil(2026, 12, 1)));
+}
+
+TEST_F(StatusSync, CreditAndChargeNotesAreFoundUnderTheTypeTheyWentAs) {
+    handedOver(CreditNote, 8101, "tvCreditNotes", "CreditNoteID");
+    handedOver(ChargeNote, 8102, "tvCreditNotes", "CreditNoteID");
+    serverSql("UPDATE docDocumentCFD SET CFDStatusID=-1, CFDFolio=31, CFDSerial='NC' WHERE DocumentID=8101;"
+              "UPDATE docDocumentCFD SET CFDStatusID=-1, CFDFolio=32 WHERE DocumentID=8102");
+    refreshAll();
+    EXPECT_EQ(host("tvCreditNotes", "CreditNoteID", 8101, "CFDStatusID"), Variant(std::int16_t{-1}));
+    EXPECT_EQ(host("tvCreditNotes", "CreditNoteID", 8101, "CreditNoteNo"), Variant("31"));
+    EXPECT_TRUE(host("tvCreditNotes", "CreditNoteID", 8101, "Serial").isNull());  // notes get no series
+    EXPECT_EQ(host("tvCreditNotes", "CreditNoteID", 8102, "CFDStatusID"), Variant(std::int16_t{-1}));
+    EXPECT_EQ(host("tvCreditNotes", "CreditNoteID", 8102, "CreditNoteNo"), Variant("32"));
+}
+
+TEST_F(StatusSync, DocumentWithStampDataAlreadyGetsNoFilesAgain) {
+    seed("UPDATE tvInvoices SET CFDSello='imported before' WHERE InvoiceID=8005");
+    refreshAll();
+    EXPECT_EQ(invoice(8005, "CFDStatusID"), Variant(std::int16_t{3}));
+    EXPECT_EQ(invoice(8005, "InvoiceNumber"), Variant("205"));
+    EXPECT_FALSE(std::filesystem::exists(documents));
+    EXPECT_EQ(scalar("SELECT count(*) FROM tvInvoicesCFD"), Variant(0));
+}
+
+TEST_F(StatusSync, NoServerRowOrNoHostRowChangesNothing) {
+    seed("UPDATE tvInvoices SET CFDStatusID=2 WHERE InvoiceID=8001");
+    refresh(Invoice, 8001);
+    refresh(Invoice, 4242);
+    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{2}));
+    EXPECT_TRUE(ui->messages().empty());
+}
+
+TEST_F(StatusSync, UnknownDocumentTypeReachesTheHostAsAnError) {
+    try {
+        refresh(std::int16_t{4}, 8001);
+        FAIL() << "no error";
+    } catch (const automation::AutomationError&) {
+    }
+}
+
+TEST_F(StatusSync, StampDataEdges) {
+    const std::string seal(344, 'S');
+    const std::string xml = "<Comprobante sello=\"" + seal + "\" noCertificado=\"123\"/>";
+    const std::string html = "<html><body>sin timbre</body></html>";
+    issue(Invoice, 8005, 205, "A", xml, html);
+    refreshAll();
+    const std::string wrapped = stamp(8005, "CFDSello").toText();
+    EXPECT_EQ(wrapped, seal.substr(0, 90) + "\r\n" + seal.substr(90, 90) + "\r\n" + seal.substr(180, 90) + "\r\n" +
+                           seal.substr(270));
+    EXPECT_EQ(stamp(8005, "CFDAprobacion"), Variant("/"));
+    EXPECT_EQ(stamp(8005, "CFDCadenaOriginal"), Variant("\r\n"));
+    for (const char* column : {"CFDIFolioFiscal", "CFDIFechaCertificacion", "CFDISelloDigitalSAT", "CFDICadenaOriginal",
+                               "CFDITimbreImage"})
+        EXPECT_TRUE(stamp(8005, column).isNull()) << column;
+}
+
+TEST_F(StatusSync, HtmlInWindows1252IsReadToo) {
+    const std::string html = runtime::utf8ToCp1252(
+        "<b>FECHA DE CERTIFICACIÓN: </b>2026-12-05T10:00:05<br><b>FOLIO FISCAL: </b>ABC</b>");
+    issue(Invoice, 8005, 205, "A", "<Comprobante sello=\"x\"/>", html);
+    refreshAll();
+    EXPECT_EQ(stamp(8005, "CFDIFechaCertificacion"), Variant("2026-12-05T10:00:05"));
+    EXPECT_EQ(stamp(8005, "CFDIFolioFiscal"), Variant("ABC"));
+}
+
+TEST_F(StatusSync, ExistingDetailRowIsUpdatedAndEmptyXmlSkipsItsColumns) {
+    seed("INSERT INTO tvInvoicesCFD (InvoiceID, CFDSello, CFDIFolioFiscal) VALUES (8005, 'old seal', 'old folio')");
+    issue(Invoice, 8005, 205, "A", "", "<b>FOLIO FISCAL: </b>NEW-FOLIO<");
+    refreshAll();
+    EXPECT_EQ(scalar("SELECT count(*) FROM tvInvoicesCFD"), Variant(1));
+    EXPECT_EQ(stamp(8005, "CFDSello"), Variant("old seal"));
+    EXPECT_EQ(stamp(8005, "CFDIFolioFiscal"), Variant("NEW-FOLIO"));
+}
+
+TEST_F(StatusSync, DocumentsPathIsUsedVerbatimAsAPrefix) {
+    setParameter("CFDDocumentsPath", (server->folder() / "cfd-").string());
+    refreshAll();
+    EXPECT_TRUE(std::filesystem::is_directory(server->folder() / "cfd-"));
+    EXPECT_TRUE(std::filesystem::exists(server->folder() / "cfd-AAA010101AAA_Factura_A205.xml"));
+}
+
+TEST_F(StatusSync, MissingStampFileIsReportedAndTheStatusesStaySaved) {
+    serverSql("UPDATE docDocumentCFD SET CFDFileHTML=NULL WHERE DocumentID=8005");
+    refreshAll();
+    ASSERT_EQ(ui->messages().size(), 1u);
+    EXPECT_EQ(ui->messages()[0].title, "SetCFDStatus");
+    EXPECT_EQ(invoice(8005, "CFDStatusID"), Variant(std::int16_t{3}));
+    EXPECT_EQ(invoice(8005, "InvoiceNumber"), Variant("205"));
+    EXPECT_FALSE(stamp(8005, "CFDSello").isNull());  // the XML part was saved before
+}
+
+TEST_F(StatusSync, FolderThatCannotBeCreatedIsReported) {
+    setParameter("CFDDocumentsPath", (server->folder() / "no" / "such" / "folder/").string());
+    refreshAll();
+    ASSERT_EQ(ui->messages().size(), 1u);
+    EXPECT_EQ(ui->messages()[0].title, "SetCFDStatus");
+    EXPECT_EQ(invoice(8005, "CFDStatusID"), Variant(std::int16_t{3}));
+    EXPECT_EQ(scalar("SELECT count(*) FROM tvInvoicesCFD"), Variant(0));
+}
+
+}  // namespace
+}  // namespace cfdtest

@@ -1,0 +1,180 @@
+// ProcessCFD: which selected documents are checked and queued, which are pulled back, which
+// are uploaded, and how the run ends.
+#include "tests/cfd/cfd_fixture.h"
+
+#include "platform/ui/ui.h"
+
+namespace cfdtest {
+namespace {
+
+using automation::Variant;
+
+class SubmissionRun : public CfdTest {
+protected:
+    Variant invoice(std::int32_t id, const std::string& column) { return host("tvInvoices", "InvoiceID", id, column); }
+    Variant forceProcess() { return serverValue("SELECT Value FROM engParameter WHERE Key='CFDForceProcess'"); }
+    long serverRows() { return serverCount("SELECT count(*) FROM docDocumentCFD"); }
+};
+
+TEST_F(SubmissionRun, SelectedInvoicesAreCheckedQueuedUploadedAndPulledBack) {
+    processCFD(InvoicesModule, "8001, 8002 ,8005");
+    EXPECT_TRUE(ui->messages().empty()) << boxes().front();
+    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{2}));
+    EXPECT_EQ(invoice(8002, "CFDStatusID"), Variant(std::int16_t{2}));
+    EXPECT_EQ(serverRow(Invoice, 8001, "CFDStatusID"), Variant(std::int16_t{2}));
+    EXPECT_EQ(serverRow(Invoice, 8002, "CFDStatusID"), Variant(std::int16_t{2}));
+    EXPECT_EQ(serverRow(Invoice, 8001, "OfficialNumber1"), Variant("CNO850101AB1"));
+    EXPECT_EQ(host("tvClients", "ClientID", 8601, "VAT"), Variant("CNO850101AB1"));  // repaired by the check
+    // 8005 was pending: its outcome came back, with its files.
+    EXPECT_EQ(invoice(8005, "CFDStatusID"), Variant(std::int16_t{3}));
+    EXPECT_EQ(invoice(8005, "InvoiceNumber"), Variant("205"));
+    EXPECT_EQ(scalar("SELECT count(*) FROM tvInvoicesCFD WHERE InvoiceID=8005"), Variant(1));
+    EXPECT_EQ(forceProcess(), Variant("1"));
+    EXPECT_TRUE(refreshGrid());
+    EXPECT_EQ(ui->busyPointerHistory(), (std::vector<bool>{true, false}));
+}
+
+TEST_F(SubmissionRun, FeeReceiptsAndNotesFromTheirLists) {
+    processCFD(FeeReceiptsModule, "8201");
+    EXPECT_EQ(serverRow(FeeReceipt, 8201, "CFDStatusID"), Variant(std::int16_t{2}));
+    // Credit and charge notes together go under the type of the first note the lookup returns.
+    processCFD(ChargeNotesModule, "8102, 8101");
+    EXPECT_TRUE(ui->messages().empty()) << boxes().front();
+    EXPECT_EQ(serverCount("SELECT count(*) FROM docDocumentCFD WHERE DocumentTypeID=6 AND DocumentID IN (8101, 8102)"), 2);
+}
+
+TEST_F(SubmissionRun, SelectionAndModuleChecks) {
+    const struct {
+        std::int32_t module;
+        const char* allIds;
+        const char* box;
+    } cases[] = {
+        {InvoicesModule, "", "Facturación electrónica | Tiene que seleccionar una factura en la lista"},
+        {InvoicesModule, "8001,,8002",
+         "Facturación electrónica | La selección de registros no es válida: \"8001,,8002\". Debe ser una lista de "
+         "números enteros separados por comas."},
+        {InvoicesModule, "8001) OR (1=1",
+         "Facturación electrónica | La selección de registros no es válida: \"8001) OR (1=1\". Debe ser una lista de "
+         "números enteros separados por comas."},
+        {77, "8001",
+         "Orrick | Tiene que especificar el nombre de la tabla y del llave primaria para el ModuleID 77 en la tabla "
+         "engModules"},
+    };
+    for (const auto& c : cases) {
+        fresh();
+        processCFD(c.module, c.allIds);
+        EXPECT_EQ(boxes(), std::vector<std::string>{c.box});
+        EXPECT_TRUE(invoice(8001, "CFDStatusID").isNull());
+        EXPECT_EQ(serverRows(), 1);
+        EXPECT_FALSE(refreshGrid());
+        EXPECT_FALSE(ui::busyPointer());
+    }
+}
+
+TEST_F(SubmissionRun, CompanyNotRegisteredIsSaidAndTheRunGoesOn) {
+    seed("DELETE FROM engParameters WHERE Key='BusinessEntityID'");
+    processCFD(InvoicesModule, "8001");
+    ASSERT_FALSE(ui->messages().empty());
+    EXPECT_EQ(boxes()[0],
+              "Facturación electrónica | Falta dar de alta la empresa en el servidor de facturación electrónica");
+    EXPECT_EQ(serverCount("SELECT count(*) FROM docDocumentCFD WHERE BusinessEntityID=0 AND DocumentID=8001"), 1);
+    EXPECT_TRUE(refreshGrid());
+}
+
+TEST_F(SubmissionRun, SalesNotesDeletedAndRefusedDocumentsAreNotSent) {
+    seed("UPDATE tvInvoices SET Deleted=1 WHERE InvoiceID=8002");
+    processCFD(InvoicesModule, "8002, 8003, 8004");
+    EXPECT_EQ(boxes(),
+              std::vector<std::string>{"Error | El SAT no permite montos negativos en el detalle del comprobante"});
+    EXPECT_EQ(serverRows(), 1);
+    for (std::int32_t id : {8002, 8003, 8004}) EXPECT_TRUE(invoice(id, "CFDStatusID").isNull()) << id;
+    EXPECT_EQ(forceProcess(), Variant("0"));  // nothing uploaded
+    EXPECT_TRUE(refreshGrid());
+}
+
+TEST_F(SubmissionRun, CheckThatCouldNotBeCompletedDoesNotQueueTheDocument) {
+    conn->execute("DROP VIEW [Q-CFD Validation Invoices]");
+    processCFD(InvoicesModule, "8001");
+    ASSERT_EQ(ui->messages().size(), 1u);
+    EXPECT_EQ(ui->messages()[0].title, "Orrick");
+    EXPECT_TRUE(invoice(8001, "CFDStatusID").isNull());
+    EXPECT_EQ(serverRows(), 1);
+}
+
+TEST_F(SubmissionRun, DoneDocumentIsCheckedAgainButNotSent) {
+    seed("UPDATE tvInvoices SET CFDStatusID=3, CFDStatusCancelledID=0 WHERE InvoiceID=8001");
+    processCFD(InvoicesModule, "8001");
+    EXPECT_EQ(host("tvClients", "ClientID", 8601, "VAT"), Variant("CNO850101AB1"));
+    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{3}));
+    EXPECT_EQ(invoice(8001, "CFDStatusCancelledID"), Variant(std::int16_t{0}));
+    EXPECT_EQ(serverRows(), 1);
+}
+
+TEST_F(SubmissionRun, DoneDocumentMarkedCanceledIsQueuedForCancellation) {
+    for (const char* cancel : {"NULL", "0", "-1"}) {
+        fresh();
+        seed(std::string("UPDATE tvInvoices SET CFDStatusID=3, Canceled=1, CFDStatusCancelledID=") + cancel +
+             " WHERE InvoiceID=8005");
+        processCFD(InvoicesModule, "8005");
+        EXPECT_TRUE(ui->messages().empty()) << cancel << ": " << boxes().front();
+        EXPECT_EQ(invoice(8005, "CFDStatusID"), Variant(std::int16_t{3})) << cancel;
+        EXPECT_EQ(invoice(8005, "CFDStatusCancelledID"), Variant(std::int16_t{2})) << cancel;
+        EXPECT_EQ(serverRow(Invoice, 8005, "CFDStatusCancelledID"), Variant(std::int16_t{2})) << cancel;
+    }
+}
+
+TEST_F(SubmissionRun, UnregisteredSeriesIsSaidOnceAndItsDocumentsSkipped) {
+    seed("UPDATE tvInvoices SET SeriesInvoiceNumber='Z' WHERE InvoiceID IN (8001, 8002);"
+         "UPDATE tvInvoices SET SeriesInvoiceNumber=' ' WHERE InvoiceID=8004;"
+         "UPDATE tvInvoicesItems SET Total=1 WHERE InvoiceID=8004");
+    processCFD(InvoicesModule, "8001, 8002, 8004");
+    EXPECT_EQ(boxes(), std::vector<std::string>{"CFD | No se procesaran los documentos si la serie no esta dada de alta "
+                                                "en opciones"});
+    EXPECT_TRUE(invoice(8001, "CFDStatusID").isNull());
+    EXPECT_TRUE(invoice(8002, "CFDStatusID").isNull());
+    EXPECT_EQ(invoice(8004, "CFDStatusID"), Variant(std::int16_t{2}));  // a blank series is no series
+}
+
+TEST_F(SubmissionRun, SeriesWithAQuoteIsLookedUpSafely) {
+    seed("INSERT INTO engCFD (DocumentType, Serie) VALUES (33, 'O''B');"
+         "UPDATE tvInvoices SET SeriesInvoiceNumber='O''B' WHERE InvoiceID=8001");
+    processCFD(InvoicesModule, "8001");
+    EXPECT_TRUE(ui->messages().empty()) << boxes().front();
+    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{2}));
+}
+
+TEST_F(SubmissionRun, DocumentOlderThanTheFirstDoneOneNeedsConfirmation) {
+    seed("UPDATE tvInvoices SET CFDStatusID=3, CFDStatusCancelledID=0 WHERE InvoiceID=8002");
+    ui->queue("No");
+    processCFD(InvoicesModule, "8001");
+    ASSERT_EQ(ui->messages().size(), 1u);
+    EXPECT_EQ(ui->messages()[0].text,
+              "El documento ID8001 es anterior al envio del primer CFD. Esta seguro de querer procesarlo?");
+    EXPECT_EQ(ui->messages()[0].buttons, ui::Buttons::YesNo);
+    EXPECT_EQ(ui->messages()[0].icon, ui::Icon::Question);
+    EXPECT_EQ(ui->messages()[0].title, "Orrick");
+    EXPECT_TRUE(invoice(8001, "CFDStatusID").isNull());
+    ui->queue("Yes");
+    processCFD(InvoicesModule, "8001");
+    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{2}));
+}
+
+TEST_F(SubmissionRun, DocumentsLeftQueuedAreUploadedByAnyLaterRun) {
+    seed("UPDATE tvInvoices SET CFDStatusID=1 WHERE InvoiceID=8002");
+    processCFD(InvoicesModule, "8001");
+    EXPECT_EQ(serverRow(Invoice, 8002, "CFDStatusID"), Variant(std::int16_t{2}));
+    EXPECT_EQ(invoice(8002, "CFDStatusID"), Variant(std::int16_t{2}));
+}
+
+TEST_F(SubmissionRun, ListThatHoldsNoCFDDocumentsEndsTheRun) {
+    seed("INSERT INTO engModules (ModuleID, ModuleName, TableName, FieldName) VALUES (77, 'Clientes', 'tvClients', "
+         "'ClientID')");
+    processCFD(77, "8601");
+    ASSERT_FALSE(ui->messages().empty());
+    EXPECT_EQ(ui->messages().back().title, "Facturación electrónica");
+    EXPECT_FALSE(refreshGrid());
+    EXPECT_FALSE(ui::busyPointer());
+}
+
+}  // namespace
+}  // namespace cfdtest

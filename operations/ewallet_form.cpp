@@ -1,0 +1,56 @@
+#include "operations/ewallet_form.h"
+
+#include "core/to_number.h"
+#include "platform/ui/message_box.h"
+
+namespace operations {
+
+namespace {
+constexpr const char* Title = "Monedero electrónico";
+}
+
+void EWalletForm::createControls() {
+    setCaption("Añadir/Quitar puntos Monedero electrónico");
+    add<ui::Label>("Label1").setCaption("Acción");
+    add<ui::ComboBox>("cboDebitCredit").setListOnly(true);
+    add<ui::Label>("Label2").setCaption("Puntos");
+    auto& points = add<ui::TextBox>("txtAmount");
+    points.setText("0");
+    points.onGotFocus = [this] { textBox("txtAmount").selectAll(); };
+    add<ui::Label>("Label3").setCaption("Descripción");
+    add<ui::TextBox>("Text2");
+    auto& ok = add<ui::Button>("cmdOK");
+    ok.setCaption("&Aceptar");
+    ok.setDefault(true);
+    ok.onClick = [this] { confirm(); };
+    auto& cancel = add<ui::Button>("cmdCancel");
+    cancel.setCaption("&Cancelar");
+    cancel.setCancel(true);
+    cancel.onClick = [this] { hide(); };
+}
+
+void EWalletForm::onLoad() {
+    Cancelled = true;
+    auto& action = comboBox("cboDebitCredit");
+    action.addItem("Añadir puntos", std::int32_t{1});
+    action.addItem("Quitar puntos", std::int32_t{-1});
+    action.setListIndex(0);
+}
+
+void EWalletForm::onActivate() { comboBox("cboDebitCredit").setFocus(); }
+
+void EWalletForm::confirm() {
+    const double points = core::toNumber(automation::Variant(textBox("txtAmount").text()));
+    if (points <= 0) {
+        ui::inform("Tiene que asignar una cantidad de puntos", Title);
+        textBox("txtAmount").setFocus();
+        return;
+    }
+    DebitCreditCoef = comboBox("cboDebitCredit").listIndex() == 0 ? 1 : -1;
+    Amount = points;
+    Description = textBox("Text2").text();
+    Cancelled = false;
+    hide();
+}
+
+}  // namespace operations

@@ -1,0 +1,181 @@
+#include "operations/invoice_payment.h"
+
+#include <cstdint>
+#include <string>
+
+#include "core/amount_words.h"
+#include "core/cls_main.h"
+#include "core/data_access.h"
+#include "core/thread_state.h"
+#include "core/to_number.h"
+#include "operations/bank_operation.h"
+#include "operations/invoice_payment_form.h"
+#include "operations/payment_rules.h"
+#include "operations/rates.h"
+#include "operations/steps.h"
+#include "platform/runtime/date.h"
+#include "platform/runtime/format.h"
+#include "platform/ui/message_box.h"
+
+namespace operations {
+
+namespace {
+
+using automation::Variant;
+
+constexpr const char* Name = "InvoicePayment";
+constexpr const char* Title = "Pago de factura";
+constexpr int InterestAction = 3;
+constexpr int PrincipalAction = 2;
+
+// The one selected invoice; 0 when nothing (or nothing that reads as a 32-bit number) is selected.
+std::int32_t selectedInvoice(const std::string& allIds) {
+    try {
+        return Variant(core::toNumber(Variant(allIds))).toLong();
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+std::string standard(double amount) { return runtime::format(amount, "Standard"); }
+
+struct Payment {
+    db::Connection& conn;
+    std::int32_t invoiceId;
+    std::string currency;
+    Variant client;
+    Variant vatRate;
+    std::string invoiceNumber;
+    Variant accountId;
+    Variant date;
+
+    BankOperation bankOperation(const char* linkField, const Variant& linkId, double amount, int action) const {
+        return {accountId, date, client, linkField, linkId, amount, currency, action};
+    }
+
+    // The charge note of the interest (not numbered), its one line and its bank operation.
+    void bookInterest(double interestPart) {
+        Variant noteId;
+        const double net = interestWithoutVat(interestPart, vatRate);
+        Variant inWords;
+        attempt(Name, [&] { inWords = core::amountInWords(&conn, interestPart, "MXN", Variant(std::int16_t{3})); });
+        db::RecordsetRef note;
+        if (attempt(Name, [&] { note = openNewRow(conn, "tvCreditNotes", "CreditNoteID"); })) {
+            RowWriter writer(*note, Name);
+            writer.set({{"CreditNoteNo", Variant::null()},
+                        {"InvoiceID", invoiceId},
+                        {"Date Creation", runtime::now()},
+                        {"Date Credit Note", date},
+                        {"Sub Total", net},
+                        {"Total", interestPart},
+                        {"Total letter", inWords},
+                        {"TypeNote", 1},
+                        {"DateDocDelivery", Variant::null()},
+                        {"ClientID", client},
+                        {"Currency", currency},
+                        {"Rate", 1},
+                        {"BranchID", Variant::null()},
+                        {"SubTotalVAT1", net},
+                        {"VATPerc1", vatRate}});
+            if (writer.save()) attempt(Name, [&] { noteId = note->value("CreditNoteID"); });
+            attempt(Name, [&] { note->close(); });
+        }
+
+        // A line without its note would belong to nothing.
+        db::RecordsetRef line;
+        if (!noteId.isEmpty() && attempt(Name, [&] { line = openNewRow(conn, "tvCreditNotesItems", "CreditNoteItemID"); })) {
+            RowWriter writer(*line, Name);
+            writer.set({{"CreditNoteID", noteId},
+                        {"Quantity", 1},
+                        {"StockID", 0},
+                        {"Description", "Intereses sobre factura No." + invoiceNumber},
+                        {"Price Unit", net},
+                        {"Total", net},
+                        {"LineNbr", 1},
+                        {"VATPerc", vatRate}});
+            writer.save();
+            attempt(Name, [&] { line->close(); });
+        }
+
+        addBankOperation(conn, bankOperation("CreditNoteID", noteId, interestPart, InterestAction), Name);
+    }
+
+    // The bank operation of the invoice and the payment applied to it.
+    void bookPrincipal(double principalPart) {
+        addBankOperation(conn, bankOperation("InvoiceID", invoiceId, principalPart, PrincipalAction), Name);
+
+        db::RecordsetRef invoice;
+        if (!attempt(Name, [&] {
+                invoice = conn.openRecordset("SELECT * FROM tvInvoices WHERE InvoiceID=" + std::to_string(invoiceId),
+                                             db::CursorKind::ForwardOnly, db::LockKind::Optimistic);
+            }))
+            return;
+        if (!invoice->eof()) {
+            RowWriter writer(*invoice, Name);
+            attempt(Name, [&] { invoice->setValue("Paid", addAmounts(invoice->value("Paid").numberOr(), principalPart)); });
+            attempt(Name, [&] {
+                invoice->setValue("Balance", addAmounts(invoice->value("Balance").numberOr(), -principalPart));
+            });
+            attempt(Name, [&] {
+                invoice->setValue("StatusPaid", paidStatus(invoice->value("Balance").numberOr(),
+                                                           invoice->value("Paid").numberOr(),
+                                                           invoice->value("Total").numberOr()));
+            });
+            writer.save();
+        }
+        attempt(Name, [&] { invoice->close(); });
+    }
+};
+
+}  // namespace
+
+void invoicePayment(core::ClsMain& self) {
+    const std::string allIds = core::threadState().allIds;
+    if (allIds.find(',') != std::string::npos) {
+        ui::inform("Solo se puede seleccionar una factura a la vez", Title);
+        return;
+    }
+    const std::int32_t invoiceId = selectedInvoice(allIds);
+    if (invoiceId == 0) {
+        ui::inform("Tiene que seleccionar una factura en la lista", Title);
+        return;
+    }
+
+    db::Connection* conn = core::hostConnection();
+    const std::string invoice = "InvoiceID=" + std::to_string(invoiceId);
+    const double interests = core::toNumber(getInterests(conn, invoiceId), 2);
+    const double balance = core::toNumber(core::lookupField(conn, "Balance", "tvInvoices", invoice), 2);
+    const std::string currency = core::lookupField(conn, "Currency", "tvInvoices", invoice).textOr();
+
+    auto dialog = ui::defaultInstance<InvoicePaymentForm>();
+    attempt(Name, [&] {
+        dialog->label("lblAMountDetail")
+            .setCaption("Monto factura: " + standard(balance) + " + Intereses: " + standard(interests));
+    });
+    attempt(Name, [&] { dialog->textBox("txtAmount").setText(standard(balance + interests)); });
+    // The amount due to the cent, as the dialog shows it: the preset amount must pass its check.
+    dialog->TotalBalance = core::toNumber(balance + interests, 2);
+    attempt(Name, [&] { dialog->show(ui::Modality::Modal); });
+    if (dialog->Cancelled) {
+        attempt(Name, [&] { dialog->unload(); });
+        return;
+    }
+
+    const PaymentSplit split = splitPayment(interests, core::toNumber(Variant(dialog->textBox("txtAmount").text())));
+    if (conn) {
+        Payment payment{*conn,
+                        invoiceId,
+                        currency,
+                        core::lookupField(conn, "ClientID", "tvInvoices", invoice),
+                        core::getParameter(conn, "VAT"),
+                        core::lookupField(conn, "InvoiceNumber", "tvInvoices", invoice).textOr(),
+                        dialog->comboBox("cboAccount").selectedData(),
+                        dialog->datePicker("dtpDateOperation").value()};
+        if (split.interestPart > 0) payment.bookInterest(split.interestPart);
+        if (split.principalPart > 0) payment.bookPrincipal(split.principalPart);
+    }
+    self.setRefreshGrid(true);
+    attempt(Name, [&] { dialog->unload(); });
+}
+
+}  // namespace operations

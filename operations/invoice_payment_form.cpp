@@ -1,0 +1,77 @@
+#include "operations/invoice_payment_form.h"
+
+#include "core/diagnostics.h"
+#include "core/thread_state.h"
+#include "core/to_number.h"
+#include "platform/runtime/date.h"
+#include "platform/runtime/format.h"
+#include "platform/ui/message_box.h"
+
+namespace operations {
+
+namespace {
+constexpr const char* Title = "Pago de factura";
+}
+
+void InvoicePaymentForm::createControls() {
+    setCaption(Title);
+    add<ui::Label>("Label1").setCaption("Monto cobrado");
+    add<ui::TextBox>("txtAmount").setText("0.00");
+    add<ui::Label>("lblAMountDetail");
+    add<ui::Label>("Label3").setCaption("Cuenta");
+    add<ui::ComboBox>("cboAccount");
+    add<ui::Label>("Label2").setCaption("Fecha");
+    add<ui::DatePicker>("dtpDateOperation");
+    auto& ok = add<ui::Button>("cmdOK");
+    ok.setCaption("&Aceptar");
+    ok.setDefault(true);
+    ok.onClick = [this] { confirm(); };
+    auto& cancel = add<ui::Button>("cmdCancel");
+    cancel.setCaption("&Cancelar");
+    cancel.setCancel(true);
+    cancel.onClick = [this] { hide(); };
+}
+
+void InvoicePaymentForm::onLoad() {
+    datePicker("dtpDateOperation").setValue(runtime::now());
+    loadAccounts();
+    Cancelled = true;
+}
+
+void InvoicePaymentForm::loadAccounts() {
+    // Without the accounts the dialog still opens: OK then refuses for want of an account and
+    // the user can only cancel.
+    try {
+        auto& accounts = comboBox("cboAccount");
+        auto rs = core::requireConnection(core::hostConnection())
+                      .openRecordset("SELECT * FROM tvBankAccounts WHERE AccountName is not null ORDER BY Bank");
+        for (; !rs->eof(); rs->moveNext()) {
+            const int entry = accounts.addItem(rs->value("AccountName").textOr());
+            accounts.setItemData(entry, rs->value("AccountID").toLong());
+        }
+        rs->close();
+    } catch (const std::exception& failure) {
+        core::logSkippedFailure(name(), failure);
+    }
+}
+
+void InvoicePaymentForm::confirm() {
+    const double amount = core::toNumber(automation::Variant(textBox("txtAmount").text()));
+    if (amount <= 0) {
+        ui::inform("Tiene que especificar un monto", Title);
+        return;
+    }
+    if (amount > TotalBalance) {
+        ui::inform("El monto no puede ser superior al balance total", Title);
+        label("lblAMountDetail").setCaption(runtime::format(TotalBalance, "Standard"));
+        return;
+    }
+    if (comboBox("cboAccount").listIndex() < 0) {
+        ui::inform("Tiene que especificar una cuenta bancaria", Title);
+        return;
+    }
+    Cancelled = false;
+    hide();
+}
+
+}  // namespace operations

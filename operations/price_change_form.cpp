@@ -1,0 +1,57 @@
+#include "operations/price_change_form.h"
+
+#include <string>
+
+#include "core/to_number.h"
+#include "operations/price_rounding.h"
+#include "operations/price_types.h"
+#include "platform/ui/message_box.h"
+
+namespace operations {
+
+namespace {
+constexpr const char* Title = "Cambio masivo de precios";
+}
+
+void PriceChangeForm::createControls() {
+    setCaption(Title);
+    add<ui::Label>("Label4").setCaption("Esta formula se aplicara a los productos seleccionados");
+    add<ui::ComboBox>("cboPriceType").setListOnly(true);
+    add<ui::Label>("Label3").setCaption("X");
+    add<ui::TextBox>("txtPricePerc").setText("100");
+    add<ui::Label>("Label1").setCaption("%");
+    add<ui::Label>("Label2").setCaption("Redondeo");
+    add<ui::ComboBox>("cboRoundPrice").setListOnly(true);
+    auto& ok = add<ui::Button>("cmdOK");
+    ok.setCaption("&Aceptar");
+    ok.setDefault(true);
+    ok.onClick = [this] { confirm(); };
+    auto& cancel = add<ui::Button>("cmdCancel");
+    cancel.setCaption("&Cancelar");
+    cancel.setCancel(true);
+    cancel.onClick = [this] { hide(); };
+}
+
+void PriceChangeForm::onLoad() {
+    Cancelled = true;
+    auto& types = comboBox("cboPriceType");
+    for (const auto& type : priceTypes()) types.addItem(std::string(type.entry));
+    types.setListIndex(0);
+    auto& modes = comboBox("cboRoundPrice");
+    for (auto mode : roundingModes()) modes.addItem(std::string(mode));
+    modes.setListIndex(0);
+}
+
+void PriceChangeForm::onActivate() { textBox("txtPricePerc").setFocus(); }
+
+void PriceChangeForm::confirm() {
+    if (core::toNumber(automation::Variant(textBox("txtPricePerc").text())) <= 0) {
+        ui::inform("Tiene que especificar un porcentage", Title);
+        textBox("txtPricePerc").setFocus();
+        return;
+    }
+    Cancelled = false;
+    hide();
+}
+
+}  // namespace operations

@@ -2,6 +2,7 @@
 // are uploaded, and how the run ends.
 #include "tests/cfd/cfd_fixture.h"
 
+#include "platform/config/config.h"
 #include "platform/ui/ui.h"
 
 namespace cfdtest {
@@ -164,6 +165,21 @@ TEST_F(SubmissionRun, DocumentsLeftQueuedAreUploadedByAnyLaterRun) {
     processCFD(InvoicesModule, "8001");
     EXPECT_EQ(serverRow(Invoice, 8002, "CFDStatusID"), Variant(std::int16_t{2}));
     EXPECT_EQ(invoice(8002, "CFDStatusID"), Variant(std::int16_t{2}));
+}
+
+TEST_F(SubmissionRun, ServerThatCannotBeReachedFailsTheRunAfterPuttingTheDocumentsBack) {
+    config::set("Orrick", "CFDServer1.DataSource", (server->folder() / "missing.db").string());
+    processCFD(InvoicesModule, "8001, 8002");
+    const auto shown = boxes();
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[0].rfind("Conexión al servidor de CFD | ", 0), 0u) << shown[0];
+    EXPECT_EQ(shown[1], "Orrick | Operation is not allowed when the object is closed.");
+    EXPECT_EQ(shown[2], "Orrick | Operation is not allowed when the object is closed.");
+    EXPECT_EQ(shown[3], "Facturación electrónica | Operation is not allowed when the object is closed.");
+    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{0}));  // queued again by the next run
+    EXPECT_EQ(invoice(8002, "CFDStatusID"), Variant(std::int16_t{0}));
+    EXPECT_FALSE(refreshGrid());
+    EXPECT_FALSE(ui::busyPointer());
 }
 
 TEST_F(SubmissionRun, ListThatHoldsNoCFDDocumentsEndsTheRun) {

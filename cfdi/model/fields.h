@@ -1,0 +1,253 @@
+#pragma once
+// The fields of the four record classes of the document model, each list written once and in
+// interface order: the records declare their members from it, and the member tables that late
+// binding and `Value` read are built from it, so the two cannot drift apart.
+//
+// F(name, kind, answered): kind is one of Text, Int16, Long, Double, Bool, Date, Optional;
+// answered is Answered when `Value` gives the field by name (the contract with the XML
+// templates), Hidden when it does not.
+
+// clsDocument: 168 fields.
+#define CFDI_DOCUMENT_FIELDS(F)                                    \
+    F(Key, Text, Hidden)                                           \
+    F(DocumentCFDID, Long, Hidden)                                 \
+    F(DocumentID, Long, Hidden)                                    \
+    F(DocumentTypeID, Long, Hidden)                                \
+    F(CFDStatusID, Int16, Hidden)                                  \
+    F(CFDStatusCancelledID, Int16, Hidden)                         \
+    F(CancelledOn, Optional, Hidden)                               \
+    F(Cliente, Text, Answered)                                     \
+    F(PAC, Int16, Hidden)                                          \
+    F(DateDocument, Date, Hidden)                                  \
+    F(TipoDeComprobante, Text, Answered)                           \
+    F(RFCEmisor, Text, Answered)                                   \
+    F(RazonSocialEmisor, Text, Answered)                           \
+    F(Serial, Text, Answered)                                      \
+    F(Folio, Text, Hidden)                                         \
+    F(NumeroInterno, Text, Answered)                               \
+    F(LugarExpedicion, Text, Answered)                             \
+    F(NumCtaPago, Text, Answered)                                  \
+    F(EmisorDomicilioFiscalCalle, Text, Answered)                  \
+    F(EmisorDomicilioFiscalNumeroExterior, Text, Answered)         \
+    F(EmisorDomicilioFiscalNumeroInterior, Text, Answered)         \
+    F(EmisorDomicilioFiscalColonia, Text, Answered)                \
+    F(EmisorDomicilioFiscalMunicipio, Text, Answered)              \
+    F(EmisorDomicilioFiscalEstado, Text, Answered)                 \
+    F(EmisorDomicilioFiscalPais, Text, Answered)                   \
+    F(EmisorDomicilioFiscalCodigoPostal, Text, Answered)           \
+    F(EmisorDomicilioEmisionCalle, Text, Answered)                 \
+    F(EmisorDomicilioEmisionNumeroExterior, Text, Answered)        \
+    F(EmisorDomicilioEmisionNumeroInterior, Text, Answered)        \
+    F(EmisorDomicilioEmisionColonia, Text, Answered)               \
+    F(EmisorDomicilioEmisionMunicipio, Text, Answered)             \
+    F(EmisorDomicilioEmisionEstado, Text, Answered)                \
+    F(EmisorDomicilioEmisionPais, Text, Answered)                  \
+    F(EmisorDomicilioEmisionCodigoPostal, Text, Answered)          \
+    F(EmisorRegimenFiscal, Text, Answered)                         \
+    F(CdgPaisReceptor, Text, Answered)                             \
+    F(RFCReceptor, Text, Answered)                                 \
+    F(NombreReceptor, Text, Answered)                              \
+    F(ReceptorDomicilioFiscalCalle, Text, Answered)                \
+    F(ReceptorDomicilioFiscalNumeroExterior, Text, Answered)       \
+    F(ReceptorDomicilioFiscalNumeroInterior, Text, Answered)       \
+    F(ReceptorDomicilioFiscalColonia, Text, Answered)              \
+    F(ReceptorDomicilioFiscalMunicipio, Text, Answered)            \
+    F(ReceptorDomicilioFiscalEstado, Text, Answered)               \
+    F(ReceptorDomicilioFiscalPais, Text, Answered)                 \
+    F(ReceptorDomicilioFiscalCodigoPostal, Text, Answered)         \
+    F(ReceptorDomicilioFiscalLocalidad, Text, Answered)            \
+    F(TotalesMoneda, Text, Answered)                               \
+    F(TotalesTipoDeCambioVenta, Double, Answered)                  \
+    F(TotalesSubTotalBruto, Double, Answered)                      \
+    F(TotalesSubTotal, Double, Answered)                           \
+    F(TotalesDescuentoMonto, Double, Answered)                     \
+    F(TotalesImpuestoIVABase0, Double, Answered)                   \
+    F(TotalesImpuestoIVAMonto0, Double, Answered)                  \
+    F(TotalesImpuestoIVABase11, Double, Answered)                  \
+    F(TotalesImpuestoIVAMonto11, Double, Answered)                 \
+    F(TotalesImpuestoIVABase16, Double, Answered)                  \
+    F(TotalesImpuestoIVAMonto16, Double, Answered)                 \
+    F(TotalesImpuestoIVARetenidoBase7_3, Double, Answered)         \
+    F(TotalesImpuestoIVARetenidoMonto7_3, Double, Answered)        \
+    F(TotalesImpuestoIVARetenidoBase10_6, Double, Answered)        \
+    F(TotalesImpuestoIVARetenidoMonto10_6, Double, Answered)       \
+    F(TotalesImpuestoIVARetenidoBase11, Double, Answered)          \
+    F(TotalesImpuestoIVARetenidoMonto11, Double, Answered)         \
+    F(TotalesImpuestoIVARetenidoBase16, Double, Answered)          \
+    F(TotalesImpuestoIVARetenidoMonto16, Double, Answered)         \
+    F(TotalesImpuestoIVARetenidoBase4, Double, Answered)           \
+    F(TotalesImpuestoIVARetenidoMonto4, Double, Answered)          \
+    F(TotalesImpuestoIVARetenidoBase5, Double, Answered)           \
+    F(TotalesImpuestoIVARetenidoMonto5, Double, Answered)          \
+    F(TotalesImpuestoIVARetenidoBase10, Double, Answered)          \
+    F(TotalesImpuestoIVARetenidoMonto10, Double, Answered)         \
+    F(TotalesImpuestoISRRetenidoBase10, Double, Answered)          \
+    F(TotalesImpuestoISRRetenidoMonto10, Double, Answered)         \
+    F(TotalesImpuestoIEPSBase, Double, Answered)                   \
+    F(TotalesImpuestoIEPSTasa, Double, Answered)                   \
+    F(TotalesImpuestoIEPSMonto, Double, Answered)                  \
+    F(TotalesImpuestoRetenidoLocalBase, Double, Answered)          \
+    F(TotalesImpuestoRetenidoLocalTasa, Double, Answered)          \
+    F(TotalesImpuestoRetenidoLocalMonto, Double, Answered)         \
+    F(TotalesImpuestoTrasladoLocalBase, Double, Answered)          \
+    F(TotalesImpuestoTrasladoLocalTasa, Double, Answered)          \
+    F(TotalesImpuestoTrasladoLocalMonto, Double, Answered)         \
+    F(TotalTrasladosFederales, Double, Answered)                   \
+    F(TotalIVATrasladado, Double, Answered)                        \
+    F(TotalIEPSTrasladado, Double, Answered)                       \
+    F(TotalImpuestoRetenidoLocal, Double, Answered)                \
+    F(TotalImpuestoTrasladoLocal, Double, Answered)                \
+    F(TotalRetencionesFederales, Double, Answered)                 \
+    F(TotalISRRetenido, Double, Answered)                          \
+    F(TotalIVARetenido, Double, Answered)                          \
+    F(TotalesTotal, Double, Answered)                              \
+    F(TotalesTotalEnLetra, Text, Answered)                         \
+    F(TotalesTotalEnLetraWalmart, Text, Answered)                  \
+    F(TotalesFormaDePago, Text, Answered)                          \
+    F(FormOfPaymentPartialities, Bool, Answered)                   \
+    F(FormOfPaymentPartialityNbr, Int16, Answered)                 \
+    F(FormOfPaymentPartialityTotal, Int16, Answered)               \
+    F(ComprobanteExTextoDeCabecera, Text, Answered)                \
+    F(Sucursal, Text, Answered)                                    \
+    F(ComprobanteExVendedor, Text, Answered)                       \
+    F(ComprobanteExNumeroOrdenDeVenta, Text, Answered)             \
+    F(ComprobanteExTerminosDePago, Text, Answered)                 \
+    F(ComprobanteExTextoDePie, Text, Answered)                     \
+    F(ComprobanteExEmailContacto1, Text, Answered)                 \
+    F(ComprobanteExContactoDeCobranzaNombre, Text, Answered)       \
+    F(ComprobanteExContactoDeCobranzaEmail, Text, Answered)        \
+    F(ComprobanteExMetodoDePago, Text, Answered)                   \
+    F(ComprobanteExSenderID, Text, Answered)                       \
+    F(ComprobanteExReceiverID, Text, Answered)                     \
+    F(ComprobanteExFechaOrdenDeCompra, Text, Answered)             \
+    F(ComprobanteExDivision, Text, Answered)                       \
+    F(ComprobanteExNumeroDeProveedor, Text, Answered)              \
+    F(ComprobanteExNumeroOrdenDeCompra, Text, Answered)            \
+    F(ComprobanteExLugarDeEntregaEntradaNumero, Text, Answered)    \
+    F(ComprobanteExLugarDeEntregaRemisionNumero, Text, Answered)   \
+    F(ComprobanteExEmailCobranza, Text, Answered)                  \
+    F(GLNExpedicion, Text, Answered)                               \
+    F(ComprobanteExDatosDeEmbarqueLugarNombre, Text, Answered)     \
+    F(GLNPrincipal, Text, Answered)                                \
+    F(GLNEntrega, Text, Answered)                                  \
+    F(ComprobanteExSubAddenda1, Text, Answered)                    \
+    F(ComprobanteExDatosDeEmbarqueLugarCodigo, Text, Answered)     \
+    F(ComprobanteExDatosDeEmbarqueLugarCodigo2, Text, Answered)    \
+    F(ComprobanteExDatosDeEmbarqueRemisionNumero, Text, Answered)  \
+    F(ComprobanteExDatosDeEmbarqueRemisionFecha, Text, Answered)   \
+    F(ComprobanteExDatosDeEmbarqueCita, Text, Answered)            \
+    F(ComprobanteExDatosDeEmbarqueFechaDeEntrega, Text, Answered)  \
+    F(ComprobanteExSorianaTipoBulto, Text, Answered)               \
+    F(ComprobanteExSorianaCantidadBultos, Text, Answered)          \
+    F(ComprobanteExDomicilioEmbarqueCalle, Text, Answered)         \
+    F(ComprobanteExDomicilioEmbarqueNumeroExterior, Text, Answered) \
+    F(ComprobanteExDomicilioEmbarqueNumeroInterior, Text, Answered) \
+    F(ComprobanteExDomicilioEmbarqueColonia, Text, Answered)       \
+    F(ComprobanteExDomicilioEmbarqueMunicipio, Text, Answered)     \
+    F(ComprobanteExDomicilioEmbarqueEstado, Text, Answered)        \
+    F(ComprobanteExDomicilioEmbarquePais, Text, Answered)          \
+    F(ComprobanteExDomicilioEmbarqueCodigoPostal, Text, Answered)  \
+    F(AddendaContrareciboFecha, Text, Hidden)                      \
+    F(AddendaContrareciboNumero, Text, Hidden)                     \
+    F(AddendaNumeroDeDepartamento, Text, Hidden)                   \
+    F(AddendaDiasDePago, Text, Hidden)                             \
+    F(RespuestaDateDocument, Date, Hidden)                         \
+    F(RespuestaDateCancelled, Date, Hidden)                        \
+    F(RespuestaMySuiteXML, Text, Hidden)                           \
+    F(RespuestaError, Text, Hidden)                                \
+    F(RespuestaArchivoXML, Text, Hidden)                           \
+    F(RespuestaArchivoHTML, Text, Hidden)                          \
+    F(RespuestaMySuiteDocumentoExiste, Text, Hidden)               \
+    F(RespuestaCFDSello, Text, Hidden)                             \
+    F(RespuestaCFDCadenaOriginal, Text, Hidden)                    \
+    F(RespuestaCFDCertificado, Text, Hidden)                       \
+    F(RespuestaCFDAprobacion, Text, Hidden)                        \
+    F(RespuestaCFDIFolioFiscal, Text, Hidden)                      \
+    F(RespuestaCFDIFechaCertificacion, Text, Hidden)               \
+    F(RespuestaCFDINumSerieCertificadoSAT, Text, Hidden)           \
+    F(RespuestaCFDINumSerieCertificadoEmisor, Text, Hidden)        \
+    F(RespuestaCFDISelloDigitalSAT, Text, Hidden)                  \
+    F(RespuestaCFDISelloDigitalEmisor, Text, Hidden)               \
+    F(RespuestaCFDICadenaOriginal, Text, Hidden)                   \
+    F(RespuestaCFDITimbreImage, Text, Hidden)                      \
+    F(RespuestaCFDIFechaExpedicion, Text, Hidden)                  \
+    F(SolicitudXML, Text, Hidden)                                  \
+    F(MostrarDireccionEntrega, Int16, Answered)                    \
+    F(CantidadCuentas, Int16, Answered)                            \
+    F(noCertificado, Text, Answered)                               \
+    F(FechaExpedicion, Text, Answered)                             \
+    F(TipoDeComprobanteSAT, Text, Answered)
+
+// clsDocumentItem: 51 fields.
+#define CFDI_DOCUMENT_ITEM_FIELDS(F)                              \
+    F(Key, Text, Hidden)                                          \
+    F(Cliente, Text, Answered)                                    \
+    F(ConceptoCantidad, Double, Answered)                         \
+    F(ConceptoUnidadDeMedida, Text, Answered)                     \
+    F(ConceptoCodigo, Text, Answered)                             \
+    F(ConceptoDescription, Text, Answered)                        \
+    F(ConceptoValorUnitario, Double, Answered)                    \
+    F(ConceptoImporte, Double, Answered)                          \
+    F(ConceptoNumeroDePedimento, Text, Answered)                  \
+    F(ConceptoFechaDePedimento, Text, Answered)                   \
+    F(ConceptoNombreDeAduana, Text, Answered)                     \
+    F(ConceptoExPrecioLista, Double, Answered)                    \
+    F(ConceptoExImporteLista, Double, Answered)                   \
+    F(ConceptoExDescuentoBase, Double, Answered)                  \
+    F(ConceptoExDescuentoTasa, Double, Answered)                  \
+    F(ConceptoExDescuentoMonto, Double, Answered)                 \
+    F(ConceptoExCodigoEAN, Text, Answered)                        \
+    F(ConceptoExComments, Text, Answered)                         \
+    F(ConceptoExLineaDeOrdenDeCompra, Int16, Answered)            \
+    F(ConceptoExNumeroOrdenDeCompra, Text, Answered)              \
+    F(ConceptoExDescuentoServicio1, Text, Answered)               \
+    F(ConceptoExDescuentoTasa1, Double, Answered)                 \
+    F(ConceptoExDescuentoMonto1, Double, Answered)                \
+    F(ConceptoExDescuentoServicio2, Text, Answered)               \
+    F(ConceptoExDescuentoTasa2, Double, Answered)                 \
+    F(ConceptoExDescuentoMonto2, Double, Answered)                \
+    F(ConceptoExDescuentoServicio3, Text, Answered)               \
+    F(ConceptoExDescuentoTasa3, Double, Answered)                 \
+    F(ConceptoExDescuentoMonto3, Double, Answered)                \
+    F(ConceptoExDescuentoServicio4, Text, Answered)               \
+    F(ConceptoExDescuentoTasa4, Double, Answered)                 \
+    F(ConceptoExDescuentoMonto4, Double, Answered)                \
+    F(ConceptoOpcionesCuentaPredial, Text, Answered)              \
+    F(ConceptoExImpuestoBase, Double, Answered)                   \
+    F(ConceptoExImpuestoTasa, Double, Answered)                   \
+    F(ConceptoExImpuestoMonto, Double, Answered)                  \
+    F(ConceptoExRetencionIVABase, Double, Answered)               \
+    F(ConceptoExRetencionIVATasa, Double, Answered)               \
+    F(ConceptoExRetencionIVAMonto, Double, Answered)              \
+    F(ConceptoExRetencionISRBase, Double, Answered)               \
+    F(ConceptoExRetencionISRTasa, Double, Answered)               \
+    F(ConceptoExRetencionISRMonto, Double, Answered)              \
+    F(ConceptoExIEPSBase, Double, Answered)                       \
+    F(ConceptoExIEPSTasa, Double, Answered)                       \
+    F(ConceptoExIEPSMonto, Double, Answered)                      \
+    F(ConceptoExImpuestoRetenidoLocalBase, Double, Answered)      \
+    F(ConceptoExImpuestoRetenidoLocalTasa, Double, Answered)      \
+    F(ConceptoExImpuestoRetenidoLocalMonto, Double, Answered)     \
+    F(ConceptoExImpuestoTrasladoLocalBase, Double, Answered)      \
+    F(ConceptoExImpuestoTrasladoLocalTasa, Double, Answered)      \
+    F(ConceptoExImpuestoTrasladoLocalMonto, Double, Answered)
+
+// clsDocumentDiscount: 6 fields.
+#define CFDI_DOCUMENT_DISCOUNT_FIELDS(F)     \
+    F(Key, Text, Hidden)                     \
+    F(Cliente, Text, Answered)               \
+    F(TotalDescuentoServicio, Text, Answered) \
+    F(TotalDescuentoBase, Double, Answered)  \
+    F(TotalDescuentoTasa, Double, Answered)  \
+    F(TotalDescuentoMonto, Double, Answered)
+
+// clsBankAccount: 8 fields.
+#define CFDI_BANK_ACCOUNT_FIELDS(F)         \
+    F(Key, Text, Hidden)                    \
+    F(AccountID, Long, Answered)            \
+    F(BankName, Text, Answered)             \
+    F(Titular, Text, Answered)              \
+    F(AccountNumber, Text, Answered)        \
+    F(CLABE, Text, Answered)                \
+    F(AgreementNumber, Text, Answered)      \
+    F(CustomerReference, Text, Answered)

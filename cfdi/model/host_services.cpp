@@ -1,0 +1,76 @@
+#include "cfdi/model/host_services.h"
+
+#include "core/component.h"
+#include "core/data_access.h"
+#include "core/operations.h"
+#include "core/tax_ids.h"
+#include "platform/automation/error.h"
+#include "platform/automation/registry.h"
+#include "platform/fs/component_folder.h"
+
+namespace cfdi::model {
+
+namespace {
+
+// The signing component's class identifier: the only name the system knows it by.
+constexpr const char* SealSignerClassId = "{04DF292E-58E3-492B-9D63-494D7FD4EFFF}";
+
+template <class Fn>
+const Fn& require(const Fn& fn, const char* name) {
+    if (!fn) automation::raise(core::OperationNotAvailable, std::string("La operación ") + name + " no está disponible");
+    return fn;
+}
+
+}  // namespace
+
+HostServices& hostServices() {
+    static HostServices services;
+    return services;
+}
+
+void resetHostServices() { hostServices() = HostServices{}; }
+
+db::Connection* hostConnection() { return require(hostServices().connection, "Conn")(); }
+
+std::int32_t dataStructureVersion() {
+    return require(hostServices().dataStructureVersion, "DataStructureVersion")();
+}
+
+std::int32_t cfdiBusinessEntityId() {
+    return require(hostServices().cfdiBusinessEntityId, "CFDIBusinessEntityID")();
+}
+
+std::int32_t accountPac() { return require(hostServices().accountPac, "PAC")(); }
+
+automation::Variant getParameter(std::string_view key) {
+    if (hostServices().getParameter) return hostServices().getParameter(key);
+    const char* table = dataStructureVersion() == 10 ? "engParameter" : "engParameters";
+    return core::getParameter(hostConnection(), key, table);
+}
+
+bool validRfc(std::string_view rfc) {
+    if (hostServices().validRfc) return hostServices().validRfc(rfc);
+    return core::validRfc(rfc);
+}
+
+std::string documentsFolder() { return require(hostServices().documentsFolder, "GetCFDDocumentsFolder")(); }
+
+std::string buildCfdFileName(std::int32_t documentId, std::string_view extension) {
+    return require(hostServices().buildCfdFileName, "BuildCFDFileName")(documentId, extension);
+}
+
+void showProcessStep(int value) {
+    if (hostServices().showProcessStep) hostServices().showProcessStep(value);
+}
+
+std::filesystem::path componentFolder() {
+    if (hostServices().componentFolder) return hostServices().componentFolder();
+    return fs::componentFolder(core::componentName().c_str(), core::componentAddress());
+}
+
+automation::ObjectRef createSealSigner() {
+    if (hostServices().createSealSigner) return hostServices().createSealSigner();
+    return automation::createObject(SealSignerClassId);
+}
+
+}  // namespace cfdi::model

@@ -1,0 +1,278 @@
+// The checks before stamping: each rule against a document that passes every other one.
+
+#include <functional>
+
+#include "cfdi/model/document.h"
+#include "cfdi/model/host_services.h"
+#include "platform/automation/error.h"
+#include "tests/cfdi/model/model_fixture.h"
+
+namespace modeltest {
+namespace {
+
+using automation::Variant;
+using namespace cfdi::model;
+
+class ValidationTest : public ModelTest {
+protected:
+    // An invoice that passes every rule: issuer, one bank account, one line, Mexican receiver.
+    std::shared_ptr<Document> validDocument(std::int32_t type = 5) {
+        auto d = newDocument("ID" + std::to_string(++made_));
+        d->DocumentTypeID = type;
+        d->RFCEmisor = "AAA010101AAA";
+        d->EmisorDomicilioFiscalCalle = "Reforma";
+        d->EmisorDomicilioFiscalNumeroExterior = "10";
+        d->EmisorDomicilioFiscalColonia = "Centro";
+        d->EmisorDomicilioFiscalMunicipio = "Cuauhtémoc";
+        d->EmisorDomicilioFiscalEstado = "DF";
+        d->EmisorDomicilioFiscalPais = "MEXICO";
+        d->EmisorDomicilioFiscalCodigoPostal = "06600";
+        d->EmisorRegimenFiscal = "General";
+        d->NombreReceptor = "Cliente SA";
+        d->RFCReceptor = "BBB020202BB2";
+        d->ReceptorDomicilioFiscalCalle = "Juárez";
+        d->ReceptorDomicilioFiscalNumeroExterior = "5";
+        d->ReceptorDomicilioFiscalColonia = "Roma";
+        d->ReceptorDomicilioFiscalMunicipio = "Cuauhtémoc";
+        d->ReceptorDomicilioFiscalEstado = "DF";
+        d->ReceptorDomicilioFiscalPais = "MEXICO";
+        d->ReceptorDomicilioFiscalCodigoPostal = "06700";
+        d->TotalesMoneda = "MXN";
+        d->TotalesTotal = 116;
+        d->TotalesTotalEnLetra = "CIENTO DIECISEIS PESOS";
+        auto account = d->bankAccounts()->add("ID1");
+        account->BankName = "Banco";
+        account->AccountNumber = "123";
+        account->CLABE = "012345678901234567";
+        auto line = d->documentItems()->add("ID1");
+        line->ConceptoDescription = "Producto";
+        line->ConceptoCantidad = 1;
+        line->ConceptoImporte = 100;
+        line->ConceptoExImpuestoTasa = 16;
+        return d;
+    }
+
+private:
+    int made_ = 0;
+};
+
+DocumentItem& line(Document& d) { return *d.documentItems()->item(Variant(1)); }
+
+using Change = std::function<void(Document&)>;
+struct Rule {
+    const char* why;
+    Change change;
+    const char* message;
+};
+
+void expectRules(std::int32_t type, const std::vector<Rule>& rules,
+                 const std::function<std::shared_ptr<Document>(std::int32_t)>& make) {
+    for (const auto& rule : rules) {
+        auto d = make(type);
+        rule.change(*d);
+        EXPECT_EQ(d->validData(), rule.message) << "type " << type << ": " << rule.why;
+    }
+}
+
+#define ValidationCase(why, body, message) Rule{why, [](Document& d) { body; }, message}
+
+const std::vector<Rule>& commonRules() {
+    static const std::vector<Rule> rules{
+        ValidationCase("no issuer RFC", d.RFCEmisor = "", "Tiene que especificar el RFC de esta empresa (Emisor)"),
+        ValidationCase("no street", d.EmisorDomicilioFiscalCalle = "", "Esta empresa no tiene calle especificada"),
+        ValidationCase("no number", d.EmisorDomicilioFiscalNumeroExterior = "", "Esta empresa no tiene número exterior"),
+        ValidationCase("no neighbourhood", d.EmisorDomicilioFiscalColonia = "", "Esta empresa no tiene colonia"),
+        ValidationCase("no municipality", d.EmisorDomicilioFiscalMunicipio = "", "Esta empresa no tiene municipio"),
+        ValidationCase("no state", d.EmisorDomicilioFiscalEstado = "", "Esta empresa no tiene estado"),
+        ValidationCase("no postal code", d.EmisorDomicilioFiscalCodigoPostal = "", "Esta empresa no tiene código postal"),
+        ValidationCase("letters in a Mexican postal code", d.EmisorDomicilioFiscalCodigoPostal = "A6600",
+                       "El código postal de esta empresa tiene que ser numérico"),
+        ValidationCase("letters abroad", (d.EmisorDomicilioFiscalPais = "USA", d.EmisorDomicilioFiscalCodigoPostal = "TX 1"), ""),
+        ValidationCase("'Mexico' is not MEXICO", (d.EmisorDomicilioFiscalPais = "Mexico", d.EmisorDomicilioFiscalCodigoPostal = "A1"), ""),
+        ValidationCase("no regime", d.EmisorRegimenFiscal = "", "Tiene que especificar el régimen fiscal"),
+        ValidationCase("account without bank", d.bankAccounts()->add("ID2"),
+                       "No puede tener cuentas bancarias sin nombre de banco"),
+        ValidationCase("account without number", d.bankAccounts()->item(Variant(1))->AccountNumber = "",
+                       "No puede tener cuentas bancarias sin número de cuenta"),
+        ValidationCase("account without CLABE", d.bankAccounts()->item(Variant(1))->CLABE = "",
+                       "No puede tener cuentas bancarias sin CLABE interbancaria"),
+        ValidationCase("instalment 0 of 3",
+                       (d.FormOfPaymentPartialities = true, d.FormOfPaymentPartialityNbr = 0, d.FormOfPaymentPartialityTotal = 3),
+                       "La parcialidad tiene que ser > 0"),
+        ValidationCase("instalment 1 of 1",
+                       (d.FormOfPaymentPartialities = true, d.FormOfPaymentPartialityNbr = 1, d.FormOfPaymentPartialityTotal = 1),
+                       "El número de parcialidades tiene que ser > 1"),
+        ValidationCase("instalment 4 of 3",
+                       (d.FormOfPaymentPartialities = true, d.FormOfPaymentPartialityNbr = 4, d.FormOfPaymentPartialityTotal = 3),
+                       "El número de parcialidad no puede ser superior al total de parcialidades"),
+        ValidationCase("instalments off", (d.FormOfPaymentPartialityNbr = 4, d.FormOfPaymentPartialityTotal = 0), ""),
+        ValidationCase("no receiver name", d.NombreReceptor = "", "El cliente no tiene razón social"),
+        ValidationCase("no receiver RFC", d.RFCReceptor = "", "El cliente no tiene R.F.C."),
+        ValidationCase("bad receiver RFC", d.RFCReceptor = "XYZ", "El R.F.C. del cliente no es válido"),
+        ValidationCase("no receiver street", d.ReceptorDomicilioFiscalCalle = "", "El cliente no tiene calle"),
+        ValidationCase("no receiver number", d.ReceptorDomicilioFiscalNumeroExterior = "", "El cliente no tiene número exterior"),
+        ValidationCase("no Mexican neighbourhood", d.ReceptorDomicilioFiscalColonia = "", "El cliente no tiene colonia"),
+        ValidationCase("no receiver municipality", d.ReceptorDomicilioFiscalMunicipio = "", "El cliente no tiene municipio"),
+        ValidationCase("no receiver state", d.ReceptorDomicilioFiscalEstado = "", "El cliente no tiene estado"),
+        ValidationCase("no receiver postal code", d.ReceptorDomicilioFiscalCodigoPostal = "", "El cliente no tiene código postal"),
+        ValidationCase("letters in the receiver's postal code", d.ReceptorDomicilioFiscalCodigoPostal = "A6600",
+                       "El código postal del cliente tiene que ser numérico"),
+        ValidationCase("a decimal point is no postal code", d.ReceptorDomicilioFiscalCodigoPostal = "066.00",
+                       "El código postal del cliente tiene que ser numérico"),
+        ValidationCase("blanks around a postal code", d.ReceptorDomicilioFiscalCodigoPostal = " 06600 ", ""),
+        ValidationCase("no currency", d.TotalesMoneda = "", "El documento no tiene divisa especificada"),
+        ValidationCase("zero total", d.TotalesTotal = 0, "El documento no tiene importe"),
+        ValidationCase("negative total", d.TotalesTotal = -1, "El documento no tiene importe"),
+        ValidationCase("no total in words", d.TotalesTotalEnLetra = "", "El documento no tiene total en letras"),
+        ValidationCase("blank description", line(d).ConceptoDescription = "   ",
+                       "No puede haber partidas sin descripción en el detalle del comprobante"),
+        ValidationCase("negative quantity", line(d).ConceptoCantidad = -1,
+                       "El SAT no permite montos negativos en el detalle del comprobante"),
+        ValidationCase("IVA 15.999", line(d).ConceptoExImpuestoTasa = 15.999,
+                       "IVA incorrecto en el detalle del comprobante"),
+        ValidationCase("IVA 0", line(d).ConceptoExImpuestoTasa = 0, ""),
+        ValidationCase("IVA 11", line(d).ConceptoExImpuestoTasa = 11, ""),
+        ValidationCase("no lines at all", d.documentItems()->remove(Variant(1)), ""),
+    };
+    return rules;
+}
+
+TEST_F(ValidationTest, RulesOfInvoicesAndTheOtherTaxedKinds) {
+    auto make = [this](std::int32_t type) { return validDocument(type); };
+    for (std::int32_t type : {5, 6, 7, 8, 9}) expectRules(type, commonRules(), make);
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(ValidationTest, RulesThatDifferBetweenInvoicesAndOtherKinds) {
+    auto make = [this](std::int32_t type) { return validDocument(type); };
+    expectRules(5,
+                {ValidationCase("zero line amount", line(d).ConceptoImporte = 0, ""),
+                 ValidationCase("foreign receiver", (d.ReceptorDomicilioFiscalColonia = "", d.ReceptorDomicilioFiscalPais = "USA"), ""),
+                 ValidationCase("branch street", d.EmisorDomicilioEmisionEstado = "Jalisco",
+                                "La sucursal de emisión no tiene calle asociada"),
+                 ValidationCase("only the inside number", d.EmisorDomicilioEmisionNumeroInterior = "4", "")},
+                make);
+    expectRules(6,
+                {ValidationCase("zero line amount", line(d).ConceptoImporte = 0,
+                                "El SAT no permite montos en 0 en el detalle del comprobante"),
+                 ValidationCase("foreign receiver", (d.ReceptorDomicilioFiscalColonia = "", d.ReceptorDomicilioFiscalPais = ""),
+                                "El cliente no tiene colonia"),
+                 ValidationCase("branch ignored", d.EmisorDomicilioEmisionEstado = "Jalisco", "")},
+                make);
+    expectRules(10,
+                {ValidationCase("donation without receiver", (d.NombreReceptor = "", d.RFCReceptor = "", d.TotalesTotal = 0), ""),
+                 ValidationCase("donation still checks the issuer", d.RFCEmisor = "",
+                                "Tiene que especificar el RFC de esta empresa (Emisor)")},
+                make);
+}
+
+TEST_F(ValidationTest, ForeignReceiverWithoutNeighbourhoodGetsNA) {
+    auto d = validDocument(5);
+    d->ReceptorDomicilioFiscalColonia = "";
+    d->ReceptorDomicilioFiscalPais = "";
+    EXPECT_EQ(d->validData(), "");
+    EXPECT_EQ(d->ReceptorDomicilioFiscalColonia, "N/A");
+}
+
+TEST_F(ValidationTest, BranchRulesWhenTheInvoiceNamesABranch) {
+    using Field = std::string Document::*;
+    const std::vector<std::pair<Field, const char*>> fields{
+        {&Document::EmisorDomicilioEmisionCalle, "La sucursal de emisión no tiene calle asociada"},
+        {&Document::EmisorDomicilioEmisionNumeroExterior, "La sucursal de emisión no tiene número exterior"},
+        {&Document::EmisorDomicilioEmisionColonia, "La sucursal de emisión no tiene colonia"},
+        {&Document::EmisorDomicilioEmisionCodigoPostal, "La sucursal de emisión no tiene código postal"},
+        {&Document::EmisorDomicilioEmisionMunicipio, "La sucursal de emisión no tiene Municipio"},
+        {&Document::EmisorDomicilioEmisionEstado, "La sucursal de emisión no tiene estado"},
+        {&Document::EmisorDomicilioEmisionPais, "La sucursal de emisión no tiene país"},
+    };
+    for (std::size_t missing = 0; missing <= fields.size(); ++missing) {
+        auto d = validDocument(5);
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            if (i != missing) (*d).*fields[i].first = "x";
+        EXPECT_EQ(d->validData(), missing < fields.size() ? fields[missing].second : "") << missing;
+    }
+}
+
+TEST_F(ValidationTest, RetailAddendaRules) {
+    auto walmart = [this](std::int32_t type) {
+        auto d = validDocument(type);
+        d->RFCReceptor = "NWM9709244W4";
+        d->ComprobanteExNumeroDeProveedor = "1234";
+        d->GLNPrincipal = "7501234567890";
+        line(*d).ConceptoExCodigoEAN = "7501234567891";
+        return d;
+    };
+    expectRules(5,
+                {ValidationCase("complete", (void)d, ""),
+                 ValidationCase("no GLN", d.GLNPrincipal = "", "El cliente no tiene GLN"),
+                 ValidationCase("short GLN", d.GLNPrincipal = "750123456789",
+                                "El GLN del cliente no es válido. Tiene que ser 13 caracteres númericos"),
+                 ValidationCase("bad issuer GLN", d.GLNExpedicion = "75012345678AB",
+                                "El GLN de su empresa no es válido. Tiene que ser 13 caracteres númericos"),
+                 ValidationCase("line without EAN", line(d).ConceptoExCodigoEAN = "",
+                                "Se tienen que especificar el código EAN en cada línea")},
+                walmart);
+    // Other kinds carry no addenda.
+    expectRules(6, {ValidationCase("no GLN", d.GLNPrincipal = "", "")}, walmart);
+
+    auto femsa = [this](std::int32_t type) {
+        auto d = validDocument(type);
+        d->RFCReceptor = "vme840820rt9";
+        d->ComprobanteExNumeroDeProveedor = "77";
+        return d;
+    };
+    expectRules(5,
+                {ValidationCase("no collection mail", (void)d,
+                                "No se especifico el email de cobranza de esta compañia. Vaya a Herramientas/Información "
+                                "compañia para especificarlo"),
+                 ValidationCase("collection mail", d.ComprobanteExEmailCobranza = "cobranza@example.com", "")},
+                femsa);
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(ValidationTest, MissingSupplierNumberAsksWhetherToGoOnWithoutAddenda) {
+    for (const char* supplier : {"", "0", "ABC"}) {
+        for (bool yes : {true, false}) {
+            ui->clearRecords();
+            ui->queue(yes ? ui::Answer::Yes : ui::Answer::No);
+            auto d = validDocument(5);
+            d->RFCReceptor = "NWM9709244W4";
+            d->ComprobanteExNumeroDeProveedor = supplier;
+            d->GLNExpedicion = "bad";  // only looked at for an invoice that carries the addenda
+            EXPECT_EQ(d->validData(), yes ? "" : "El comprobante no se ha enviado para permitir la captura del número "
+                                                 "de proveedor en la ficha cliente")
+                << supplier;
+            auto shown = messages();
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].text,
+                      "No se ha especificado el número de proveedor para 'WALMART'. Si desea continuar el "
+                      "comprobante se mandara sin addenda. ¿Desea continuar?");
+            EXPECT_EQ(shown[0].buttons, ui::Buttons::YesNo);
+            EXPECT_EQ(shown[0].icon, ui::Icon::Question);
+            EXPECT_EQ(shown[0].title, "Sellaro");
+        }
+    }
+}
+
+TEST_F(ValidationTest, TheComponentsRfcCheckDecides) {
+    std::vector<std::string> asked;
+    hostServices().validRfc = [&](std::string_view rfc) {
+        asked.emplace_back(rfc);
+        return rfc == "ÑANDU";
+    };
+    auto d = validDocument(5);
+    d->RFCReceptor = "ÑANDU";
+    EXPECT_EQ(d->validData(), "");
+    EXPECT_EQ(asked, std::vector<std::string>{"ÑANDU"});
+}
+
+TEST_F(ValidationTest, ACheckThatCannotFinishDoesNotPassTheDocument) {
+    hostServices().validRfc = [](std::string_view) -> bool {
+        automation::raise(automation::errors::ObjectError, "servicio caído");
+    };
+    auto d = validDocument(5);
+    EXPECT_EQ(d->validData(), "servicio caído");
+}
+
+}  // namespace
+}  // namespace modeltest

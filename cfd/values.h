@@ -3,6 +3,7 @@
 // missing, how numbers are compared and how they are written into statement text.
 
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 

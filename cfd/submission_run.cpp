@@ -64,9 +64,7 @@ public:
         table_ = core::getModuleTableName(conn_, session_.moduleId);
         key_ = core::getModuleFieldName(conn_, session_.moduleId);
         if (key_.empty()) {
-            ui::inform("Tiene que especificar el nombre de la tabla y del llave primaria para el ModuleID " +
-                           std::to_string(session_.moduleId) + " en la tabla engModules",
-                       core::componentName());
+            core::reportMissingModuleNames(session_.moduleId, core::componentName());
             return false;
         }
         if (!selectedKeys()) return false;
@@ -98,9 +96,7 @@ private:
             return false;
         }
         if (!keys) {
-            ui::inform("La selección de registros no es válida: \"" + session_.allIds +
-                           "\". Debe ser una lista de números enteros separados por comas.",
-                       RunTitle);
+            core::reportInvalidSelection(session_.allIds, RunTitle);
             return false;
         }
         keys_ = core::joinSelection(*keys);

@@ -33,9 +33,4 @@ std::string sqlNumber(double value) {
     return std::string(buffer, result.ptr);
 }
 
-std::string describeFailure(const std::exception& failure) {
-    if (const auto* e = dynamic_cast<const automation::AutomationError*>(&failure)) return e->description();
-    return failure.what();
-}
-
 }  // namespace cfd

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/automation/error.h"
 #include "platform/automation/variant.h"
 
 namespace cfd {
@@ -35,7 +36,6 @@ std::int32_t wholeNumber(const automation::Variant& value);
 // settings ("12", "-2", "12.5").
 std::string sqlNumber(double value);
 
-// The description of a failure, as the database or runtime gave it.
-std::string describeFailure(const std::exception& failure);
+using automation::describeFailure;
 
 }  // namespace cfd

@@ -12,11 +12,6 @@ namespace conversion {
 
 using automation::Variant;
 
-std::string describeFailure(const std::exception& failure) {
-    if (const auto* e = dynamic_cast<const automation::AutomationError*>(&failure)) return e->description();
-    return failure.what();
-}
-
 InvoiceRun::InvoiceRun(Host& host, const InvoiceKind& kind, std::string operation)
     : host_(host), kind_(kind), operation_(std::move(operation)) {}
 

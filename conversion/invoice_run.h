@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/automation/error.h"
 #include "conversion/host.h"
 #include "platform/automation/variant.h"
 
@@ -117,7 +118,6 @@ private:
 void forEachSource(db::Connection& conn, std::string_view operation, const std::string& sql,
                    const std::function<void(const db::Recordset&)>& row);
 
-// The description of a failure, as the database or runtime gave it.
-std::string describeFailure(const std::exception& failure);
+using automation::describeFailure;
 
 }  // namespace conversion

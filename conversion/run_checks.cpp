@@ -27,18 +27,14 @@ bool moduleNamesKnown(Host& host, ModuleCheck check, std::string_view operation)
     const std::string table = moduleName(&core::getModuleTableName, host, operation);
     const std::string key = moduleName(&core::getModuleFieldName, host, operation);
     if (!key.empty() && (check == ModuleCheck::KeyOnly || !table.empty())) return true;
-    ui::inform("Tiene que especificar el nombre de la tabla y del llave primaria para el ModuleID " +
-                   std::to_string(host.moduleId) + " en la tabla engModules",
-               core::componentName());
+    core::reportMissingModuleNames(host.moduleId, core::componentName());
     return false;
 }
 
 std::optional<std::string> selectedKeys(const Host& host) {
     const auto keys = core::parseSelection(host.allIds);
     if (!keys) {
-        ui::inform("La selección de registros no es válida: \"" + host.allIds +
-                       "\". Debe ser una lista de números enteros separados por comas.",
-                   core::componentName());
+        core::reportInvalidSelection(host.allIds, core::componentName());
         return std::nullopt;
     }
     return core::joinSelection(*keys);

@@ -212,17 +212,13 @@ void ClsMain::validate() {
         logSkippedFailure("Validate", e.what());
     }
     if (table.empty() || key.empty()) {
-        ui::messageBox("Tiene que especificar el nombre de la tabla y del llave primaria para el ModuleID " +
-                           std::to_string(moduleId_) + " en la tabla engModules",
-                       ui::Buttons::OK, ui::Icon::Information, componentName());
+        reportMissingModuleNames(moduleId_, componentName());
         return;
     }
 
     const auto keys = parseSelection(threadState().allIds);
     if (!keys) {
-        ui::messageBox("La selección de registros no es válida: \"" + threadState().allIds +
-                           "\". Debe ser una lista de números enteros separados por comas.",
-                       ui::Buttons::OK, ui::Icon::Information, componentName());
+        reportInvalidSelection(threadState().allIds, componentName());
         return;
     }
 

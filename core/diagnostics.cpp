@@ -29,8 +29,7 @@ void logSkippedFailure(std::string_view operation, std::string_view description)
 }
 
 void logSkippedFailure(std::string_view operation, const std::exception& failure) {
-    const auto* error = dynamic_cast<const automation::AutomationError*>(&failure);
-    logSkippedFailure(operation, error ? std::string_view(error->description()) : std::string_view(failure.what()));
+    logSkippedFailure(operation, automation::describeFailure(failure));
 }
 
 void setDiagnosticSink(DiagnosticSink value) {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/ui/message_box.h"
+
 namespace core {
 
 namespace {
@@ -51,6 +53,18 @@ std::string joinSelection(const std::vector<std::int32_t>& keys) {
         out += std::to_string(keys[i]);
     }
     return out;
+}
+
+void reportInvalidSelection(std::string_view allIds, std::string_view title) {
+    ui::inform("La selección de registros no es válida: \"" + std::string(allIds) +
+                   "\". Debe ser una lista de números enteros separados por comas.",
+               title);
+}
+
+void reportMissingModuleNames(std::int32_t moduleId, std::string_view title) {
+    ui::inform("Tiene que especificar el nombre de la tabla y del llave primaria para el ModuleID " +
+                   std::to_string(moduleId) + " en la tabla engModules",
+               title);
 }
 
 }  // namespace core

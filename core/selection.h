@@ -15,6 +15,13 @@ namespace core {
 // signed decimal whole number that fits in 32 bits.
 std::optional<std::vector<std::int32_t>> parseSelection(std::string_view allIds);
 
+// Tells the user that the selection is not a list of whole numbers (an information message
+// with the given title).
+void reportInvalidSelection(std::string_view allIds, std::string_view title);
+
+// Tells the user that the module's table or key name is missing in engModules.
+void reportMissingModuleNames(std::int32_t moduleId, std::string_view title);
+
 // The keys in plain decimal joined by ", ", ready for an IN list.
 std::string joinSelection(const std::vector<std::int32_t>& keys);
 

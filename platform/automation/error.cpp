@@ -10,6 +10,11 @@ AutomationError::AutomationError(int number, std::string description, std::strin
 // by one component is caught by type in another.
 AutomationError::~AutomationError() = default;
 
+std::string describeFailure(const std::exception& failure) {
+    if (const auto* e = dynamic_cast<const AutomationError*>(&failure)) return e->description();
+    return failure.what();
+}
+
 void raise(int number, std::string description, std::string source) {
     throw AutomationError(number, std::move(description), std::move(source));
 }

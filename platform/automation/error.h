@@ -40,6 +40,9 @@ private:
     std::string source_;
 };
 
+// The description of any failure: an automation error's own text, else what() says.
+std::string describeFailure(const std::exception& failure);
+
 [[noreturn]] void raise(int number, std::string description, std::string source = {});
 [[noreturn]] void raiseTypeMismatch();
 [[noreturn]] void raiseInvalidUseOfNull();

@@ -88,7 +88,8 @@ bool Recordset::bof() const {
 void Recordset::moveNext() {
     s_->requireOpen();
     s_->abandon();
-    if (eof()) noCurrentRecord();
+    // Past the end is an error; standing on a row just deleted (even the last one left) is not.
+    if (s_->position >= static_cast<long>(s_->rows.size())) noCurrentRecord();
     long p = s_->position + 1;
     while (p < static_cast<long>(s_->rows.size()) && s_->rows[static_cast<std::size_t>(p)].deleted) ++p;
     s_->position = p;
@@ -97,7 +98,7 @@ void Recordset::moveNext() {
 void Recordset::movePrevious() {
     s_->requireOpen();
     s_->abandon();
-    if (bof()) noCurrentRecord();
+    if (s_->position < 0) noCurrentRecord();
     long p = s_->position - 1;
     while (p >= 0 && s_->rows[static_cast<std::size_t>(p)].deleted) --p;
     s_->position = p;

@@ -139,6 +139,12 @@ TEST_F(Rows, EditInPlaceThroughAliasesAndDelete) {
     rs->setValue("Serial", "C");
     rs->moveFirst();
     EXPECT_EQ(rs->value("Serial"), Variant("B"));
+
+    // Deleting the last row left, then moving on, reaches the end without an error.
+    rs->deleteCurrent();
+    EXPECT_NO_THROW(rs->moveNext());
+    EXPECT_TRUE(rs->eof());
+    EXPECT_THROW(rs->moveNext(), automation::AutomationError);
 }
 
 TEST_F(Rows, StarWithAliasWritesTheColumnOnce) {

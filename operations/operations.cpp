@@ -7,7 +7,10 @@
 #include "operations/ewallet.h"
 #include "operations/invoice_payment.h"
 #include "operations/price_change.h"
+#include "operations/products.h"
+#include "operations/purchase_orders.h"
 #include "operations/rates.h"
+#include "operations/supplier_reorder.h"
 #include "operations/week_balance.h"
 
 namespace operations {
@@ -30,6 +33,8 @@ void provideOperations() {
     provide("InvoicePayment", &invoicePayment);
     provide("eWalletAddRemove", &eWalletAddRemove);
     provide("ProductPriceChange", &productPriceChange);
+    provide("SupplierReorder", &supplierReorder);
+    provide("OpenSupplierReorder", &openSupplierReorder);
     core::provideOperation("GenerateBankOperationWeekBalance", [](core::ClsMain&, Args&) {
         generateBankOperationWeekBalance();
         return Variant();
@@ -45,5 +50,9 @@ void provideOperations() {
         return Variant(getRate(core::hostConnection(), args.text(0), args.text(1)));
     });
 }
+
+automation::ObjectRef createClsProducts() { return std::make_shared<ClsProducts>(); }
+automation::ObjectRef createClsDocuments() { return std::make_shared<ClsDocuments>(); }
+automation::ObjectRef createClsDocumentItems() { return std::make_shared<ClsDocumentItems>(); }
 
 }  // namespace operations

@@ -41,7 +41,13 @@ automation::ServerModule& module() {
         core::setComponentName("Orrick");
         provideOperations();
         return automation::ServerModule(
-            "Orrick", {{"Orrick.clsMain", "", true, [] { return automation::ObjectRef(core::createClsMain()); }}});
+            "Orrick", {{"Orrick.clsMain", "", true, [] { return automation::ObjectRef(core::createClsMain()); }},
+#ifdef ORRICK_WITH_OPERATIONS
+                       {"Orrick.clsProducts", "", true, &operations::createClsProducts},
+                       {"Orrick.clsDocuments", "", true, &operations::createClsDocuments},
+                       {"Orrick.clsDocumentItems", "", true, &operations::createClsDocumentItems},
+#endif
+                      });
     }();
     return m;
 }

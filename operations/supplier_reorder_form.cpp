@@ -1,0 +1,161 @@
+#include "operations/supplier_reorder_form.h"
+
+#include <functional>
+#include <string>
+
+#include "core/diagnostics.h"
+#include "core/thread_state.h"
+#include "operations/purchase_orders.h"
+#include "platform/automation/error.h"
+#include "platform/db/connection.h"
+#include "platform/ui/message_box.h"
+
+namespace operations {
+
+namespace {
+
+using automation::Variant;
+
+constexpr const char* Caption = "Productos por ordenar";
+constexpr const char* OrderTitle = "Orden de compra";
+constexpr const char* Grid = "jgdItems";
+
+std::string describe(const std::exception& failure) {
+    if (auto* error = dynamic_cast<const automation::AutomationError*>(&failure)) return error->description();
+    return failure.what();
+}
+
+// The window's handlers run from the message loop, long after the operation that showed the
+// window returned: nobody is there to receive an error, so it is shown to the user instead.
+void reportingErrors(const char* title, const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& failure) {
+        ui::inform(describe(failure), title);
+    }
+}
+
+}  // namespace
+
+ClsProducts& SupplierReorderForm::products() {
+    if (!products_) products_ = std::make_shared<ClsProducts>();
+    return *products_;
+}
+
+void SupplierReorderForm::createControls() {
+    setCaption(Caption);
+    auto& grid = add<ui::Grid>(Grid);
+    grid.addColumn({"StockID", "StockID", false, {}});
+    grid.addColumn({"Familly", "Familia", false, {}});
+    grid.addColumn({"Group", "Grupo", false, {}});
+    grid.addColumn({"Item", "Producto", false, {}});
+    grid.addColumn({"QtyToOrder", "Cantidad", true, {}});
+    grid.addColumn({"SupplierID", "Proveedor", true, {}});
+    grid.setAllowAddNew(true);
+    grid.setAllowDelete(true);
+    grid.onCellChanged = [this](int row, int) { reportingErrors(Caption, [&] { rowChanged(row); }); };
+    grid.onRowAdded = [this](int row) { reportingErrors(Caption, [&] { rowAdded(row); }); };
+    grid.onRowDeleted = [this](int row) { reportingErrors(Caption, [&] { rowDeleted(row); }); };
+    auto& generate = add<ui::Button>("cmdGenerate");
+    generate.setCaption("Generar Compras");
+    generate.onClick = [this] { this->generate(); };
+}
+
+void SupplierReorderForm::onLoad() {
+    loadSupplierList();
+    products().loadReorder(core::requireConnection(core::hostConnection()));
+    fetchRows();
+}
+
+void SupplierReorderForm::loadSupplierList() {
+    auto& suppliers = grid(Grid).column(grid(Grid).columnIndex("SupplierID")).valueList;
+    auto rows = core::requireConnection(core::hostConnection())
+                    .openRecordset("SELECT SupplierID, Supplier FROM  tvSuppliers WHERE Deleted=0");
+    for (; !rows->eof(); rows->moveNext())
+        suppliers.emplace_back(rows->value("SupplierID"), rows->value("Supplier").textOr());
+    rows->close();
+}
+
+void SupplierReorderForm::fetchRows() {
+    auto& grid = this->grid(Grid);
+    const auto list = products().all();
+    grid.clearRows();
+    grid.setRowCount(static_cast<int>(list.size()));
+    for (int row = 0; row < grid.rowCount(); ++row)
+        for (int column = 0; column < grid.columnCount(); ++column) {
+            try {
+                grid.setCell(row, column, list[row]->value(Variant(grid.column(column).key)));
+            } catch (const std::exception& failure) {
+                core::logSkippedFailure(name(), failure);
+            }
+        }
+}
+
+void SupplierReorderForm::writeRow(ClsProduct& product, int row) {
+    auto& grid = this->grid(Grid);
+    for (int column = 0; column < grid.columnCount(); ++column)
+        product.setValue(Variant(grid.column(column).key), grid.cell(row, column));
+}
+
+void SupplierReorderForm::rowChanged(int row) {
+    if (grid(Grid).rowCount() < 1) return;
+    if (auto product = products().item(Variant(row + 1))) writeRow(*product, row);
+}
+
+void SupplierReorderForm::rowAdded(int row) {
+    std::string key = "IDNew";
+    writeRow(*products().add(key), row);
+}
+
+void SupplierReorderForm::rowDeleted(int row) { products().remove(Variant(row + 1)); }
+
+void SupplierReorderForm::generate() {
+    ClsDocuments orders;
+    bool saved = false;
+    reportingErrors(OrderTitle, [&] {
+        fetchRows();
+        if (grid(Grid).rowCount() < 1) {
+            unload();
+            return;
+        }
+        const auto list = products().all();
+        for (const auto& product : list) {
+            if (product->SupplierID == 0) {
+                ui::inform("Falta asignar proveedores", OrderTitle);
+                return;
+            }
+        }
+        for (const auto& product : list) {
+            auto order = orders.addEdit(product->SupplierID);
+            order->SupplierID = product->SupplierID;
+            auto line = order->items()->add("ID" + std::to_string(product->StockID));
+            line->StockID = product->StockID;
+            line->Quantity = product->QtyToOrder;
+            line->Description = product->Item;
+        }
+        orders.ClientOrderID = ClientOrderID;
+        // All the orders of one click, or none: after a failure the user can correct the rows and
+        // click again without finding half of the orders written twice.
+        db::Connection& conn = core::requireConnection(core::hostConnection());
+        db::Transaction transaction(conn);
+        orders.generate(conn);
+        transaction.commit();
+        saved = true;
+    });
+    if (!saved) return;
+    // The orders are written: the window closes even when the host cannot open one of them.
+    reportingErrors(OrderTitle, [&] {
+        for (const auto& order : orders.all())
+            automation::callByName(Variant(HostForm), "OpenDocument",
+                                   {Variant("SupplierOrder"), Variant(order->DocumentID)});
+    });
+    unload();
+}
+
+const std::shared_ptr<SupplierReorderForm>& supplierReorderWindow() {
+    thread_local std::shared_ptr<SupplierReorderForm> window;
+    if (!window) window = std::make_shared<SupplierReorderForm>();
+    return window;
+}
+
+}  // namespace operations

@@ -1,0 +1,287 @@
+// The supplier reorder: the work table of quantities to order, the non-modal window with its
+// grid, and the purchase orders its button generates, one per supplier.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/thread_state.h"
+#include "operations/operations.h"
+#include "operations/supplier_reorder_form.h"
+#include "platform/ui/form.h"
+#include "tests/operations/operations_fixture.h"
+
+namespace opstest {
+namespace {
+
+using automation::Variant;
+
+constexpr std::int32_t StockModule = 7;
+
+class SupplierReorder : public OperationsTest {
+protected:
+    void SetUp() override {
+        OperationsTest::SetUp();
+        // Product 12 has three supplier links (7 first), 15 none; 11 is not selected below.
+        seed(R"(
+            INSERT INTO engModules (ModuleID, ModuleName, TableName, FieldName) VALUES
+                (7, 'Inventario', 'tvStock', 'StockID'), (9, 'Inventario nuevo', 'tvStock', NULL);
+            INSERT INTO tvStock (StockID, "Key", VATPerc, Item, Familly, "Group", QtyToOrder) VALUES
+                (11, 'T-11', 16, 'Tornillo', 'Ferretería', 'Fijación', 100),
+                (12, 'S-12', 16, 'Silla', 'Muebles', 'Oficina', 4),
+                (15, 'L-15', 0, 'Lámpara', 'Muebles', NULL, 2.5);
+            INSERT INTO tvSuppliers (SupplierID, Supplier, Deleted) VALUES (3, 'Bolt', 0), (7, 'Acme', 0), (9, 'Cerrado', 1);
+            INSERT INTO tvStockSupplier (StockID, SupplierID, CostPrice) VALUES
+                (12, 7, 800), (12, 3, 850), (12, 9, 700), (11, 3, 1), (11, 7, 2);
+        )");
+    }
+
+    std::shared_ptr<ui::Form> window() { return ui::findOpenForm("frmSupplierReorder"); }
+    ui::Grid& grid() { return window()->grid("jgdItems"); }
+    int column(const char* key) { return grid().columnIndex(key); }
+
+    struct WorkRow {
+        int stockId;
+        double quantity;
+        Variant supplier;
+        bool operator==(const WorkRow&) const = default;
+    };
+    std::vector<WorkRow> workTable() {
+        std::vector<WorkRow> rows;
+        auto rs = conn->openRecordset("SELECT * FROM tvSupplierReorder ORDER BY SupplierReorderID");
+        for (; !rs->eof(); rs->moveNext())
+            rows.push_back({rs->value("StockID").toLong(), rs->value("QtyToOrder").toDouble(), rs->value("SupplierID")});
+        return rows;
+    }
+
+    struct OrderLine {
+        int order, supplier, lineNbr, stockId;
+        double quantity;
+        std::string description;
+        bool operator==(const OrderLine&) const = default;
+    };
+    std::vector<OrderLine> orderLines() {
+        std::vector<OrderLine> rows;
+        auto rs = conn->openRecordset(
+            "SELECT o.OrderID, o.SupplierID, i.LineNbr, i.StockID, i.Quantity, i.Description FROM tvSupplierOrders o"
+            " INNER JOIN tvSupplierOrdersItems i ON i.OrderID = o.OrderID ORDER BY o.OrderID, i.LineNbr");
+        for (; !rs->eof(); rs->moveNext())
+            rows.push_back({rs->value("OrderID").toLong(), rs->value("SupplierID").toLong(), rs->value("LineNbr").toLong(),
+                            rs->value("StockID").toLong(), rs->value("Quantity").toDouble(),
+                            rs->value("Description").textOr()});
+        return rows;
+    }
+};
+
+TEST_F(SupplierReorder, FillsTheWorkTableAndOpensTheWindowOnItsRows) {
+    seed("INSERT INTO tvSupplierReorder (StockID, QtyToOrder) VALUES (11, 1);");
+    run("SupplierReorder", "12, 15", StockModule);
+
+    // The first supplier link is preset; a product without one has none.
+    EXPECT_EQ(workTable(), (std::vector<WorkRow>{{12, 4, Variant(7)}, {15, 2.5, Variant::null()}}));
+    EXPECT_TRUE(refreshGrid());
+    ASSERT_EQ(ui->formsShown().size(), 1u);
+    EXPECT_EQ(ui->formsShown()[0].caption, "Productos por ordenar");
+    EXPECT_FALSE(ui->formsShown()[0].modal);
+    ASSERT_TRUE(window());
+    EXPECT_TRUE(window()->isVisible());
+
+    // The grid shows the rows of "Q-List Supplier Reorder Grid"; deleted suppliers are not offered.
+    ASSERT_EQ(grid().rowCount(), 2);
+    EXPECT_EQ(grid().cell(0, "StockID"), Variant(12));
+    EXPECT_EQ(grid().cell(0, "Familly"), Variant("Muebles"));
+    EXPECT_EQ(grid().cell(0, "Item"), Variant("Silla"));
+    EXPECT_EQ(grid().cell(0, "QtyToOrder"), Variant(4.0));
+    EXPECT_EQ(grid().cellText(0, column("SupplierID")), "Acme");
+    EXPECT_TRUE(grid().cell(1, "Group").isNull());
+    EXPECT_EQ(grid().cell(1, "SupplierID"), Variant(0));
+    EXPECT_EQ(grid().column(column("SupplierID")).valueList.size(), 2u);
+    EXPECT_EQ(grid().column(column("SupplierID")).caption, "Proveedor");
+}
+
+TEST_F(SupplierReorder, TheSelectionDecidesWhatHappens) {
+    // A module without a key column only gets it; nothing else changes.
+    seed("INSERT INTO tvSupplierReorder (StockID, QtyToOrder) VALUES (11, 1);");
+    run("SupplierReorder", "12", 9);
+    EXPECT_EQ(scalar("SELECT FieldName FROM engModules WHERE ModuleID=9"), Variant("StockID"));
+    EXPECT_EQ(workTable(), (std::vector<WorkRow>{{11, 1, Variant::null()}}));
+    EXPECT_TRUE(ui->formsShown().empty());
+    EXPECT_FALSE(refreshGrid());
+
+    // A list ending with a comma writes its rows but opens no window.
+    run("SupplierReorder", "12,", StockModule);
+    EXPECT_EQ(workTable(), (std::vector<WorkRow>{{12, 4, Variant(7)}}));
+    EXPECT_TRUE(ui->formsShown().empty());
+    EXPECT_TRUE(refreshGrid());
+
+    // A list that is not made of whole numbers is refused before the work table is touched.
+    run("SupplierReorder", "12) OR (1=1", StockModule);
+    EXPECT_EQ(workTable(), (std::vector<WorkRow>{{12, 4, Variant(7)}}));
+    EXPECT_EQ(ui->messages().size(), 1u);
+}
+
+TEST_F(SupplierReorder, AQueryWithoutTheQuantityStopsAtTheFirstProduct) {
+    seed("DROP VIEW \"Q-List Supplier Reorder\"; CREATE VIEW \"Q-List Supplier Reorder\" AS SELECT StockID FROM tvStock;");
+    run("SupplierReorder", "12, 15", StockModule);
+    EXPECT_EQ(titledMessages(),
+              std::vector<std::string>{"Orrick|No existe el campo 'QtyToOrder' en la consulta 'Q-List Supplier Reorder'"});
+    EXPECT_TRUE(workTable().empty());
+    EXPECT_TRUE(ui->formsShown().empty());
+    EXPECT_FALSE(refreshGrid());
+}
+
+TEST_F(SupplierReorder, GenerateMakesOneOrderPerSupplierInTheOrderTheyFirstAppear) {
+    seed("INSERT INTO tvStockSupplier (StockID, SupplierID, CostPrice) VALUES (11, 7, 2);");
+    run("SupplierReorder", "12, 15, 11", StockModule);
+    // Rows for suppliers 7, 3, 7; the lamp's quantity is set to 0 and still ordered.
+    grid().edit(1, column("SupplierID"), Variant(3));
+    grid().edit(1, column("QtyToOrder"), Variant("0"));
+    grid().edit(2, column("SupplierID"), Variant(7));
+    window()->press("cmdGenerate");
+
+    const auto lines = orderLines();
+    ASSERT_EQ(lines.size(), 3u);
+    const int acme = lines[0].order, bolt = lines[2].order;
+    EXPECT_EQ(lines, (std::vector<OrderLine>{{acme, 7, 1, 12, 4, "Silla"},
+                                             {acme, 7, 2, 11, 100, "Tornillo"},
+                                             {bolt, 3, 1, 15, 0, "Lámpara"}}));
+    EXPECT_LT(acme, bolt);
+    EXPECT_EQ(form->opened, (std::vector<std::string>{"SupplierOrder " + std::to_string(acme),
+                                                      "SupplierOrder " + std::to_string(bolt)}));
+    // Supplier 7's prices: 4 × 800 + 100 × 2.
+    EXPECT_DOUBLE_EQ(scalar("SELECT SubTotal FROM tvSupplierOrders WHERE OrderID=" + std::to_string(acme)).toDouble(), 3400);
+    EXPECT_EQ(scalar("SELECT ClientOrderID FROM tvSupplierOrders WHERE OrderID=" + std::to_string(acme)), Variant(0));
+    EXPECT_FALSE(window());
+    EXPECT_TRUE(ui->messages().empty());
+}
+
+TEST_F(SupplierReorder, GenerateWantsASupplierOnEveryRow) {
+    run("SupplierReorder", "12, 15", StockModule);
+    window()->press("cmdGenerate");
+    EXPECT_EQ(titledMessages(), std::vector<std::string>{"Orden de compra|Falta asignar proveedores"});
+    EXPECT_TRUE(orderLines().empty());
+    ASSERT_TRUE(window());
+
+    // Deleting the row without a supplier leaves only the other one to order.
+    grid().deleteRow(1);
+    window()->press("cmdGenerate");
+    EXPECT_EQ(orderLines().size(), 1u);
+    EXPECT_EQ(orderLines()[0].stockId, 12);
+    EXPECT_EQ(form->opened.size(), 1u);
+}
+
+TEST_F(SupplierReorder, RowsAddedInTheGridAreOrderedToo) {
+    run("SupplierReorder", "12", StockModule);
+    auto& products = std::dynamic_pointer_cast<operations::SupplierReorderForm>(window())->products();
+    grid().appendRow({Variant(15), {}, {}, Variant("Lámpara"), Variant(3.0), Variant(7)});
+    grid().appendRow({Variant(11), {}, {}, Variant("Tornillo"), Variant(1.0), Variant(3)});
+    ASSERT_EQ(products.count(), 3);
+    EXPECT_EQ(products.item(Variant(2))->Key, "ID-1");
+    EXPECT_EQ(products.item(Variant(3))->Key, "ID-2");
+    EXPECT_EQ(products.item(Variant("ID-2"))->SupplierID, 3);
+
+    window()->press("cmdGenerate");
+    EXPECT_EQ(orderLines().size(), 3u);
+    EXPECT_EQ(form->opened.size(), 2u);
+}
+
+TEST_F(SupplierReorder, AnEmptyGridClosesTheWindowWithoutOrders) {
+    run("SupplierReorder", "12", StockModule);
+    grid().deleteRow(0);
+    window()->press("cmdGenerate");
+    EXPECT_FALSE(window());
+    EXPECT_TRUE(orderLines().empty());
+    EXPECT_TRUE(ui->messages().empty());
+}
+
+TEST_F(SupplierReorder, AFailedGenerateWritesNoOrderAndKeepsTheWindow) {
+    seed("CREATE TRIGGER refuse_bolt BEFORE UPDATE ON tvSupplierOrders WHEN NEW.SupplierID = 3"
+         " BEGIN SELECT RAISE(ABORT, 'proveedor bloqueado'); END;");
+    run("SupplierReorder", "12, 15", StockModule);
+    grid().edit(1, column("SupplierID"), Variant(3));
+    window()->press("cmdGenerate");
+
+    ASSERT_EQ(ui->messages().size(), 1u);
+    EXPECT_EQ(ui->messages()[0].title, "Orden de compra");
+    EXPECT_NE(ui->messages()[0].text.find("proveedor bloqueado"), std::string::npos);
+    EXPECT_EQ(count("SELECT Count(*) FROM tvSupplierOrders"), 0);
+    EXPECT_TRUE(form->opened.empty());
+    EXPECT_TRUE(window());
+
+    // Corrected, the next click goes through.
+    grid().edit(1, column("SupplierID"), Variant(7));
+    window()->press("cmdGenerate");
+    EXPECT_EQ(count("SELECT Count(*) FROM tvSupplierOrders"), 1);
+}
+
+TEST_F(SupplierReorder, OpenSupplierReorderLinksTheClientOrderAndLeavesTheWorkTable) {
+    seed("INSERT INTO tvSupplierReorder (StockID, QtyToOrder, SupplierID) VALUES (12, 2, 3);");
+    main->put("ClientOrderID", 5001);
+    call("OpenSupplierReorder");
+    EXPECT_EQ(workTable(), (std::vector<WorkRow>{{12, 2, Variant(3)}}));
+    EXPECT_FALSE(refreshGrid());
+    ASSERT_TRUE(window());
+    window()->press("cmdGenerate");
+    EXPECT_EQ(scalar("SELECT ClientOrderID FROM tvSupplierOrders"), Variant(5001));
+
+    // The stock grid's reorder is not linked to the client order the window had before.
+    seed("DELETE FROM tvSupplierOrders;");
+    run("SupplierReorder", "12", StockModule);
+    window()->press("cmdGenerate");
+    EXPECT_EQ(scalar("SELECT ClientOrderID FROM tvSupplierOrders"), Variant(0));
+}
+
+TEST_F(SupplierReorder, AnOpenWindowKeepsItsRowsAndGenerateUsesTheConnectionOfTheClick) {
+    run("SupplierReorder", "12", StockModule);
+    run("SupplierReorder", "15", StockModule);
+    // The work table was refilled, but the window was only brought forward.
+    EXPECT_EQ(workTable(), (std::vector<WorkRow>{{15, 2.5, Variant::null()}}));
+    EXPECT_EQ(grid().rowCount(), 1);
+    EXPECT_EQ(grid().cell(0, "StockID"), Variant(12));
+
+    auto other = coretest::newHostDatabase();
+    main->put("Conn", Variant(other));
+    window()->press("cmdGenerate");
+    EXPECT_EQ(other->scalar("SELECT Count(*) FROM tvSupplierOrders"), Variant(1));
+    EXPECT_EQ(count("SELECT Count(*) FROM tvSupplierOrders"), 0);
+}
+
+TEST_F(SupplierReorder, TwoGridRowsOfOneProductStopTheLoading) {
+    seed("INSERT INTO tvSupplierReorder (StockID, QtyToOrder) VALUES (12, 1), (12, 2);");
+    EXPECT_THROW(call("OpenSupplierReorder"), automation::AutomationError);
+    EXPECT_FALSE(window());
+
+    // SupplierReorder goes on without the window and writes the failure down.
+    run("SupplierReorder", "12, 12", StockModule);
+    EXPECT_FALSE(window());
+    EXPECT_TRUE(refreshGrid());
+    EXPECT_FALSE(diagnostics.empty());
+}
+
+TEST(ReorderProduct, ValueAddressesAFieldByNumberOrExactName) {
+    operations::ClsProduct product;
+    struct Case {
+        Variant column, written, read;
+    } cases[] = {{Variant(1), Variant("12"), Variant(12)},
+                 {Variant("StockID"), Variant(13.0), Variant(13)},
+                 {Variant("2"), Variant("Muebles"), Variant("Muebles")},
+                 {Variant("Group"), Variant::null(), Variant::null()},
+                 {Variant(4.0), Variant("Silla"), Variant("Silla")},
+                 {Variant("QtyToOrder"), Variant("2.5"), Variant(2.5)},
+                 {Variant(std::int16_t{6}), Variant("7"), Variant(7)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(automation::describe(c.column));
+        product.setValue(c.column, c.written);
+        EXPECT_EQ(product.value(c.column), c.read);
+    }
+    // Another letter case or number reaches no field.
+    product.setValue(Variant("familly"), Variant("Otra"));
+    product.setValue(Variant(7), Variant("Otra"));
+    EXPECT_EQ(product.Familly, "Muebles");
+    EXPECT_TRUE(product.value(Variant("familly")).isEmpty());
+    EXPECT_TRUE(product.value(Variant(0)).isEmpty());
+    EXPECT_TRUE(product.value(Variant()).isEmpty());
+}
+
+}  // namespace
+}  // namespace opstest

@@ -1,7 +1,9 @@
-// The printer toolkit over the in-memory spooler: snapshots, status texts and the default printer.
+// The printer toolkit over the in-memory spooler: snapshots, status texts, the default printer,
+// printer control and the names shown.
 #include <gtest/gtest.h>
 
 #include "platform/print/fake_spooler.h"
+#include "printing/printers/diagnostics.h"
 #include "printing/printers/printer_info.h"
 
 using namespace printers;
@@ -85,4 +87,188 @@ TEST_F(PrinterInfoTest, DefaultPrinter) {
 TEST_F(PrinterInfoTest, NoPrinterNoDefault) {
     print::install(std::make_shared<print::FakeSpooler>());
     EXPECT_EQ(DefaultPrinterName(), "");
+}
+
+TEST_F(PrinterInfoTest, EveryRecordFieldComesFromItsOwnPlace) {
+    print::PrinterRecord record;
+    record.printerName = "Labels";
+    record.serverName = "server";
+    record.shareName = "share";
+    record.portName = "usb://zebra";
+    record.driverName = "driver";
+    record.comment = "comment";
+    record.location = "location";
+    record.separatorFile = "separator";
+    record.printProcessor = "processor";
+    record.datatype = "RAW";
+    record.parameters = "parameters";
+    record.priority = 2;
+    record.defaultPriority = 3;
+    record.startTime = 4;
+    record.untilTime = 5;
+    record.averagePpm = 6;
+    spooler_->addPrinter(record);
+
+    CPrinterInfo p;
+    p.setDeviceName("Labels");
+    const std::pair<std::string, std::string> texts[] = {
+        {p.PrinterName(), "Labels"},   {p.ServerName(), "server"},     {p.ShareName(), "share"},
+        {p.PortName(), "usb://zebra"}, {p.DriverName(), "driver"},     {p.Comment(), "comment"},
+        {p.Location(), "location"},    {p.SeparatorPageFile(), "separator"}, {p.PrintProcessor(), "processor"},
+        {p.Datatype(), "RAW"},         {p.Parameters(), "parameters"},
+    };
+    for (const auto& [got, expected] : texts) EXPECT_EQ(got, expected);
+    EXPECT_EQ((std::vector<int>{p.Priority(), p.DefaultPriority(), p.StartTime(), p.UntilTime(), p.AveragePPM()}),
+              (std::vector<int>{2, 3, 4, 5, 6}));
+}
+
+TEST_F(PrinterInfoTest, FlagsFromStatusAttributesAndPort) {
+    namespace pa = print::printer_attribute;
+    struct Case {
+        std::int32_t attributes;
+        std::int32_t status;
+        const char* port;
+        bool paused, shared, local, network, toFile;
+    };
+    const Case cases[] = {
+        {pa::Local, 0, "usb://zebra", false, false, true, false, false},
+        {pa::Network | pa::Shared, print::printer_status::Paused, "ipp://srv/q", true, true, false, true, false},
+        {pa::Local, print::printer_status::Paused | print::printer_status::Error, "FILE:", true, false, true, false, true},
+        {0, 0, "nul:FILE:x", false, false, false, false, true},
+        {0, 0, "file:", false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        print::PrinterRecord record;
+        record.printerName = "Flags";
+        record.attributes = c.attributes;
+        record.status = c.status;
+        record.portName = c.port;
+        spooler_->addPrinter(record);
+        CPrinterInfo p;
+        p.setDeviceName("Flags");
+        EXPECT_EQ(p.IsPaused(), c.paused) << c.port;
+        EXPECT_EQ(p.IsShared(), c.shared) << c.port;
+        EXPECT_EQ(p.IsLocal(), c.local) << c.port;
+        EXPECT_EQ(p.IsNetwork(), c.network) << c.port;
+        EXPECT_EQ(p.IsToFile(), c.toFile) << c.port;
+    }
+}
+
+TEST_F(PrinterInfoTest, DisplayNameOfANetworkPrinterNamesItsServer) {
+    struct Case {
+        std::int32_t attributes;
+        const char* server;
+        const char* printer;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {print::printer_attribute::Network, "\\\\srv", "\\\\srv\\Laser", "Laser on srv"},
+        {print::printer_attribute::Local, "\\\\srv", "\\\\srv\\Laser", "\\\\srv\\Laser"},  // not a network printer
+        {print::printer_attribute::Network, "", "\\\\srv\\Laser", "\\\\srv\\Laser"},      // no server
+        {print::printer_attribute::Network, "\\\\srv", "Laser", "Laser"},                 // no server part
+    };
+    for (const Case& c : cases) {
+        auto fake = std::make_shared<print::FakeSpooler>();
+        print::PrinterRecord record;
+        record.printerName = c.printer;
+        record.serverName = c.server;
+        record.attributes = c.attributes;
+        fake->addPrinter(record);
+        print::install(fake);
+        CPrinterInfo p;
+        p.setDeviceName(c.printer);
+        EXPECT_EQ(p.DisplayName(), c.shown) << c.printer;
+    }
+    CPrinterInfo unknown;
+    unknown.setDeviceName("Nowhere");
+    EXPECT_EQ(unknown.DisplayName(), "Nowhere");
+}
+
+TEST_F(PrinterInfoTest, StatusTextOfAnErrorWithoutMessage) {
+    spooler_->failWith(12345);
+    CPrinterInfo laser;
+    laser.setDeviceName("Laser");
+    EXPECT_EQ(laser.StatusText(), "Error (12345) not defined.");
+    spooler_->failWith(0);
+    laser.Refresh();
+    EXPECT_EQ(laser.GetPrinterError(), 0);
+    EXPECT_EQ(laser.StatusText(), "Ready");
+}
+
+TEST_F(PrinterInfoTest, ControlCommandsTakeAFreshSnapshot) {
+    print::JobRecord job;
+    job.id = 7;
+    spooler_->addJob("Laser", job);
+    CPrinterInfo laser;
+    laser.setDeviceName("Laser");
+    EXPECT_EQ(laser.Jobs().Count(), 1);
+
+    EXPECT_TRUE(laser.ControlPause());
+    EXPECT_TRUE(laser.IsPaused());
+    EXPECT_EQ(laser.StatusText(), "Paused");
+    EXPECT_TRUE(laser.ControlResume());
+    EXPECT_FALSE(laser.IsPaused());
+    EXPECT_TRUE(laser.ControlPurge());
+    EXPECT_EQ(laser.Jobs().NewEnum().size(), 0u);  // the job list came along with the snapshot
+
+    CPrinterInfo unknown;
+    unknown.setDeviceName("Nowhere");
+    EXPECT_FALSE(unknown.ControlPause());
+}
+
+TEST_F(PrinterInfoTest, WithoutTheRightToAdministerNothingIsControlledOrRead) {
+    CPrinterInfo laser;
+    laser.setDeviceName("Laser");
+    EXPECT_TRUE(laser.CanAdminister());
+    spooler_->setCanAdminister(false);
+    EXPECT_FALSE(laser.CanAdminister());  // asked anew
+    const int reads = spooler_->recordReads("Laser");
+    EXPECT_FALSE(laser.ControlPause());
+    EXPECT_FALSE(laser.IsPaused());
+    EXPECT_EQ(spooler_->recordReads("Laser"), reads);  // no refresh after a refused opening
+
+    spooler_->failWith(print::spooler_error::ServerUnavailable);
+    EXPECT_FALSE(laser.CanAdminister());
+    EXPECT_FALSE(laser.ControlResume());
+}
+
+TEST_F(PrinterInfoTest, TheJobListFollowsThePrinter) {
+    print::JobRecord job;
+    job.id = 26;
+    job.document = "labels";
+    spooler_->addJob("Laser", job);
+    CPrinterInfo printer;
+    printer.setDeviceName("Laser");
+    EXPECT_EQ(printer.Jobs().DeviceName(), "Laser");
+    EXPECT_EQ(printer.Jobs().Item(automation::Variant("1A"))->Document(), "labels");
+
+    printer.setDeviceName("Office");  // a new name re-reads the list for it
+    EXPECT_EQ(printer.Jobs().DeviceName(), "Office");
+    EXPECT_TRUE(printer.Jobs().NewEnum().empty());
+}
+
+TEST_F(PrinterInfoTest, PropertiesDialogIsRecordedForAKnownPrinterOnly) {
+    std::vector<std::string> lines;
+    setDiagnosticSink([&](const std::string& line) { lines.push_back(line); });
+    CPrinterInfo laser;
+    laser.setDeviceName("Laser");
+    laser.ShowPropertiesDialog(0);
+    CPrinterInfo unknown;
+    unknown.setDeviceName("Nowhere");
+    unknown.ShowPropertiesDialog(0);
+    setDiagnosticSink({});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("Laser"), std::string::npos) << lines[0];
+}
+
+TEST_F(PrinterInfoTest, TheEmptyNameKeepsTheDefault) {
+    MakeDefaultPrinter("");
+    EXPECT_EQ(DefaultPrinterName(), "Office");
+    EXPECT_TRUE(spooler_->defaultHistory().empty());
+}
+
+TEST_F(PrinterInfoTest, AnUnreachableSpoolerIsRaisedByTheDefaultPrinterOperations) {
+    spooler_->failWith(print::spooler_error::ServerUnavailable);
+    EXPECT_THROW(DefaultPrinterName(), print::SpoolerError);
+    EXPECT_THROW(MakeDefaultPrinter("Laser"), print::SpoolerError);
 }

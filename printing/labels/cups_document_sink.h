@@ -1,0 +1,17 @@
+#pragma once
+// Printed documents as spooler jobs: one plain-text job per document, on the printer the
+// installed spooler names as the default, with that printer's saved options. Pages are
+// separated by form feeds.
+
+#include "printing/labels/printer_object.h"
+
+namespace labels {
+
+class CupsDocumentSink : public DocumentSink {
+public:
+    // Raises an automation error with the spooler's message when the job cannot be made or sent;
+    // a job that was made but not sent is cancelled again.
+    void submit(const PrintedDocument& document) override;
+};
+
+}  // namespace labels

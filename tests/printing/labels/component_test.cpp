@@ -1,0 +1,100 @@
+// The component library as the host reaches it: registered, created by program identifier,
+// called by member name; and the host driver playing the host, with the labels written to a
+// file instead of a printer.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/automation/registry.h"
+#include "platform/config/config.h"
+#include "tests/printing/labels/labels_test_support.h"
+
+using automation::Variant;
+namespace fsys = std::filesystem;
+
+namespace {
+
+void registerComponent(const fsys::path& registry) {
+    ::setenv("ADDIN_REGISTRY", registry.c_str(), 1);
+    void* library = ::dlopen(TIVORAN_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << ::dlerror();
+    auto registerServer = reinterpret_cast<AddinRegisterFn>(::dlsym(library, "addin_register_server"));
+    ASSERT_NE(registerServer, nullptr);
+    char error[512] = {};
+    ASSERT_EQ(registerServer(error, sizeof error), 0) << error;
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::pair<std::string, int> runDriver(const std::string& driver, const std::vector<std::string>& args) {
+    std::string command = quoted(driver);
+    for (const auto& a : args) command += " " + quoted(a);
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    int status = ::pclose(pipe);
+    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+}  // namespace
+
+TEST(TivoranComponent, CreatedByProgramIdentifierAndCalledByName) {
+    labels_test::LabelsEnvironment environment;  // the spooler is shared with the component
+    registerComponent(labels_test::scratchFolder() / "components.reg");
+    // The component has its own printer object: its documents go to the file of the setting.
+    const auto printed = labels_test::scratchFolder() / "component-printed.txt";
+    config::set("Tivoran", "PrintToFile", printed.string());
+
+    auto main = automation::createObject("Tivoran.clsMain");
+    auto tpl = labels_test::scratchFolder() / "component.txt";
+    labels_test::writeBytes(tpl, "<[Code]>\r\n");
+    main->callValues("PrintBarCode2", {Variant(tpl.string()), Variant(std::int16_t{2}),
+                                       Variant(labels_test::fixtureDatabase().string()), Variant("Q-Labels Cheap"),
+                                       Variant("Zebra")});
+    config::clearSet();
+    EXPECT_EQ(labels_test::readBytes(printed), "<A-001>\n\f<A-001>\n\f<B-002>\n\f<B-002>\n\f");
+    EXPECT_EQ(environment.spooler().defaultHistory(), (std::vector<std::string>{"Zebra", "Office"}));
+    ::unsetenv("ADDIN_REGISTRY");
+}
+
+TEST(TivoranDriver, PrintsLabelsToTheFileOfTheSetting) {
+#ifndef ADDIN_DRIVER
+    GTEST_SKIP() << "the host driver is not part of this build";
+#else
+    registerComponent(labels_test::scratchFolder() / "driver.reg");
+    const auto printed = labels_test::scratchFolder() / "driver-printed.txt";
+    ::setenv(config::variableName("Tivoran", "PrintToFile").c_str(), printed.c_str(), 1);
+    ::setenv("CUPS_SERVER", (labels_test::scratchFolder() / "no-cups.sock").c_str(), 1);  // no spooler at all
+    auto tpl = labels_test::scratchFolder() / "driver.txt";
+    labels_test::writeBytes(tpl, "[Code]||[Description]\r\n");
+
+    auto [text, status] = runDriver(ADDIN_DRIVER, {"Tivoran.clsMain", "PrintBarCode", tpl.string(), "1",
+                                                   "@db:" + labels_test::fixtureDatabase().string(),
+                                                   "SELECT * FROM Products WHERE ID = 2"});
+    EXPECT_EQ(status, 0) << text;
+    EXPECT_EQ(labels_test::readBytes(printed), "B-002\nTuerca\n\f");
+
+    std::tie(text, status) = runDriver(ADDIN_DRIVER, {"Tivoran.clsMain", "PrintBarCode", "/no/such/label.txt", "1",
+                                                      "@db:" + labels_test::fixtureDatabase().string(), "Products"});
+    EXPECT_EQ(status, 0) << text;
+    EXPECT_NE(text.find("MSGBOX Impresión de código de barras | information | Archivo '/no/such/label.txt' no encontrado"),
+              std::string::npos)
+        << text;
+
+    std::tie(text, status) = runDriver(ADDIN_DRIVER, {"Tivoran.clsMain", "PrintBarCode2", tpl.string(), "1",
+                                                      tpl.string(), "Products"});
+    EXPECT_NE(status, 0);
+    EXPECT_NE(text.find("ERROR"), std::string::npos) << text;
+
+    ::unsetenv(config::variableName("Tivoran", "PrintToFile").c_str());
+    ::unsetenv("CUPS_SERVER");
+    ::unsetenv("ADDIN_REGISTRY");
+#endif
+}

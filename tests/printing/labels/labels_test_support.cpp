@@ -1,0 +1,78 @@
+#include "tests/printing/labels/labels_test_support.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/db/connection.h"
+#include "printing/printers/diagnostics.h"
+
+namespace labels_test {
+
+std::filesystem::path fixtureFolder() { return std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/labels"; }
+
+std::filesystem::path scratchFolder() {
+    static const std::filesystem::path folder = [] {
+        auto f = std::filesystem::temp_directory_path() / ("tivoran-tests-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(f);
+        std::filesystem::create_directories(f);
+        return f;
+    }();
+    return folder;
+}
+
+std::string readBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::filesystem::path fixtureDatabase() {
+    static const std::filesystem::path file = [] {
+        auto f = scratchFolder() / "labels.db";
+        auto connection = db::Connection::create(f.string());
+        connection->executeScript(readBytes(fixtureFolder() / "seed.sql"));
+        connection->close();
+        return f;
+    }();
+    return file;
+}
+
+std::string pagesText(const labels::PrintedDocument& document) {
+    std::string text;
+    for (std::size_t i = 0; i < document.pages.size(); ++i)
+        text += "--- page " + std::to_string(i + 1) + " ---\n" + document.pages[i];
+    return text;
+}
+
+LabelsEnvironment::LabelsEnvironment()
+    : spooler_(std::make_shared<print::FakeSpooler>()),
+      sink_(std::make_shared<labels::RecordingDocumentSink>()),
+      ui_(std::make_shared<ui::ScriptedUi>()),
+      log_(std::make_shared<std::vector<std::string>>()) {
+    print::PrinterRecord office;
+    office.printerName = "Office";
+    office.attributes = print::printer_attribute::Default;
+    spooler_->addPrinter(office);
+    print::PrinterRecord zebra;
+    zebra.printerName = "Zebra";
+    spooler_->addPrinter(zebra);
+    print::install(spooler_);
+    labels::installSink(sink_);
+    ui::installForThread(ui_);
+    printers::setDiagnosticSink([log = log_](const std::string& line) { log->push_back(line); });
+}
+
+LabelsEnvironment::~LabelsEnvironment() {
+    printers::setDiagnosticSink({});
+    ui::installForThread(nullptr);
+    labels::installSink(nullptr);
+    print::install(nullptr);
+}
+
+}  // namespace labels_test

@@ -29,7 +29,8 @@ constexpr int FileErrorCode = XML_IO_LOAD_ERROR;
 bool parseInto(DocState& state, std::string_view bytes, const std::string& url, const char* encoding,
                const LoadOptions& options) {
     detail::ErrorCapture capture;
-    int flags = XML_PARSE_NONET;
+    // Answers of the providers carry whole files in Base64 text nodes: no 10 MB cap on a node.
+    int flags = XML_PARSE_NONET | XML_PARSE_HUGE;
     if (!options.preserveWhiteSpace) flags |= XML_PARSE_NOBLANKS;
     if (encoding) flags |= XML_PARSE_IGNORE_ENC;
     xmlParserCtxtPtr context = xmlNewParserCtxt();

@@ -52,6 +52,16 @@ TEST(XmlTypedValue, Base64TextIsDecodedIgnoringWhiteSpaceOrRefused) {
     }
 }
 
+TEST(XmlTypedValue, AnswersCarryingLargeFilesParse) {
+    // A file of 9 MB in Base64 is one text node of 12 MB.
+    std::string payload(12 << 20, 'A');
+    Document doc = Document::parse("<ResponseData><ResponseData3>" + payload + "</ResponseData3></ResponseData>");
+    Node data = doc.node().selectSingleNode("/ResponseData/ResponseData3");
+    ASSERT_FALSE(data.isNull());
+    data.setDataType("bin.base64");
+    EXPECT_EQ(data.typedValue().get<Bytes>()->size(), static_cast<size_t>(9 << 20));
+}
+
 TEST(XmlTypedValue, HexUntypedAndUnsupportedTypes) {
     Document doc = Document::parse("<r><h/><plain>text</plain></r>");
     Node h = doc.documentElement().firstChild();

@@ -1,0 +1,82 @@
+#pragma once
+// One synchronous HTTP exchange, as the original's HTTP request objects made it: a method, an
+// address, headers and a body out; a status, headers and a body back. A failure to reach the
+// server or to get its answer (no such host, refused, timed out, a certificate that does not
+// verify) is a transport error in the response, distinct from an HTTP error status: a 500
+// answer is an answer.
+//
+// TLS certificates are always verified against the system's authorities, or against the
+// bundle named by setCaBundle / ADDIN_HTTP_CA_BUNDLE (tests and local stand-ins); there is no
+// way to turn verification off. Requests go straight to the server, never through a proxy.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/automation/variant.h"
+
+namespace http {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+// The four time-outs of the original's request object, in milliseconds: resolving the host
+// name, connecting, sending the request (the longest pause between two pieces of it) and
+// receiving the answer (the longest wait for the next piece). Zero or less waits without limit.
+struct Timeouts {
+    int resolve = 240000;
+    int connect = 240000;
+    int send = 240000;
+    int receive = 240000;
+};
+
+enum class TransportErrorKind { None, InvalidUrl, CannotResolve, CannotConnect, Timeout, Tls, ConnectionLost, Other };
+
+struct TransportError {
+    TransportErrorKind kind = TransportErrorKind::None;
+    int code = 0;          // the transfer library's own code
+    int number = 0;        // the error number the original's request object raised for it
+    std::string message;   // the transfer library's description
+    explicit operator bool() const { return kind != TransportErrorKind::None; }
+};
+
+struct Request {
+    std::string method = "POST";
+    std::string url;  // http:// or https://
+    Headers headers;  // sent as given, in order; the transfer sets Host and Content-Length
+    std::string body;
+    Timeouts timeouts;
+};
+
+struct Response {
+    int status = 0;          // 0 when there was no answer
+    std::string statusText;  // the reason phrase of the status line
+    Headers headers;         // of the final answer, after redirects
+    std::string body;        // the bytes as received
+    std::string url;         // the address that answered
+    TransportError error;
+
+    // A header by name, any letter case; the first when repeated.
+    std::optional<std::string> header(std::string_view name) const;
+    // The body as UTF-8 text, decoded by the charset of its Content-Type (or its byte-order
+    // mark); UTF-8 when neither says.
+    std::string text() const;
+    automation::Bytes bytes() const { return automation::Bytes(body.begin(), body.end()); }
+    // Raises the transport error as an AutomationError (its number and message); does nothing
+    // when the server answered, whatever the status.
+    void raiseOnTransportError() const;
+};
+
+// One exchange; never raises for transport failures (see Response::error).
+Response send(const Request& request);
+Response post(std::string url, std::string body = {}, Headers headers = {}, Timeouts timeouts = {});
+Response get(std::string url, Headers headers = {}, Timeouts timeouts = {});
+
+// Trust the certificates of this PEM file instead of the system's authorities (tests and local
+// stand-ins with their own certificates). Verification itself stays on. An empty name goes
+// back to the environment variable ADDIN_HTTP_CA_BUNDLE, and to the system's store when that
+// is unset.
+void setCaBundle(std::string pemFile);
+
+}  // namespace http

@@ -1,0 +1,186 @@
+#include "platform/http/soap_client.h"
+
+#include "platform/automation/error.h"
+#include "platform/http/wsdl.h"
+
+namespace http {
+
+namespace {
+
+constexpr const char* Soap11 = "http://schemas.xmlsoap.org/soap/envelope/";
+constexpr const char* Soap12 = "http://www.w3.org/2003/05/soap-envelope";
+constexpr const char* SoapEncoding = "http://schemas.xmlsoap.org/soap/encoding/";
+constexpr const char* SchemaInstance = "http://www.w3.org/2001/XMLSchema-instance";
+constexpr const char* Schema = "http://www.w3.org/2001/XMLSchema";
+constexpr int ErrorNumber = -2147467259;       // E_FAIL
+constexpr int ServerFaultNumber = -2147352567;  // DISP_E_EXCEPTION: the server raised
+
+[[noreturn]] void fail(const std::string& description) { automation::raise(ErrorNumber, description); }
+
+std::string localPart(const std::string& qname) {
+    size_t colon = qname.find(':');
+    return colon == std::string::npos ? qname : qname.substr(colon + 1);
+}
+
+std::string defaultAction(const std::string& ns, const std::string& operation) {
+    if (ns.empty()) return operation;
+    return ns.back() == '/' ? ns + operation : ns + "/" + operation;
+}
+
+std::string textOf(const xml::Node& node, const std::string& path) {
+    xml::Node found = node.selectSingleNode(path);
+    return found ? found.text() : std::string();
+}
+
+std::string trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+}  // namespace
+
+struct SoapClient::State {
+    std::string endpoint;
+    std::string targetNamespace;
+    bool described = false;
+    std::map<std::string, detail::SoapOperation> operations;
+    Timeouts timeouts;
+
+    detail::SoapOperation operation(const std::string& name) const {
+        if (endpoint.empty()) fail("The SOAP client has not been initialised");
+        if (auto it = operations.find(name); it != operations.end()) return it->second;
+        if (described) fail("The operation " + name + " is not in the service description");
+        detail::SoapOperation plain;
+        plain.name = name;
+        plain.soapAction = defaultAction(targetNamespace, name);
+        plain.requestElement = name;
+        plain.requestNamespace = targetNamespace;
+        return plain;
+    }
+};
+
+SoapClient::SoapClient() : state_(std::make_unique<State>()) {}
+SoapClient::~SoapClient() = default;
+SoapClient::SoapClient(SoapClient&&) noexcept = default;
+SoapClient& SoapClient::operator=(SoapClient&&) noexcept = default;
+
+void SoapClient::initFromWsdl(const std::string& wsdlAddress, const std::string& service, const std::string& port) {
+    detail::ServiceDescription description = detail::readWsdl(wsdlAddress, service, port, state_->timeouts);
+    state_->endpoint = description.endpoint;
+    state_->targetNamespace = description.targetNamespace;
+    state_->operations = std::move(description.operations);
+    state_->described = true;
+}
+
+void SoapClient::initEndpoint(const std::string& endpoint, const std::string& targetNamespace) {
+    state_->endpoint = endpoint;
+    state_->targetNamespace = targetNamespace;
+    state_->operations.clear();
+    state_->described = false;
+}
+
+const std::string& SoapClient::endpoint() const { return state_->endpoint; }
+
+void SoapClient::setEndpoint(const std::string& endpoint) { state_->endpoint = endpoint; }
+
+void SoapClient::setTimeouts(Timeouts timeouts) { state_->timeouts = timeouts; }
+
+std::string SoapClient::envelope(const std::string& operationName, const std::vector<SoapParameter>& parameters) const {
+    detail::SoapOperation operation = state_->operation(operationName);
+    xml::Document doc;
+    xml::Node envelope = doc.appendChild(doc.createElementNS(Soap11, "soap:Envelope"));
+    if (operation.encoded) {
+        envelope.setAttribute("xmlns:xsi", SchemaInstance);
+        envelope.setAttribute("xmlns:xsd", Schema);
+    }
+    xml::Node body = envelope.appendChild(doc.createElementNS(Soap11, "soap:Body"));
+    const std::string& ns = operation.requestNamespace;
+    bool qualified = operation.qualifiedParameters && !ns.empty();
+    // Qualified parameters share the request element's default namespace; unqualified ones
+    // need the request element under a prefix so that they stay in no namespace.
+    xml::Node request = body.appendChild(ns.empty() ? doc.createElement(operation.requestElement)
+                                         : qualified ? doc.createElementNS(ns, operation.requestElement)
+                                                     : doc.createElementNS(ns, "m:" + operation.requestElement));
+    if (operation.encoded) request.setAttributeNS(Soap11, "soap:encodingStyle", SoapEncoding);
+
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        const SoapParameter& parameter = parameters[i];
+        std::string name = parameter.name;
+        std::string type;
+        if (i < operation.parameters.size() && (name.empty() || name == operation.parameters[i].first)) {
+            name = operation.parameters[i].first;
+            type = operation.parameters[i].second;
+        }
+        if (name.empty())
+            fail("The operation " + operationName + " has no parameter " + std::to_string(i + 1) +
+                 " in its service description; give the parameter's name");
+        xml::Node element = request.appendChild(qualified ? doc.createElementNS(ns, name) : doc.createElement(name));
+        if (operation.encoded && !type.empty() && !parameter.xml) element.setAttribute("xsi:type", "xsd:" + localPart(type));
+        if (parameter.xml) {
+            xml::Document fragment;
+            if (!fragment.loadXML("<fragment>" + parameter.value + "</fragment>"))
+                fail("The XML given for the parameter " + name + " is not well-formed: " + fragment.parseError().describe());
+            for (const xml::Node& child : fragment.documentElement().childNodes())
+                element.appendChild(doc.importNode(child, true));
+        } else {
+            element.setText(parameter.value);
+        }
+    }
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + envelope.xml();
+}
+
+SoapResult SoapClient::call(const std::string& operationName, const std::vector<SoapParameter>& parameters,
+                            const std::string* soapAction) const {
+    detail::SoapOperation operation = state_->operation(operationName);
+    std::string action = soapAction ? *soapAction : operation.soapAction;
+    Request request;
+    request.url = state_->endpoint;
+    request.headers = {{"Content-Type", "text/xml; charset=utf-8"}, {"SOAPAction", "\"" + action + "\""}};
+    request.body = envelope(operationName, parameters);
+    request.timeouts = state_->timeouts;
+    Response response = send(request);
+    response.raiseOnTransportError();
+
+    std::string httpFailure = "The service answered with the HTTP status " + std::to_string(response.status) +
+                              (response.statusText.empty() ? std::string() : " " + response.statusText);
+    SoapResult result;
+    result.status_ = response.status;
+    if (!result.document_.loadXML(response.text())) {
+        if (response.status >= 400) fail(httpFailure);
+        fail("The answer of the service is not XML: " + result.document_.parseError().describe());
+    }
+    result.document_.setSelectionLanguage(xml::SelectionLanguage::XPath);
+    result.document_.addSelectionNamespace("s11", Soap11);
+    result.document_.addSelectionNamespace("s12", Soap12);
+    xml::Node body = result.document_.node().selectSingleNode("/s11:Envelope/s11:Body | /s12:Envelope/s12:Body");
+    if (body.isNull()) fail(response.status >= 400 ? httpFailure : "The answer of the service is not a SOAP envelope");
+
+    if (xml::Node fault = body.selectSingleNode("s11:Fault | s12:Fault")) {
+        std::string code = trim(textOf(fault, "faultcode | s12:Code/s12:Value"));
+        std::string text = trim(textOf(fault, "faultstring | s12:Reason/s12:Text"));
+        throw automation::AutomationError(ServerFaultNumber, text.empty() ? code : text, code);
+    }
+    if (response.status >= 400) fail(httpFailure);
+
+    result.answer_ = body.selectSingleNode("*[1]");
+    if (result.answer_) {
+        for (const xml::Node& child : result.answer_.selectNodes("*")) {
+            // Encoded answers may hand a value over by reference to a multiRef element.
+            std::string href = child.getAttribute("href").value_or("");
+            xml::Node target = href.size() > 1 && href[0] == '#' ? body.selectSingleNode("//*[@id='" + href.substr(1) + "']") : xml::Node();
+            result.results_.push_back(target ? target : child);
+        }
+    }
+    return result;
+}
+
+std::string SoapResult::text() const { return results_.empty() ? std::string() : results_.front().text(); }
+
+xml::Document SoapResult::resultDocument() const {
+    xml::Document doc;
+    if (!results_.empty()) doc.appendChild(doc.importNode(results_.front(), true));
+    return doc;
+}
+
+}  // namespace http

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "platform/automation/error.h"
+#include "platform/http/request.h"
+#include "tests/platform/http/test_server.h"
+
+namespace {
+
+using namespace http;
+using http_test::TestServer;
+
+std::string url(const std::string& path) { return TestServer::instance().url(path); }
+
+Timeouts quick(int receive = 3000, int send = 3000) { return Timeouts{3000, 3000, send, receive}; }
+
+TEST(HttpRequest, PostCarriesBodyAndHeadersAsGiven) {
+    std::string body = "<?xml version=\"1.0\"?><a>año &amp; más</a>";
+    Response response = post(url("/echo"), body,
+                             {{"Content-Type", "text/xml; charset=utf-8"},
+                              {"SOAPAction", "http://example.test/schema/ws/RequestTransaction"},
+                              {"Content_Length", " 42"}},
+                             quick());
+    ASSERT_FALSE(response.error) << response.error.message;
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.statusText, "OK");
+    EXPECT_EQ(response.header("x-echo"), "yes");
+    EXPECT_EQ(response.body, body);
+    EXPECT_EQ(response.text(), body);
+    EXPECT_EQ(response.bytes().size(), body.size());
+
+    http_test::Recorded seen = TestServer::instance().last();
+    EXPECT_EQ(seen.method, "POST");
+    EXPECT_EQ(seen.body, body);
+    EXPECT_EQ(seen.header("Content-Type"), "text/xml; charset=utf-8");
+    // Unquoted, exactly as set; and the underscore header is just another header.
+    EXPECT_EQ(seen.header("SOAPAction"), "http://example.test/schema/ws/RequestTransaction");
+    EXPECT_EQ(seen.header("Content_Length"), "42");  // the leading blank is header white space on the wire
+    EXPECT_EQ(seen.header("Content-Length"), std::to_string(body.size()));
+    EXPECT_FALSE(seen.hasHeader("Expect"));
+}
+
+TEST(HttpRequest, NothingIsAddedThatTheCallerDidNotSet) {
+    Response response = post(url("/echo"), "", {}, quick());
+    ASSERT_FALSE(response.error) << response.error.message;
+    http_test::Recorded seen = TestServer::instance().last();
+    EXPECT_FALSE(seen.hasHeader("Content-Type"));
+    EXPECT_EQ(seen.header("Content-Length"), "0");
+    EXPECT_EQ(seen.body, "");
+
+    Response fetched = get(url("/echo?x=1"), {}, quick());
+    EXPECT_EQ(fetched.status, 200);
+    EXPECT_EQ(TestServer::instance().last().method, "GET");
+    EXPECT_EQ(TestServer::instance().last().param("x"), "1");
+
+    Response put = send(Request{"PUT", url("/echo"), {{"Content-Type", "text/plain"}}, "data", quick()});
+    EXPECT_EQ(put.body, "data");
+    EXPECT_EQ(TestServer::instance().last().method, "PUT");
+}
+
+TEST(HttpRequest, AnErrorStatusIsAnAnswerNotATransportError) {
+    Response response = post(url("/status/500"), "x", {}, quick());
+    EXPECT_FALSE(response.error);
+    EXPECT_EQ(response.status, 500);
+    EXPECT_EQ(response.statusText, "Internal Server Error");
+    EXPECT_EQ(response.body, "boom");
+    EXPECT_NO_THROW(response.raiseOnTransportError());
+}
+
+TEST(HttpRequest, AnAnswerThatDoesNotComeInTimeIsATransportError) {
+    auto started = std::chrono::steady_clock::now();
+    Response response = post(url("/slow"), "x", {}, quick(300));
+    auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(response.error.kind, TransportErrorKind::Timeout);
+    EXPECT_EQ(response.error.number, static_cast<int>(0x80072EE2u));
+    EXPECT_NE(response.error.message.find("receive"), std::string::npos) << response.error.message;
+    EXPECT_EQ(response.status, 0);
+    EXPECT_LT(waited, std::chrono::seconds(3));
+    EXPECT_GE(waited, std::chrono::milliseconds(300));
+    try {
+        response.raiseOnTransportError();
+        FAIL() << "no error raised";
+    } catch (const automation::AutomationError& e) {
+        EXPECT_EQ(e.number(), static_cast<int>(0x80072EE2u));
+        EXPECT_EQ(e.description(), response.error.message);
+    }
+}
+
+TEST(HttpRequest, ARequestThePeerStopsReadingTimesOutWhileSending) {
+    http_test::SilentListener silent;
+    std::string big(64 << 20, 'x');  // far more than the sockets' buffers hold
+    auto started = std::chrono::steady_clock::now();
+    Response response = post("http://127.0.0.1:" + std::to_string(silent.port()) + "/", big, {}, quick(3000, 300));
+    EXPECT_EQ(response.error.kind, TransportErrorKind::Timeout);
+    EXPECT_NE(response.error.message.find("send"), std::string::npos) << response.error.message;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+
+    // A small request fits in the buffers and then waits for the answer that never comes.
+    Response small = post("http://127.0.0.1:" + std::to_string(silent.port()) + "/", "x", {}, quick(300, 3000));
+    EXPECT_EQ(small.error.kind, TransportErrorKind::Timeout);
+    EXPECT_NE(small.error.message.find("receive"), std::string::npos) << small.error.message;
+}
+
+TEST(HttpRequest, ARefusedConnectionIsATransportError) {
+    Response response = post("http://127.0.0.1:" + std::to_string(http_test::refusedPort()) + "/x", "body", {}, quick());
+    EXPECT_EQ(response.error.kind, TransportErrorKind::CannotConnect);
+    EXPECT_EQ(response.error.number, static_cast<int>(0x80072EFDu));
+    EXPECT_FALSE(response.error.message.empty());
+    EXPECT_EQ(response.status, 0);
+    EXPECT_THROW(response.raiseOnTransportError(), automation::AutomationError);
+}
+
+TEST(HttpRequest, AddressesThatAreNotWebAddressesAreRefusedWithoutAConnection) {
+    for (const char* address : {"/", "", "127.0.0.1/echo", "ftp://127.0.0.1/file", "file:///etc/passwd"}) {
+        Response response = post(address, "", {}, quick());
+        EXPECT_EQ(response.error.kind, TransportErrorKind::InvalidUrl) << address;
+        EXPECT_EQ(response.error.number, static_cast<int>(0x80072EE5u)) << address;
+    }
+}
+
+TEST(HttpRequest, RedirectsAreFollowedAndTheAnswerIsTheLastOne) {
+    Response response = post(url("/redirect"), "x", {}, quick());
+    ASSERT_FALSE(response.error) << response.error.message;
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.url, url("/echo"));
+    EXPECT_EQ(response.header("X-Echo"), "yes");
+    EXPECT_FALSE(response.header("Location").has_value());
+}
+
+TEST(HttpRequest, TextIsDecodedByTheCharsetOfTheAnswer) {
+    Response latin = get(url("/latin1"), {}, quick());
+    EXPECT_EQ(latin.body, "Ni\xF1o");
+    EXPECT_EQ(latin.text(), "Niño");
+
+    Response withBom;
+    withBom.body = "\xEF\xBB\xBFok";
+    EXPECT_EQ(withBom.text(), "ok");
+    Response wide;
+    wide.body = std::string("\xFF\xFEo\0k\0", 6);
+    EXPECT_EQ(wide.text(), "ok");
+}
+
+}  // namespace

@@ -20,6 +20,7 @@ protected:
         core::setDiagnosticSink([this](const std::string& line) { diagnostics.push_back(line); });
     }
     void TearDown() override {
+        for (const auto& form : ui::openForms()) form->unload();
         core::setDiagnosticSink({});
         ui::installForThread(nullptr);
     }

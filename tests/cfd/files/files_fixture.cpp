@@ -11,6 +11,7 @@
 #include "platform/automation/registry.h"
 #include "platform/config/config.h"
 #include "platform/fs/file_io.h"
+#include "platform/ui/form.h"
 
 namespace filestest {
 
@@ -76,6 +77,7 @@ void FilesTest::SetUp() {
 }
 
 void FilesTest::TearDown() {
+    for (const auto& form : ui::openForms()) form->unload();
     main.reset();  // closes the thread's CFD server connection
     core::clearOperations();
     print::install(nullptr);
@@ -99,7 +101,9 @@ void FilesTest::select(std::int32_t moduleId, const std::string& allIds) {
 
 void FilesTest::executeFunction(const std::string& name) { main->callValues("ExecuteFunction", {Variant(name)}); }
 
-Variant FilesTest::call(const std::string& member, std::vector<Variant> args) { return main->call(member, args); }
+Variant FilesTest::call(const std::string& member, std::vector<Variant>& args) { return main->call(member, args); }
+
+Variant FilesTest::call(const std::string& member, std::vector<Variant>&& args) { return main->call(member, args); }
 
 std::string FilesTest::componentFolder() const { return (root_ / "component").string() + "/"; }
 

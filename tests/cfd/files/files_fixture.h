@@ -35,11 +35,12 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // As the host does: module and selection, then the member by name (ExecuteFunction when
-    // `byName`), or a member called directly with arguments.
+    // As the host does: module and selection, then an operation by name through ExecuteFunction,
+    // or a member called directly with its arguments (written back to `args`).
     void select(std::int32_t moduleId, const std::string& allIds);
     void executeFunction(const std::string& name);
-    automation::Variant call(const std::string& member, std::vector<automation::Variant> args = {});
+    automation::Variant call(const std::string& member, std::vector<automation::Variant>& args);
+    automation::Variant call(const std::string& member, std::vector<automation::Variant>&& args = {});
 
     // The component's folder and its CFD subfolder, each ending in "/".
     std::string componentFolder() const;

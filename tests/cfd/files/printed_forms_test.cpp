@@ -1,1 +1,253 @@
-// pending
+// Printed forms through the report templates: CreateCFDHTML (preview, print, mail) and
+// PrintCFDHTML (after the status pull, with the chosen print template).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cfd/files/dialogs/invoice_dialog.h"
+#include "core/thread_state.h"
+#include "platform/automation/error.h"
+#include "tests/cfd/files/files_fixture.h"
+
+using automation::Variant;
+namespace stdfs = std::filesystem;
+
+namespace filestest {
+namespace {
+
+class PrintedFormsTest : public FilesTest {
+protected:
+    void SetUp() override {
+        FilesTest::SetUp();
+        installTemplate("CFDFactura.htm", "CFDFactura.htm");
+        installTemplate("Factura.htm", "Factura.htm");
+    }
+
+    // CreateCFDHTML on the selection, pressing one button of frmCFDInvoice.
+    void createCFDHTML(std::int32_t moduleId, const std::string& allIds, const std::string& button) {
+        ui->onForm("frmCFDInvoice", [button](ui::Form& form) { form.press(button); });
+        select(moduleId, allIds);
+        call("CreateCFDHTML");
+    }
+    void printCFDHTML(std::int16_t type, std::int32_t id) {
+        call("PrintCFDHTML", {Variant(type), Variant(id)});
+    }
+    Variant stampValue(std::int32_t invoiceId, const std::string& column) {
+        return hostValue("SELECT " + column + " FROM tvInvoicesCFD WHERE InvoiceID=" + std::to_string(invoiceId));
+    }
+    void addTemplate(std::int32_t id, const std::string& name, const std::string& file, int code) {
+        seed("INSERT INTO engProformatTemplates (TemplateID, TemplateName, FileName, DocumentFormat, DocumentType) "
+             "VALUES (" + std::to_string(id) + ", '" + name + "', '" + file + "', 1, " + std::to_string(code) + ")");
+    }
+};
+
+TEST_F(PrintedFormsTest, CreateCFDHTMLRefusesBeforeAskingAnything) {
+    struct Case {
+        const char* allIds;
+        const char* text;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"", "Tiene que seleccionar un documento", "Generación de HTML"},
+        {"1200, 1204", "Solo puede generar un documento a la vez", "Generación de HTML"},
+        {"1202", "El documento seleccionado debe de ser válido para generar el archivo de impresión",
+         "Generación de impresión"},
+    };
+    for (const auto& c : cases) {
+        ui->clearRecords();
+        createCFDHTML(InvoicesModule, c.allIds, "cmdPreview");
+        EXPECT_EQ(messageTexts(), std::vector<std::string>{c.text});
+        EXPECT_EQ(messageTitles(), std::vector<std::string>{c.title});
+        EXPECT_TRUE(ui->formsShown().empty());
+    }
+}
+
+TEST_F(PrintedFormsTest, LeavingTheDialogWritesNothing) {
+    createCFDHTML(InvoicesModule, "1200", "cmdCancel");
+    EXPECT_TRUE(stampValue(1200, "CFDSello").isNull());
+    EXPECT_FALSE(stdfs::exists(componentFolder() + "CFDFactura_5-1200.htm"));
+    EXPECT_TRUE(opened().empty());
+    EXPECT_TRUE(mailer->calls().empty());
+    EXPECT_TRUE(ui->messages().empty());
+}
+
+TEST_F(PrintedFormsTest, PreviewCopiesTheStampValuesThenOpensTheFilledTemplate) {
+    createCFDHTML(InvoicesModule, "1200", "cmdPreview");
+    EXPECT_TRUE(ui->messages().empty()) << messageTexts().front();
+    EXPECT_EQ(stampValue(1200, "CFDSello"), Variant("U2VsbG8gZGUgbGEgZmFjdHVyYSAxMjA=\r\n"));
+    EXPECT_EQ(stampValue(1200, "CFDCadenaOriginal"), Variant("||2.2|A|120|2026-12-10|12345|2026|AAA010101AAA||\r\n"));
+    EXPECT_EQ(stampValue(1200, "CFDCertificado"), Variant("00001000000100000800"));
+    // Number and year come from their own attributes, although one name holds the other.
+    EXPECT_EQ(stampValue(1200, "CFDAprobacion"), Variant("12345/2026"));
+
+    const std::string output = componentFolder() + "CFDFactura_5-1200.htm";
+    EXPECT_EQ(opened(), std::vector<std::string>{output});
+    const std::string html = readFile(output);
+    EXPECT_NE(html.find("<h1>Comprobante fiscal A120</h1>"), std::string::npos) << html;
+    EXPECT_NE(html.find("Martillo de una pieza"), std::string::npos);
+    EXPECT_NE(html.find("Certificado: 00001000000100000800"), std::string::npos);
+    EXPECT_FALSE(ui::defaultInstance<cfd::dialogs::FrmCFDInvoice>()->isLoaded());
+}
+
+TEST_F(PrintedFormsTest, PrintHandsTheFilledTemplateToThePrintProgram) {
+    createCFDHTML(InvoicesModule, "1200", "cmdPrint");
+    const std::string output = componentFolder() + "CFDFactura_5-1200.htm";
+    EXPECT_EQ(printed(), std::vector<std::string>{output});
+    EXPECT_TRUE(stdfs::exists(output));
+    EXPECT_TRUE(opened().empty());
+}
+
+TEST_F(PrintedFormsTest, SendMailAsksForTheAddressAndSendsTheReportTextWithoutAttachment) {
+    writeFile(componentFolder() + "CFDFactura_5-1200.htm", "earlier printout");
+    ui->queue("OK");  // the client's address as proposed
+    createCFDHTML(InvoicesModule, "1200", "cmdSendMail");
+    ASSERT_EQ(ui->inputs().size(), 1u);
+    EXPECT_EQ(ui->inputs()[0].prompt, "Email cliente");
+    EXPECT_EQ(ui->inputs()[0].title, "Envio de comprobante");
+    EXPECT_EQ(ui->inputs()[0].defaultText, "compras@esperanza.example");
+    ASSERT_EQ(mailer->sent().size(), 1u);
+    const auto mail = mailer->sent()[0];
+    EXPECT_EQ(mail.to, "compras@esperanza.example");
+    EXPECT_EQ(mail.subject, "Comprobante Fiscal");
+    EXPECT_TRUE(mail.html);
+    EXPECT_TRUE(mail.cc.empty() && mail.bcc.empty() && mail.attachments.empty());
+    EXPECT_NE(mail.body.find("Comprobante fiscal A120"), std::string::npos);
+    // The report text is not written; an earlier printout of the document goes.
+    EXPECT_FALSE(stdfs::exists(componentFolder() + "CFDFactura_5-1200.htm"));
+    EXPECT_TRUE(mailer->displayed().empty());
+}
+
+TEST_F(PrintedFormsTest, NoAddressNoMail) {
+    for (const char* answer : {"", "Cancel"}) {
+        ui->queue(answer);
+        createCFDHTML(InvoicesModule, "1200", "cmdSendMail");
+        EXPECT_EQ(ui->inputs().size(), 1u);
+        ui->clearRecords();
+    }
+    EXPECT_TRUE(mailer->calls().empty());
+}
+
+TEST_F(PrintedFormsTest, ADocumentWithoutXmlIsStillPrintedAfterItsMessage) {
+    createCFDHTML(InvoicesModule, "1204", "cmdPrint");
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"El documento seleccionado no tiene XML"});
+    EXPECT_EQ(messageTitles(), std::vector<std::string>{"Generación de HTML"});
+    EXPECT_TRUE(stampValue(1204, "CFDSello").isNull());
+    EXPECT_EQ(printed(), std::vector<std::string>{componentFolder() + "CFDFactura_5-1204.htm"});
+}
+
+TEST_F(PrintedFormsTest, TheTemplateOfTheKindMustBeInTheComponentsFolder) {
+    const std::pair<std::int32_t, std::string> cases[] = {
+        {ChargeNotesModule, "1301"}, {CreditNotesModule, "1300"}, {FeeReceiptsModule, "1400"}};
+    const char* words[] = {"CFDNotaCargo", "CFDNotaCredito", "CFDNotaHonorario"};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        ui->clearRecords();
+        createCFDHTML(cases[i].first, cases[i].second, "cmdPrint");
+        EXPECT_EQ(messageTexts(),
+                  std::vector<std::string>{"Archivo " + componentFolder() + words[i] + ".htm no encontrado!"});
+        EXPECT_EQ(messageTitles(), std::vector<std::string>{"Generación de CFD"});
+    }
+    EXPECT_TRUE(printed().empty());
+}
+
+TEST_F(PrintedFormsTest, PrintCFDHTMLPrintsADoneDocumentWithItsTemplateRow) {
+    printCFDHTML(Invoice, 1200);
+    EXPECT_TRUE(ui->messages().empty()) << messageTexts().front();
+    const std::string output = componentFolder() + "Factura.htm_5-1200.htm";
+    EXPECT_EQ(printed(), std::vector<std::string>{output});
+    EXPECT_NE(readFile(output).find("<h1>Factura A120</h1>"), std::string::npos);
+    EXPECT_EQ(stampValue(1200, "CFDAprobacion"), Variant("12345/2026"));
+}
+
+TEST_F(PrintedFormsTest, PrintCFDHTMLAsksAfterEveryPullWhileTheServerIsWorking) {
+    serverSql("UPDATE docDocumentCFD SET CFDStatusID=2 WHERE DocumentID=1202");
+    ui->queue("Yes");
+    ui->queue("No");
+    printCFDHTML(Invoice, 1202);
+    EXPECT_EQ(messageTexts(), (std::vector<std::string>(2, "El comprobante esta en proceso de firma digital. Desea reintentar?")));
+    EXPECT_EQ(messageTitles(), (std::vector<std::string>(2, "En proceso")));
+    EXPECT_TRUE(printed().empty());
+}
+
+TEST_F(PrintedFormsTest, PrintCFDHTMLPrintsOnceThePullBringsTheDocumentDone) {
+    printCFDHTML(Invoice, 1202);
+    EXPECT_EQ(hostValue("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=1202").toLong(), 3);
+    EXPECT_EQ(printed(), std::vector<std::string>{componentFolder() + "Factura.htm_5-1202.htm"});
+    EXPECT_EQ(stampValue(1202, "CFDCertificado"), Variant("00001000000100000800"));
+}
+
+TEST_F(PrintedFormsTest, PrintCFDHTMLShowsTheErrorOfAFailedDocumentAndMakesItTheSelection) {
+    select(99, "12, 15");
+    std::string shown;
+    ui->onForm("frmCFDError", [&shown](ui::Form& form) {
+        shown = form.label("txtmsg").caption();
+        form.press("cmdClose");
+    });
+    printCFDHTML(Invoice, 1203);
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"Hubo un error al generar la factura"});
+    EXPECT_EQ(messageTitles(), std::vector<std::string>{"Error de generación de comprobante"});
+    EXPECT_EQ(shown, "El RFC del receptor no es válido");
+    EXPECT_EQ(core::threadState().allIds, "1203");
+    EXPECT_EQ(main->get("ModuleID"), Variant(std::int32_t{6}));
+    EXPECT_TRUE(printed().empty());
+}
+
+TEST_F(PrintedFormsTest, PrintCFDHTMLEndsSilentlyForADocumentNotHandedOver) {
+    printCFDHTML(Invoice, 1201);
+    EXPECT_TRUE(ui->messages().empty());
+    EXPECT_TRUE(printed().empty());
+}
+
+TEST_F(PrintedFormsTest, WithoutTemplateRowsTheTypeWordItselfIsLookedFor) {
+    seed("DELETE FROM engProformatTemplates");
+    printCFDHTML(Invoice, 1200);
+    EXPECT_EQ(messageTexts(), (std::vector<std::string>{"no hay formato HTML definido para impresión",
+                                                         "Archivo " + componentFolder() + "CFDFactura no encontrado!"}));
+    EXPECT_EQ(messageTitles(), (std::vector<std::string>{"Impresión", "Generación de CFD"}));
+    EXPECT_TRUE(printed().empty());
+}
+
+TEST_F(PrintedFormsTest, SeveralTemplatesAreOfferedByKindAndTheChoiceIsPrinted) {
+    installTemplate("Factura.htm", "FacturaLogo.htm");
+    addTemplate(1261, "Factura con logotipo", "FacturaLogo.htm", 3);
+    addTemplate(1262, "Nota de crédito", "Nota.htm", 4);
+    addTemplate(1263, "Nota de crédito en inglés", "NotaEn.htm", 4);
+    std::vector<std::vector<std::string>> offered;
+    auto offer = [&offered](const std::string& choice) {
+        return [&offered, choice](ui::Form& form) {
+            auto& list = form.comboBox("cboDocumentType");
+            std::vector<std::string> entries;
+            for (const auto& item : list.items()) entries.push_back(item.text);
+            offered.push_back(entries);
+            EXPECT_EQ(list.listIndex(), 0);
+            if (choice.empty()) {
+                form.press("cmdCancel");
+            } else {
+                list.choose(choice);
+                form.press("cmdOK");
+            }
+        };
+    };
+    ui->onForm("frmCFDDocumentType", offer(""));
+    printCFDHTML(Invoice, 1200);
+    EXPECT_TRUE(printed().empty());
+    EXPECT_TRUE(ui->messages().empty());
+
+    ui->onForm("frmCFDDocumentType", offer("Nota de crédito en inglés"));
+    printCFDHTML(CreditNote, 1300);  // NotaEn.htm is not there
+    ui->onForm("frmCFDDocumentType", offer("Factura con logotipo"));
+    printCFDHTML(Invoice, 1200);
+
+    EXPECT_EQ(offered, (std::vector<std::vector<std::string>>{{"Factura", "Factura con logotipo"},
+                                                               {"Nota de crédito", "Nota de crédito en inglés"},
+                                                               {"Factura", "Factura con logotipo"}}));
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"Archivo " + componentFolder() + "NotaEn.htm no encontrado!"});
+    EXPECT_EQ(printed(), std::vector<std::string>{componentFolder() + "FacturaLogo.htm_5-1200.htm"});
+}
+
+TEST_F(PrintedFormsTest, PrintCFDHTMLRefusesAKindItCannotPrint) {
+    EXPECT_THROW(printCFDHTML(9, 1200), automation::AutomationError);
+    EXPECT_TRUE(ui->messages().empty());
+}
+
+}  // namespace
+}  // namespace filestest

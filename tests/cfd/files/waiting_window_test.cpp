@@ -1,1 +1,157 @@
-// pending
+// The waiting window: its polls on the manual clock, the pull while the document is handed
+// over, the printout once it is done, the failure box, and the retry question.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "tests/cfd/files/files_fixture.h"
+
+using automation::Variant;
+namespace stdfs = std::filesystem;
+
+namespace filestest {
+namespace {
+
+struct Poll {
+    long long at;  // milliseconds on the manual clock
+    std::string label;
+    bool operator==(const Poll&) const = default;
+};
+
+class WaitingWindowTest : public FilesTest {
+protected:
+    void SetUp() override {
+        FilesTest::SetUp();
+        installTemplate("Factura.htm", "Factura.htm");
+        // The window repaints after every change of its message; the message loop also runs
+        // before each tick, when the window still says what it said after the last poll.
+        ui->onYield([this] {
+            auto window = ui::findOpenForm("frmeInvoiceRequest");
+            if (!window || !window->isLoaded()) return;
+            const std::string caption = window->label("lblMsg").caption();
+            if (caption.starts_with("Solicitud de respuesta") && (polls.empty() || polls.back().label != caption))
+                polls.push_back({ui->clock().now().count(), caption});
+        });
+    }
+    void openCFD(std::int32_t invoiceId) { call("OpenCFD", {Variant(Invoice), Variant(invoiceId)}); }
+
+    static std::string label(int n) { return "Solicitud de respuesta " + std::to_string(n) + " de 10..."; }
+    std::vector<Poll> polls;
+};
+
+TEST_F(WaitingWindowTest, TenPollsAQuestionOneIntervalLaterAndYesStartsANewRound) {
+    ui->queue("Yes");
+    ui->queue("No");
+    openCFD(1201);
+    std::vector<Poll> expected;
+    for (int round = 0; round < 2; ++round)
+        for (int n = 1; n <= 10; ++n) expected.push_back({5000LL * (n + round * 11), label(n)});
+    EXPECT_EQ(polls, expected);
+    const std::string question = "No se pudo generar la factura electrónica... Desea reintentar?";
+    EXPECT_EQ(messageTexts(), (std::vector<std::string>{question, question}));
+    EXPECT_EQ(messageTitles(), (std::vector<std::string>(2, "Error al generar la factura electrónica")));
+    EXPECT_EQ(ui->messages()[0].icon, ui::Icon::Question);
+    EXPECT_EQ(ui->busyPointerHistory(), (std::vector<bool>{true, false}));
+    EXPECT_FALSE(ui::findOpenForm("frmeInvoiceRequest"));
+}
+
+TEST_F(WaitingWindowTest, AnotherWindowOnTheThreadStartsAtPollOne) {
+    openCFD(1201);
+    openCFD(1201);
+    ASSERT_EQ(polls.size(), 20u);
+    EXPECT_EQ(polls[10].label, label(1));
+    EXPECT_EQ(ui->formsShown().size(), 2u);
+}
+
+TEST_F(WaitingWindowTest, APullThatBringsTheDocumentDoneEndsInItsPrintout) {
+    openCFD(1202);
+    EXPECT_EQ(polls, (std::vector<Poll>{{5000, label(1)}, {10000, label(2)}}));
+    EXPECT_TRUE(ui->messages().empty()) << messageTexts().front();
+    const std::string output = cfdFolder() + "AAA010101AAA_Factura_A122.htm";
+    EXPECT_EQ(printed(), std::vector<std::string>{output});
+    EXPECT_NE(readFile(output).find("<h1>Factura A122</h1>"), std::string::npos);
+    EXPECT_FALSE(ui::findOpenForm("frmeInvoiceRequest"));
+}
+
+TEST_F(WaitingWindowTest, TheStoredErrorOfAFailedDocumentEndsTheWaiting) {
+    openCFD(1203);
+    EXPECT_EQ(polls.size(), 1u);
+    EXPECT_EQ(messageTexts(),
+              std::vector<std::string>{"Hubo un error al generar la factura electrónica:\r\nEl RFC del receptor no es válido"});
+    EXPECT_EQ(messageTitles(), std::vector<std::string>{"Error al generar la factura electrónica"});
+    EXPECT_EQ(ui->messages()[0].icon, ui::Icon::Information);
+    EXPECT_TRUE(printed().empty());
+    EXPECT_FALSE(ui::findOpenForm("frmeInvoiceRequest"));
+}
+
+TEST_F(WaitingWindowTest, ThePrintoutGoesIntoTheSubfolderWhateverTheDocumentsPath) {
+    setParameter("CFDDocumentsPath", scratch("documentos"));
+    openCFD(1200);
+    EXPECT_EQ(printed(), std::vector<std::string>{cfdFolder() + "AAA010101AAA_Factura_A120.htm"});
+}
+
+TEST_F(WaitingWindowTest, WithoutTemplateTheServersPdfIsWrittenAndOpened) {
+    seed("DELETE FROM engProformatTemplates");
+    const std::string documents = scratch("documentos");
+    setParameter("CFDDocumentsPath", documents);
+    openCFD(1200);
+    EXPECT_EQ(readFile(documents + "AAA010101AAA_Factura_A120.PDF"), "%PDF-1.4 factura A120");
+    EXPECT_EQ(opened(), std::vector<std::string>{documents + "AAA010101AAA_Factura_A120.PDF"});
+    EXPECT_TRUE(printed().empty());
+}
+
+TEST_F(WaitingWindowTest, WithoutTemplateAndWithoutServerFileNothingIsWritten) {
+    seed("DELETE FROM engProformatTemplates");
+    const char* cases[] = {"UPDATE docDocumentCFD SET CFDFolio=0 WHERE DocumentID=1200",
+                           "DELETE FROM docDocumentCFD WHERE DocumentID=1200"};
+    for (const char* sql : cases) {
+        ui->clearRecords();
+        serverSql(sql);
+        openCFD(1200);
+        EXPECT_EQ(messageTexts(), std::vector<std::string>{"No hay información para generar el archivo"}) << sql;
+        EXPECT_EQ(messageTitles(), std::vector<std::string>{"Generación de PDF"}) << sql;
+    }
+    EXPECT_FALSE(stdfs::exists(cfdFolder() + "AAA010101AAA_Factura_A120.PDF"));
+    EXPECT_TRUE(opened().empty());
+}
+
+TEST_F(WaitingWindowTest, ATemplateNamedWithADriveOrAShareIsUsedAsItIs) {
+    const std::string drive = scratch("unidad-c");
+    ::setenv("ADDIN_DRIVE_C", drive.c_str(), 1);
+    writeFile(drive + "Plantillas/Factura.htm", "<html><body>Plantilla de la unidad C: [Folio]</body></html>");
+    seed("UPDATE engProformatTemplates SET FileName='C:\\Plantillas\\Factura.htm'");
+    openCFD(1200);
+    EXPECT_NE(readFile(cfdFolder() + "AAA010101AAA_Factura_A120.htm").find("Plantilla de la unidad C: 120"),
+              std::string::npos);
+
+    ui->clearRecords();
+    seed("UPDATE engProformatTemplates SET FileName='\\\\servidor\\plantillas\\Factura.htm'");
+    stdfs::remove(cfdFolder() + "AAA010101AAA_Factura_A120.htm");
+    openCFD(1200);
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"Archivo //servidor/plantillas/Factura.htm no encontrado!"});
+    EXPECT_EQ(messageTitles(), std::vector<std::string>{"Generación de CFD"});
+}
+
+TEST_F(WaitingWindowTest, CancellingTheTemplateChoicePrintsNothingAndSaysNothing) {
+    seed("INSERT INTO engProformatTemplates (TemplateID, TemplateName, FileName, DocumentFormat, DocumentType) "
+         "VALUES (1261, 'Factura con logotipo', 'FacturaLogo.htm', 1, 3)");
+    ui->onForm("frmCFDDocumentType", [](ui::Form& form) { form.press("cmdCancel"); });
+    openCFD(1200);
+    EXPECT_TRUE(ui->messages().empty());
+    EXPECT_TRUE(printed().empty());
+    // The pointer was made the default for the choice, then once more when the window returned.
+    EXPECT_EQ(ui->busyPointerHistory(), (std::vector<bool>{true, false, false}));
+}
+
+TEST_F(WaitingWindowTest, AFailureWhileWaitingIsShownAndEndsTheWaiting) {
+    seed("DELETE FROM engProformatTemplates");
+    serverUnreachable();
+    openCFD(1200);  // done, without template: the server's PDF is needed
+    ASSERT_EQ(messageTitles(), (std::vector<std::string>{"Conexión al servidor de CFD", "Solicitud de factura"}));
+    EXPECT_EQ(polls.size(), 1u);
+    EXPECT_FALSE(ui::findOpenForm("frmeInvoiceRequest"));
+}
+
+}  // namespace
+}  // namespace filestest

@@ -1,0 +1,22 @@
+#pragma once
+// Message texts and titles that several CFD file operations show alike.
+
+#include <string>
+
+namespace cfd::files {
+
+inline constexpr const char* NotRegisteredText =
+    "No esta dado de alto como cliente en el servidor de facturas electrónicas";
+inline constexpr const char* NoInformationText = "No hay información para generar el archivo";
+inline constexpr const char* SelectOneText = "Tiene que seleccionar un documento";
+inline constexpr const char* OnlyOneText = "Solo puede generar un documento a la vez";
+inline constexpr const char* MustBeValidPdfText = "El documento seleccionado debe de ser válido para generar el archivo PDF";
+
+inline constexpr const char* PdfTitle = "Generación de PDF";
+inline constexpr const char* XmlTitle = "Generación de XML";
+inline constexpr const char* CfdTitle = "Generación de CFD";
+
+// "Archivo <path> no encontrado!"
+inline std::string fileNotFoundText(const std::string& path) { return "Archivo " + path + " no encontrado!"; }
+
+}  // namespace cfd::files

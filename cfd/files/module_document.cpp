@@ -1,0 +1,43 @@
+#include "cfd/files/module_document.h"
+
+#include "cfd/values.h"
+#include "core/data_access.h"
+#include "core/documents.h"
+#include "core/to_number.h"
+#include "platform/automation/variant.h"
+
+namespace cfd::files {
+
+std::string ModuleTable::condition(std::int32_t id) const { return key + "=" + std::to_string(id); }
+
+ModuleTable moduleTable(db::Connection* conn, std::int32_t moduleId) {
+    ModuleTable module;
+    module.table = core::getModuleTableName(conn, moduleId);
+    module.key = core::getModuleFieldName(conn, moduleId);
+    return module;
+}
+
+double documentStatus(db::Connection* conn, const std::string& table, const std::string& key, std::int32_t id) {
+    return core::toNumber(core::lookupField(conn, "CFDStatusID", table, key + "=" + std::to_string(id)));
+}
+
+double documentStatus(db::Connection* conn, const ModuleTable& module, std::int32_t id) {
+    return documentStatus(conn, module.table, module.key, id);
+}
+
+std::optional<std::int16_t> documentTypeOfTable(db::Connection* conn, const std::string& table, std::int32_t id) {
+    if (table == "tvInvoices") return core::DocumentType::Invoice;
+    if (table == "tvCreditNotes") {
+        const double typeNote =
+            core::toNumber(core::lookupField(conn, "TypeNote", "tvCreditNotes", "CreditNoteID IN(" + std::to_string(id) + ")"));
+        return typeNote == 0 ? core::DocumentType::CreditNote : core::DocumentType::ChargeNote;
+    }
+    if (table == "tvHonoraryNotes") return core::DocumentType::FeeReceipt;
+    return std::nullopt;
+}
+
+std::int32_t businessEntityId(db::Connection* conn) { return wholeNumber(core::getParameter(conn, "BusinessEntityID")); }
+
+std::int32_t singleSelection(const std::string& allIds) { return automation::Variant(allIds).toLong(); }
+
+}  // namespace cfd::files

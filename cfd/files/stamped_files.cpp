@@ -46,15 +46,6 @@ std::string selectionQuery(const std::string& table, const std::string& ids) {
     return select + ids + ")";
 }
 
-// The selection, checked before it enters a statement.
-std::string checkedSelection(const std::string& allIds) {
-    if (!core::parseSelection(allIds))
-        automation::raise(automation::errors::TypeMismatch,
-                          "La selección de registros no es válida: \"" + allIds +
-                              "\". Debe ser una lista de números enteros separados por comas.");
-    return allIds;
-}
-
 // The account the company has on the CFD server; nullopt when the server does not know it.
 std::optional<MySuiteAccount> serverAccount(std::int32_t businessEntityId) {
     auto row = openedCFDServerConnection()->openRecordset(
@@ -82,8 +73,13 @@ void fetchSelected(db::Connection* conn, std::int32_t moduleId, const std::strin
     auto account = serverAccount(entity);
     if (!account) return;
 
+    // The selection is checked before it enters the statement.
+    if (!core::parseSelection(allIds)) {
+        core::reportInvalidSelection(allIds, "Generación de archivo " + fileType);
+        return;
+    }
     const ModuleTable module = moduleTable(conn, moduleId);
-    const std::string query = selectionQuery(module.table, checkedSelection(allIds));
+    const std::string query = selectionQuery(module.table, allIds);
     const std::int16_t documentType = core::getDocumentTypeByModule(conn, moduleId).value_or(0);
 
     auto rows = core::requireConnection(conn).openRecordset(query);

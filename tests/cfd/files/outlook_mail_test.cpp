@@ -63,7 +63,7 @@ TEST_F(OutlookMailTest, BodiesAndRecipientOnlyWhenGiven) {
 TEST_F(OutlookMailTest, AnEmptyPathAmongTheAttachmentsShowsTheErrorInsteadOfTheMail) {
     const std::string folder = scratch("adjuntos");
     writeFile(folder + "a.pdf", "pdf");
-    for (const std::string attachment : {folder + "a.pdf;", folder + "a.pdf;;" + folder + "a.pdf"}) {
+    for (const std::string& attachment : {folder + "a.pdf;", folder + "a.pdf;;" + folder + "a.pdf"}) {
         ui->clearRecords();
         openOutlook("cliente@example.com", "Factura", "", attachment, false);
         EXPECT_EQ(messageTitles(), std::vector<std::string>{"CorvexLib.OpenOutlook"}) << attachment;

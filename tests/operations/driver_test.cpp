@@ -1,0 +1,85 @@
+// The operations as a scripted host runs them: the host driver on a database file holding the
+// operations' data set, one call per run; the public classes are created through the registry.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+class OperationsDriver : public ::testing::Test {
+protected:
+    void SetUp() override {
+#ifndef ADDIN_DRIVER
+        GTEST_SKIP() << "the host driver is not part of this build";
+#else
+        folder_ = stdfs::temp_directory_path() / ("operations-driver-" + std::to_string(::getpid()));
+        stdfs::remove_all(folder_);
+        stdfs::create_directories(folder_);
+        ::setenv("ADDIN_REGISTRY", (folder_ / "components.reg").c_str(), 1);
+        ASSERT_EQ(run("register").status, 0);
+        const auto seed = std::string(ADDIN_SOURCE_DIR) + "/tests/fixtures/seed/operations_demo.sql";
+        const auto created = run("new-db --layout ZVK9 --seed " + seed + " " + database());
+        ASSERT_EQ(created.status, 0) << created.out;
+#endif
+    }
+    void TearDown() override {
+        ::unsetenv("ADDIN_REGISTRY");
+        if (!folder_.empty()) stdfs::remove_all(folder_);
+    }
+
+    struct Run {
+        int status;
+        std::string out;
+    };
+
+    Run run(const std::string& arguments) const {
+#ifdef ADDIN_DRIVER
+        FILE* pipe = ::popen((std::string(ADDIN_DRIVER) + " " + arguments + " 2>&1").c_str(), "r");
+        Run r{0, {}};
+        std::array<char, 4096> buffer{};
+        while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) r.out.append(buffer.data(), n);
+        r.status = WEXITSTATUS(::pclose(pipe));
+        return r;
+#else
+        return {-1, {}};
+#endif
+    }
+
+    std::string onDatabase(const std::string& arguments) const {
+        const auto r = run("--db " + database() + " " + arguments);
+        EXPECT_EQ(r.status, 0) << r.out;
+        return r.out;
+    }
+
+    std::string database() const { return (folder_ / "host.db").string(); }
+
+    stdfs::path folder_;
+};
+
+TEST_F(OperationsDriver, OperationsAndPublicClassesAreReachedByName) {
+    EXPECT_EQ(onDatabase("Orrick.clsMain GetRate MXN USD"), "17.25\nRefreshGrid=False\n");
+    EXPECT_EQ(onDatabase("--set ModuleID=6002 --set 'AllIDs=6001, 6003' Orrick.clsMain ExecuteFunction SupplierReorder"),
+              "FORM frmSupplierReorder | Productos por ordenar | modeless\nRefreshGrid=True\n");
+    // Unanswered, the payment dialog is closed and nothing is booked.
+    EXPECT_EQ(onDatabase("--set AllIDs=6001 Orrick.clsMain ExecuteFunction InvoicePayment"),
+              "FORM frmInvoicePayment | Pago de factura | modal\nRefreshGrid=False\n");
+
+    for (const char* creatable : {"Orrick.clsProducts", "Orrick.clsDocuments", "Orrick.clsDocumentItems"}) {
+        const auto created = run(std::string(creatable) + " Count");
+        EXPECT_EQ(created.status, 0) << created.out;
+        EXPECT_EQ(created.out, "0\n") << creatable;
+    }
+    // The records only come from their collections.
+    for (const char* record : {"Orrick.clsProduct", "Orrick.clsDocument", "Orrick.clsDocumentItem"})
+        EXPECT_NE(run(std::string(record) + " Key").status, 0) << record;
+}
+
+}  // namespace

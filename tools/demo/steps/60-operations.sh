@@ -1,0 +1,49 @@
+# Orrick: invoice payments, rates, bank reports, e-wallet, bulk prices and supplier reorder
+db="$work/host.db"
+reports="$work/operations-templates"
+mkdir -p "$reports"
+
+# Interest and currency rates as the host's data give them.
+step --db "$db" Orrick.clsMain GetInterests 6001
+step --db "$db" Orrick.clsMain GetRate USD MXN
+step --db "$db" Orrick.clsMain GetRate MXN USD
+
+# Payment of invoice D-6001: one invoice at a time; nobody answers the dialog, so it is closed
+# and nothing is booked.
+step --db "$db" --set 'AllIDs=6001, 15' Orrick.clsMain ExecuteFunction InvoicePayment
+step --db "$db" --set 'AllIDs=6001' Orrick.clsMain ExecuteFunction InvoicePayment
+
+# E-wallet points and bulk prices: refusals, then the dialogs (closed unanswered).
+step --db "$db" --set ModuleID=6001 --set 'AllIDs=' Orrick.clsMain ExecuteFunction eWalletAddRemove
+step --db "$db" --set ModuleID=6001 --set UserID=1 --set 'AllIDs=6001, 6002' Orrick.clsMain ExecuteFunction eWalletAddRemove
+step --db "$db" --set 'AllIDs=' Orrick.clsMain ExecuteFunction ProductPriceChange
+step --db "$db" --set 'AllIDs=6001, 6002' Orrick.clsMain ExecuteFunction ProductPriceChange
+
+# Weekly balances and account statements, printed from their work tables.
+cat > "$reports/week_balance.htm" <<'HTML'
+<html><body><h1>Balance semanal</h1><table>
+<GROUPH Acc AccountID><tr><th colspan="6">Cuenta [AccountID]</th></tr></GROUPH Acc>
+<DETAIL><tr><td>[YearWeek]</td><td>[FORMAT(DateOperation,dd/mm/yyyy)]</td><td>[FORMAT(Amount,#,##0.00)]</td><td>[FORMAT(Balance,#,##0.00)]</td><td>[FORMAT(WeekStart,#,##0.00)]</td><td>[FORMAT(WeekEnd,#,##0.00)]</td></tr></DETAIL>
+</table></body></html>
+HTML
+cat > "$reports/statement.htm" <<'HTML'
+<html><body><h1>Estado de cuenta</h1><table>
+<DETAIL><tr><td>[OrderNo]</td><td>[AccountID]</td><td>[FORMAT(DateOperation,dd/mm/yyyy)]</td><td>[Purpose]</td><td>[FORMAT(AmountBank,#,##0.00)]</td><td>[FORMAT(AccountBalance,#,##0.00)]</td></tr></DETAIL>
+</table></body></html>
+HTML
+step --db "$db" Orrick.clsMain ExecuteFunction GenerateBankOperationWeekBalance
+step Brantly.Main GetHTML2 "$db" "SELECT * FROM tvBankOperationWeekBalanceTMP WHERE AccountID >= 6001 ORDER BY ID" "$reports/week_balance.htm" "$work/week_balance.html"
+step --db "$db" Orrick.clsMain ExecuteFunction GenerateAccountStatement
+step Brantly.Main GetHTML2 "$db" "SELECT * FROM tvReportAccountStatementTMP WHERE AccountID >= 6001 ORDER BY OrderNo" "$reports/statement.htm" "$work/statement.html"
+
+# Supplier reorder: a list whose key column is unknown only gets it; then the quantities to order
+# of three products go to the work table and the reorder window opens (without waiting).
+step --db "$db" --set ModuleID=6003 --set 'AllIDs=6001' Orrick.clsMain ExecuteFunction SupplierReorder
+step --db "$db" --set ModuleID=6002 --set 'AllIDs=6001, 6002, 6003' Orrick.clsMain ExecuteFunction SupplierReorder
+cat > "$reports/reorder.htm" <<'HTML'
+<html><body><h1>Productos por ordenar</h1><table>
+<DETAIL><tr><td>[StockID]</td><td>[Item]</td><td>[QtyToOrder]</td><td>[SupplierID]</td></tr></DETAIL>
+</table></body></html>
+HTML
+step Brantly.Main GetHTML2 "$db" "SELECT * FROM [Q-List Supplier Reorder Grid]" "$reports/reorder.htm" "$work/reorder.html"
+step --db "$db" --set ClientOrderID=5001 Orrick.clsMain OpenSupplierReorder

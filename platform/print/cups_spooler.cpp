@@ -8,6 +8,7 @@
 #include <ctime>
 #include <map>
 
+#include "platform/automation/error.h"
 #include "platform/print/cups_mapping.h"
 
 namespace print {
@@ -375,6 +376,62 @@ bool CupsSpooler::serverAnswers() {
     Response response(cupsDoRequest(http, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/"));
     httpClose(http);
     return response.get() != nullptr;
+}
+
+namespace {
+
+// The destination libcups hands out for one name ("queue" or "queue/instance").
+class NamedDestination {
+public:
+    explicit NamedDestination(std::string_view name) {
+        const auto slash = name.find('/');
+        const std::string queue(name.substr(0, slash));
+        const std::string instance = slash == std::string_view::npos ? std::string() : std::string(name.substr(slash + 1));
+        dest_ = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.empty() ? nullptr : queue.c_str(),
+                                 instance.empty() ? nullptr : instance.c_str());
+    }
+    ~NamedDestination() {
+        if (dest_ != nullptr) cupsFreeDests(1, dest_);
+    }
+    NamedDestination(const NamedDestination&) = delete;
+    NamedDestination& operator=(const NamedDestination&) = delete;
+    cups_dest_t* get() const { return dest_; }
+
+private:
+    cups_dest_t* dest_ = nullptr;
+};
+
+[[noreturn]] void raisePrintFailure(const std::string& what) {
+    const char* message = cupsLastErrorString();
+    automation::raise(automation::errors::ObjectError + spooler_error::GeneralFailure,
+                      what + (message != nullptr && *message != '\0' ? std::string(": ") + message : std::string()));
+}
+
+}  // namespace
+
+void CupsSpooler::printText(std::string_view printer, std::string_view title, std::string_view text) {
+    NamedDestination dest(printer);
+    if (dest.get() == nullptr)
+        raisePrintFailure(printer.empty() ? std::string("No printer named") : "Printer " + std::string(printer) + " not found");
+    const std::string titleText(title);
+    const char* queue = dest.get()->name;
+    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue, titleText.c_str(), dest.get()->num_options,
+                                  dest.get()->options);
+    if (job == 0) raisePrintFailure("The print job could not be created on " + std::string(printer));
+
+    bool sent = cupsStartDocument(CUPS_HTTP_DEFAULT, queue, job, titleText.c_str(), CUPS_FORMAT_TEXT, 1) ==
+                HTTP_STATUS_CONTINUE;
+    sent = sent && cupsWriteRequestData(CUPS_HTTP_DEFAULT, text.data(), text.size()) == HTTP_STATUS_CONTINUE;
+    // The document must be finished whatever happened, so that the connection is usable again.
+    const bool finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, queue) <= IPP_STATUS_OK_CONFLICTING;
+    if (!sent || !finished) {
+        const char* message = cupsLastErrorString();
+        const std::string detail = message != nullptr ? message : "";
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, queue, job, 0);
+        automation::raise(automation::errors::ObjectError + spooler_error::GeneralFailure,
+                          "The print job could not be sent to " + std::string(printer) +
+                              (detail.empty() ? std::string() : ": " + detail));
+    }
 }
 
 }  // namespace print

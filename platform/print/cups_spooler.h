@@ -21,6 +21,7 @@ public:
     bool controlJob(std::string_view printer, std::int32_t jobId, JobControl command) override;
     bool setJobPosition(std::string_view printer, std::int32_t jobId, std::int32_t position) override;
     bool canAdminister(std::string_view printer) override;
+    void printText(std::string_view printer, std::string_view title, std::string_view text) override;
 
     // Whether a CUPS daemon answers at all (within two seconds).
     static bool serverAnswers();

@@ -191,4 +191,17 @@ bool FakeSpooler::canAdminister(std::string_view printer) {
     return canAdminister_ && find(printer) != nullptr;
 }
 
+void FakeSpooler::printText(std::string_view printer, std::string_view title, std::string_view text) {
+    std::lock_guard lock(mutex_);
+    checkFailure();
+    const Printer* p = find(printer);
+    if (p == nullptr) throw SpoolerError(spooler_error::InvalidPrinterName, errorText(spooler_error::InvalidPrinterName));
+    printed_.push_back({p->record.printerName, std::string(title), std::string(text)});
+}
+
+std::vector<FakeSpooler::PrintedText> FakeSpooler::printed() const {
+    std::lock_guard lock(mutex_);
+    return printed_;
+}
+
 }  // namespace print

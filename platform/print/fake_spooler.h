@@ -41,6 +41,12 @@ public:
     bool controlJob(std::string_view printer, std::int32_t jobId, JobControl command) override;
     bool setJobPosition(std::string_view printer, std::int32_t jobId, std::int32_t position) override;
     bool canAdminister(std::string_view printer) override;
+    void printText(std::string_view printer, std::string_view title, std::string_view text) override;
+
+    struct PrintedText {
+        std::string printer, title, text;
+    };
+    std::vector<PrintedText> printed() const;
 
 private:
     struct Printer {
@@ -61,6 +67,7 @@ private:
     std::vector<std::string> defaultHistory_;
     std::int32_t failure_ = 0;
     bool canAdminister_ = true;
+    std::vector<PrintedText> printed_;
 };
 
 }  // namespace print

@@ -157,6 +157,11 @@ public:
     // Whether this user may pause, resume and purge the printer.
     virtual bool canAdminister(std::string_view printer) = 0;
 
+    // Prints a plain-text document as one job on the printer, with the printer's saved
+    // options. Raises an automation error with the spooler's message when the job cannot be
+    // made or sent; a job made but not sent is cancelled again.
+    virtual void printText(std::string_view printer, std::string_view title, std::string_view text) = 0;
+
     // The printer's record; raises SpoolerError with InvalidPrinterName when it is missing,
     // which is not the same as a printer whose status is 0 (ready).
     PrinterRecord printer(std::string_view name);

@@ -8,7 +8,7 @@
 #include "platform/ui/message_box.h"
 #include "printing/labels/label_template.h"
 #include "printing/labels/printer_object.h"
-#include "printing/printers/diagnostics.h"
+#include "core/diagnostics.h"
 #include "printing/printers/printer_info.h"
 
 namespace labels {
@@ -18,7 +18,7 @@ namespace {
 constexpr const char* Component = "Tivoran";
 constexpr const char* Title = "Impresión de código de barras";
 
-void skipped(std::string_view step, const std::exception& failure) { printers::recordSkipped(Component, step, failure); }
+void skipped(std::string_view step, const std::exception& failure) { core::logSkippedFailure(step, failure); }
 
 // Makes the chosen printer the default for the object's lifetime. An empty name, or the name of
 // the default printer itself (letter case included), changes nothing. When the default printer
@@ -43,7 +43,7 @@ public:
     ~DefaultPrinterSwitch() {
         if (!switched_) return;
         if (!previousKnown_) {
-            printers::recordSkipped(Component, "restoring the default printer",
+            core::logSkippedFailure("restoring the default printer",
                                     "the default printer before printing could not be read");
             return;
         }
@@ -78,7 +78,7 @@ void printRecords(db::Recordset& records, const std::string& templateText, std::
         try {
             if (records.hasField(column)) return records.value(column).textOr("");
             if (reported.insert(column).second)
-                printers::recordSkipped(Component, "the tag [" + column + "]", "the records have no column " + column);
+                core::logSkippedFailure("the tag [" + column + "]", "the records have no column " + column);
         } catch (const std::exception& e) {
             if (reported.insert(column).second) skipped("the tag [" + column + "]", e);
         }

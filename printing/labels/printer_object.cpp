@@ -4,7 +4,7 @@
 
 #include "platform/config/config.h"
 #include "platform/fs/windows_path.h"
-#include "printing/labels/cups_document_sink.h"
+#include "printing/labels/spooler_document_sink.h"
 #include "printing/labels/file_document_sink.h"
 
 namespace labels {
@@ -33,7 +33,7 @@ std::shared_ptr<DocumentSink> currentSink() {
     }
     const std::string file = config::get("Tivoran", "PrintToFile");
     if (!file.empty()) return std::make_shared<FileDocumentSink>(fs::localPath(file));
-    return std::make_shared<CupsDocumentSink>();
+    return std::make_shared<SpoolerDocumentSink>();
 }
 
 std::string documentText(const PrintedDocument& document) {

@@ -7,10 +7,9 @@
 
 namespace labels {
 
-class CupsDocumentSink : public DocumentSink {
+class SpoolerDocumentSink : public DocumentSink {
 public:
-    // Raises an automation error with the spooler's message when the job cannot be made or sent;
-    // a job that was made but not sent is cancelled again.
+    // Raises an automation error with the spooler's message when the job cannot be made or sent.
     void submit(const PrintedDocument& document) override;
 };
 

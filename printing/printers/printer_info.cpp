@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "printing/printers/diagnostics.h"
+#include "core/diagnostics.h"
 
 namespace printers {
 
@@ -89,8 +89,7 @@ void CPrinterInfo::ShowPropertiesDialog(std::int32_t) {
     } catch (const print::SpoolerError&) {
         return;  // as a printer that cannot be opened: nothing to show
     }
-    recordSkipped("Printer toolkit", "showing the properties of " + deviceName_,
-                  "the spooler offers no properties dialog");
+    core::logSkippedFailure("showing the properties of " + deviceName_, "the spooler offers no properties dialog");
 }
 
 std::string CPrinterInfo::StatusText() const {

@@ -6,7 +6,8 @@
 #include <iterator>
 
 #include "platform/db/connection.h"
-#include "printing/printers/diagnostics.h"
+#include "core/component.h"
+#include "core/diagnostics.h"
 
 namespace labels_test {
 
@@ -65,11 +66,12 @@ LabelsEnvironment::LabelsEnvironment()
     print::install(spooler_);
     labels::installSink(sink_);
     ui::installForThread(ui_);
-    printers::setDiagnosticSink([log = log_](const std::string& line) { log->push_back(line); });
+    core::setComponentName("Tivoran");
+    core::setDiagnosticSink([log = log_](const std::string& line) { log->push_back(line); });
 }
 
 LabelsEnvironment::~LabelsEnvironment() {
-    printers::setDiagnosticSink({});
+    core::setDiagnosticSink({});
     ui::installForThread(nullptr);
     labels::installSink(nullptr);
     print::install(nullptr);

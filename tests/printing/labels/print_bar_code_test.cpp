@@ -130,7 +130,7 @@ TEST_F(PrintBarCodeTest, APrinterThatRefusesTheJobIsRecordedAndTheDefaultRestore
     printCodes(1, "Zebra");
     EXPECT_EQ(env_.spooler().defaultPrinter(), "Office");
     ASSERT_EQ(env_.logLines().size(), 1u);
-    EXPECT_EQ(env_.logLines()[0], "Tivoran: handing the labels to the printer skipped: The printer refused the job");
+    EXPECT_EQ(env_.logLines()[0], "Tivoran: handing the labels to the printer: skipped: The printer refused the job");
 }
 
 TEST_F(PrintBarCodeTest, AnUnreachableSpoolerStillPrintsAndLeavesTheDefaultAlone) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/print/fake_spooler.h"
-#include "printing/printers/diagnostics.h"
+#include "core/diagnostics.h"
 #include "printing/printers/printer_info.h"
 
 using namespace printers;
@@ -249,14 +249,14 @@ TEST_F(PrinterInfoTest, TheJobListFollowsThePrinter) {
 
 TEST_F(PrinterInfoTest, PropertiesDialogIsRecordedForAKnownPrinterOnly) {
     std::vector<std::string> lines;
-    setDiagnosticSink([&](const std::string& line) { lines.push_back(line); });
+    core::setDiagnosticSink([&](const std::string& line) { lines.push_back(line); });
     CPrinterInfo laser;
     laser.setDeviceName("Laser");
     laser.ShowPropertiesDialog(0);
     CPrinterInfo unknown;
     unknown.setDeviceName("Nowhere");
     unknown.ShowPropertiesDialog(0);
-    setDiagnosticSink({});
+    core::setDiagnosticSink({});
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("Laser"), std::string::npos) << lines[0];
 }

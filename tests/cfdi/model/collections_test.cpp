@@ -158,7 +158,9 @@ TEST_F(CollectionsTest, ClassListOffersTheCollectionsForCreation) {
     for (const auto& e : entries) {
         const bool collection = e.progId.back() == 's';
         EXPECT_EQ(e.creatable, collection) << e.progId;
-        if (collection) EXPECT_EQ(e.create()->classInfo().name(), e.progId.substr(std::string("Sellaro.").size()));
+        if (collection) {
+            EXPECT_EQ(e.create()->classInfo().name(), e.progId.substr(std::string("Sellaro.").size()));
+        }
     }
 }
 

@@ -2,20 +2,15 @@
 // one call per run, reading what it prints.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "tests/support/driver.h"
+
 namespace {
 
 namespace stdfs = std::filesystem;
-
-struct DriverRun {
-    int status;
-    std::string out;
-};
 
 class DriverTest : public ::testing::Test {
 protected:
@@ -28,15 +23,7 @@ protected:
     }
     static void TearDownTestSuite() { stdfs::remove_all(folder_); }
 
-    static DriverRun run(const std::string& arguments) {
-        std::string command = std::string(ADDIN_BINARY_DIR) + "/bin/addin " + arguments + " 2>&1";
-        DriverRun r{0, {}};
-        FILE* p = popen(command.c_str(), "r");
-        std::array<char, 4096> buf{};
-        while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
-        r.status = WEXITSTATUS(pclose(p));
-        return r;
-    }
+    static driver_support::Result run(const std::string& arguments) { return driver_support::run(arguments); }
     static std::string db() { return (folder_ / "host.db").string(); }
 
     static stdfs::path folder_;

@@ -4,6 +4,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include "tests/support/driver.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,22 +28,6 @@ void registerComponent(const fsys::path& registry) {
     ASSERT_EQ(registerServer(error, sizeof error), 0) << error;
 }
 
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-std::pair<std::string, int> runDriver(const std::string& driver, const std::vector<std::string>& args) {
-    std::string command = quoted(driver);
-    for (const auto& a : args) command += " " + quoted(a);
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    int status = ::pclose(pipe);
-    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
 
 }  // namespace
 
@@ -65,9 +51,6 @@ TEST(TivoranComponent, CreatedByProgramIdentifierAndCalledByName) {
 }
 
 TEST(TivoranDriver, PrintsLabelsToTheFileOfTheSetting) {
-#ifndef ADDIN_DRIVER
-    GTEST_SKIP() << "the host driver is not part of this build";
-#else
     registerComponent(labels_test::scratchFolder() / "driver.reg");
     const auto printed = labels_test::scratchFolder() / "driver-printed.txt";
     ::setenv(config::variableName("Tivoran", "PrintToFile").c_str(), printed.c_str(), 1);
@@ -75,26 +58,25 @@ TEST(TivoranDriver, PrintsLabelsToTheFileOfTheSetting) {
     auto tpl = labels_test::scratchFolder() / "driver.txt";
     labels_test::writeBytes(tpl, "[Code]||[Description]\r\n");
 
-    auto [text, status] = runDriver(ADDIN_DRIVER, {"Tivoran.clsMain", "PrintBarCode", tpl.string(), "1",
+    auto [text, status] = driver_support::run(std::vector<std::string>{"Tivoran.clsMain", "PrintBarCode", tpl.string(), "1",
                                                    "@db:" + labels_test::fixtureDatabase().string(),
                                                    "SELECT * FROM Products WHERE ID = 2"});
     EXPECT_EQ(status, 0) << text;
     EXPECT_EQ(labels_test::readBytes(printed), "B-002\nTuerca\n\f");
 
-    std::tie(text, status) = runDriver(ADDIN_DRIVER, {"Tivoran.clsMain", "PrintBarCode", "/no/such/label.txt", "1",
-                                                      "@db:" + labels_test::fixtureDatabase().string(), "Products"});
+    std::tie(text, status) = driver_support::run(std::vector<std::string>{"Tivoran.clsMain", "PrintBarCode", "/no/such/label.txt", "1",
+                                                      "@db:" + labels_test::fixtureDatabase().string(), "Products"}).pair();
     EXPECT_EQ(status, 0) << text;
     EXPECT_NE(text.find("MSGBOX Impresión de código de barras | information | Archivo '/no/such/label.txt' no encontrado"),
               std::string::npos)
         << text;
 
-    std::tie(text, status) = runDriver(ADDIN_DRIVER, {"Tivoran.clsMain", "PrintBarCode2", tpl.string(), "1",
-                                                      tpl.string(), "Products"});
+    std::tie(text, status) = driver_support::run(std::vector<std::string>{"Tivoran.clsMain", "PrintBarCode2", tpl.string(), "1",
+                                                      tpl.string(), "Products"}).pair();
     EXPECT_NE(status, 0);
     EXPECT_NE(text.find("ERROR"), std::string::npos) << text;
 
     ::unsetenv(config::variableName("Tivoran", "PrintToFile").c_str());
     ::unsetenv("CUPS_SERVER");
     ::unsetenv("ADDIN_REGISTRY");
-#endif
 }

@@ -1,0 +1,29 @@
+#pragma once
+// Runs the host driver of this build as a scripted host would: one call per run, reading what
+// it prints (output and error output together) and its exit status.
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace driver_support {
+
+struct Result {
+    std::string out;
+    int status;
+    std::pair<std::string, int> pair() const { return {out, status}; }
+};
+
+// The driver of this build.
+std::string driverPath();
+
+// One word for the shell, whatever it holds.
+std::string quote(std::string_view word);
+std::string quoteAll(const std::vector<std::string>& words);
+
+// Runs the driver with the arguments, written as shell text (see quote).
+Result run(const std::string& arguments);
+Result run(const std::vector<std::string>& words);
+
+}  // namespace driver_support

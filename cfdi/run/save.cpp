@@ -1,0 +1,129 @@
+#include "cfdi/run/save.h"
+
+#include <exception>
+#include <string>
+
+#include "cfdi/document_files.h"
+#include "cfdi/run/document_tables.h"
+#include "cfdi/thread_state.h"
+#include "core/data_access.h"
+#include "platform/automation/error.h"
+#include "platform/db/recordset.h"
+#include "platform/ui/message_box.h"
+
+namespace cfdi::run {
+
+namespace {
+
+using automation::Variant;
+
+constexpr std::int16_t Failed = -1;
+
+Variant textOrNull(const std::string& text) { return text.empty() ? Variant::null() : Variant(text); }
+
+std::shared_ptr<db::Recordset> openRow(db::Connection& conn, const std::string& query, std::int32_t key) {
+    return conn.openRecordset(query + std::to_string(key), db::CursorKind::ForwardOnly, db::LockKind::Optimistic);
+}
+
+// Older credit-note stamp tables were keyed by the invoice; that column (and its indexes) has
+// to go before a credit note's row can be written.
+// The host's own engine takes "DROP INDEX <name> ON <table>"; the embedded engine names indexes
+// per database and has no index for the primary key, so a missing one is no failure there.
+void dropIndex(db::Connection& conn, const std::string& index, const std::string& table) {
+    try {
+        conn.execute("DROP INDEX " + index + " ON " + table);
+    } catch (const automation::AutomationError&) {
+        conn.execute("DROP INDEX IF EXISTS [" + index + "]");
+    }
+}
+
+void dropObsoleteCreditNoteKey(db::Connection& conn) {
+    if (!core::tableHasField(&conn, "InvoiceID", "tvCreditNotesCFD")) return;
+    dropIndex(conn, "InvoiceID", "tvCreditNotesCFD");
+    dropIndex(conn, "PrimaryKey", "tvCreditNotesCFD");
+    conn.execute("ALTER TABLE [tvCreditNotesCFD] DROP COLUMN [InvoiceID]");
+}
+
+void writeDocumentRow(db::Recordset& row, const model::Document& d) {
+    row.setValue("DocumentCFDID", Variant(d.DocumentCFDID));
+    row.setValue("CFDStatusID", Variant(d.CFDStatusID));
+    if (d.RespuestaDateDocument.serial != 0) row.setValue("DateDocument", Variant(d.RespuestaDateDocument));
+    row.setValue("CFDStatusError", Variant::null());
+    if (!d.RespuestaError.empty() && d.CFDStatusID == Failed) row.setValue("CFDStatusError", Variant(d.RespuestaError));
+    row.setValue("CFDStatusCancelledID", Variant(d.CFDStatusCancelledID));
+    row.setValue("CFDStatusCancelledError", Variant::null());
+    const Variant cancelledOn =
+        d.RespuestaDateCancelled.serial == 0 ? Variant::null() : Variant(d.RespuestaDateCancelled);
+    row.setValue("CancelledOn", cancelledOn);
+    if (core::recordsetHasField("Canceled", &row)) row.setValue("Canceled", Variant(!cancelledOn.isNull()));
+    if (!d.RespuestaError.empty() && d.CFDStatusCancelledID == Failed)
+        row.setValue("CFDStatusCancelledError", Variant(d.RespuestaError));
+    row.setValue("Serial", textOrNull(d.Serial));
+    row.setValue("Folio", textOrNull(d.Folio));
+}
+
+void writeCfdRow(db::Recordset& row, const model::Document& d, std::int32_t key) {
+    row.setValue("DocumentID", Variant(key));
+    row.setValue("CFDSello", textOrNull(d.RespuestaCFDSello));
+    row.setValue("CFDCadenaOriginal", textOrNull(d.RespuestaCFDCadenaOriginal));
+    row.setValue("CFDCertificado", textOrNull(d.RespuestaCFDCertificado));
+    row.setValue("CFDAprobacion", textOrNull(d.RespuestaCFDAprobacion));
+    row.setValue("CFDIFolioFiscal", textOrNull(d.RespuestaCFDIFolioFiscal));
+    row.setValue("CFDIFechaCertificacion", textOrNull(d.RespuestaCFDIFechaCertificacion));
+    row.setValue("CFDINumSerieCertificadoSAT", textOrNull(d.RespuestaCFDINumSerieCertificadoSAT));
+    row.setValue("CFDINumSerieCertificadoEmisor", textOrNull(d.RespuestaCFDINumSerieCertificadoEmisor));
+    row.setValue("CFDISelloDigitalSAT", textOrNull(d.RespuestaCFDISelloDigitalSAT));
+    row.setValue("CFDISelloDigitalEmisor", textOrNull(d.RespuestaCFDISelloDigitalEmisor));
+    row.setValue("CFDICadenaOriginalCFDI", textOrNull(d.RespuestaCFDICadenaOriginal));
+    row.setValue("CFDITimbreImage", textOrNull(d.RespuestaCFDITimbreImage));
+    row.setValue("CFDIFechaExpedicion", textOrNull(d.RespuestaCFDIFechaExpedicion));
+    row.setValue("PAC", Variant(serviceAccount().pac));
+}
+
+void writeDisplayNumber(db::Connection& conn, const model::Document& d, std::int32_t key) {
+    if (!core::tableExists(&conn, "docDocumentFlat")) return;
+    auto row = openRow(conn, "SELECT * FROM docDocumentFlat WHERE DocumentID=", key);
+    if (!row->eof()) {
+        row->setValue("DocNumber", textOrNull(d.Serial + d.Folio));
+        row->update();
+    }
+    row->close();
+}
+
+void save(const model::Document& d) {
+    db::Connection* conn = hostConnection();
+    if (!conn) throw automation::AutomationError(automation::errors::ObjectError, "No hay conexión con la base de datos");
+    const std::int32_t layout = hostContext().dataStructureVersion;
+    const std::int32_t key = hostDocumentId(d.DocumentID);
+    const DocumentTables tables = documentTables(layout, d.DocumentTypeID);
+    if (layout != NewerLayout && tables.creditNoteKind) dropObsoleteCreditNoteKey(*conn);
+
+    auto documentRow = openRow(*conn, tables.documentRowQuery, key);
+    if (!documentRow->eof()) {
+        writeDocumentRow(*documentRow, d);
+        documentRow->update();
+    }
+    documentRow->close();
+
+    auto cfdRow = openRow(*conn, tables.cfdRowQuery, key);
+    if (cfdRow->eof()) cfdRow->addNew();
+    writeCfdRow(*cfdRow, d, key);
+    cfdRow->update();
+    cfdRow->close();
+
+    if (layout == NewerLayout) writeDisplayNumber(*conn, d, key);
+}
+
+}  // namespace
+
+void saveDocument(const model::Document& document) {
+    try {
+        save(document);
+    } catch (const automation::AutomationError& e) {
+        ui::messageBox(e.description(), ui::Buttons::OK, ui::Icon::Information, "Guardando documento");
+    } catch (const std::exception& e) {
+        ui::messageBox(e.what(), ui::Buttons::OK, ui::Icon::Information, "Guardando documento");
+    }
+}
+
+}  // namespace cfdi::run

@@ -1,0 +1,148 @@
+// Save writes the PAC's answer into the host tables of both layouts.
+
+#include <gtest/gtest.h>
+
+#include "cfdi/model/document.h"
+#include "cfdi/run/save.h"
+#include "cfdi/thread_state.h"
+#include "platform/runtime/date.h"
+#include "tests/cfdi/cfdi_fixture.h"
+
+namespace {
+
+using automation::Variant;
+using cfditest::Layout;
+
+class SaveTest : public cfditest::SellaroTest {
+protected:
+    Variant cell(const std::string& sql) { return database->conn().scalar(sql); }
+
+    static cfdi::model::Document stamped(std::int32_t id, std::int32_t type) {
+        cfdi::model::Document d;
+        d.DocumentID = id;
+        d.DocumentTypeID = type;
+        d.DocumentCFDID = 7001;
+        d.CFDStatusID = 3;
+        d.Serial = "A";
+        d.Folio = "17";
+        d.RespuestaDateDocument = runtime::fromCivil(2026, 12, 1, 9, 15);
+        d.RespuestaCFDSello = "sello";
+        d.RespuestaCFDIFolioFiscal = "0F1E2D3C-UUID";
+        d.RespuestaCFDICadenaOriginal = "||1.0|uuid||";
+        return d;
+    }
+};
+
+TEST_F(SaveTest, StampedInvoiceOlderLayoutWritesRowAndCreatesStampRow) {
+    useLayout(Layout::ZVK9);
+    cfdi::serviceAccount().pac = 2;
+    seed("INSERT INTO tvInvoices (InvoiceID, CFDStatusError, DateCancel, Canceled) "
+         "VALUES (45, 'old error', '2026-11-01', 1)");
+    auto d = stamped(45, 5);
+    d.PAC = 1;  // the account's PAC is stored, not the document's
+    cfdi::run::saveDocument(d);
+
+    EXPECT_TRUE(shown().empty());
+    EXPECT_EQ(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=45").toLong(), 3);
+    EXPECT_EQ(cell("SELECT DocumentCFDID FROM tvInvoices WHERE InvoiceID=45").toLong(), 7001);
+    EXPECT_TRUE(cell("SELECT CFDStatusError FROM tvInvoices WHERE InvoiceID=45").isNull());
+    EXPECT_TRUE(cell("SELECT DateCancel FROM tvInvoices WHERE InvoiceID=45").isNull());
+    EXPECT_FALSE(cell("SELECT Canceled FROM tvInvoices WHERE InvoiceID=45").toBool());
+    EXPECT_EQ(cell("SELECT SeriesInvoiceNumber FROM tvInvoices WHERE InvoiceID=45").toText(), "A");
+    EXPECT_EQ(cell("SELECT InvoiceNumber FROM tvInvoices WHERE InvoiceID=45").toText(), "17");
+    EXPECT_EQ(cell("SELECT [Date Invoice] FROM tvInvoices WHERE InvoiceID=45").toDate().serial,
+              runtime::fromCivil(2026, 12, 1, 9, 15).serial);
+    EXPECT_EQ(cell("SELECT CFDSello FROM tvInvoicesCFD WHERE InvoiceID=45").toText(), "sello");
+    EXPECT_EQ(cell("SELECT CFDIFolioFiscal FROM tvInvoicesCFD WHERE InvoiceID=45").toText(), "0F1E2D3C-UUID");
+    EXPECT_EQ(cell("SELECT CFDICadenaOriginalCFDI FROM tvInvoicesCFD WHERE InvoiceID=45").toText(), "||1.0|uuid||");
+    EXPECT_TRUE(cell("SELECT CFDCertificado FROM tvInvoicesCFD WHERE InvoiceID=45").isNull());
+    EXPECT_EQ(cell("SELECT PAC FROM tvInvoicesCFD WHERE InvoiceID=45").toLong(), 2);
+
+    // A second save updates the same stamp row.
+    d.RespuestaCFDSello = "otro";
+    cfdi::run::saveDocument(d);
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM tvInvoicesCFD").toLong(), 1);
+    EXPECT_EQ(cell("SELECT CFDSello FROM tvInvoicesCFD WHERE InvoiceID=45").toText(), "otro");
+}
+
+TEST_F(SaveTest, ErrorTextGoesToTheColumnOfTheFailedStep) {
+    useLayout(Layout::ZVK9);
+    seed("INSERT INTO tvHonoraryNotes (HonoraryNoteID, [Date HonoraryNote]) VALUES (8, '2026-10-10')");
+    cfdi::model::Document d;
+    d.DocumentID = 8;
+    d.DocumentTypeID = 8;
+    d.DocumentCFDID = 1;
+    d.CFDStatusID = -1;
+    d.RespuestaError = "RFC inválido";
+    cfdi::run::saveDocument(d);
+    EXPECT_EQ(cell("SELECT CFDStatusError FROM tvHonoraryNotes WHERE HonoraryNoteID=8").toText(), "RFC inválido");
+    EXPECT_TRUE(cell("SELECT CFDStatusCancelledError FROM tvHonoraryNotes WHERE HonoraryNoteID=8").isNull());
+    EXPECT_TRUE(cell("SELECT SeriesHonoraryNoteNumber FROM tvHonoraryNotes WHERE HonoraryNoteID=8").isNull());
+    // A zero answer date keeps the stored date.
+    EXPECT_FALSE(cell("SELECT [Date HonoraryNote] FROM tvHonoraryNotes WHERE HonoraryNoteID=8").isNull());
+
+    d.CFDStatusID = 3;
+    d.CFDStatusCancelledID = -1;
+    d.RespuestaError = "Cancelación rechazada";
+    cfdi::run::saveDocument(d);
+    EXPECT_TRUE(cell("SELECT CFDStatusError FROM tvHonoraryNotes WHERE HonoraryNoteID=8").isNull());
+    EXPECT_EQ(cell("SELECT CFDStatusCancelledError FROM tvHonoraryNotes WHERE HonoraryNoteID=8").toText(),
+              "Cancelación rechazada");
+}
+
+TEST_F(SaveTest, NewerLayoutWritesCancellationStampRowAndDisplayNumber) {
+    useLayout(Layout::QN);
+    cfdi::serviceAccount().pac = 1;
+    setParameter("CFDDocumentIDRange", "3");
+    seed("INSERT INTO docDocument (DocumentID) VALUES (152);"
+         "INSERT INTO docDocumentFlat (DocumentID, DocNumber) VALUES (152, 'x')");
+    auto d = stamped(3000152, 5);
+    d.CFDStatusCancelledID = -1;
+    d.RespuestaError = "sin respuesta";
+    d.RespuestaDateCancelled = runtime::fromCivil(2026, 12, 2, 0, 0);
+    cfdi::run::saveDocument(d);
+
+    EXPECT_TRUE(shown().empty());
+    EXPECT_EQ(cell("SELECT CFDDocumentID FROM docDocument WHERE DocumentID=152").toLong(), 7001);
+    EXPECT_EQ(cell("SELECT CFDStatusCancelError FROM docDocument WHERE DocumentID=152").toText(), "sin respuesta");
+    EXPECT_FALSE(cell("SELECT CancelledOn FROM docDocument WHERE DocumentID=152").isNull());
+    EXPECT_TRUE(cell("SELECT Canceled FROM docDocument WHERE DocumentID=152").toBool());
+    EXPECT_EQ(cell("SELECT FolioPrefix FROM docDocument WHERE DocumentID=152").toText(), "A");
+    EXPECT_EQ(cell("SELECT PAC FROM docDocumentCFD WHERE DocumentID=152").toLong(), 1);
+    EXPECT_EQ(cell("SELECT DocNumber FROM docDocumentFlat WHERE DocumentID=152").toText(), "A17");
+
+    d.Serial.clear();
+    d.Folio.clear();
+    cfdi::run::saveDocument(d);
+    EXPECT_TRUE(cell("SELECT DocNumber FROM docDocumentFlat WHERE DocumentID=152").isNull());
+}
+
+TEST_F(SaveTest, IdBelowTheRangeOffsetAndMissingHostRow) {
+    useLayout(Layout::QN);
+    setParameter("CFDDocumentIDRange", "3");
+    auto d = stamped(152, 5);  // smaller than the offset: the key stays 152
+    cfdi::run::saveDocument(d);
+    EXPECT_TRUE(shown().empty());
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM docDocument").toLong(), 0);
+    EXPECT_EQ(cell("SELECT CFDSello FROM docDocumentCFD WHERE DocumentID=152").toText(), "sello");
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM docDocumentFlat").toLong(), 0);
+}
+
+TEST_F(SaveTest, CreditNoteStampTableLosesItsObsoleteInvoiceKeyFirst) {
+    useLayout(Layout::ZVK9);
+    seed("ALTER TABLE tvCreditNotesCFD ADD COLUMN InvoiceID INTEGER;"
+         "CREATE INDEX InvoiceID ON tvCreditNotesCFD (InvoiceID);"
+         "INSERT INTO tvCreditNotes (CreditNoteID) VALUES (6)");
+    cfdi::run::saveDocument(stamped(6, 6));
+    EXPECT_TRUE(shown().empty()) << (shown().empty() ? "" : shown()[0].text);
+    EXPECT_EQ(cell("SELECT CFDSello FROM tvCreditNotesCFD WHERE CreditNoteID=6").toText(), "sello");
+}
+
+TEST_F(SaveTest, FailureIsShownAndSaveReturns) {
+    useLayout(Layout::ZVK9);
+    cfdi::run::saveDocument(stamped(1, 4));  // a kind without tables
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown()[0].title, "Guardando documento");
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include "cfdi/model/document.h"
 #include "cfdi/model/operations.h"
+#include "cfdi/run/numbering.h"
 #include "cfdi/run/save.h"
 
 namespace cfdi::run {
@@ -16,6 +17,8 @@ void provideOperations() {
         saveDocument(d);
         return Variant();
     });
+    model::provideDocumentOperation("GetNextFolio", [](model::Document& d, Args&) { return Variant(getNextFolio(d)); });
+    model::provideDocumentOperation("CanCancel", [](model::Document& d, Args&) { return Variant(canCancel(d)); });
 }
 
 }  // namespace cfdi::run

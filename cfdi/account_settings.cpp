@@ -1,0 +1,247 @@
+#include "cfdi/account_settings.h"
+
+#include <optional>
+#include <string_view>
+
+#include "cfdi/account_service.h"
+#include "cfdi/operations.h"
+#include "cfdi/service_config.h"
+#include "cfdi/settings.h"
+#include "cfdi/thread_state.h"
+#include "core/diagnostics.h"
+#include "core/text_edit.h"
+#include "core/to_number.h"
+#include "platform/automation/error.h"
+#include "platform/runtime/date.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/text.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/ui.h"
+
+namespace cfdi {
+
+namespace {
+
+using automation::Variant;
+
+constexpr const char* AccountTitle = "Recuperando información de cliente";
+
+// What one answer carries beyond the account fields: values of this call only.
+struct AnswerExtras {
+    std::string minTv, minPm, minQn;
+    double messageId = 0;
+    std::string messageTitle, messageBody, messageOptions;
+};
+
+void applyPair(std::string_view key, const std::string& value, AnswerExtras& extras) {
+    ServiceAccount& account = serviceAccount();
+    if (key == "Requestor") account.requestor = value;
+    else if (key == "CFDI") account.cfdi = Variant(value).toBool();
+    else if (key == "TestMode") account.testMode = Variant(value).toBool();
+    else if (key == "User") account.pacUser = value;
+    else if (key == "RFC") hostContext().rfc = std::string(core::trimBlanks(value));
+    else if (key == "CFDMailProcessError") account.cfdMailProcessError = value;
+    else if (key == "PAC") account.pac = Variant(value).toLong();
+    else if (key == "MinTVVersion") extras.minTv = value;
+    else if (key == "MinPMVersion") extras.minPm = value;
+    else if (key == "MinQNVersion") extras.minQn = value;
+    else if (key == "MessageID") extras.messageId = core::toNumber(Variant(value));
+    else if (key == "MessageTitle") extras.messageTitle = value;
+    else if (key == "MessageBody") extras.messageBody = value;
+    else if (key == "MessageResponseOptions") extras.messageOptions = value;
+}
+
+// "key=value|key=value|": each pair is applied as it is read, so a fault leaves the pairs
+// before it applied.
+AnswerExtras readAnswer(std::string_view answer) {
+    AnswerExtras extras;
+    std::string_view rest = answer;
+    while (true) {
+        const auto equals = rest.find('=');
+        if (equals == std::string_view::npos) break;
+        const std::string_view key = rest.substr(0, equals);
+        rest = rest.substr(equals + 1);
+        const auto bar = rest.find('|');
+        if (bar == std::string_view::npos)
+            automation::raise(automation::errors::InvalidCall,
+                              "La respuesta del servidor de CFDI no es válida: el valor de '" + std::string(key) +
+                                  "' no termina con '|'");
+        applyPair(key, std::string(rest.substr(0, bar)), extras);
+        rest = rest.substr(bar + 1);
+        if (rest.empty()) break;
+    }
+    return extras;
+}
+
+std::string answerFromService() {
+    ServiceAccount& account = serviceAccount();
+    const HostContext& host = hostContext();
+    const Variant range = getParameter("CFDDocumentIDRange");
+    std::string query = "BusinessEntityID=" + std::to_string(host.cfdiBusinessEntityId) + "&Cloud=0";
+    if (!range.textOr("").empty()) query += "&RangeID=" + runtime::numberToText(core::toNumber(range));
+
+    try {
+        return postForm(accountServicePage("/GetBusinessEntityInfo.aspx?", "/cfd/GetBusinessEntityInfo.asp?") + query);
+    } catch (const std::exception& e) {
+        core::logSkippedFailure("GetBusinessEntityInfo", e);
+    }
+    account.useFallbackServer = true;
+    try {
+        return postForm(accountServicePage("/GetBusinessEntityInfo.aspx?", "/cfd/GetBusinessEntityInfo.asp?") + query);
+    } catch (const std::exception& e) {
+        core::logSkippedFailure("GetBusinessEntityInfo", e);
+    }
+    return {};
+}
+
+void choosePacInTestMode(std::int16_t& pac) {
+    ServiceAccount& account = serviceAccount();
+    const auto answer = ui::inputBox("Seleccione el PAC (1=MySuite Factura, 2=Solución Factible, 3=MySuite Timbrado)",
+                                     "PAC", std::to_string(account.pac));
+    // Cancelling leaves nothing to read, as an empty answer does.
+    pac = Variant(answer.value_or("")).toInt();
+    account.pac = pac;
+}
+
+// "MX.<RFC>.<user>", or "USER<RFC>" without a user.
+void completeMySuiteUser() {
+    ServiceAccount& account = serviceAccount();
+    const std::string& rfc = hostContext().rfc;
+    account.pacUser = account.pacUser.empty() ? "USER" + rfc : "MX." + rfc + "." + account.pacUser;
+}
+
+void completeCredentials(std::int16_t pac) {
+    ServiceAccount& account = serviceAccount();
+    switch (pac) {
+    case 1:
+        if (account.testMode)
+            account.requestor = service_config::value(service_config::MySuiteTestRequestor);
+        else if (account.requestor.empty())
+            account.requestor = service_config::value(service_config::MySuiteProductionRequestor);
+        completeMySuiteUser();
+        break;
+    case 3:
+        account.requestor = service_config::value(service_config::MySuiteStampOnlyRequestor);
+        hostContext().rfc = service_config::value(service_config::MySuiteStampOnlyRFC);
+        completeMySuiteUser();
+        break;
+    case 2:
+        account.pacUser = service_config::sfUsuario();
+        account.pacPassword = service_config::sfPassword();
+        break;
+    default:
+        break;
+    }
+}
+
+void showPushedMessage(const AnswerExtras& extras) {
+    if (extras.messageTitle.empty()) return;
+    runOperation(hooks::ShowPushedMessage, {Variant(Variant(extras.messageId).toLong()), Variant(extras.messageTitle),
+                                           Variant(extras.messageBody), Variant(extras.messageOptions)});
+}
+
+// True when the calling product's version may still use the service.
+bool versionAllowed(const AnswerExtras& extras) {
+    struct Gate {
+        const char* prefix;
+        const std::string& minimum;
+        const char* product;
+    };
+    const Gate gates[] = {{"TV", extras.minTv, "Tallvane"}, {"PM", extras.minPm, "Penmark"}, {"QN", extras.minQn, "Tallvane"}};
+    const std::string& version = hostContext().softwareVersion;
+    const Gate* gate = nullptr;
+    for (const Gate& g : gates)
+        if (version.compare(0, 2, g.prefix) == 0 && version.size() >= 2) gate = &g;
+    if (!gate || gate->minimum.empty()) return true;
+
+    std::string own = version.substr(2), least = gate->minimum;
+    if (versionNumber(own) >= versionNumber(least)) return true;
+    ui::messageBox(std::string("Estimado usuario, se realizaron cambios en el procesamiento de facturación electrónica "
+                               "que requiere actualización de su versión de ") +
+                       gate->product + ".\r\nNo podra realizar esta operación hasta haber actualizado.",
+                   ui::Buttons::OK, ui::Icon::Information, "Advertencia");
+    return false;
+}
+
+std::string versionPart(const std::string& part) {
+    if (part.empty()) return part;
+    const auto number = runtime::parseNumber(part);
+    // A part that is no number stays as written, so that the whole fails to read as one.
+    return number ? runtime::format(*number, "000") : part;
+}
+
+}  // namespace
+
+bool getBusinessEntityInfo(std::int16_t& pac) {
+    serviceAccount().useFallbackServer = false;
+    const std::string answer = answerFromService();
+    if (answer.empty()) {
+        ui::messageBox("Hubo un problema al conectarse con el servidor de CFDI", ui::Buttons::OK, ui::Icon::Information,
+                       AccountTitle);
+        return false;
+    }
+    try {
+        const AnswerExtras extras = readAnswer(answer);
+        ServiceAccount& account = serviceAccount();
+        if (account.pac == 0) account.pac = 1;
+        if (pac == 0) pac = Variant(account.pac).toInt();
+        if (account.testMode) choosePacInTestMode(pac);
+        completeCredentials(pac);
+        showPushedMessage(extras);
+        return versionAllowed(extras);
+    } catch (const automation::AutomationError& e) {
+        ui::messageBox(e.description(), ui::Buttons::OK, ui::Icon::Information, AccountTitle);
+    } catch (const std::exception& e) {
+        ui::messageBox(e.what(), ui::Buttons::OK, ui::Icon::Information, AccountTitle);
+    }
+    return false;
+}
+
+bool connectToCFDIServer(std::int16_t& pac) {
+    try {
+        // The window is the progress window's folder's; a build without it runs without one.
+        if (hasOperation(hooks::ShowStatusWindow))
+            runOperation(hooks::ShowStatusWindow, {Variant("Contactando al servidor de CFDI...")});
+        ui::doEvents();
+        if (getBusinessEntityInfo(pac) && !threadState().runCancelled) return true;
+        if (hasOperation(hooks::UnloadStatusWindow)) runOperation(hooks::UnloadStatusWindow);
+        return false;
+    } catch (const automation::AutomationError& e) {
+        ui::messageBox(e.description(), ui::Buttons::OK, ui::Icon::Information, "Obteniendo variables globales");
+    } catch (const std::exception& e) {
+        ui::messageBox(e.what(), ui::Buttons::OK, ui::Icon::Information, "Obteniendo variables globales");
+    }
+    return false;
+}
+
+bool checkCertificateExpiry() {
+    if (!isOlderLayout()) return true;
+    const std::string setting = parameterText("CFDIVigenciaCertificado");
+    if (setting.empty()) return true;
+    const long days = runtime::dayDifference(runtime::now(), Variant(setting).toDate());
+    if (days < 0) {
+        ui::messageBox("Su certificado ya vencio. Tiene que hacer los tramites correspondiente con hacienda.",
+                       ui::Buttons::OK, ui::Icon::Information, "Alerta certificado");
+        return false;
+    }
+    if (days <= 30)
+        ui::messageBox("Su certificado esta por vencer en " + std::to_string(days) + " días", ui::Buttons::OK,
+                       ui::Icon::Information, "Recordatorio");
+    return true;
+}
+
+std::int32_t versionNumber(std::string& version) {
+    const auto first = version.find('.');
+    if (first == std::string::npos)
+        automation::raise(automation::errors::InvalidCall, "La versión '" + version + "' no tiene la forma n.n.n");
+    const std::string a = version.substr(0, first);
+    version = version.substr(first + 1);
+    const auto second = version.find('.');
+    if (second == std::string::npos)
+        automation::raise(automation::errors::InvalidCall, "La versión '" + a + "." + version + "' no tiene la forma n.n.n");
+    const std::string b = version.substr(0, second);
+    const std::string c = version.substr(second + 1);
+    return Variant(versionPart(a) + versionPart(b) + versionPart(c)).toLong();
+}
+
+}  // namespace cfdi

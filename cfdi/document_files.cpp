@@ -1,0 +1,140 @@
+#include "cfdi/document_files.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "cfdi/document_kinds.h"
+#include "cfdi/settings.h"
+#include "cfdi/thread_state.h"
+#include "core/component.h"
+#include "core/data_access.h"
+#include "core/documents.h"
+#include "core/to_number.h"
+#include "platform/automation/error.h"
+#include "platform/fs/component_folder.h"
+#include "platform/fs/windows_path.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/text.h"
+
+namespace cfdi {
+
+namespace {
+
+using automation::Variant;
+
+std::string withoutDashesAndBlanks(std::string_view text) {
+    std::string out;
+    for (char c : text)
+        if (c != '-' && c != ' ') out += c;
+    return out;
+}
+
+// The table, key, series and number columns of the current kind in the current layout.
+struct RowColumns {
+    std::string table, key, series, number;
+};
+
+RowColumns rowColumns() {
+    if (!isOlderLayout())
+        return {std::string(NewerLayoutTable::Table), std::string(NewerLayoutTable::KeyField),
+                std::string(NewerLayoutTable::SeriesColumn), std::string(NewerLayoutTable::NumberColumn)};
+    if (const DocumentKind* kind = documentKind(hostContext().documentTypeId))
+        return {std::string(kind->table), std::string(kind->keyField), std::string(kind->seriesColumn),
+                std::string(kind->numberColumn)};
+    return {};
+}
+
+std::string receiverRfc(db::Connection* conn, const RowColumns& columns, const std::string& condition) {
+    if (!isOlderLayout()) return {};
+    const double clientId = core::toNumber(core::lookupField(conn, "ClientID", columns.table, condition));
+    if (clientId <= 0) return {};
+    const std::string vat =
+        core::lookupField(conn, "VAT", "tvClients", "ClientID=" + runtime::numberToText(clientId)).textOr("");
+    return withoutDashesAndBlanks(vat);
+}
+
+std::string issuerRfc(db::Connection* conn) {
+    HostContext& host = hostContext();
+    if (host.rfc.empty())
+        host.rfc = core::lookupField(conn, "RFCEmisor", "vwCFDDatosEmisor",
+                                     "clng(BusinessEntityID)=" + std::to_string(host.cfdiBusinessEntityId))
+                       .textOr("");
+    return withoutDashesAndBlanks(host.rfc);
+}
+
+void requireSafe(std::string_view part, std::int32_t documentId) {
+    if (!core::isSafeFileNamePart(part))
+        automation::raise(automation::errors::ObjectError,
+                          "El RFC o la serie del documento " + std::to_string(documentId) +
+                              " contiene caracteres que no pueden formar parte de un nombre de archivo");
+}
+
+}  // namespace
+
+std::int32_t hostDocumentId(std::int32_t documentId) {
+    const double range = core::toNumber(getParameter("CFDDocumentIDRange"));
+    if (range <= 0) return documentId;
+    const double id = static_cast<double>(documentId) - range * 1000000.0;
+    return id < 0 ? documentId : Variant(id).toLong();
+}
+
+std::string buildCFDFileName(std::int32_t documentId, std::string_view extension) {
+    db::Connection* conn = hostConnection();
+    const std::int32_t hostId = hostDocumentId(documentId);
+    const RowColumns columns = rowColumns();
+    const std::string condition = columns.key + "=" + std::to_string(hostId);
+
+    const std::string receiver = receiverRfc(conn, columns, condition);
+    const std::string issuer = issuerRfc(conn);
+    const std::string series = core::lookupField(conn, columns.series, columns.table, condition).textOr("");
+    const double number = core::toNumber(core::lookupField(conn, columns.number, columns.table, condition));
+
+    requireSafe(issuer, documentId);
+    requireSafe(receiver, documentId);
+    requireSafe(series, documentId);
+
+    const std::string kind = documentTypeName();
+    if (extension == "XML.A20")
+        return issuer + "_" + kind + "ID-" + std::to_string(documentId) + "_" + receiver + ".XML";
+    return issuer + "_" + kind + "_CFDi-" + series + runtime::numberToText(number) + "_" + receiver + "." +
+           std::string(extension);
+}
+
+std::string componentFolder() {
+    return fs::componentFolder(core::componentName().c_str(), core::componentAddress()).string();
+}
+
+std::string getCFDDocumentsFolder() {
+    std::string path = fs::localPath(parameterText("CFDDocumentsPath"));
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_directory(path, ec)) {
+        path = componentFolder();
+        if (path.empty() || path.back() != '/') path += '/';
+        path += "CFD/";
+    }
+    if (!std::filesystem::is_directory(path, ec)) {
+        std::filesystem::create_directory(path, ec);
+        if (ec) automation::raise(76, "Path not found: " + path + " (" + ec.message() + ")");
+    }
+    return path;
+}
+
+Variant documentDateText(std::int32_t documentId) {
+    std::string table, key, column;
+    if (isOlderLayout()) {
+        const DocumentKind* kind = documentKind(hostContext().documentTypeId);
+        if (!kind) return {};
+        table = kind->table;
+        key = kind->keyField;
+        column = kind->dateColumn;
+    } else {
+        table = NewerLayoutTable::Table;
+        key = NewerLayoutTable::KeyField;
+        column = NewerLayoutTable::DateColumn;
+    }
+    const Variant value = core::lookupField(hostConnection(), column, table, key + "=" + std::to_string(documentId));
+    if (value.isEmptyOrNull()) return value;
+    return Variant(runtime::format(value.toDate(), "yyyy-mm-dd"));
+}
+
+}  // namespace cfdi

@@ -1,0 +1,333 @@
+// The account settings exchange with the CFDI account service, against the stand-in service on
+// 127.0.0.1.
+#include <memory>
+
+#include "cfdi/account_settings.h"
+#include "cfdi/operations.h"
+#include "cfdi/thread_state.h"
+#include "platform/automation/error.h"
+#include "platform/config/config.h"
+#include "tests/cfdi/cfdi_fixture.h"
+#include "tools/standins/account_service/account_service.h"
+
+namespace cfditest {
+namespace {
+
+using automation::Variant;
+
+// An address where nothing listens: a port the stand-in bound and let go again.
+std::string unreachableAddress() {
+    standins::AccountService closed;
+    closed.start();
+    const std::string address = closed.address();
+    closed.stop();
+    return address;
+}
+
+class AccountSettingsTest : public SellaroTest {
+protected:
+    static void SetUpTestSuite() {
+        service = std::make_unique<standins::AccountService>();
+        service->start();
+        nowhere = unreachableAddress();
+    }
+    static void TearDownTestSuite() { service.reset(); }
+
+    void SetUp() override {
+        SellaroTest::SetUp();
+        service->clearRequests();
+        useLayout(Layout::ZVK9);
+        auto& host = cfdi::hostContext();
+        host.cfdiBusinessEntityId = 12;
+        host.softwareVersion = "TV2.5.9";
+        host.rfc = "AAA010101AAA";
+        config::set("Sellaro", "AccountServiceAddress", service->address());
+        config::set("Sellaro", "AccountServiceFallbackAddress", nowhere);
+        config::set("Sellaro", "MySuiteTestRequestor", "11111111-1111-1111-1111-111111111111");
+        config::set("Sellaro", "MySuiteProductionRequestor", "22222222-2222-2222-2222-222222222222");
+        config::set("Sellaro", "MySuiteStampOnlyRequestor", "33333333-3333-3333-3333-333333333333");
+        config::set("Sellaro", "MySuiteStampOnlyRFC", "TIM010101AA1");
+        config::set("Sellaro", "SFProductionUser", "sf-user");
+        config::set("Sellaro", "SFProductionPassword", "sf-secret");
+        config::set("Sellaro", "SFTestUser", "sf-test-user");
+        config::set("Sellaro", "SFTestPassword", "sf-test-secret");
+    }
+
+    bool fetch(const std::string& answer, std::int16_t& pac) {
+        service->setAnswer("12", answer);
+        return cfdi::getBusinessEntityInfo(pac);
+    }
+
+    static inline std::unique_ptr<standins::AccountService> service;
+    static inline std::string nowhere;
+};
+
+TEST_F(AccountSettingsTest, RequestIsAFormPostOfTheQueryOnly) {
+    std::int16_t pac = 0;
+    ASSERT_TRUE(fetch("PAC=1|", pac));
+    setParameter("CFDDocumentIDRange", "3");
+    ASSERT_TRUE(fetch("PAC=1|", pac));
+    const auto requests = service->requests();
+    ASSERT_EQ(requests.size(), 2u);
+    for (const auto& r : requests) {
+        EXPECT_EQ(r.method, "POST");
+        EXPECT_EQ(r.path, "/GetBusinessEntityInfo.aspx");
+        EXPECT_EQ(r.contentType, "application/x-www-form-urlencoded");
+        EXPECT_EQ(r.body, "");
+    }
+    EXPECT_EQ(requests[0].query, "BusinessEntityID=12&Cloud=0");
+    EXPECT_EQ(requests[1].query, "BusinessEntityID=12&Cloud=0&RangeID=3");
+    EXPECT_FALSE(cfdi::serviceAccount().useFallbackServer);
+}
+
+TEST_F(AccountSettingsTest, SolucionFactibleTakesTheConfiguredAccount) {
+    std::int16_t pac = 0;
+    ASSERT_TRUE(fetch("PAC=2|TestMode=False|User=from-answer|CFDI=True|CFDMailProcessError=a@x.mx;b@x.mx|", pac));
+    const auto& account = cfdi::serviceAccount();
+    EXPECT_EQ(pac, 2);
+    EXPECT_EQ(account.pac, 2);
+    EXPECT_EQ(account.pacUser, "sf-user");
+    EXPECT_EQ(account.pacPassword, "sf-secret");
+    EXPECT_TRUE(account.cfdi);
+    EXPECT_EQ(account.cfdMailProcessError, "a@x.mx;b@x.mx");
+    EXPECT_TRUE(ui->messages().empty());
+}
+
+TEST_F(AccountSettingsTest, MySuiteUserAndRequestor) {
+    struct Case {
+        const char* answer;
+        const char* user;
+        const char* requestor;
+    };
+    const Case cases[] = {
+        {"PAC=1|User=|Requestor=|", "USERAAA010101AAA", "22222222-2222-2222-2222-222222222222"},
+        {"PAC=1|User=abc|Requestor=44444444-4444-4444-4444-444444444444|", "MX.AAA010101AAA.abc",
+         "44444444-4444-4444-4444-444444444444"},
+        // The RFC of the answer, trimmed, is the one the user name carries.
+        {"PAC=1|User=abc|RFC=  BBB010101BBB |", "MX.BBB010101BBB.abc", "44444444-4444-4444-4444-444444444444"},
+    };
+    for (const auto& c : cases) {
+        std::int16_t pac = 0;
+        ASSERT_TRUE(fetch(c.answer, pac)) << c.answer;
+        EXPECT_EQ(pac, 1);
+        EXPECT_EQ(cfdi::serviceAccount().pacUser, c.user) << c.answer;
+        EXPECT_EQ(cfdi::serviceAccount().requestor, c.requestor) << c.answer;
+    }
+    EXPECT_EQ(cfdi::hostContext().rfc, "BBB010101BBB");
+}
+
+TEST_F(AccountSettingsTest, StampOnlyAccountReplacesTheRfc) {
+    std::int16_t pac = 0;
+    ASSERT_TRUE(fetch("PAC=3|User=abc|Requestor=44444444-4444-4444-4444-444444444444|", pac));
+    EXPECT_EQ(pac, 3);
+    EXPECT_EQ(cfdi::hostContext().rfc, "TIM010101AA1");
+    EXPECT_EQ(cfdi::serviceAccount().requestor, "33333333-3333-3333-3333-333333333333");
+    EXPECT_EQ(cfdi::serviceAccount().pacUser, "MX.TIM010101AA1.abc");
+}
+
+TEST_F(AccountSettingsTest, LeftOutFieldsKeepTheirValues) {
+    std::int16_t pac = 0;
+    ASSERT_TRUE(fetch("User=abc|", pac));
+    EXPECT_EQ(cfdi::serviceAccount().pac, 1);  // the thread's first answer without PAC
+    ASSERT_TRUE(fetch("PAC=2|", pac = 0));
+    ASSERT_TRUE(fetch("CFDI=True|", pac = 0));
+    EXPECT_EQ(cfdi::serviceAccount().pac, 2);
+    EXPECT_EQ(pac, 2);
+    // A PAC argument of 1 to 3 completes the credentials of that PAC, whatever the account's.
+    cfdi::serviceAccount().pacUser = "abc";
+    ASSERT_TRUE(fetch("Ignored=1|", pac = 1));
+    EXPECT_EQ(pac, 1);
+    EXPECT_EQ(cfdi::serviceAccount().pac, 2);
+    EXPECT_EQ(cfdi::serviceAccount().pacUser, "MX.AAA010101AAA.abc");
+}
+
+TEST_F(AccountSettingsTest, TestModeLetsTheUserChooseThePac) {
+    ui->queue("3");
+    std::int16_t pac = 0;
+    ASSERT_TRUE(fetch("PAC=1|TestMode=True|User=u|", pac));
+    ASSERT_EQ(ui->inputs().size(), 1u);
+    EXPECT_EQ(ui->inputs()[0].prompt, "Seleccione el PAC (1=MySuite Factura, 2=Solución Factible, 3=MySuite Timbrado)");
+    EXPECT_EQ(ui->inputs()[0].title, "PAC");
+    EXPECT_EQ(ui->inputs()[0].defaultText, "1");
+    EXPECT_EQ(pac, 3);
+    EXPECT_EQ(cfdi::serviceAccount().pac, 3);
+
+    ui->queue("1");
+    ASSERT_TRUE(fetch("PAC=1|TestMode=True|User=u|", pac = 0));
+    EXPECT_EQ(cfdi::serviceAccount().requestor, "11111111-1111-1111-1111-111111111111");
+
+    ui->queue("2");
+    ASSERT_TRUE(fetch("TestMode=True|", pac = 0));
+    EXPECT_EQ(cfdi::serviceAccount().pacUser, "sf-test-user");
+    EXPECT_EQ(cfdi::serviceAccount().pacPassword, "sf-test-secret");
+
+    ui->queue("Cancel");
+    ui->clearRecords();
+    EXPECT_FALSE(fetch("TestMode=True|", pac = 0));
+    ASSERT_EQ(ui->messages().size(), 1u);
+    EXPECT_EQ(ui->messages()[0].title, "Recuperando información de cliente");
+}
+
+TEST_F(AccountSettingsTest, VersionGate) {
+    struct Case {
+        const char* version;
+        const char* answer;
+        bool allowed;
+        const char* product;  // of the refusal
+    };
+    const Case cases[] = {
+        {"TV2.5.9", "MinTVVersion=2.5.10|", false, "Tallvane"},
+        {"TV2.5.9", "MinTVVersion=2.5.9|", true, nullptr},
+        {"TV2.5.9", "MinPMVersion=9.9.9|", true, nullptr},
+        {"PM1.0.0", "MinPMVersion=1.0.1|", false, "Penmark"},
+        {"QN3.10.0", "MinQNVersion=3.9.99|", true, nullptr},
+        {"QN3.1.0", "MinQNVersion=3.9.0|", false, "Tallvane"},
+        {"XY0.0.1", "MinTVVersion=9.9.9|MinPMVersion=9.9.9|MinQNVersion=9.9.9|", true, nullptr},
+        {"TV2.5.9", "MinTVVersion=|", true, nullptr},
+    };
+    for (const auto& c : cases) {
+        cfdi::hostContext().softwareVersion = c.version;
+        ui->clearRecords();
+        std::int16_t pac = 0;
+        EXPECT_EQ(fetch(std::string("PAC=1|") + c.answer, pac), c.allowed) << c.version << " " << c.answer;
+        if (c.product) {
+            EXPECT_EQ(shown(), (std::vector<Shown>{
+                                   {"Advertencia",
+                                    std::string("Estimado usuario, se realizaron cambios en el procesamiento de "
+                                                "facturación electrónica que requiere actualización de su versión de ") +
+                                        c.product + ".\r\nNo podra realizar esta operación hasta haber actualizado."}}))
+                << c.version;
+        } else {
+            EXPECT_TRUE(ui->messages().empty()) << c.version;
+        }
+    }
+    // A minimum without two dots cannot be read.
+    cfdi::hostContext().softwareVersion = "TV2.5.9";
+    ui->clearRecords();
+    std::int16_t pac = 0;
+    EXPECT_FALSE(fetch("MinTVVersion=2.5|", pac));
+    ASSERT_EQ(ui->messages().size(), 1u);
+    EXPECT_EQ(ui->messages()[0].title, "Recuperando información de cliente");
+}
+
+TEST_F(AccountSettingsTest, UnreadableAnswersFailAfterThePairsBeforeThem) {
+    struct Case {
+        const char* answer;
+        const char* rfcAfter;
+    };
+    const Case cases[] = {
+        {"RFC=XYZ010101XY1|PAC=2", "XYZ010101XY1"},
+        {"RFC=XYZ010101XY2|TestMode=quizá|", "XYZ010101XY2"},
+        {"RFC=XYZ010101XY3|PAC=dos|", "XYZ010101XY3"},
+    };
+    for (const auto& c : cases) {
+        ui->clearRecords();
+        cfdi::serviceAccount().pac = 1;
+        std::int16_t pac = 0;
+        EXPECT_FALSE(fetch(c.answer, pac)) << c.answer;
+        EXPECT_EQ(cfdi::hostContext().rfc, c.rfcAfter);
+        EXPECT_EQ(cfdi::serviceAccount().pac, 1) << c.answer;
+        ASSERT_EQ(ui->messages().size(), 1u) << c.answer;
+        EXPECT_EQ(ui->messages()[0].title, "Recuperando información de cliente");
+    }
+}
+
+TEST_F(AccountSettingsTest, FallbackServerAnswersWhenThePrimaryIsUnreachable) {
+    config::set("Sellaro", "AccountServiceAddress", nowhere);
+    config::set("Sellaro", "AccountServiceFallbackAddress", service->address());
+    std::int16_t pac = 0;
+    ASSERT_TRUE(fetch("PAC=2|", pac));
+    EXPECT_EQ(pac, 2);
+    EXPECT_TRUE(cfdi::serviceAccount().useFallbackServer);
+    ASSERT_EQ(service->requests().size(), 1u);
+    EXPECT_EQ(service->requests()[0].path, "/cfd/GetBusinessEntityInfo.asp");
+    EXPECT_EQ(service->requests()[0].query, "BusinessEntityID=12&Cloud=0");
+    EXPECT_EQ(diagnostics.size(), 1u);
+
+    // The next call starts at the primary address again.
+    config::set("Sellaro", "AccountServiceAddress", service->address());
+    ASSERT_TRUE(fetch("PAC=2|", pac = 0));
+    EXPECT_FALSE(cfdi::serviceAccount().useFallbackServer);
+}
+
+TEST_F(AccountSettingsTest, NoAnswerAnywhere) {
+    config::set("Sellaro", "AccountServiceAddress", nowhere);
+    std::int16_t pac = 0;
+    EXPECT_FALSE(fetch("PAC=2|", pac));
+    EXPECT_EQ(shown(), (std::vector<Shown>{{"Recuperando información de cliente",
+                                            "Hubo un problema al conectarse con el servidor de CFDI"}}));
+    EXPECT_EQ(diagnostics.size(), 2u);  // one attempt at each address
+    EXPECT_TRUE(cfdi::serviceAccount().useFallbackServer);
+
+    // An unknown account answers nothing, which reads the same.
+    config::set("Sellaro", "AccountServiceAddress", service->address());
+    ui->clearRecords();
+    cfdi::hostContext().cfdiBusinessEntityId = 99;
+    EXPECT_FALSE(cfdi::getBusinessEntityInfo(pac));
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"Hubo un problema al conectarse con el servidor de CFDI"});
+}
+
+TEST_F(AccountSettingsTest, PushedMessageGoesToItsWindow) {
+    std::vector<Variant> shownWith;
+    cfdi::provideOperation(cfdi::hooks::ShowPushedMessage, [&](automation::Args& a) {
+        for (std::size_t i = 0; i < a.count(); ++i) shownWith.push_back(a[i]);
+        return Variant();
+    });
+    std::int16_t pac = 0;
+    ASSERT_TRUE(fetch("PAC=1|MessageID=17|MessageTitle=Aviso|MessageBody=Hola|MessageResponseOptions=Sí,1;No,0|", pac));
+    EXPECT_EQ(shownWith, (std::vector<Variant>{Variant(std::int32_t{17}), Variant("Aviso"), Variant("Hola"),
+                                               Variant("Sí,1;No,0")}));
+    shownWith.clear();
+    ASSERT_TRUE(fetch("PAC=1|MessageID=18|MessageTitle=|MessageBody=Hola|", pac = 0));
+    EXPECT_TRUE(shownWith.empty());
+}
+
+TEST_F(AccountSettingsTest, ConnectShowsTheWindowAndClosesItOnFailure) {
+    std::vector<std::string> window;
+    cfdi::provideOperation(cfdi::hooks::ShowStatusWindow, [&](automation::Args& a) {
+        window.push_back("show:" + a.text(0));
+        return Variant();
+    });
+    cfdi::provideOperation(cfdi::hooks::UnloadStatusWindow, [&](automation::Args&) {
+        window.push_back("unload");
+        return Variant();
+    });
+    service->setAnswer("12", "PAC=2|");
+    std::int16_t pac = 0;
+    EXPECT_TRUE(cfdi::connectToCFDIServer(pac));
+    EXPECT_EQ(pac, 2);
+    EXPECT_EQ(window, std::vector<std::string>{"show:Contactando al servidor de CFDI..."});
+
+    window.clear();
+    cfdi::threadState().runCancelled = true;
+    EXPECT_FALSE(cfdi::connectToCFDIServer(pac = 0));
+    EXPECT_EQ(window, (std::vector<std::string>{"show:Contactando al servidor de CFDI...", "unload"}));
+
+    window.clear();
+    cfdi::threadState().runCancelled = false;
+    service->setAnswer("12", "");
+    EXPECT_FALSE(cfdi::connectToCFDIServer(pac = 0));
+    EXPECT_EQ(window.back(), "unload");
+}
+
+TEST(VersionNumber, ThreeDigitsAPart) {
+    struct Case {
+        const char* text;
+        std::int32_t number;
+        const char* rest;
+    };
+    const Case cases[] = {
+        {"2.5.13", 2005013, "5.13"}, {"10.0.1", 10000001, "0.1"}, {"1.1234.0", 11234000, "1234.0"}, {"0.0.0", 0, "0.0"}};
+    for (const auto& c : cases) {
+        std::string text = c.text;
+        EXPECT_EQ(cfdi::versionNumber(text), c.number) << c.text;
+        EXPECT_EQ(text, c.rest) << c.text;
+    }
+    for (const char* bad : {"2.5", "25", "", "a.b.c"}) {
+        std::string text = bad;
+        EXPECT_THROW(cfdi::versionNumber(text), automation::AutomationError) << bad;
+    }
+}
+
+}  // namespace
+}  // namespace cfditest

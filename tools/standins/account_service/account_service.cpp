@@ -1,0 +1,106 @@
+#include "tools/standins/account_service/account_service.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace standins {
+
+struct AccountService::Impl {
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+    mutable std::mutex mutex;
+    std::map<std::string, std::string> answers;
+    std::vector<Request> requests;
+    std::string logFile;
+
+    void answerSettings(const httplib::Request& request, httplib::Response& response) {
+        std::string answer;
+        {
+            std::lock_guard lock(mutex);
+            requests.push_back({request.method, request.path, queryOf(request.target), request.get_header_value("Content-Type"),
+                                request.body});
+            if (!logFile.empty()) {
+                const Request& r = requests.back();
+                std::ofstream(logFile, std::ios::app) << r.method << ' ' << r.path << (r.query.empty() ? "" : "?")
+                                                      << r.query << std::endl;
+            }
+            const auto it = answers.find(request.get_param_value("BusinessEntityID"));
+            if (it != answers.end()) answer = it->second;
+        }
+        response.set_content(answer, "text/plain; charset=utf-8");
+    }
+
+    static std::string queryOf(const std::string& target) {
+        const auto mark = target.find('?');
+        return mark == std::string::npos ? std::string() : target.substr(mark + 1);
+    }
+};
+
+AccountService::AccountService(std::map<std::string, std::string> answers) : impl_(std::make_unique<Impl>()) {
+    impl_->answers = std::move(answers);
+    auto settings = [this](const httplib::Request& rq, httplib::Response& rs) { impl_->answerSettings(rq, rs); };
+    impl_->server.Post("/GetBusinessEntityInfo.aspx", settings);
+    impl_->server.Post("/cfd/GetBusinessEntityInfo.asp", settings);
+}
+
+AccountService::~AccountService() { stop(); }
+
+int AccountService::start(int port) {
+    impl_->port = port == 0 ? impl_->server.bind_to_any_port("127.0.0.1")
+                            : (impl_->server.bind_to_port("127.0.0.1", port) ? port : -1);
+    if (impl_->port <= 0) throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port));
+    impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
+    // Stopping a server whose loop has not begun would leave the loop waiting for ever.
+    while (!impl_->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return impl_->port;
+}
+
+void AccountService::stop() {
+    if (!impl_->thread.joinable()) return;
+    impl_->server.stop();
+    impl_->thread.join();
+}
+
+std::string AccountService::address() const { return "http://127.0.0.1:" + std::to_string(impl_->port); }
+
+void AccountService::setAnswer(const std::string& businessEntityId, std::string answer) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->answers[businessEntityId] = std::move(answer);
+}
+
+void AccountService::setLogFile(std::string path) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->logFile = std::move(path);
+}
+
+std::vector<AccountService::Request> AccountService::requests() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->requests;
+}
+
+void AccountService::clearRequests() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->requests.clear();
+}
+
+std::map<std::string, std::string> AccountService::readAnswers(const std::string& text) {
+    std::map<std::string, std::string> answers;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line.front() == '#') continue;
+        const auto blank = line.find(' ');
+        if (blank == std::string::npos) answers[line] = "";
+        else answers[line.substr(0, blank)] = line.substr(blank + 1);
+    }
+    return answers;
+}
+
+}  // namespace standins

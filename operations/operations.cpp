@@ -6,6 +6,8 @@
 #include "operations/account_statement.h"
 #include "operations/ewallet.h"
 #include "operations/invoice_payment.h"
+#include "operations/official_rate.h"
+#include "operations/order_sync.h"
 #include "operations/price_change.h"
 #include "operations/products.h"
 #include "operations/purchase_orders.h"
@@ -35,6 +37,10 @@ void provideOperations() {
     provide("ProductPriceChange", &productPriceChange);
     provide("SupplierReorder", &supplierReorder);
     provide("OpenSupplierReorder", &openSupplierReorder);
+    provide("SincronizarOrdenDeCompra", &sincronizarOrdenDeCompra);
+    core::provideOperation("GetRateDiarioOficial", [](core::ClsMain&, Args& args) {
+        return Variant(getRateDiarioOficial(args.text(0)));
+    });
     core::provideOperation("GenerateBankOperationWeekBalance", [](core::ClsMain&, Args&) {
         generateBankOperationWeekBalance();
         return Variant();

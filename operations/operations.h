@@ -1,10 +1,9 @@
 #pragma once
 // Plugs the payment, banking, purchasing and pricing operations into Orrick's entry class
-// (InvoicePayment, GetInterests, GetRate, eWalletAddRemove, ProductPriceChange,
-// GenerateBankOperationWeekBalance, GenerateAccountStatement, SupplierReorder,
-// OpenSupplierReorder, and the central bank and catalog operations when the build has the HTTP
-// layer), and makes the public classes of the reorder and the purchase orders. Called once
-// when the component loads.
+// (InvoicePayment, GetInterests, GetRate, GetRateDiarioOficial, eWalletAddRemove,
+// ProductPriceChange, GenerateBankOperationWeekBalance, GenerateAccountStatement,
+// SupplierReorder, OpenSupplierReorder, SincronizarOrdenDeCompra), and makes the public classes
+// of the reorder and the purchase orders. Called once when the component loads.
 
 #include "platform/automation/object.h"
 

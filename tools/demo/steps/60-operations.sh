@@ -47,3 +47,31 @@ cat > "$reports/reorder.htm" <<'HTML'
 HTML
 step Brantly.Main GetHTML2 "$db" "SELECT * FROM [Q-List Supplier Reorder Grid]" "$reports/reorder.htm" "$work/reorder.html"
 step --db "$db" --set ClientOrderID=5001 Orrick.clsMain OpenSupplierReorder
+
+# The central bank's official rate and the upload of purchase orders to the central catalog,
+# both answered by the local stand-in on 127.0.0.1 (the demo data set points the catalog at it);
+# skipped when the stand-in is not part of the build or cannot listen.
+standin="$build/bin/central_services"
+if [ -x "$standin" ]; then
+    rm -f "$work/central_services.port"
+    "$standin" --port 18461 --port-file "$work/central_services.port" --next-id 7001 > /dev/null 2>&1 &
+    standin_pid=$!
+    for _ in $(seq 50); do [ -s "$work/central_services.port" ] && break; sleep 0.1; done
+    if [ -s "$work/central_services.port" ]; then
+        echo "(the central bank's host is the stand-in: ADDIN_ORRICK_CENTRALBANKHOST=127.0.0.1:18461)"
+        export ADDIN_ORRICK_CENTRALBANKHOST=127.0.0.1:18461
+        step Orrick.clsMain GetRateDiarioOficial USD
+        step Orrick.clsMain GetRateDiarioOficial EUR
+        step Orrick.clsMain GetRateDiarioOficial MXN
+        unset ADDIN_ORRICK_CENTRALBANKHOST
+        # Order 6002 was uploaded before: nobody confirms sending it again.
+        step --db "$db" --set ModuleID=6004 --set 'AllIDs=6001, 6002' Orrick.clsMain ExecuteFunction SincronizarOrdenDeCompra
+        step --db "$db" --set ModuleID=6004 --set 'AllIDs=6002' --answer Yes Orrick.clsMain ExecuteFunction SincronizarOrdenDeCompra
+    else
+        echo "(the central services stand-in could not listen on 127.0.0.1:18461: official rate and upload skipped)"
+    fi
+    kill "$standin_pid" 2> /dev/null || true
+    wait "$standin_pid" 2> /dev/null || true
+else
+    echo "(no central services stand-in in this build: official rate and upload skipped)"
+fi

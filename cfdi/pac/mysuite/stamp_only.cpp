@@ -1,0 +1,142 @@
+// The stamp-only service: the CFDI is built and sealed here, MySuite answers with the tax
+// authority's stamp complement, which is spliced into the sealed CFDI.
+
+#include "cfdi/model/host_services.h"
+#include "cfdi/pac/mysuite/answer.h"
+#include "cfdi/pac/mysuite/client.h"
+#include "cfdi/pac/mysuite/host.h"
+#include "cfdi/pac/mysuite/transport.h"
+#include "core/base64.h"
+#include "core/diagnostics.h"
+#include "platform/automation/error.h"
+#include "platform/fs/file_io.h"
+#include "platform/ui/message_box.h"
+#include "platform/xml/document.h"
+
+namespace cfdi::pac::mysuite {
+
+namespace {
+
+void inform(const std::string& text, const std::string& title) {
+    ui::messageBox(text, ui::Buttons::OK, ui::Icon::Information, title);
+}
+
+void replaceAll(std::string& text, std::string_view from, std::string_view to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+const char* stageText(int stage) {
+    switch (stage) {
+    case 1: return "Error de generación del XML (Error 1)";
+    case 2: return "Problema al enviar al servidor de CFD  (Error 2)";
+    default: return "Problema en la interpretación de la respuesta del servidor de CFD  (Error 4)";
+    }
+}
+
+// The stamp time stamp to the second: date, a blank, eight characters of time.
+runtime::Date stampDate(const std::string& stamp) {
+    return readDateTime(stamp.substr(0, 10) + " " + (stamp.size() > 11 ? stamp.substr(11, 8) : std::string()));
+}
+
+void readStampAttributes(const std::string& stamp, model::Document& document) {
+    const xml::Document dom = xml::Document::parse(stamp);
+    const auto top = dom.childNodes();
+    if (top.empty()) automation::raise(automation::errors::ObjectError + 0x2504, "El timbre recibido está vacío");
+    for (const auto& attribute : top.front().attributes()) {
+        const std::string name = attribute.nodeName();
+        if (name == "UUID") document.RespuestaCFDIFolioFiscal = attribute.text();
+        else if (name == "FechaTimbrado") document.RespuestaCFDIFechaCertificacion = attribute.text();
+        else if (name == "selloCFD") document.RespuestaCFDISelloDigitalEmisor = attribute.text();
+        else if (name == "noCertificadoSAT") document.RespuestaCFDINumSerieCertificadoSAT = attribute.text();
+        else if (name == "selloSAT") document.RespuestaCFDISelloDigitalSAT = attribute.text();
+    }
+}
+
+}  // namespace
+
+std::int16_t mySuiteSoloTimbrar(model::Document& document) {
+    int stage = 0;
+    bool stamped = false;  // the PAC stamped it and the status 3 is stored
+    try {
+        const std::string invalid = document.validData();
+        if (!invalid.empty()) {
+            inform(invalid, "Error al momento de timbrar");
+            document.CFDStatusID = -1;
+            document.RespuestaError = "Error de validación - " + invalid;
+            return 0;
+        }
+
+        host::setProcessMaximum(8);
+        stage = 1;
+        host::step(-1, "Timbrando - Formando XML...");
+        const std::string xml = document.getXml();
+
+        stage = 2;
+        host::step(5, "Timbrando - Enviando solicitud...");
+        document.RespuestaMySuiteXML = mySuiteRequest("TIMBRAR", "<![CDATA[" + xml + "]]>", "", "");
+
+        stage = 4;
+        host::step(6, "Timbrando - Procesando respuesta...");
+        const Answer answer(document.RespuestaMySuiteXML);
+        if (answer.failed()) {
+            const std::string error = answer.errorText();
+            document.RespuestaError = error;
+            document.CFDStatusID = -1;
+            host::step(7, "Timbrando - Enviando reporte...");
+            document.reportErrorByMail();
+            host::step(8, "Timbrando - Error en el timbrado");
+            if (host::showMsg())
+                inform(error, "Error al momento de timbrar (DocumentCFDID " + std::to_string(document.DocumentCFDID) + ")");
+            return 0;
+        }
+
+        document.RespuestaDateDocument = stampDate(answer.text(paths::TimeStamp));
+        document.CFDStatusID = 3;
+        document.RespuestaError.clear();
+        document.Folio = document.getNextFolio();
+        document.save();
+        stamped = true;
+
+        // The complement is UTF-8 text, kept as such (the system's texts are UTF-8).
+        const automation::Bytes stampBytes = core::decodeBase64ToBytes(answer.text(paths::ResponseData1));
+        std::string stamp(stampBytes.begin(), stampBytes.end());
+        replaceAll(stamp, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "");
+        std::string spliced = xml;
+        replaceAll(spliced, "<cfdi:Complemento/>", "<cfdi:Complemento>" + stamp + "</cfdi:Complemento>");
+
+        const std::string folder = model::documentsFolder();
+        fs::writeFile(folder + model::buildCfdFileName(document.DocumentID, "XML"), spliced + "\r\n");
+        document.RespuestaArchivoXML = core::encodeBytesBase64(automation::Bytes(spliced.begin(), spliced.end()));
+
+        readStampAttributes(stamp, document);
+        std::string issued = document.FechaExpedicion;
+        replaceAll(issued, "T", " ");
+        document.RespuestaCFDIFechaExpedicion = issued;
+        document.RespuestaCFDINumSerieCertificadoEmisor = document.noCertificado;
+        document.RespuestaCFDITimbreImage = "data:image/png;base64," + document.getQrCode();
+        document.save();
+
+        host::step(7, "Timbrando - Generando archivos...");
+        host::printCfd(document, "JustCreate");
+        const std::string base = folder + model::buildCfdFileName(document.DocumentID, "");
+        host::convertHtmlToPdf(base + "HTML", base + "PDF");
+        host::step(8, "Timbrando - Documento timbrado con éxito");
+        return 1;
+    } catch (const std::exception& failure) {
+        const std::string message = stage == 0 ? automation::describeFailure(failure) : stageText(stage);
+        if (stage != 0) core::logSkippedFailure("MySuiteSoloTimbrar", failure);
+        document.RespuestaError = message;
+        if (host::showMsg()) inform(message, "Error al momento de timbrar");
+        // A document the PAC has stamped stays stamped: marking it failed would have the next
+        // run stamp it again under a new folio while the first stamp stands.
+        if (stamped) {
+            document.CFDStatusID = 3;
+            return 1;
+        }
+        document.CFDStatusID = -1;
+        return static_cast<std::int16_t>(-stage);
+    }
+}
+
+}  // namespace cfdi::pac::mysuite

@@ -1,0 +1,86 @@
+#include "cfdi/pac/mysuite/transport.h"
+
+#include "cfdi/pac/mysuite/host.h"
+#include "core/utf8.h"
+#include "platform/automation/error.h"
+#include "platform/ui/message_box.h"
+#include "platform/xml/document.h"
+
+namespace cfdi::pac::mysuite {
+
+namespace {
+
+http::Timeouts& timeouts() {
+    static http::Timeouts current;
+    return current;
+}
+
+std::string replaceAmpersands(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '&') out += "&amp;";
+        else out += c;
+    }
+    return out;
+}
+
+std::string endpoint() {
+    return host::setting(host::testMode() ? "MySuiteTestAddress" : "MySuiteProductionAddress") + ServicePath;
+}
+
+}  // namespace
+
+std::string serviceNamespace() { return "http://" + host::setting("MySuiteNamespaceDomain") + "/schema/ws"; }
+
+std::string buildRequestText(const std::string& transaction, const std::string& data1, const std::string& data2,
+                             const std::string& data3) {
+    xml::Document document = xml::Document::parse(
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+        "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><RequestTransaction>"
+        "<Requestor/><Transaction/><Country>MX</Country><Entity/><User/><UserName/><Data1/><Data2/><Data3/>"
+        "</RequestTransaction></soap:Body></soap:Envelope>");
+    // The namespace goes in through the document, so a configured value cannot break the markup.
+    xml::Node operation = document.node().selectSingleNode("/soap:Envelope/soap:Body/RequestTransaction");
+    operation.setAttribute("xmlns", serviceNamespace());
+    const std::string requestor = host::requestor();
+    const std::pair<const char*, std::string> values[] = {
+        {"Requestor", requestor},
+        {"Transaction", transaction},
+        {"Entity", replaceAmpersands(host::issuerRfc())},
+        {"User", requestor},
+        {"UserName", replaceAmpersands(host::pacUser())},
+        {"Data1", data1},
+        {"Data2", data2},
+        {"Data3", data3},
+    };
+    for (const auto& [name, value] : values)
+        operation.selectSingleNode(std::string("/soap:Envelope/soap:Body/RequestTransaction/") + name).setText(value);
+    return document.xml();
+}
+
+std::string mySuiteRequest(const std::string& transaction, const std::string& data1, const std::string& data2,
+                           const std::string& data3) {
+    try {
+        http::Request request;
+        request.url = endpoint();
+        request.body = buildRequestText(transaction, data1, data2, data3);
+        request.headers = {{"Content-Type", "text/xml; charset=utf-8"},
+                           {"SOAPAction", serviceNamespace() + "/RequestTransaction"},
+                           // Not the standard header (the transfer sets that one): the service
+                           // has always been sent this one as well.
+                           {"Content_Length", " " + std::to_string(core::utf8::length(request.body))}};
+        request.timeouts = timeouts();
+        const http::Response response = http::send(request);
+        response.raiseOnTransportError();
+        return response.text();
+    } catch (const std::exception& failure) {
+        ui::messageBox(automation::describeFailure(failure), ui::Buttons::OK, ui::Icon::Information,
+                       "Error del Webservice de MySuite");
+        return {};
+    }
+}
+
+void setRequestTimeouts(const http::Timeouts& value) { timeouts() = value; }
+
+}  // namespace cfdi::pac::mysuite

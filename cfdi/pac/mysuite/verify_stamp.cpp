@@ -1,0 +1,166 @@
+// The full invoicing service: whether a document was issued already, and stamping its native XML.
+
+#include "cfdi/model/host_services.h"
+#include "cfdi/pac/mysuite/answer.h"
+#include "cfdi/pac/mysuite/client.h"
+#include "cfdi/pac/mysuite/host.h"
+#include "cfdi/pac/mysuite/transport.h"
+#include "core/base64.h"
+#include "core/diagnostics.h"
+#include "platform/automation/error.h"
+#include "platform/ui/message_box.h"
+
+namespace cfdi::pac::mysuite {
+
+namespace {
+
+void inform(const std::string& text, const std::string& title) {
+    ui::messageBox(text, ui::Buttons::OK, ui::Icon::Information, title);
+}
+
+std::string bytesText(const automation::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+const char* verifyStageText(int stage) {
+    switch (stage) {
+    case 2: return "Respuesta inesperada del servidor de CFD (Error 2)";
+    case 3: return "Error al conectar al servidor de CFD (Error 3)";
+    default: return "Error al conectar al servidor de CFD (Error 1)";
+    }
+}
+
+const char* stampStageText(int stage) {
+    switch (stage) {
+    case 1: return "Error de generación del XML (Error 1)";
+    case 2: return "Problema al enviar al servidor de CFD  (Error 2)";
+    default: return "Problema en la interpretación de la respuesta del servidor de CFD  (Error 4)";
+    }
+}
+
+// Saves the PDF, then the XML (whose bytes' Base64 the document keeps), then the HTML unless
+// the component prints its own.
+void saveAnsweredFiles(const Answer& answer, model::Document& document, bool ownHtml) {
+    mySuiteGuardarArchivo("PDF", answer.text(paths::ResponseData3), document);
+    document.RespuestaArchivoXML =
+        core::encodeBytesBase64(mySuiteGuardarArchivo("XML", answer.text(paths::ResponseData1), document));
+    if (ownHtml) host::printCfd(document, "JustCreate");
+    else document.RespuestaArchivoHTML = bytesText(mySuiteGuardarArchivo("HTML", answer.text(paths::ResponseData2), document));
+}
+
+}  // namespace
+
+std::int16_t mySuiteVerificar(model::Document& document) {
+    std::int16_t outcome = 0;
+    int stage = 1;
+    try {
+        host::setProcessMaximum(5);
+        host::step(-1, "Verificando - Envío de solicitud...");
+        const std::string text = mySuiteRequest("LOOKUP_ISSUED_INTERNAL_ID", document.NumeroInterno, "", "");
+        host::step(1, "Verificando - Procesando respuesta...");
+        document.RespuestaMySuiteXML = text;
+        if (text.empty()) {
+            host::step(5);
+            return -1;
+        }
+
+        stage = 2;
+        const Answer lookup(text);
+        const std::string found = lookup.text(paths::ResponseData1);
+        if (found == "0" || found.empty()) {
+            document.RespuestaMySuiteDocumentoExiste = text;
+            host::step(5, "Verificando - Documento no existe todavia");
+            return 0;
+        }
+        std::string list = foundDocumentsText(lookup.text(paths::ResponseData2));
+
+        stage = 3;
+        const xml::Document docs = parseFoundDocuments(std::move(list), true);
+        const auto first = [&](const char* path) {
+            const xml::Node node = docs.node().selectSingleNode(path);
+            if (!node) automation::raise(automation::errors::ObjectError + 0x2503,
+                                         std::string("La lista de documentos no contiene ") + path);
+            return node.text();
+        };
+        document.Serial = first("/DocsFoundBy/doc/batch");
+        document.Folio = first("/DocsFoundBy/doc/serial");
+        document.RespuestaDateDocument = timeStampDate(first("/DocsFoundBy/doc/issued"));
+        document.CFDStatusID = 3;
+        outcome = 1;
+
+        host::step(3, "Verificando - Solicitando archivos...");
+        const Answer files(mySuiteRequest("GET_DOCUMENT", document.Serial, document.Folio, "PDF HTML XML"));
+        host::step(4, "Verificando - Generando archivos...");
+        if (files.failed()) {
+            const std::string error = files.errorText();
+            if (host::showMsg()) inform(error, "Error al momento de verificar");
+            host::step(5, "Verificando - Error en la solicitud de archivos");
+            return outcome;
+        }
+        saveAnsweredFiles(files, document, false);
+        host::step(5, "Verificando - Documento timrado con éxito");
+        return outcome;
+    } catch (const std::exception& failure) {
+        const std::string message = std::string(verifyStageText(stage)) + "\r\n" + automation::describeFailure(failure);
+        if (host::showMsg()) inform(message, "Error al momento de verificar");
+        return static_cast<std::int16_t>(-stage);
+    }
+}
+
+std::int16_t mySuiteTimbrar(model::Document& document) {
+    int stage = 0;
+    try {
+        const std::string invalid = document.validData();
+        if (!invalid.empty()) {
+            inform(invalid, "Error al momento de timbrar");
+            document.CFDStatusID = -1;
+            document.RespuestaError = "Error de validación - " + invalid;
+            return 0;
+        }
+
+        host::setProcessMaximum(4);
+        stage = 1;
+        host::step(-1, "Timbrando - Formando XML...");
+        const std::string xml = document.getXml();
+        host::step(1);
+
+        stage = 2;
+        host::step(-1, "Timbrando - Enviando solicitud...");
+        document.RespuestaMySuiteXML = mySuiteRequest("CONVERT_NATIVE_XML", "<![CDATA[" + xml + "]]>", "PDF HTML XML", "");
+        host::step(2);
+
+        stage = 4;
+        host::step(-1, "Timbrando - Procesando respuesta...");
+        const Answer answer(document.RespuestaMySuiteXML);
+        if (!answer.failed()) {
+            document.Serial = answer.text(paths::Batch);
+            document.Folio = answer.text(paths::Serial);
+            document.RespuestaDateDocument = timeStampDate(answer.text(paths::IssuedTimeStamp));
+            document.CFDStatusID = 3;
+            document.RespuestaError.clear();
+            host::step(3, "Timbrando - Generando archivos...");
+            document.save();
+            saveAnsweredFiles(answer, document, model::getParameter("CFDHTMLCustomFormat").textOr("") == "1");
+            host::step(4, "Timbrando - Documento timbrado con éxito");
+            return 1;
+        }
+
+        const std::string error = answer.errorText();
+        document.RespuestaError = error;
+        document.CFDStatusID = -1;
+        host::step(3, "Timbrando - Enviando reporte...");
+        document.reportErrorByMail();
+        host::step(4, "Timbrando - Error en el timbrado");
+        if (host::showMsg())
+            inform(error, "Error al momento de timbrar (DocumentCFDID " + std::to_string(document.DocumentCFDID) + ")");
+        return 0;
+    } catch (const std::exception& failure) {
+        const std::string message = stage == 0 ? automation::describeFailure(failure) : stampStageText(stage);
+        // The stage text is what the user and the stored status see; the cause goes to the log.
+        if (stage != 0) core::logSkippedFailure("MySuiteTimbrar", failure);
+        document.CFDStatusID = -1;
+        document.RespuestaError = message;
+        if (host::showMsg()) inform(message, "Error al momento de timbrar");
+        return static_cast<std::int16_t>(-stage);
+    }
+}
+
+}  // namespace cfdi::pac::mysuite

@@ -1,0 +1,200 @@
+#include "tests/cfdi/pac/mysuite/mysuite_fixture.h"
+
+#include "cfdi/model/host_services.h"
+#include "cfdi/model/operations.h"
+#include "cfdi/pac/mysuite/environment.h"
+#include "cfdi/pac/mysuite/transport.h"
+#include "core/base64.h"
+#include "platform/config/config.h"
+#include "platform/fs/file_io.h"
+#include "platform/http/request.h"
+#include "platform/xml/document.h"
+#include "tests/cfdi/model/sample_document.h"
+
+namespace mysuitetest {
+
+namespace {
+
+std::string fixture(const std::string& relative) { return std::string(ADDIN_SOURCE_DIR) + "/" + relative; }
+
+Received parse(const httplib::Request& request) {
+    Received r;
+    r.path = request.path;
+    r.soapAction = request.get_header_value("SOAPAction");
+    r.contentType = request.get_header_value("Content-Type");
+    r.contentLength = request.has_header("Content_Length") ? request.get_header_value("Content_Length") : "(none)";
+    r.body = request.body;
+    const auto document = xml::Document::parse(request.body);
+    const auto text = [&](const char* name) {
+        const auto node = document.node().selectSingleNode(std::string("/soap:Envelope/soap:Body/RequestTransaction/") + name);
+        return node ? node.text() : std::string("(missing)");
+    };
+    r.requestor = text("Requestor");
+    r.transaction = text("Transaction");
+    r.country = text("Country");
+    r.entity = text("Entity");
+    r.user = text("User");
+    r.userName = text("UserName");
+    r.data1 = text("Data1");
+    r.data2 = text("Data2");
+    r.data3 = text("Data3");
+    return r;
+}
+
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '&') out += "&amp;";
+        else if (c == '<') out += "&lt;";
+        else out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string base64(const std::string& text) { return core::encodeBytesBase64(automation::Bytes(text.begin(), text.end())); }
+
+std::string answerText(const Reply& reply) {
+    std::string response;
+    std::string identifier;
+    for (const auto& [name, value] : reply.response) {
+        if (name.rfind("Identifier/", 0) == 0) {
+            const std::string element = name.substr(11);
+            identifier += "<" + element + ">" + escaped(value) + "</" + element + ">";
+        } else {
+            response += "<" + name + ">" + escaped(value) + "</" + name + ">";
+        }
+    }
+    if (!identifier.empty()) response += "<Identifier>" + identifier + "</Identifier>";
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+           "<soap:Body><RequestTransactionResponse xmlns=\"http://mysuite.example.test/schema/ws\"><RequestTransactionResult>"
+           "<Response>" + response + "</Response><ResponseData><ResponseData1>" + reply.data1 +
+           "</ResponseData1><ResponseData2>" + reply.data2 + "</ResponseData2><ResponseData3>" + reply.data3 +
+           "</ResponseData3></ResponseData></RequestTransactionResult></RequestTransactionResponse></soap:Body>"
+           "</soap:Envelope>";
+}
+
+std::string faultText(const std::string& message) {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+           "<soap:Body><soap:Fault><faultcode>soap:Server</faultcode><faultstring>" + escaped(message) +
+           "</faultstring></soap:Fault></soap:Body></soap:Envelope>";
+}
+
+MySuiteStandIn::MySuiteStandIn()
+    : server_(std::make_unique<httplib::SSLServer>(fixture("tests/platform/http/fixtures/loopback_cert.pem").c_str(),
+                                                   fixture("tests/platform/http/fixtures/loopback_key.pem").c_str())) {
+    server_->Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
+        const Received received = parse(request);
+        std::pair<int, std::string> reply{200, answerText({{{"Result", "true"}}})};
+        Answerer answerer;
+        {
+            std::lock_guard lock(mutex_);
+            received_.push_back(received);
+            answerer = answerer_;
+        }
+        if (answerer) reply = answerer(received);
+        response.status = reply.first;
+        response.set_content(reply.second, "text/xml; charset=utf-8");
+    });
+    const int port = server_->bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    address_ = "https://127.0.0.1:" + std::to_string(port);
+}
+
+MySuiteStandIn::~MySuiteStandIn() {
+    server_->stop();
+    thread_.join();
+}
+
+void MySuiteStandIn::answerWith(Answerer answerer) {
+    std::lock_guard lock(mutex_);
+    answerer_ = std::move(answerer);
+}
+
+void MySuiteStandIn::answerInTurn(std::vector<std::string> bodies) {
+    auto turn = std::make_shared<std::size_t>(0);
+    answerWith([bodies = std::move(bodies), turn](const Received&) {
+        const std::string& body = bodies[std::min(*turn, bodies.size() - 1)];
+        ++*turn;
+        return std::pair<int, std::string>{200, body};
+    });
+}
+
+std::vector<Received> MySuiteStandIn::received() const {
+    std::lock_guard lock(mutex_);
+    return received_;
+}
+
+void MySuiteTest::SetUp() {
+    SealTest::SetUp();
+    pac = 1;
+    http::setCaBundle(fixture("tests/platform/http/fixtures/loopback_cert.pem"));
+    config::set("Sellaro", "MySuiteProductionAddress", production.address());
+    config::set("Sellaro", "MySuiteTestAddress", testService.address());
+    config::set("Sellaro", "MySuiteNamespaceDomain", "mysuite.example.test");
+
+    auto& services = cfdi::model::hostServices();
+    services.buildCfdFileName = [](std::int32_t id, std::string_view extension) {
+        if (extension == "XML.A20") return "A20-" + std::to_string(id) + ".XML";
+        return "AAA010101AAA_FACTURA_CFDi-" + std::to_string(id) + "_BBB020202BB2." + std::string(extension);
+    };
+
+    auto& env = cfdi::pac::mysuite::environment();
+    env.requestor = [] { return std::string("0c320b03-d4f1-47bc-9fb4-77995f9bf33e"); };
+    env.pacUser = [] { return std::string("MX.AB&C010101AAA.usuario"); };
+    env.testMode = [this] { return testMode; };
+    env.issuerRfc = [] { return std::string("AB&C010101AAA"); };
+    env.showMsg = [this] { return showMsg; };
+    env.connectToCfdiServer = [this](std::int16_t p) {
+        connectedPacs.push_back(p);
+        return true;
+    };
+    env.documentDateText = [this](std::int32_t id) { return documentDates.count(id) ? documentDates[id] : std::string(); };
+    env.printCfd = [this](cfdi::model::Document& d, const std::string& action) {
+        printed.push_back(action);
+        fs::writeFile(documentFile(d, "HTML"), "<html>impreso</html>");
+    };
+    env.convertHtmlToPdf = [this](const std::string& html, const std::string& pdf) { converted.emplace_back(html, pdf); };
+    env.showProcessCaption = [this](const std::string& caption) { captions.push_back(caption); };
+
+    using cfdi::model::provideDocumentOperation;
+    provideDocumentOperation("Save", [this](cfdi::model::Document&, automation::Args&) {
+        ++saves;
+        return automation::Variant();
+    });
+    provideDocumentOperation("ReportErrorByMail", [this](cfdi::model::Document&, automation::Args&) {
+        ++errorMails;
+        return automation::Variant();
+    });
+    provideDocumentOperation("GetNextFolio",
+                             [](cfdi::model::Document&, automation::Args&) { return automation::Variant("101"); });
+    provideDocumentOperation("CanCancel",
+                             [this](cfdi::model::Document&, automation::Args&) { return automation::Variant(canCancel); });
+}
+
+void MySuiteTest::TearDown() {
+    cfdi::pac::mysuite::resetEnvironment();
+    cfdi::pac::mysuite::setRequestTimeouts({});
+    http::setCaBundle({});
+    SealTest::TearDown();
+}
+
+std::shared_ptr<cfdi::model::Document> MySuiteTest::sampleDocument() {
+    auto d = newDocument("ID1");
+    modeltest::fillSampleInvoice(*d);
+    return d;
+}
+
+std::filesystem::path MySuiteTest::documentFile(const cfdi::model::Document& d, const std::string& extension) const {
+    return workFolder / "CFD" / cfdi::model::buildCfdFileName(d.DocumentID, extension);
+}
+
+std::vector<std::string> MySuiteTest::titles() const {
+    std::vector<std::string> out;
+    for (const auto& m : messages()) out.push_back(m.title);
+    return out;
+}
+
+}  // namespace mysuitetest

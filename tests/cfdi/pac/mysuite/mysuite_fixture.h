@@ -1,0 +1,80 @@
+#pragma once
+// MySuite's web service stood in for by a TLS server on 127.0.0.1 that records each request
+// and answers with what the test decides; the component around the client (account settings,
+// host context, progress window, printed forms, the model's plugged-in operations) recorded.
+
+#include <httplib.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cfdi/model/document.h"
+#include "tests/cfdi/model/seal_fixture.h"
+
+namespace mysuitetest {
+
+struct Received {
+    std::string path, soapAction, contentType, contentLength, body;
+    std::string requestor, transaction, country, entity, user, userName, data1, data2, data3;
+};
+
+// One answer of the service: the elements below RequestTransactionResult. Empty optionals are
+// left out of the answer.
+struct Reply {
+    std::map<std::string, std::string> response;  // "Result", "Code", "Identifier/Batch", ...
+    std::string data1 = {}, data2 = {}, data3 = {};
+};
+std::string answerText(const Reply& reply);
+std::string faultText(const std::string& message);
+std::string base64(const std::string& text);
+
+class MySuiteStandIn {
+public:
+    using Answerer = std::function<std::pair<int, std::string>(const Received&)>;
+    MySuiteStandIn();
+    ~MySuiteStandIn();
+    std::string address() const { return address_; }  // scheme and host, no path
+    void answerWith(Answerer answerer);
+    // Answers in turn, the last one repeated.
+    void answerInTurn(std::vector<std::string> bodies);
+    std::vector<Received> received() const;
+
+private:
+    std::unique_ptr<httplib::SSLServer> server_;
+    std::thread thread_;
+    std::string address_;
+    mutable std::mutex mutex_;
+    std::vector<Received> received_;
+    Answerer answerer_;
+};
+
+class MySuiteTest : public modeltest::SealTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::shared_ptr<cfdi::model::Document> sampleDocument();
+    std::filesystem::path documentFile(const cfdi::model::Document& d, const std::string& extension) const;
+    std::vector<std::string> titles() const;
+
+    MySuiteStandIn production;
+    MySuiteStandIn testService;
+    bool testMode = false;
+    bool showMsg = true;
+    bool canCancel = true;
+    std::map<std::int32_t, std::string> documentDates;
+    std::vector<std::string> captions;
+    std::vector<int> connectedPacs;
+    std::vector<std::string> printed;                 // PrintCFD actions
+    std::vector<std::pair<std::string, std::string>> converted;  // HTML to PDF
+    int saves = 0;
+    int errorMails = 0;
+};
+
+}  // namespace mysuitetest

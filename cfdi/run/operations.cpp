@@ -4,6 +4,7 @@
 #include "cfdi/model/operations.h"
 #include "cfdi/run/numbering.h"
 #include "cfdi/run/save.h"
+#include "cfdi/run/status_report.h"
 
 namespace cfdi::run {
 
@@ -15,6 +16,10 @@ using automation::Variant;
 void provideOperations() {
     model::provideDocumentOperation("Save", [](model::Document& d, Args&) {
         saveDocument(d);
+        return Variant();
+    });
+    model::provideDocumentOperation("SetDocumentStatus", [](model::Document& d, Args&) {
+        setDocumentStatus(d);
         return Variant();
     });
     model::provideDocumentOperation("GetNextFolio", [](model::Document& d, Args&) { return Variant(getNextFolio(d)); });

@@ -146,9 +146,9 @@ void CentralServices::setRatesAnswer(std::string text) {
 
 std::string CentralServices::sampleRatesAnswer() {
     return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<CompactData><bm:DataSet>\n"
-           "  <bm:Series TITULO=\"Tipo de cambio euro\" IDSERIE=\"SF46410\" BANXICO_FREQ=\"Dia\">\n"
+           "  <bm:Series TITULO=\"Tipo de cambio euro\" IDSERIE=\"SF46410\" FREQ=\"Dia\">\n"
            "    <bm:Obs TIME_PERIOD=\"2026-12-11\" OBS_VALUE=\"20.1234\"/>\n  </bm:Series>\n"
-           "  <bm:Series TITULO=\"Tipo de cambio dolar\" IDSERIE=\"SF60653\" BANXICO_FREQ=\"Dia\">\n"
+           "  <bm:Series TITULO=\"Tipo de cambio dolar\" IDSERIE=\"SF60653\" FREQ=\"Dia\">\n"
            "    <bm:Obs TIME_PERIOD=\"2026-12-11\" OBS_VALUE = \"17.4572\"/>\n  </bm:Series>\n"
            "</bm:DataSet></CompactData>";
 }

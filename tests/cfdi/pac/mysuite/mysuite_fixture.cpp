@@ -198,3 +198,35 @@ std::vector<std::string> MySuiteTest::titles() const {
 }
 
 }  // namespace mysuitetest
+
+#include "tests/cfdi/pac/mysuite/stamped_files.h"
+
+namespace mysuitetest {
+
+void answerByTransaction(MySuiteStandIn& service, ByTransaction answers) {
+    auto turns = std::make_shared<std::map<std::string, std::size_t>>();
+    service.answerWith([answers = std::move(answers), turns](const Received& r) {
+        auto it = answers.find(r.transaction);
+        if (it == answers.end() || it->second.empty())
+            return std::pair<int, std::string>{200, answerText({{{"Result", "true"}}})};
+        std::size_t& turn = (*turns)[r.transaction];
+        const std::string& body = it->second[std::min(turn, it->second.size() - 1)];
+        ++turn;
+        return std::pair<int, std::string>{200, body};
+    });
+}
+
+std::string filesAnswer(const std::map<std::string, std::string>& response) {
+    return answerText({response, base64(stampedXml(false)), base64(stampedPage()), base64(PdfBytes)});
+}
+
+std::string foundList(const std::vector<std::array<std::string, 4>>& docs) {
+    std::string list = "<DocsFoundBy>\r\n";
+    for (const auto& [batch, serial, uuid, issued] : docs)
+        list += "<doc><batch>" + batch + "</batch><serial>" + serial + "</serial><uuid>" + uuid +
+                "</uuid><rfc>BBB020202BB2</rfc><total>1160</total><status>1</status><issued>" + issued +
+                "</issued></doc>\r\n";
+    return base64(list + "</DocsFoundBy>");
+}
+
+}  // namespace mysuitetest

@@ -5,6 +5,8 @@
 
 #include <httplib.h>
 
+#include <array>
+
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -76,5 +78,20 @@ protected:
     int saves = 0;
     int errorMails = 0;
 };
+
+}  // namespace mysuitetest
+
+namespace mysuitetest {
+
+// Answers by transaction; a transaction without an answer gets a bare success.
+using ByTransaction = std::map<std::string, std::vector<std::string>>;
+void answerByTransaction(MySuiteStandIn& service, ByTransaction answers);
+
+// A successful answer carrying the three files of stamped_files.h.
+std::string filesAnswer(const std::map<std::string, std::string>& response = {{"Result", "true"}});
+inline const std::string PdfBytes = "%PDF-1.4 impreso";
+
+// A found-documents list: one doc per (batch, serial, uuid, issued).
+std::string foundList(const std::vector<std::array<std::string, 4>>& docs);
 
 }  // namespace mysuitetest

@@ -1,1 +1,231 @@
+// Verifying and stamping through the full invoicing service.
+
 #include <gtest/gtest.h>
+
+#include "cfdi/pac/mysuite/client.h"
+#include "core/base64.h"
+#include "platform/config/config.h"
+#include "platform/fs/file_io.h"
+#include "tests/cfdi/pac/mysuite/mysuite_fixture.h"
+#include "tests/cfdi/pac/mysuite/stamped_files.h"
+
+namespace mysuitetest {
+namespace {
+
+using namespace cfdi::pac::mysuite;
+
+class VerifyStampTest : public MySuiteTest {
+protected:
+    std::string stampedAnswer() {
+        return filesAnswer({{"Result", "true"},
+                            {"Identifier/Batch", "FA"},
+                            {"Identifier/Serial", "1500"},
+                            {"Identifier/IssuedTimeStamp", "2014-03-04T15:05:09"}});
+    }
+    void expectFilesSaved(const cfdi::model::Document& d) {
+        EXPECT_EQ(fs::readFile(documentFile(d, "PDF")), PdfBytes);
+        EXPECT_EQ(fs::readFile(documentFile(d, "XML")), stampedXml(false));
+        EXPECT_EQ(d.RespuestaArchivoXML, base64(stampedXml(false)));
+        // The stamp read from the XML, the image from the page.
+        EXPECT_EQ(d.RespuestaCFDIFolioFiscal, Uuid);
+        EXPECT_EQ(d.RespuestaCFDIFechaCertificacion, "2014-03-04 15:06:10");
+        EXPECT_EQ(d.RespuestaCFDISelloDigitalSAT, "c2VsbG9TQVQ=");
+        EXPECT_EQ(d.RespuestaCFDICadenaOriginal, "||1.0|" + std::string(Uuid) + "||");
+        EXPECT_EQ(d.RespuestaCFDITimbreImage, "data:image/gif;base64,R0lGODlhAQABAAAAACw=");
+    }
+};
+
+TEST_F(VerifyStampTest, StampSendsTheNativeXmlAndTakesTheStamp) {
+    answerByTransaction(production, {{"CONVERT_NATIVE_XML", {stampedAnswer()}}});
+    auto d = sampleDocument();
+    ASSERT_EQ(mySuiteTimbrar(*d), 1) << ::testing::PrintToString(messageTexts());
+    const auto sent = production.received();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].transaction, "CONVERT_NATIVE_XML");
+    EXPECT_EQ(sent[0].data1.rfind("<![CDATA[", 0), 0u);
+    EXPECT_EQ(sent[0].data1.substr(sent[0].data1.size() - 3), "]]>");
+    EXPECT_NE(sent[0].data1.find("AAA010101AAA"), std::string::npos);
+    EXPECT_EQ(sent[0].data2, "PDF HTML XML");
+    EXPECT_EQ(d->Serial, "FA");
+    EXPECT_EQ(d->Folio, "1500");
+    EXPECT_EQ(d->RespuestaDateDocument, runtime::fromCivil(2014, 3, 4, 15, 5, 9));
+    EXPECT_EQ(d->CFDStatusID, 3);
+    EXPECT_EQ(d->RespuestaError, "");
+    EXPECT_EQ(d->RespuestaMySuiteXML, stampedAnswer());
+    EXPECT_EQ(fs::readFile(documentFile(*d, "HTML")), stampedPage());
+    EXPECT_EQ(d->RespuestaArchivoHTML, stampedPage());
+    expectFilesSaved(*d);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(errorMails, 0);
+    EXPECT_EQ(captions, (std::vector<std::string>{"Timbrando - Formando XML...", "Timbrando - Enviando solicitud...",
+                                                  "Timbrando - Procesando respuesta...", "Timbrando - Generando archivos...",
+                                                  "Timbrando - Documento timbrado con éxito"}));
+    EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messageTexts());
+}
+
+TEST_F(VerifyStampTest, OwnHtmlFormatPrintsInsteadOfSavingTheAnswersPage) {
+    parameters["CFDHTMLCustomFormat"] = automation::Variant("1");
+    answerByTransaction(production, {{"CONVERT_NATIVE_XML", {stampedAnswer()}}});
+    auto d = sampleDocument();
+    d->RespuestaArchivoHTML = "antes";
+    ASSERT_EQ(mySuiteTimbrar(*d), 1);
+    EXPECT_EQ(printed, (std::vector<std::string>{"JustCreate"}));
+    EXPECT_EQ(d->RespuestaArchivoHTML, "antes");
+    EXPECT_EQ(fs::readFile(documentFile(*d, "HTML")), "<html>impreso</html>");
+}
+
+TEST_F(VerifyStampTest, RefusalIsReportedAndShownOnlyWithShowMsg) {
+    for (bool show : {true, false}) {
+        ui->clearRecords();
+        errorMails = 0;
+        showMsg = show;
+        answerByTransaction(production, {{"CONVERT_NATIVE_XML",
+                                          {answerText({{{"Result", "false"}, {"Description", "RFC inválido"},
+                                                        {"Hint", ""}, {"Data", "Receptor"}}})}}});
+        auto d = sampleDocument();
+        EXPECT_EQ(mySuiteTimbrar(*d), 0);
+        EXPECT_EQ(d->RespuestaError, "RFC inválido\r\n\r\nReceptor");
+        EXPECT_EQ(d->CFDStatusID, -1);
+        EXPECT_EQ(errorMails, 1);
+        EXPECT_EQ(captions.back(), "Timbrando - Error en el timbrado");
+        if (show) {
+            ASSERT_EQ(messages().size(), 1u);
+            EXPECT_EQ(messages()[0].title, "Error al momento de timbrar (DocumentCFDID 812)");
+            EXPECT_EQ(messages()[0].text, d->RespuestaError);
+        } else {
+            EXPECT_TRUE(messages().empty());
+        }
+        documents->clear();
+    }
+}
+
+TEST_F(VerifyStampTest, StampErrorsEndAtTheirStage) {
+    struct Case {
+        const char* why;
+        std::function<void(cfdi::model::Document&)> arrange;
+        int outcome;
+        std::string error;
+        std::vector<std::string> titles;
+    };
+    const std::string stage4 = "Problema en la interpretación de la respuesta del servidor de CFD  (Error 4)";
+    const Case cases[] = {
+        {"SOAP fault",
+         [this](auto&) { answerByTransaction(production, {{"CONVERT_NATIVE_XML", {faultText("Server was unable")}}}); },
+         -4, stage4, {"Error al momento de timbrar"}},
+        {"no connection",
+         [](auto&) { config::set("Sellaro", "MySuiteProductionAddress", "https://127.0.0.1:1"); },
+         -4, stage4, {"Error del Webservice de MySuite", "Error al momento de timbrar"}},
+        {"no native XML template",
+         [this](auto&) { parameters["XMLMySuite"] = automation::Variant("no-existe.xml"); },
+         -1, "Error de generación del XML (Error 1)", {"Error al momento de timbrar"}},
+        {"not valid",
+         [this](cfdi::model::Document& d) {
+             showMsg = false;  // the validation message is shown all the same
+             d.RFCReceptor = "X";
+         },
+         0, "Error de validación - El R.F.C. del cliente no es válido", {"Error al momento de timbrar"}},
+    };
+    for (const auto& c : cases) {
+        ui->clearRecords();
+        auto d = sampleDocument();
+        c.arrange(*d);
+        const auto before = production.received().size();
+        EXPECT_EQ(mySuiteTimbrar(*d), c.outcome) << c.why;
+        EXPECT_EQ(d->RespuestaError, c.error) << c.why;
+        EXPECT_EQ(d->CFDStatusID, -1) << c.why;
+        EXPECT_EQ(titles(), c.titles) << c.why;
+        if (c.outcome >= -1) EXPECT_EQ(production.received().size(), before) << c.why;
+        EXPECT_EQ(errorMails, 0) << c.why;
+        documents->clear();
+        showMsg = true;
+        parameters.erase("XMLMySuite");
+        config::set("Sellaro", "MySuiteProductionAddress", production.address());
+    }
+}
+
+TEST_F(VerifyStampTest, VerifyFindsAnIssuedDocumentAndSavesItsFiles) {
+    answerByTransaction(production,
+                        {{"LOOKUP_ISSUED_INTERNAL_ID",
+                          {answerText({{{"Result", "true"}},
+                                       "2",
+                                       foundList({{"FA", "1500", "U-1", "2014-03-04T15:05:09"},
+                                                  {"FB", "9", "U-2", "2014-03-05T10:00:00"}})})}},
+                         {"GET_DOCUMENT", {filesAnswer()}}});
+    auto d = sampleDocument();
+    ASSERT_EQ(mySuiteVerificar(*d), 1) << ::testing::PrintToString(messageTexts());
+    const auto sent = production.received();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].transaction, "LOOKUP_ISSUED_INTERNAL_ID");
+    EXPECT_EQ(sent[0].data1, "812");
+    EXPECT_EQ(sent[1].transaction, "GET_DOCUMENT");
+    EXPECT_EQ(std::vector<std::string>({sent[1].data1, sent[1].data2, sent[1].data3}),
+              (std::vector<std::string>{"FA", "1500", "PDF HTML XML"}));
+    EXPECT_EQ(d->Serial, "FA");
+    EXPECT_EQ(d->Folio, "1500");
+    EXPECT_EQ(d->RespuestaDateDocument, runtime::fromCivil(2014, 3, 4, 15, 5, 9));
+    EXPECT_EQ(d->CFDStatusID, 3);
+    expectFilesSaved(*d);
+    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(captions.back(), "Verificando - Documento timrado con éxito");
+}
+
+TEST_F(VerifyStampTest, VerifyNotFoundLeavesTheDocumentAsItWas) {
+    const std::string notFound = answerText({{{"Result", "true"}}, "0"});
+    answerByTransaction(production, {{"LOOKUP_ISSUED_INTERNAL_ID", {notFound}}});
+    auto d = sampleDocument();
+    EXPECT_EQ(mySuiteVerificar(*d), 0);
+    EXPECT_EQ(d->RespuestaMySuiteDocumentoExiste, notFound);
+    EXPECT_EQ(d->Serial, "A");
+    EXPECT_EQ(d->CFDStatusID, 0);
+    EXPECT_EQ(captions.back(), "Verificando - Documento no existe todavia");
+}
+
+TEST_F(VerifyStampTest, VerifyFoundButFilesRefusedStaysDone) {
+    answerByTransaction(production,
+                        {{"LOOKUP_ISSUED_INTERNAL_ID",
+                          {answerText({{{"Result", "true"}}, "1", foundList({{"FA", "1500", "U-1", "2014-03-04T15:05:09"}})})}},
+                         {"GET_DOCUMENT", {answerText({{{"Result", "false"}, {"Description", "No"}, {"Hint", "h"}, {"Data", "d"}}})}}});
+    auto d = sampleDocument();
+    EXPECT_EQ(mySuiteVerificar(*d), 1);
+    EXPECT_EQ(d->CFDStatusID, 3);
+    EXPECT_EQ(d->Folio, "1500");
+    EXPECT_EQ(captions.back(), "Verificando - Error en la solicitud de archivos");
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].title, "Error al momento de verificar");
+    EXPECT_EQ(messages()[0].text, "No\r\nh\r\nd");
+}
+
+TEST_F(VerifyStampTest, VerifyErrorsEndAtTheirStage) {
+    struct Case {
+        const char* why;
+        std::function<void()> arrange;
+        int outcome;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"no connection", [] { config::set("Sellaro", "MySuiteProductionAddress", "https://127.0.0.1:1"); }, -1, ""},
+        {"fault", [this] { answerByTransaction(production, {{"LOOKUP_ISSUED_INTERNAL_ID", {faultText("x")}}}); }, -2,
+         "Respuesta inesperada del servidor de CFD (Error 2)"},
+        {"list not XML",
+         [this] {
+             answerByTransaction(production, {{"LOOKUP_ISSUED_INTERNAL_ID", {answerText({{{"Result", "true"}}, "1", base64("<no")})}}});
+         },
+         -3, "Error al conectar al servidor de CFD (Error 3)"},
+    };
+    for (const auto& c : cases) {
+        ui->clearRecords();
+        c.arrange();
+        auto d = sampleDocument();
+        EXPECT_EQ(mySuiteVerificar(*d), c.outcome) << c.why;
+        if (!c.text.empty()) {
+            ASSERT_EQ(messages().size(), 1u) << c.why;
+            EXPECT_EQ(messages()[0].title, "Error al momento de verificar");
+            EXPECT_EQ(messages()[0].text.rfind(c.text + "\r\n", 0), 0u) << messages()[0].text;
+        }
+        documents->clear();
+        config::set("Sellaro", "MySuiteProductionAddress", production.address());
+    }
+}
+
+}  // namespace
+}  // namespace mysuitetest

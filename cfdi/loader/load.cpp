@@ -1,0 +1,152 @@
+// clsDocuments.Load: one document per selected host document, filled from the host's CFD views.
+// Any failure ends the load with a message; what was loaded until then stays in the collection.
+
+#include "cfdi/loader/load.h"
+
+#include <regex>
+
+#include "cfdi/loader/conversions.h"
+#include "cfdi/loader/load_state.h"
+#include "cfdi/loader/loader_services.h"
+#include "cfdi/model/collections.h"
+#include "cfdi/model/host_services.h"
+#include "core/data_access.h"
+#include "core/to_number.h"
+#include "platform/automation/error.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/ui.h"
+
+namespace cfdi::loader {
+
+namespace {
+
+struct TypeViews {
+    std::int16_t type;
+    const char* word;
+    const char* header;
+    const char* items;
+    const char* discounts;
+};
+
+const TypeViews olderLayoutViews[] = {
+    {5, "FACTURA", "vwCFDInvoices", "vwCFDInvoiceItems", "vwCFDInvoiceDiscounts"},
+    {6, "NOTA_DE_CREDITO", "vwCFDCreditNotes", "vwCFDCreditNoteItems", "vwCFDCreditNoteDiscounts"},
+    {7, "NOTA_DE_CARGO", "vwCFDCreditNotes", "vwCFDCreditNoteItems", "vwCFDCreditNoteDiscounts"},
+    {8, "RECIBO_DE_HONORARIOS", "vwCFDHonoraryNotes", "vwCFDHonoraryNoteItems", "vwCFDHonoraryNoteDiscounts"},
+    {9, "RECIBO_DE_ARRENDAMIENTO", "vwCFDHonoraryNotes", "vwCFDHonoraryNoteItems", "vwCFDHonoraryNoteDiscounts"},
+    {10, "RECIBO_DE_DONATIVOS", "vwCFDInvoices", "vwCFDInvoiceItems", "vwCFDInvoiceDiscounts"},
+};
+
+// The selection as it may enter a query: integers separated by commas, blanks around them.
+std::string validatedIds(const automation::Variant& ids) {
+    const std::string list = ids.textOr("");
+    static const std::regex integers(R"(^\s*\d+\s*(,\s*\d+\s*)*$)");
+    if (!std::regex_match(list, integers))
+        automation::raise(automation::errors::InvalidCall,
+                          "La selección de documentos no es una lista de números: " + list);
+    return list;
+}
+
+void chooseViews(LoadState& state) {
+    for (const auto& views : olderLayoutViews) {
+        if (views.type != state.documentTypeId) continue;
+        state.typeWord = views.word;
+        state.headerView = views.header;
+        state.itemView = views.items;
+        state.discountView = views.discounts;
+    }
+    if (state.newerLayout) {
+        state.headerView = "vwCFDDocuments";
+        state.itemView = "vwCFDDocumentItems";
+        state.discountView = "vwCFDDocumentDiscounts";
+    }
+}
+
+// The older layout's look at invoices with negative lines; the adjustment it feeds does
+// nothing, but a failing query still ends the load.
+void visitNegativeLineInvoices(db::Connection& conn, const std::string& ids) {
+    auto rows = conn.openRecordset(
+        "SELECT InvoiceID FROM tvInvoicesItems WHERE Total<0 GROUP BY InvoiceID HAVING InvoiceID In (" + ids + ")");
+    while (!rows->eof()) {
+        (void)rows->value("InvoiceID").toLong();
+        rows->moveNext();
+    }
+    rows->close();
+}
+
+std::shared_ptr<db::Recordset> openIssuer(const LoadState& state) {
+    if (!state.newerLayout) return state.conn->openRecordset("SELECT * FROM vwCFDDatosEmisor");
+    const auto entity = core::lookupField(state.conn, "BusinessEntityID", "orgBusinessEntity",
+                                          "CFDBusinessEntityID=" + std::to_string(model::cfdiBusinessEntityId()));
+    return state.conn->openRecordset("SELECT * FROM vwCFDDatosEmisor WHERE BusinessEntityID=?",
+                                      db::CursorKind::ForwardOnly, db::LockKind::ReadOnly,
+                                      {automation::Variant(toLong(core::toNumber(entity)))});
+}
+
+void setIdentity(const LoadState& state, Document& d, bool getDocumentId) {
+    d.DocumentID = longValue(*state.header, "DocumentID");
+    if (core::toNumber(model::getParameter("CFDDocumentIDRange")) > 0) {
+        const double range = core::toNumber(model::getParameter("CFDDocumentIDRange"));
+        d.DocumentID = toLong(static_cast<double>(d.DocumentID) + range * 1000000);
+    }
+    d.DocumentCFDID = wholeNumber(*state.header, "DocumentCFDID");
+    if (d.DocumentCFDID == 0 && getDocumentId) d.DocumentCFDID = getDocumentCfdId(d.DocumentID);
+    d.DocumentTypeID = state.documentTypeId;
+}
+
+void loadDocuments(model::Documents& documents, std::int16_t documentTypeId, const automation::Variant& ids,
+                   const automation::Variant& versionZvk, bool getDocumentId) {
+    LoadState state;
+    state.conn = model::hostConnection();
+    state.documentTypeId = documentTypeId;
+    state.newerLayout = automation::looseEquals(versionZvk, automation::Variant(10)).value_or(false);
+
+    const std::string list = validatedIds(ids);
+    if (documentTypeId == 5 && model::dataStructureVersion() != 10) visitNegativeLineInvoices(*state.conn, list);
+    chooseViews(state);
+    if (documentTypeId == 5) state.cascadingDiscounts = model::getParameter("CascadingDiscountSumItem").toText() == "1";
+
+    state.issuer = openIssuer(state);
+    showProcessText("Generando consulta...");
+    ui::doEvents();
+    const std::string headerQuery = state.headerView.empty()
+                                        ? std::string()
+                                        : "SELECT * FROM " + state.headerView + " WHERE DocumentID in(" + list + ")";
+    state.header = state.conn->openRecordset(headerQuery, db::CursorKind::Static, db::LockKind::ReadOnly);
+    const long count = state.header->recordCount();
+    if (count > 0) setProcessMaximum(static_cast<int>(count));
+
+    long counter = 0;
+    while (!state.header->eof()) {
+        auto bankQuery = openBankAccounts(state);
+        auto document = documents.add("ID" + state.header->value("DocumentID").toText());
+        ++counter;
+        showProcessText("Documento " + std::to_string(counter) + " de " + std::to_string(count));
+        model::showProcessStep(static_cast<int>(counter));
+        ui::doEvents();
+
+        setIdentity(state, *document, getDocumentId);
+        setStoredAndIssuerFields(state, *document, *bankQuery);
+        bankQuery->close();
+        setReceiverAndTotals(state, *document);
+        setExtensionFields(state, *document);
+        if (state.cascadingDiscounts) readDocumentDiscounts(state, *document);
+        const NegativePools pools = readItems(state, *document);
+        settleDiscounts(state, *document, pools);
+        state.header->moveNext();
+    }
+}
+
+}  // namespace
+
+void load(model::Documents& documents, std::int16_t documentTypeId, const automation::Variant& ids,
+          const automation::Variant& versionZvk, bool getDocumentId) {
+    try {
+        loadDocuments(documents, documentTypeId, ids, versionZvk, getDocumentId);
+    } catch (const std::exception& failure) {
+        ui::messageBox(automation::describeFailure(failure), ui::Buttons::OK, ui::Icon::Information,
+                       "Carga de documentos");
+    }
+}
+
+}  // namespace cfdi::loader

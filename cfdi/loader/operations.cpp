@@ -1,0 +1,10 @@
+#include "cfdi/loader/operations.h"
+
+#include "cfdi/loader/load.h"
+#include "cfdi/model/operations.h"
+
+namespace cfdi::loader {
+
+void provideOperations() { model::provideLoad(&load); }
+
+}  // namespace cfdi::loader

@@ -1,0 +1,407 @@
+// Loads from the older layout's views: invoices with items, taxes, discounts and bank accounts,
+// the after-items pass, credit and charge notes, and the failures that end a load.
+
+#include <gtest/gtest.h>
+
+#include "cfdi/loader/loader_services.h"
+#include "cfdi/loader/operations.h"
+#include "cfdi/model/operations.h"
+#include "platform/automation/error.h"
+#include "platform/runtime/date.h"
+#include "tests/cfdi/loader/loader_fixture.h"
+
+namespace loadertest {
+namespace {
+
+using cfdi::model::Document;
+
+class OlderLayoutTest : public LoaderTest {
+public:
+    void SetUp() override {
+        LoaderTest::SetUp();
+        addIssuer();
+    }
+
+    long addInvoice(double subTotal, Row data = {}, Row invoice = {}) {
+        Row row = {{"InvoiceNumber", Variant("101")},
+                   {"SeriesInvoiceNumber", Variant("A")},
+                   {"ClientID", Variant(3)},
+                   {"Date Invoice", Variant(runtime::fromCivil(2014, 3, 1))},
+                   {"Currency", Variant("MXN")},
+                   {"Rate", Variant(1.0)},
+                   {"Sub Total", Variant(subTotal)},
+                   {"Total", Variant(subTotal * 1.16)},
+                   {"Total letter", Variant("(PESOS 00/100 M.N.)")}};
+        row.insert(row.end(), invoice.begin(), invoice.end());
+        const long id = db->insert("tvInvoices", row);
+        addData("tvInvoices", id, std::move(data));
+        return id;
+    }
+
+    void addData(const char* table, long id, Row data) {
+        Row row = {{"DocumentTable", Variant(table)},
+                   {"DocumentID", Variant(id)},
+                   {"TipoDeComprobanteSAT", Variant("ingreso")},
+                   {"RFCReceptor", Variant("abc 010203-xy9")},
+                   {"NombreReceptor", Variant("Cliente Uno")},
+                   {"FormOfPaymentPartialities", Variant(0)},
+                   {"FormOfPaymentPartialityNbr", Variant(2)},
+                   {"FormOfPaymentPartialityTotal", Variant(3)},
+                   {"ComprobanteExNumeroDeProveedor", Variant("P-9")},
+                   {"CantidadCuentas", Variant(2)}};
+        for (auto& [column, value] : data) {
+            auto same = std::find_if(row.begin(), row.end(), [&](const auto& c) { return c.first == column; });
+            if (same != row.end()) same->second = value;
+            else row.emplace_back(column, value);
+        }
+        db->insert("tvCFDDocumentData", row);
+    }
+
+    long addLine(long invoice, int lineNbr, double quantity, double price, double total, double vat,
+                 Variant discount = Variant::null(), double vatRetention = 0) {
+        return db->insert("tvInvoicesItems", {{"InvoiceID", Variant(invoice)},
+                                              {"LineNbr", Variant(lineNbr)},
+                                              {"Quantity", Variant(quantity)},
+                                              {"Price Unit", Variant(price)},
+                                              {"Total", Variant(total)},
+                                              {"VATPerc", Variant(vat)},
+                                              {"DiscountPerc", discount},
+                                              {"VATRetentionPerc", Variant(vatRetention)},
+                                              {"Description", Variant("Artículo")},
+                                              {"Comments", Variant("  con nota  ")}});
+    }
+
+    void addDiscount(long invoice, const char* service, double base, double rate, double amount) {
+        db->insert("tvCFDDocumentDiscounts", {{"DocumentTable", Variant("tvInvoices")},
+                                              {"DocumentID", Variant(invoice)},
+                                              {"Service", Variant(service)},
+                                              {"Base", Variant(base)},
+                                              {"Rate", Variant(rate)},
+                                              {"Amount", Variant(amount)}});
+    }
+};
+
+TEST_F(OlderLayoutTest, InvoiceCarriesStampIssuerReceiverLinesTaxesAndAccounts) {
+    const long id = addInvoice(1660, {{"AddendaDiasDePago", Variant("30")}}, {{"CFDStatusID", Variant(3)}});
+    db->insert("tvInvoicesCFD",
+               {{"InvoiceID", Variant(id)}, {"CFDIFolioFiscal", Variant("UUID-1")}, {"PAC", Variant(2)},
+                {"CFDICadenaOriginalCFDI", Variant("||1.0|UUID-1||")}});
+    const long first = addLine(id, 1, 2, 500, 900, 16, Variant(10.0), 10.67);
+    const long second = addLine(id, 2, 1, 400, 400, 0);
+    addLine(id, 3, 0, 0, 0, 16);  // a text line: no amount, no concept
+    addLine(id, 4, 4, 100, 360, 16, Variant(10.00004));
+    db->insert("tvClientBankAccounts", {{"ClientID", Variant(3)}, {"BankName", Variant("Banorte")},
+                                        {"AccountOwner", Variant("Ana")}, {"AccountNumber", Variant("123")},
+                                        {"AgreementNumber", Variant("C1")}, {"CLABE", Variant("0721")}});
+    const long bare = db->insert("tvClientBankAccounts", {{"ClientID", Variant(3)}, {"BankName", Variant("HSBC")}});
+    db->insert("tvClientBankAccounts", {{"ClientID", Variant(4)}, {"BankName", Variant("Otro")}});
+
+    auto documents = load(5, Variant(" 1 ,1"));
+    EXPECT_TRUE(messageTexts().empty());
+    auto d = only(*documents);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->Key, "ID1");
+    EXPECT_EQ(d->DocumentID, 1);
+    EXPECT_EQ(d->DocumentCFDID, 5001);
+    EXPECT_EQ(d->NumeroInterno, "5001");
+    EXPECT_EQ(d->DocumentTypeID, 5);
+    EXPECT_EQ(d->TipoDeComprobante, "FACTURA");
+    EXPECT_EQ(d->CFDStatusID, 3);
+    EXPECT_EQ(d->PAC, 2);
+    EXPECT_TRUE(d->CancelledOn.isNull());
+    EXPECT_EQ(d->RespuestaCFDIFolioFiscal, "UUID-1");
+    EXPECT_EQ(d->RespuestaCFDICadenaOriginal, "||1.0|UUID-1||");
+    EXPECT_EQ(d->Serial, "A");
+    EXPECT_EQ(d->Folio, "101");
+    EXPECT_EQ(d->DateDocument, runtime::fromCivil(2014, 3, 1));
+    EXPECT_EQ(d->FechaExpedicion, "2014-03-04T15:05:09");
+    EXPECT_EQ(d->LugarExpedicion, "Domicilio Fiscal");
+    EXPECT_EQ(d->NumCtaPago, "No Identificado");
+    EXPECT_EQ(d->noCertificado, "00001000000201234567");
+    EXPECT_EQ(d->RFCEmisor, "ABC010203XY9");
+    EXPECT_EQ(d->RFCReceptor, "abc010203xy9");
+    EXPECT_EQ(d->ReceptorDomicilioFiscalPais, "MEXICO");
+    EXPECT_EQ(d->Sucursal, "BODEGA");
+    EXPECT_EQ(d->ComprobanteExMetodoDePago, "No Identificado");
+    EXPECT_EQ(d->ComprobanteExNumeroDeProveedor, "P-9");
+    EXPECT_EQ(d->ComprobanteExEmailContacto1, "ventas@emisora.test");
+    EXPECT_EQ(d->GLNExpedicion, "7501234567890");
+    EXPECT_EQ(d->AddendaDiasDePago, "30");
+    EXPECT_EQ(d->TotalesFormaDePago, "PAGO EN UNA SOLA EXHIBICION");
+    EXPECT_EQ(d->FormOfPaymentPartialityNbr, 0);
+    EXPECT_DOUBLE_EQ(d->TotalesTotal, 1660 * 1.16);  // the host's total, not the lines'
+    EXPECT_EQ(d->CantidadCuentas, 2);
+
+    // Lines in line order, the text line left out.
+    auto items = d->documentItems()->records();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0]->Key, "ID" + std::to_string(first));
+    EXPECT_EQ(items[1]->Key, "ID" + std::to_string(second));
+    EXPECT_DOUBLE_EQ(items[0]->ConceptoValorUnitario, 450);  // list price less its own discount
+    EXPECT_DOUBLE_EQ(items[0]->ConceptoExImpuestoMonto, 144);
+    EXPECT_DOUBLE_EQ(items[0]->ConceptoExRetencionIVATasa, 10.666667);
+    EXPECT_EQ(items[0]->ConceptoExComments, "con nota");
+
+    EXPECT_DOUBLE_EQ(d->TotalesImpuestoIVABase16, 1260);
+    EXPECT_DOUBLE_EQ(d->TotalesImpuestoIVAMonto16, 201.6);
+    EXPECT_DOUBLE_EQ(d->TotalesImpuestoIVABase0, 400);
+    EXPECT_DOUBLE_EQ(d->TotalIVATrasladado, 201.6);
+    EXPECT_DOUBLE_EQ(d->TotalesImpuestoIVARetenidoBase10_6, 900);
+    EXPECT_DOUBLE_EQ(d->TotalIVARetenido, 96.03);
+    EXPECT_DOUBLE_EQ(d->TotalRetencionesFederales, 96.03);
+
+    // Lines' own discounts gathered by rate to four decimals.
+    auto discounts = d->documentDiscounts()->records();
+    ASSERT_EQ(discounts.size(), 1u);
+    EXPECT_EQ(discounts[0]->Key, "ID10");
+    EXPECT_DOUBLE_EQ(discounts[0]->TotalDescuentoTasa, 10);
+    EXPECT_DOUBLE_EQ(discounts[0]->TotalDescuentoBase, 1400);
+    EXPECT_NEAR(discounts[0]->TotalDescuentoMonto, 140.00016, 1e-9);
+    EXPECT_NEAR(d->TotalesDescuentoMonto, 140.00016, 1e-9);
+    EXPECT_NEAR(d->TotalesSubTotalBruto, 1800.00016, 1e-9);
+
+    auto accounts = d->bankAccounts()->records();
+    ASSERT_EQ(accounts.size(), 2u);
+    EXPECT_EQ(accounts[0]->AccountNumber, "123");
+    EXPECT_EQ(accounts[0]->Titular, "Ana");
+    EXPECT_EQ(accounts[1]->Key, "ID" + std::to_string(bare));
+    EXPECT_EQ(accounts[1]->Titular, "Sin Titular");
+    EXPECT_EQ(accounts[1]->AgreementNumber, "Sin convenio");
+    EXPECT_EQ(accounts[1]->CLABE, "Sin CLABE");
+    EXPECT_EQ(accounts[1]->CustomerReference, "Sin referencia");
+
+    EXPECT_EQ(processTexts, (std::vector<std::string>{"Generando consulta...", "Documento 1 de 1"}));
+    EXPECT_EQ(processMaximum, 1);
+    EXPECT_EQ(cfdIdRequests, (std::vector<std::int32_t>{1}));
+}
+
+TEST_F(OlderLayoutTest, NegativeLineIsSpreadAsDiscountOverTheOtherLines) {
+    const long id = addInvoice(600);
+    const long kept = addLine(id, 1, 1, 800, 800, 16);
+    addLine(id, 2, 1, -200, -200, 16);
+
+    auto d = only(*load(5, Variant("1")));
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(messageTexts().empty());
+    auto items = d->documentItems()->records();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->Key, "ID" + std::to_string(kept));
+    EXPECT_DOUBLE_EQ(items[0]->ConceptoImporte, 600);
+    EXPECT_DOUBLE_EQ(items[0]->ConceptoValorUnitario, 600);
+    EXPECT_DOUBLE_EQ(items[0]->ConceptoExDescuentoTasa, 25);
+    EXPECT_DOUBLE_EQ(items[0]->ConceptoExDescuentoMonto, 200);
+    EXPECT_DOUBLE_EQ(items[0]->ConceptoExImpuestoBase, 600);
+    EXPECT_DOUBLE_EQ(items[0]->ConceptoExImpuestoMonto, 96);
+    auto discounts = d->documentDiscounts()->records();
+    ASSERT_EQ(discounts.size(), 1u);
+    EXPECT_EQ(discounts[0]->Key, "ID25");
+    EXPECT_DOUBLE_EQ(discounts[0]->TotalDescuentoBase, 800);
+    EXPECT_DOUBLE_EQ(discounts[0]->TotalDescuentoMonto, 200);
+    EXPECT_DOUBLE_EQ(d->TotalesImpuestoIVABase16, 600);
+    EXPECT_DOUBLE_EQ(d->TotalesImpuestoIVAMonto16, 96);
+    EXPECT_DOUBLE_EQ(d->TotalIVATrasladado, 96);
+    EXPECT_DOUBLE_EQ(d->TotalTrasladosFederales, 96);
+    EXPECT_DOUBLE_EQ(d->TotalesDescuentoMonto, 200);
+    EXPECT_DOUBLE_EQ(d->TotalesSubTotalBruto, 800);
+}
+
+TEST_F(OlderLayoutTest, NegativeLinesAtOtherRatesShareOverTheSubtotal) {
+    const long id = addInvoice(750);
+    addLine(id, 1, 1, 1000, 1000, 16);
+    addLine(id, 2, 1, -250, -250, 15);
+
+    auto d = only(*load(5, Variant("1")));
+    ASSERT_TRUE(d);
+    auto items = d->documentItems()->records();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_DOUBLE_EQ(items[0]->ConceptoExDescuentoTasa, 25);
+    EXPECT_DOUBLE_EQ(items[0]->ConceptoImporte, 750);
+}
+
+TEST_F(OlderLayoutTest, CascadingDiscountsComeFromTheViewAndReachTheFirstFourSlots) {
+    setParameter("CascadingDiscountSumItem", Variant("1"));
+    const long id = addInvoice(300);
+    addLine(id, 1, 1, 300, 300, 16, Variant(10.0));
+    const double rates[] = {5, 2, 1, 3, 4};
+    for (double rate : rates) addDiscount(id, "Servicio", 300, rate, 3 * rate);
+
+    auto d = only(*load(5, Variant("1")));
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(messageTexts().empty());
+    auto discounts = d->documentDiscounts()->records();
+    ASSERT_EQ(discounts.size(), 5u);  // the line's own discount is not merged in this mode
+    EXPECT_EQ(discounts[0]->Key, "IDNew1");
+    EXPECT_EQ(discounts[4]->Key, "IDNew5");
+    auto line = d->documentItems()->records().at(0);
+    EXPECT_EQ(line->ConceptoExDescuentoServicio1, "Servicio");
+    EXPECT_DOUBLE_EQ(line->ConceptoExDescuentoTasa1, 5);
+    EXPECT_DOUBLE_EQ(line->ConceptoExDescuentoMonto1, 15);
+    EXPECT_DOUBLE_EQ(line->ConceptoExDescuentoTasa4, 3);
+    EXPECT_DOUBLE_EQ(line->ConceptoExDescuentoTasa, 10);
+    EXPECT_DOUBLE_EQ(d->TotalesDescuentoMonto, 45);
+    EXPECT_DOUBLE_EQ(d->TotalesSubTotalBruto, 345);
+}
+
+TEST_F(OlderLayoutTest, CascadingFlagOnlyForExactlyOne) {
+    for (const char* value : {"0", " 1", ""}) {
+        SCOPED_TRACE(value);
+        TearDown();
+        SetUp();
+        setParameter("CascadingDiscountSumItem", Variant(value));
+        const long id = addInvoice(300);
+        addLine(id, 1, 1, 300, 300, 16, Variant(10.0));
+        addDiscount(id, "Servicio", 300, 5, 15);
+        auto d = only(*load(5, Variant("1")));
+        ASSERT_TRUE(d);
+        auto discounts = d->documentDiscounts()->records();
+        ASSERT_EQ(discounts.size(), 1u);
+        EXPECT_EQ(discounts[0]->Key, "ID10");  // the line's own discount, not the view's
+    }
+}
+
+TEST_F(OlderLayoutTest, ChargeNoteReadsTheNotesViewsWithItsOwnTypeWord) {
+    setParameter("CascadingDiscountSumItem", Variant("1"));
+    const long id = db->insert("tvCreditNotes", {{"TypeNote", Variant(1)}, {"CreditNoteNo", Variant("7")},
+                                                 {"Serial", Variant("NC")}, {"ClientID", Variant(3)},
+                                                 {"Date Credit Note", Variant(runtime::fromCivil(2014, 2, 2))},
+                                                 {"Currency", Variant("USD")}, {"Rate", Variant(13.1)},
+                                                 {"Sub Total", Variant(100.0)}, {"Total", Variant(116.0)},
+                                                 {"DocumentCFDID", Variant(0)}});
+    addData("tvCreditNotes", id,
+            {{"FormOfPaymentPartialities", Variant(1)}, {"FormOfPaymentPartialityNbr", Variant::null()}});
+    db->insert("tvCreditNotesItems", {{"CreditNoteID", Variant(id)}, {"LineNbr", Variant(1)},
+                                      {"Quantity", Variant(1.0)}, {"Price Unit", Variant(100.0)},
+                                      {"Total", Variant(100.0)}, {"VATPerc", Variant(16.0)}});
+
+    auto d = only(*load(7, Variant(std::to_string(id)), false));
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(messageTexts().empty());
+    EXPECT_EQ(d->TipoDeComprobante, "NOTA_DE_CARGO");
+    EXPECT_EQ(d->Serial, "NC");
+    EXPECT_EQ(d->DocumentCFDID, 0);
+    EXPECT_EQ(d->NumeroInterno, "0");
+    EXPECT_TRUE(cfdIdRequests.empty());
+    EXPECT_EQ(d->ComprobanteExNumeroDeProveedor, "");  // read for invoices only
+    EXPECT_EQ(d->ReceptorDomicilioFiscalLocalidad, "");
+    EXPECT_EQ(d->AddendaDiasDePago, "");
+    EXPECT_EQ(d->TotalesFormaDePago, "PARCIALIDAD  DE 3");
+    EXPECT_TRUE(d->FormOfPaymentPartialities);
+    EXPECT_EQ(d->FormOfPaymentPartialityNbr, 0);
+    EXPECT_EQ(d->FormOfPaymentPartialityTotal, 3);
+    EXPECT_DOUBLE_EQ(d->TotalesTipoDeCambioVenta, 13.1);
+    EXPECT_EQ(d->documentItems()->count(), 1);
+    EXPECT_EQ(d->documentDiscounts()->count(), 0);
+}
+
+TEST_F(OlderLayoutTest, RangeSettingOffsetsTheIdButNotTheKey) {
+    setParameter("CFDDocumentIDRange", Variant("3"));
+    addInvoice(100);
+    auto d = only(*load(5, Variant("1")));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->Key, "ID1");
+    EXPECT_EQ(d->DocumentID, 3000001);
+    EXPECT_EQ(cfdIdRequests, (std::vector<std::int32_t>{3000001}));
+}
+
+TEST_F(OlderLayoutTest, SelectionWithoutRowsLoadsNothingQuietly) {
+    auto documents = load(5, Variant("41, 42"));
+    EXPECT_EQ(documents->count(), 0);
+    EXPECT_TRUE(messageTexts().empty());
+    EXPECT_EQ(processTexts, (std::vector<std::string>{"Generando consulta..."}));
+    EXPECT_EQ(processMaximum, -1);
+}
+
+// Each failure ends the load with one box titled "Carga de documentos"; `loaded` documents stay.
+struct FailureCase {
+    const char* name;
+    std::function<void(OlderLayoutTest&)> prepare;
+    std::int16_t type;
+    const char* ids;
+    int loaded;
+};
+
+TEST_F(OlderLayoutTest, FailuresEndTheLoadWithAMessageAndKeepWhatWasLoaded) {
+    const FailureCase cases[] = {
+        {"ids that are not numbers", [](OlderLayoutTest& t) { t.addInvoice(100); }, 5, "1) OR (1=1", 0},
+        {"empty selection", [](OlderLayoutTest&) {}, 5, "", 0},
+        {"type without views", [](OlderLayoutTest& t) { t.addInvoice(100); }, 11, "1", 0},
+        {"range beyond 32 bits", [](OlderLayoutTest& t) { t.addInvoice(100); t.setParameter("CFDDocumentIDRange", Variant("2148")); }, 5, "1", 1},
+        {"null voucher type on the second document",
+         [](OlderLayoutTest& t) {
+             t.addInvoice(100);
+             t.addInvoice(100, {{"TipoDeComprobanteSAT", Variant::null()}});
+         },
+         5, "1,2", 2},
+        {"null partialities flag",
+         [](OlderLayoutTest& t) { t.addInvoice(100, {{"FormOfPaymentPartialities", Variant::null()}}); }, 5, "1", 1},
+        {"negative rate-0 line without positive base",
+         [](OlderLayoutTest& t) {
+             const long id = t.addInvoice(100);
+             t.addLine(id, 1, 1, 100, 100, 16);
+             t.addLine(id, 2, 1, -50, -50, 0);
+         },
+         5, "1", 1},
+        {"null cascading setting",
+         [](OlderLayoutTest& t) { t.addInvoice(100); t.setParameter("CascadingDiscountSumItem", Variant::null()); }, 5, "1", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.prepare(*this);
+        auto documents = load(c.type, Variant(c.ids));
+        EXPECT_EQ(documents->count(), c.loaded);
+        EXPECT_EQ(messageTitles(), (std::vector<std::string>{"Carga de documentos"}));
+    }
+    // The invoices were only read.
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM tvInvoices").toLong(), 1);
+}
+
+TEST_F(OlderLayoutTest, FailingDocumentKeepsTheFieldsSetBeforeTheFailure) {
+    addInvoice(100);
+    const long second = addInvoice(100, {{"TipoDeComprobanteSAT", Variant::null()}});
+    addLine(1, 1, 1, 100, 100, 16);
+    addLine(second, 1, 1, 100, 100, 16);
+    auto documents = load(5, Variant("1,2"));
+    ASSERT_EQ(documents->count(), 2);
+    auto first = documents->item(Variant("ID1"));
+    EXPECT_EQ(first->documentItems()->count(), 1);
+    EXPECT_DOUBLE_EQ(first->TotalesSubTotalBruto, 100);
+    auto failed = documents->item(Variant("ID2"));
+    EXPECT_EQ(failed->Serial, "A");
+    EXPECT_EQ(failed->FechaExpedicion, "2014-03-04T15:05:09");
+    EXPECT_EQ(failed->PAC, 0);
+    EXPECT_EQ(failed->RFCEmisor, "");
+    EXPECT_EQ(failed->documentItems()->count(), 0);
+}
+
+TEST_F(OlderLayoutTest, EmptyIssuerViewStopsAtTheFirstIssuerField) {
+    db->conn().execute("DELETE FROM vwCFDDatosEmisor");
+    addInvoice(100, {{"LugarExpedicion", Variant("Monterrey")}}, {{"CFDStatusID", Variant(-1)}});
+    auto d = only(*load(5, Variant("1")));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->CFDStatusID, -1);
+    EXPECT_EQ(d->LugarExpedicion, "Monterrey");
+    EXPECT_EQ(d->noCertificado, "");
+    EXPECT_EQ(messageTitles(), (std::vector<std::string>{"Carga de documentos"}));
+}
+
+TEST_F(OlderLayoutTest, LoadOfTheModelRunsThisLoaderOncePlugged) {
+    addInvoice(100);
+    cfdi::model::Documents documents;
+    EXPECT_THROW(documents.load(5, Variant("1"), Variant(9), true), automation::AutomationError);
+    cfdi::loader::provideOperations();
+    documents.load(5, Variant("1"), Variant(9), true);
+    EXPECT_EQ(documents.count(), 1);
+}
+
+TEST_F(OlderLayoutTest, MissingAccountServiceIsReportedAsAFailureOfTheLoad) {
+    cfdi::loader::loaderServices().getDocumentCfdId = nullptr;
+    addInvoice(100);
+    auto documents = load(5, Variant("1"));
+    EXPECT_EQ(documents->count(), 1);
+    EXPECT_EQ(messageTexts(), (std::vector<std::string>{"La operación GetDocumentCFDID no está disponible"}));
+}
+
+}  // namespace
+}  // namespace loadertest

@@ -1,16 +1,31 @@
 #include "cfdi/run/operations.h"
 
+#include <memory>
+
+#include "cfdi/model/collections.h"
 #include "cfdi/model/document.h"
+#include "cfdi/model/host_services.h"
 #include "cfdi/model/operations.h"
+#include "cfdi/operations.h"
 #include "cfdi/run/numbering.h"
+#include "cfdi/run/process_documents.h"
 #include "cfdi/run/save.h"
 #include "cfdi/run/status_report.h"
+#include "cfdi/run/status_window.h"
+#include "platform/automation/error.h"
 
 namespace cfdi::run {
 
 namespace {
 using automation::Args;
 using automation::Variant;
+
+model::Documents& documentsArgument(Args& args) {
+    auto documents = std::dynamic_pointer_cast<model::Documents>(args.at(0).toObject());
+    if (!documents)
+        throw automation::AutomationError(automation::errors::TypeMismatch, "Se esperaba una colección de documentos");
+    return *documents;
+}
 }  // namespace
 
 void provideOperations() {
@@ -24,6 +39,19 @@ void provideOperations() {
     });
     model::provideDocumentOperation("GetNextFolio", [](model::Document& d, Args&) { return Variant(getNextFolio(d)); });
     model::provideDocumentOperation("CanCancel", [](model::Document& d, Args&) { return Variant(canCancel(d)); });
+
+    model::hostServices().showProcessStep = [](int value) { setProcessValue(value); };
+
+    provideOperation(hooks::ProcessDocuments,
+                     [](Args& args) { return Variant(processDocuments(documentsArgument(args))); });
+    provideOperation(hooks::ShowStatusWindow, [](Args& args) {
+        showStatusWindow(args.text(0));
+        return Variant();
+    });
+    provideOperation(hooks::UnloadStatusWindow, [](Args&) {
+        unloadStatusWindow();
+        return Variant();
+    });
 }
 
 }  // namespace cfdi::run

@@ -1,0 +1,37 @@
+#pragma once
+// Which PAC client serves a document. The clients live in their own folders; whoever builds the
+// component with them fills this table when it loads (a client that is not there raises "La
+// operación <name> no está disponible" when a document needs it), so the run builds and is
+// tested without them.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "cfdi/model/document.h"
+
+namespace cfdi::run {
+
+// Each client returns 1 done, 0 not done, a negative number for an error at a stage.
+using PacClient = std::function<std::int16_t(model::Document&)>;
+
+struct PacClients {
+    PacClient mySuiteVerificar;    // PAC 1: looks the document up, takes it over when found
+    PacClient mySuiteTimbrar;      // PAC 1
+    PacClient sfTimbrar;           // PAC 2
+    PacClient mySuiteSoloTimbrar;  // PAC 3
+    PacClient mySuiteCancelar;     // PAC 1
+    PacClient sfCancelar;          // PAC 2, and PAC 3, which has no cancel client of its own
+};
+
+PacClients& pacClients();
+void resetPacClients();
+
+// The document's own PAC when it has one, else the account's: a lookup only at PAC 1.
+std::int16_t verifyDocument(model::Document& document);
+// Always the account's PAC.
+std::int16_t stampDocument(model::Document& document);
+// The document's own PAC when it has one, else the account's; nullopt when no client serves it.
+std::optional<std::int16_t> cancelDocument(model::Document& document);
+
+}  // namespace cfdi::run

@@ -1,0 +1,31 @@
+#pragma once
+// The batch run: every loaded document brought to its final state with its PAC (looked up,
+// stamped, cancelled, or found done before), its outcome stored and reported, its files opened
+// and mailed as the after-run options say, progress in the thread's progress window and a
+// count at the end. The run traps nothing: an error of any step ends it and reaches the caller.
+
+#include <cstdint>
+#include <functional>
+
+#include "cfdi/model/collections.h"
+#include "cfdi/model/document.h"
+
+namespace cfdi::run {
+
+// The entry-class routines the run calls; by default the entry-class folder's own.
+struct RunServices {
+    // Fetches the account settings behind the progress window (PAC 0: the account's own PAC).
+    std::function<bool(std::int16_t& pac)> connectToCFDIServer;
+    // Opens and mails a done document's files as the after-run options say.
+    std::function<void(model::Document&)> afterProcessOpenAndMail;
+};
+
+RunServices& runServices();
+void resetRunServices();
+
+// True when at least one document was counted (done now, done before or failed); false for an
+// empty collection and when the run stopped early (no account settings, a document without
+// identifier, Cancel pressed).
+bool processDocuments(model::Documents& documents);
+
+}  // namespace cfdi::run

@@ -1,0 +1,225 @@
+// The batch run over small collections, with fake PAC clients and fake store/report steps, and
+// the progress window it writes into.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cfdi/model/collections.h"
+#include "cfdi/model/document.h"
+#include "cfdi/model/operations.h"
+#include "cfdi/operations.h"
+#include "cfdi/run/operations.h"
+#include "cfdi/run/pac_dispatch.h"
+#include "cfdi/run/process_documents.h"
+#include "cfdi/run/status_window.h"
+#include "cfdi/thread_state.h"
+#include "platform/ui/controls.h"
+#include "tests/cfdi/cfdi_fixture.h"
+
+namespace {
+
+using automation::Variant;
+using cfdi::model::Document;
+using Steps = std::vector<std::string>;
+
+class RunTest : public cfditest::SellaroTest {
+protected:
+    void SetUp() override {
+        SellaroTest::SetUp();
+        cfdi::run::provideOperations();
+        auto note = [this](const char* what) {
+            return [this, what](Document& d, automation::Args&) {
+                steps.push_back(std::string(what) + ":" + std::to_string(d.DocumentID));
+                return Variant();
+            };
+        };
+        cfdi::model::provideDocumentOperation("Save", note("save"));
+        cfdi::model::provideDocumentOperation("SetDocumentStatus", note("report"));
+        cfdi::run::runServices().connectToCFDIServer = [this](std::int16_t& pac) {
+            steps.push_back("connect");
+            if (!connects) return false;
+            cfdi::run::showStatusWindow("Contactando al servidor de CFDI...");
+            pac = accountPac;
+            cfdi::serviceAccount().pac = accountPac;
+            return true;
+        };
+        cfdi::run::runServices().afterProcessOpenAndMail = [this](Document& d) {
+            steps.push_back("files:" + std::to_string(d.DocumentID));
+        };
+        auto client = [this](const char* name) {
+            return [this, name](Document& d) {
+                steps.push_back(std::string(name) + ":" + std::to_string(d.DocumentID));
+                return answers[std::string(name) + ":" + std::to_string(d.DocumentID)];
+            };
+        };
+        auto& pacs = cfdi::run::pacClients();
+        pacs.mySuiteVerificar = client("MySuiteVerificar");
+        pacs.mySuiteTimbrar = client("MySuiteTimbrar");
+        pacs.sfTimbrar = client("SFTimbrar");
+        pacs.mySuiteSoloTimbrar = client("MySuiteSoloTimbrar");
+        pacs.mySuiteCancelar = client("MySuiteCancelar");
+        pacs.sfCancelar = client("SFCancelar");
+    }
+    void TearDown() override {
+        cfdi::run::resetPacClients();
+        cfdi::run::resetRunServices();
+        cfdi::run::unloadStatusWindow();
+        SellaroTest::TearDown();
+    }
+
+    std::shared_ptr<Document> add(std::int32_t id, std::int16_t status, std::int16_t pac = 0) {
+        auto d = documents.add("D" + std::to_string(id));
+        d->DocumentID = id;
+        d->DocumentCFDID = 9000 + id;
+        d->CFDStatusID = status;
+        d->PAC = pac;
+        d->NombreReceptor = "Cliente " + std::to_string(id);
+        return d;
+    }
+
+    bool run() { return cfdi::run::processDocuments(documents); }
+
+    cfdi::model::Documents documents;
+    Steps steps;
+    std::map<std::string, std::int16_t> answers;
+    std::int16_t accountPac = 2;
+    bool connects = true;
+};
+
+TEST_F(RunTest, EachOutcomeIsStoredReportedAndCounted) {
+    add(1, 0);                                     // PAC 0, account PAC 2: no lookup, stamped by SF
+    auto before = add(2, 3);                       // cancelled earlier: done before, files stay shut
+    before->CancelledOn = Variant(runtime::fromCivil(2026, 12, 1));
+    before->CFDStatusCancelledID = 3;
+    add(3, 0, 1);                                  // looked up at PAC 1, not found, stamped by SF, refused
+    add(4, -1, 1);                                 // the lookup fails
+    answers = {{"SFTimbrar:1", 1}, {"MySuiteVerificar:3", 0}, {"SFTimbrar:3", 0}, {"MySuiteVerificar:4", -2}};
+
+    EXPECT_TRUE(run());
+    EXPECT_EQ(steps, (Steps{"connect", "SFTimbrar:1", "save:1", "files:1", "report:1", "MySuiteVerificar:3",
+                            "SFTimbrar:3", "save:3", "report:3", "MySuiteVerificar:4", "save:4", "report:4"}));
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown()[0], (cfditest::Shown{"Reporte", "Reporte de proceso:\r\n\r\nDocumentos timbrados: 1\r\n"
+                                                      "Documentos timbrados anteriormente: 1\r\n"
+                                                      "Documentos con Error: 2\r\n"}));
+    EXPECT_FALSE(cfdi::run::statusWindowLoaded());
+}
+
+TEST_F(RunTest, CancellationsGoToTheDocumentsPac) {
+    accountPac = 1;
+    auto cancelNow = add(1, 3, 2);
+    cancelNow->CancelledOn = Variant(runtime::fromCivil(2026, 12, 1));
+    answers["SFCancelar:1"] = 1;
+    add(2, 3, 0)->CFDStatusCancelledID = -1;  // failed before: tried again without a date
+    answers["MySuiteCancelar:2"] = 1;
+    auto nobody = add(3, 3, 7);                 // no client for its PAC: an error
+    nobody->CancelledOn = Variant(runtime::fromCivil(2026, 12, 1));
+
+    EXPECT_TRUE(run());
+    EXPECT_EQ(steps, (Steps{"connect", "SFCancelar:1", "save:1", "report:1", "MySuiteCancelar:2", "save:2",
+                            "files:2", "report:2", "save:3", "report:3"}));
+    EXPECT_EQ(shown()[0].text, "Reporte de proceso:\r\n\r\nDocumentos timbrados: 2\r\nDocumentos con Error: 1\r\n");
+}
+
+TEST_F(RunTest, NothingToDoNeedsNoAccountService) {
+    cfdi::hostContext().showMsg = false;
+    EXPECT_FALSE(run());
+    EXPECT_TRUE(steps.empty());
+    EXPECT_TRUE(shown().empty());
+
+    cfdi::hostContext().showMsg = true;
+    add(1, 3);
+    add(2, 3);
+    EXPECT_TRUE(run());
+    EXPECT_EQ(steps, (Steps{"files:1", "files:2"}));
+    EXPECT_EQ(shown()[0].text, "Reporte de proceso:\r\n\r\nDocumentos timbrados anteriormente: 2\r\n");
+    EXPECT_FALSE(cfdi::run::statusWindowLoaded());
+}
+
+TEST_F(RunTest, EmptyCollectionReportsNothingProcessed) {
+    EXPECT_FALSE(run());
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown()[0].text, "Ningun documento procesado");
+}
+
+TEST_F(RunTest, NoAccountSettingsTouchesNoDocument) {
+    connects = false;
+    add(1, 0);
+    EXPECT_FALSE(run());
+    EXPECT_EQ(steps, (Steps{"connect"}));
+    EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(RunTest, DocumentWithoutIdentifierStopsTheRun) {
+    answers = {{"SFTimbrar:1", 1}, {"SFTimbrar:2", 1}};
+    add(1, 0);
+    add(2, 0);
+    add(3, 0)->DocumentCFDID = 0;
+    add(4, 0);
+    EXPECT_FALSE(run());
+    EXPECT_EQ(steps, (Steps{"connect", "SFTimbrar:1", "save:1", "files:1", "report:1", "SFTimbrar:2", "save:2",
+                            "files:2", "report:2"}));
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown()[0], (cfditest::Shown{"Procesando CFDI",
+                                           "Hubo un problema al asignar un ID al documento. El proceso no puede seguir."}));
+    EXPECT_FALSE(cfdi::run::statusWindowLoaded());
+}
+
+TEST_F(RunTest, CancelButtonStopsAfterTheDocumentUnderWay) {
+    answers = {{"SFTimbrar:1", 1}, {"SFTimbrar:2", 1}, {"SFTimbrar:3", 1}};
+    add(1, 0);
+    add(2, 0);
+    add(3, 0);
+    std::vector<std::string> captions;
+    ui->onYield([&] {
+        if (!cfdi::run::statusWindowLoaded()) return;
+        auto window = cfdi::run::statusWindow();
+        const std::string caption = window->label("lblStatusDocuments").caption();
+        if (captions.empty() || captions.back() != caption) captions.push_back(caption);
+        if (caption.rfind("Documento 2 de 3", 0) == 0) window->press("cmdCancel");
+    });
+    EXPECT_FALSE(run());
+    EXPECT_EQ(steps, (Steps{"connect", "SFTimbrar:1", "save:1", "files:1", "report:1", "SFTimbrar:2", "save:2",
+                            "files:2", "report:2"}));
+    EXPECT_TRUE(shown().empty());
+    EXPECT_FALSE(cfdi::run::statusWindowLoaded());
+    EXPECT_EQ(captions, (std::vector<std::string>{"Cargando documentos...",
+                                                  "Documento 1 de 3 (ID1) - Cliente 1",
+                                                  "Documento 2 de 3 (ID2) - Cliente 2"}));
+}
+
+TEST_F(RunTest, ProgressWindowStartsBlankAndItsCancelOnlySetsTheFlag) {
+    auto window = cfdi::run::statusWindow();
+    EXPECT_EQ(window->caption(), "Generación de CFDI");
+    EXPECT_EQ(window->label("lblStatusDocuments").caption(), "");
+    EXPECT_EQ(window->label("lblStatusProcess").caption(), "");
+    cfdi::run::showStatusWindow("Contactando al servidor de CFDI...");
+    window->press("cmdCancel");
+    EXPECT_TRUE(cfdi::threadState().runCancelled);
+    EXPECT_TRUE(window->isVisible());
+    // The entry class reaches the window through its hooks.
+    cfdi::runOperation(cfdi::hooks::UnloadStatusWindow);
+    EXPECT_FALSE(cfdi::run::statusWindowLoaded());
+}
+
+TEST_F(RunTest, RunIsPluggedIntoTheEntryClass) {
+    auto collection = std::make_shared<cfdi::model::Documents>();
+    EXPECT_FALSE(cfdi::runOperation(cfdi::hooks::ProcessDocuments, {Variant(collection)}).toBool());
+    EXPECT_EQ(shown()[0].text, "Ningun documento procesado");
+}
+
+TEST_F(RunTest, MissingPacClientIsReportedByName) {
+    cfdi::run::resetPacClients();
+    add(1, 0);
+    try {
+        run();
+        FAIL() << "expected an error";
+    } catch (const automation::AutomationError& e) {
+        EXPECT_EQ(e.description(), "La operación SFTimbrar no está disponible");
+    }
+}
+
+}  // namespace

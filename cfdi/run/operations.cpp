@@ -7,6 +7,7 @@
 #include "cfdi/model/host_services.h"
 #include "cfdi/model/operations.h"
 #include "cfdi/operations.h"
+#include "cfdi/run/document_mail.h"
 #include "cfdi/run/numbering.h"
 #include "cfdi/run/process_documents.h"
 #include "cfdi/run/save.h"
@@ -35,6 +36,13 @@ void provideOperations() {
     });
     model::provideDocumentOperation("SetDocumentStatus", [](model::Document& d, Args&) {
         setDocumentStatus(d);
+        return Variant();
+    });
+    model::provideDocumentOperation("SendByMail", [](model::Document& d, Args& args) {
+        return Variant(sendByMail(d, args.valueOr(0, Variant(false)).toBool()));
+    });
+    model::provideDocumentOperation("ReportErrorByMail", [](model::Document& d, Args&) {
+        reportErrorByMail(d);
         return Variant();
     });
     model::provideDocumentOperation("GetNextFolio", [](model::Document& d, Args&) { return Variant(getNextFolio(d)); });

@@ -7,6 +7,7 @@
 #include "cfdi/model/host_services.h"
 #include "cfdi/model/operations.h"
 #include "cfdi/operations.h"
+#include "cfdi/run/document_file_open.h"
 #include "cfdi/run/document_mail.h"
 #include "cfdi/run/numbering.h"
 #include "cfdi/run/process_documents.h"
@@ -52,6 +53,12 @@ void provideOperations() {
 
     provideOperation(hooks::ProcessDocuments,
                      [](Args& args) { return Variant(processDocuments(documentsArgument(args))); });
+    provideOperation(hooks::OpenDocumentFile, [](Args& args) {
+        auto document = std::dynamic_pointer_cast<model::Document>(args.at(1).toObject());
+        if (!document) throw automation::AutomationError(automation::errors::TypeMismatch, "Se esperaba un documento");
+        openDocumentFile(args.text(0), *document);
+        return Variant();
+    });
     provideOperation(hooks::ShowStatusWindow, [](Args& args) {
         showStatusWindow(args.text(0));
         return Variant();

@@ -11,10 +11,7 @@ namespace cfdi::run {
 namespace {
 
 std::int16_t call(const PacClient& client, const char* name, model::Document& document) {
-    if (!client)
-        throw automation::AutomationError(OperationNotAvailable,
-                                          std::string("La operación ") + name + " no está disponible");
-    return client(document);
+    return callPacClient(client, name, document);
 }
 
 std::int32_t documentOrAccountPac(const model::Document& document) {
@@ -22,6 +19,13 @@ std::int32_t documentOrAccountPac(const model::Document& document) {
 }
 
 }  // namespace
+
+std::int16_t callPacClient(const PacClient& client, const char* name, model::Document& document) {
+    if (!client)
+        throw automation::AutomationError(OperationNotAvailable,
+                                          std::string("La operación ") + name + " no está disponible");
+    return client(document);
+}
 
 PacClients& pacClients() {
     static PacClients clients;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "cfdi/model/document.h"
 
@@ -22,6 +23,8 @@ struct PacClients {
     PacClient mySuiteSoloTimbrar;  // PAC 3
     PacClient mySuiteCancelar;     // PAC 1
     PacClient sfCancelar;          // PAC 2, and PAC 3, which has no cancel client of its own
+    // PAC 1: downloads the document's file of that extension ("XML", "PDF", "HTML").
+    std::function<std::string(const std::string& extension, model::Document&)> mySuiteObtenerArchivo;
 };
 
 PacClients& pacClients();
@@ -33,5 +36,8 @@ std::int16_t verifyDocument(model::Document& document);
 std::int16_t stampDocument(model::Document& document);
 // The document's own PAC when it has one, else the account's; nullopt when no client serves it.
 std::optional<std::int16_t> cancelDocument(model::Document& document);
+
+// The named client, or the "not available" error.
+std::int16_t callPacClient(const PacClient& client, const char* name, model::Document& document);
 
 }  // namespace cfdi::run

@@ -1,0 +1,20 @@
+#pragma once
+// Opening one of a stamped document's files (XML, PDF, HTML) with the program the desktop
+// associates with it, bringing it back first when it is missing: from MySuite for documents it
+// stamped, or re-created here. Neither routine traps errors.
+
+#include <string>
+
+#include "cfdi/model/document.h"
+
+namespace cfdi::run {
+
+// Opens the file; when it is still missing after the attempt to bring it back, says so under
+// "Abrir Documento".
+void openDocumentFile(const std::string& fileExtension, model::Document& document);
+
+// The local ways to re-create a file: the XML by sending the document to its PAC again (2 and 3
+// only), the HTML from the print template, the PDF from the HTML (written first when missing).
+void createDocumentFile(const std::string& fileExtension, model::Document& document);
+
+}  // namespace cfdi::run

@@ -1,0 +1,15 @@
+#pragma once
+// A document's PDF made from its HTML file by the maker's document service.
+
+#include <string>
+
+namespace cfdi::run {
+
+// Configuration key of the document service's base address.
+inline constexpr const char* ToolsServiceAddressKey = "ToolsServiceAddress";
+
+// Writes the PDF (replacing an existing file) from the HTML file. Any failure is shown under
+// "Error al generar PDF" and no PDF is written.
+void convertHtmlToPdf(const std::string& htmlPath, const std::string& pdfPath);
+
+}  // namespace cfdi::run

@@ -1,0 +1,135 @@
+// Opening a document's file, bringing it back when missing, and the PDF made from the HTML by
+// the document service (a stand-in on 127.0.0.1).
+
+#include <gtest/gtest.h>
+
+#include "cfdi/document_files.h"
+#include "cfdi/model/document.h"
+#include "cfdi/run/document_file_open.h"
+#include "cfdi/run/html_to_pdf.h"
+#include "cfdi/run/pac_dispatch.h"
+#include "cfdi/thread_state.h"
+#include "core/base64.h"
+#include "platform/config/config.h"
+#include "tests/cfdi/cfdi_fixture.h"
+#include "tests/cfdi/run/service_standin.h"
+
+namespace {
+
+using cfditest::Layout;
+using Steps = std::vector<std::string>;
+
+class FileOpenTest : public cfditest::SellaroTest {
+protected:
+    void SetUp() override {
+        SellaroTest::SetUp();
+        useLayout(Layout::ZVK9);
+        seed("INSERT INTO tvInvoices (InvoiceID, InvoiceNumber, SeriesInvoiceNumber) VALUES (45, '7', 'F')");
+        cfdi::hostContext().documentTypeId = 5;
+        cfdi::hostContext().rfc = "AAA010101AA1";
+        config::set("Sellaro", cfdi::run::ToolsServiceAddressKey, service.address());
+        doc.DocumentID = 45;
+        doc.CFDStatusID = 3;
+        auto& pacs = cfdi::run::pacClients();
+        pacs.sfTimbrar = [this](cfdi::model::Document&) {
+            steps.push_back("SFTimbrar");
+            writeFile(path("XML"), "<cfdi/>");
+            return std::int16_t{1};
+        };
+        pacs.mySuiteSoloTimbrar = [this](cfdi::model::Document&) {
+            steps.push_back("MySuiteSoloTimbrar");
+            return std::int16_t{0};
+        };
+        pacs.mySuiteObtenerArchivo = [this](const std::string& extension, cfdi::model::Document&) {
+            steps.push_back("MySuiteObtenerArchivo " + extension);
+            return std::string();
+        };
+    }
+    void TearDown() override {
+        cfdi::run::resetPacClients();
+        SellaroTest::TearDown();
+    }
+    std::string path(const char* extension) {
+        return cfdi::getCFDDocumentsFolder() + cfdi::buildCFDFileName(doc.DocumentID, extension);
+    }
+    runtest::ServiceStandin service;
+    cfdi::model::Document doc;
+    Steps steps;
+};
+
+TEST_F(FileOpenTest, ExistingFileOpensAtOnce) {
+    writeFile(path("PDF"), "%PDF");
+    cfdi::run::openDocumentFile("PDF", doc);
+    EXPECT_EQ(shell->opened(), (std::vector<std::string>{path("PDF")}));
+    EXPECT_TRUE(steps.empty());
+    EXPECT_TRUE(service.calls().empty());
+}
+
+TEST_F(FileOpenTest, MissingPdfIsMadeFromTheHtml) {
+    doc.PAC = 2;
+    writeFile(path("HTML"), "<html>caf\xe9</html>");  // the system's code page
+    service.pdfAnswer(core::encodeTextBase64("%PDF-1.4"));
+    cfdi::run::openDocumentFile("PDF", doc);
+    EXPECT_TRUE(shown().empty());
+    EXPECT_EQ(readFile(path("PDF")), "%PDF-1.4");
+    EXPECT_EQ(shell->opened(), (std::vector<std::string>{path("PDF")}));
+    ASSERT_EQ(service.callsTo("/DocumentService.svc").size(), 1u);
+    EXPECT_NE(service.calls()[0].body.find(core::encodeTextBase64("<html>café</html>")), std::string::npos);
+}
+
+TEST_F(FileOpenTest, MissingXmlIsStampedAgainByItsPac) {
+    doc.PAC = 2;
+    cfdi::run::openDocumentFile("XML", doc);
+    EXPECT_EQ(steps, (Steps{"SFTimbrar"}));
+    EXPECT_EQ(shell->opened(), (std::vector<std::string>{path("XML")}));
+
+    doc.PAC = 3;  // the PAC answers, but no file comes back
+    std::filesystem::remove(path("XML"));
+    cfdi::run::openDocumentFile("XML", doc);
+    EXPECT_EQ(steps, (Steps{"SFTimbrar", "MySuiteSoloTimbrar"}));
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown()[0], (cfditest::Shown{"Abrir Documento", "No se pudo abrir el archivo '" + path("XML") + "'"}));
+}
+
+TEST_F(FileOpenTest, NothingCanRecreateTheXmlOfADocumentWithoutPac) {
+    cfdi::run::openDocumentFile("XML", doc);
+    EXPECT_TRUE(steps.empty());
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown()[0].title, "Abrir Documento");
+    EXPECT_TRUE(shell->opened().empty());
+}
+
+TEST_F(FileOpenTest, MySuiteDocumentsDownloadTheirFileButTheCustomHtmlRuleComesFirst) {
+    doc.PAC = 1;
+    cfdi::run::openDocumentFile("PDF", doc);
+    EXPECT_EQ(steps, (Steps{"MySuiteObtenerArchivo PDF"}));
+
+    setParameter("CFDHTMLCustomFormat", "1");
+    doc.CFDStatusID = 0;  // the print step refuses it with its own message
+    ui->clearRecords();
+    cfdi::run::openDocumentFile("HTML", doc);
+    EXPECT_EQ(steps, (Steps{"MySuiteObtenerArchivo PDF"}));
+    ASSERT_EQ(shown().size(), 2u);
+    EXPECT_EQ(shown()[1].title, "Abrir Documento");
+}
+
+TEST_F(FileOpenTest, ConversionReplacesThePdfOrSaysWhyNot) {
+    writeFile(path("HTML"), "<html/>");
+    writeFile(path("PDF"), "an older and much longer PDF");
+    service.pdfAnswer(core::encodeTextBase64("%PDF"));
+    cfdi::run::convertHtmlToPdf(path("HTML"), path("PDF"));
+    EXPECT_EQ(readFile(path("PDF")), "%PDF");
+
+    std::filesystem::remove(path("PDF"));
+    cfdi::run::convertHtmlToPdf(path("HTML") + ".missing", path("PDF"));
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown()[0].title, "Error al generar PDF");
+    EXPECT_FALSE(std::filesystem::exists(path("PDF")));
+
+    service.pdfAnswer("not base64 at all!");
+    cfdi::run::convertHtmlToPdf(path("HTML"), path("PDF"));
+    EXPECT_EQ(shown().size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(path("PDF")));
+}
+
+}  // namespace

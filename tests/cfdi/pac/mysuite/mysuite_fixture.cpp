@@ -182,7 +182,7 @@ void MySuiteTest::TearDown() {
 }
 
 std::shared_ptr<cfdi::model::Document> MySuiteTest::sampleDocument() {
-    auto d = newDocument("ID1");
+    auto d = newDocument("ID" + std::to_string(++made_));
     modeltest::fillSampleInvoice(*d);
     return d;
 }

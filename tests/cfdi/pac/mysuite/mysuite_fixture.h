@@ -77,6 +77,9 @@ protected:
     std::vector<std::pair<std::string, std::string>> converted;  // HTML to PDF
     int saves = 0;
     int errorMails = 0;
+
+private:
+    int made_ = 0;
 };
 
 }  // namespace mysuitetest

@@ -11,6 +11,7 @@
 #include "cfdi/run/document_mail.h"
 #include "cfdi/run/numbering.h"
 #include "cfdi/run/process_documents.h"
+#include "cfdi/run/pushed_message.h"
 #include "cfdi/run/save.h"
 #include "cfdi/run/status_report.h"
 #include "cfdi/run/status_window.h"
@@ -57,6 +58,10 @@ void provideOperations() {
         auto document = std::dynamic_pointer_cast<model::Document>(args.at(1).toObject());
         if (!document) throw automation::AutomationError(automation::errors::TypeMismatch, "Se esperaba un documento");
         openDocumentFile(args.text(0), *document);
+        return Variant();
+    });
+    provideOperation(hooks::ShowPushedMessage, [](Args& args) {
+        showPushedMessage(args.at(0).toLong(), args.text(1), args.text(2), args.text(3));
         return Variant();
     });
     provideOperation(hooks::ShowStatusWindow, [](Args& args) {

@@ -1,1 +1,143 @@
+// The stamp-only service: the CFDI sealed here with a throwaway key pair, the returned stamp
+// spliced into it.
+
 #include <gtest/gtest.h>
+
+#include "cfdi/model/host_services.h"
+#include "cfdi/pac/mysuite/client.h"
+#include "core/base64.h"
+#include "platform/config/config.h"
+#include "platform/fs/file_io.h"
+#include "tests/cfdi/pac/mysuite/mysuite_fixture.h"
+#include "tests/cfdi/pac/mysuite/stamped_files.h"
+
+namespace mysuitetest {
+namespace {
+
+using namespace cfdi::pac::mysuite;
+
+const std::string Stamp =
+    "<tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\" version=\"1.0\" "
+    "selloSAT=\"c2VsbG9TQVQ=\" UUID=\"" + std::string(Uuid) +
+    "\" noCertificadoSAT=\"20001000000100003992\" FechaTimbrado=\"2014-03-04T15:06:10\" selloCFD=\"c2VsbG9DRkQ=\"/>";
+
+class StampOnlyTest : public MySuiteTest {
+protected:
+    void SetUp() override {
+        MySuiteTest::SetUp();
+        pac = 3;
+    }
+    static std::string stampedAnswer() {
+        return answerText({{{"Result", "true"}, {"TimeStamp", "2014-03-04T15:06:10.347"}},
+                           base64("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + Stamp)});
+    }
+    // The sealed CFDI the service received.
+    std::string sentCfdi() const {
+        const auto sent = production.received();
+        EXPECT_EQ(sent.size(), 1u);
+        if (sent.empty()) return {};
+        const std::string& data = sent.back().data1;
+        EXPECT_EQ(data.rfind("<![CDATA[", 0), 0u);
+        return data.substr(9, data.size() - 12);
+    }
+};
+
+TEST_F(StampOnlyTest, SealedCfdiIsStampedAndItsFilesMade) {
+    answerByTransaction(production, {{"TIMBRAR", {stampedAnswer()}}});
+    auto d = sampleDocument();
+    ASSERT_EQ(mySuiteSoloTimbrar(*d), 1) << ::testing::PrintToString(messageTexts());
+
+    const std::string sealed = sentCfdi();
+    expectSealed(*d, sealed);
+    EXPECT_EQ(production.received()[0].transaction, "TIMBRAR");
+    EXPECT_EQ(production.received()[0].data2, "");
+
+    // The stamp goes into the empty complement, without its own declaration.
+    std::string expected = sealed;
+    const std::string empty = "<cfdi:Complemento/>";
+    ASSERT_NE(expected.find(empty), std::string::npos);
+    expected.replace(expected.find(empty), empty.size(), "<cfdi:Complemento>" + Stamp + "</cfdi:Complemento>");
+    EXPECT_EQ(fs::readFile(documentFile(*d, "XML")), expected + "\r\n");
+    EXPECT_EQ(d->RespuestaArchivoXML, base64(expected));
+
+    EXPECT_EQ(d->RespuestaCFDIFolioFiscal, Uuid);
+    EXPECT_EQ(d->RespuestaCFDIFechaCertificacion, "2014-03-04T15:06:10");
+    EXPECT_EQ(d->RespuestaCFDISelloDigitalSAT, "c2VsbG9TQVQ=");
+    EXPECT_EQ(d->RespuestaCFDISelloDigitalEmisor, "c2VsbG9DRkQ=");
+    EXPECT_EQ(d->RespuestaCFDINumSerieCertificadoSAT, "20001000000100003992");
+    EXPECT_EQ(d->RespuestaDateDocument, runtime::fromCivil(2014, 3, 4, 15, 6, 10));  // fractions dropped
+    EXPECT_EQ(d->RespuestaCFDIFechaExpedicion, "2014-03-04 15:05:09");
+    EXPECT_EQ(d->RespuestaCFDINumSerieCertificadoEmisor, d->noCertificado);
+    // No QR service is configured: its own message, the bare prefix, and the stamping goes on.
+    EXPECT_EQ(d->RespuestaCFDITimbreImage, "data:image/png;base64,");
+    EXPECT_EQ(d->Folio, "101");
+    EXPECT_EQ(d->CFDStatusID, 3);
+    EXPECT_EQ(d->RespuestaError, "");
+    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(printed, (std::vector<std::string>{"JustCreate"}));
+    const std::string base = (workFolder / "CFD").string() + "/AAA010101AAA_FACTURA_CFDi-2000045_BBB020202BB2.";
+    EXPECT_EQ(converted, (std::vector<std::pair<std::string, std::string>>{{base + "HTML", base + "PDF"}}));
+    EXPECT_EQ(captions.back(), "Timbrando - Documento timbrado con éxito");
+    EXPECT_EQ(steps.back(), 8);
+}
+
+TEST_F(StampOnlyTest, RefusalAndUnreadableAnswers) {
+    struct Case {
+        const char* why;
+        std::string answer;
+        int outcome;
+        std::string error;
+        int mails;
+    };
+    const Case cases[] = {
+        {"refused",
+         answerText({{{"Result", "false"}, {"Description", "Sello inválido"}, {"Hint", "Revise"}, {"Data", "301"}}}), 0,
+         "Sello inválido\r\nRevise\r\n301", 1},
+        {"fault", faultText("Server was unable"), -4,
+         "Problema en la interpretación de la respuesta del servidor de CFD  (Error 4)", 0},
+    };
+    for (const auto& c : cases) {
+        ui->clearRecords();
+        errorMails = 0;
+        answerByTransaction(production, {{"TIMBRAR", {c.answer}}});
+        auto d = sampleDocument();
+        EXPECT_EQ(mySuiteSoloTimbrar(*d), c.outcome) << c.why;
+        EXPECT_EQ(d->RespuestaError, c.error) << c.why;
+        EXPECT_EQ(d->CFDStatusID, -1) << c.why;
+        EXPECT_EQ(errorMails, c.mails) << c.why;
+        EXPECT_EQ(saves, 0) << c.why;
+        ASSERT_EQ(messages().size(), 1u) << c.why;
+        EXPECT_EQ(messages()[0].title, c.mails ? "Error al momento de timbrar (DocumentCFDID 812)"
+                                               : "Error al momento de timbrar")
+            << c.why;
+        EXPECT_FALSE(std::filesystem::exists(documentFile(*d, "XML"))) << c.why;
+        documents->clear();
+    }
+}
+
+TEST_F(StampOnlyTest, AStampedDocumentStaysStampedWhenItsFilesFail) {
+    answerByTransaction(production, {{"TIMBRAR", {stampedAnswer()}}});
+    cfdi::model::hostServices().buildCfdFileName = [](std::int32_t id, std::string_view extension) {
+        if (extension == "XML.A20") return "A20-" + std::to_string(id) + ".XML";
+        return "no-such-folder/doc." + std::string(extension);
+    };
+    auto d = sampleDocument();
+    EXPECT_EQ(mySuiteSoloTimbrar(*d), 1);
+    EXPECT_EQ(d->CFDStatusID, 3);
+    EXPECT_EQ(d->Folio, "101");
+    EXPECT_EQ(d->RespuestaError, "Problema en la interpretación de la respuesta del servidor de CFD  (Error 4)");
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Error al momento de timbrar"}));
+}
+
+TEST_F(StampOnlyTest, InvalidDocumentIsNeverSent) {
+    showMsg = false;
+    auto d = sampleDocument();
+    d->RFCReceptor = "X";
+    EXPECT_EQ(mySuiteSoloTimbrar(*d), 0);
+    EXPECT_TRUE(production.received().empty());
+    EXPECT_EQ(d->RespuestaError, "Error de validación - El R.F.C. del cliente no es válido");
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Error al momento de timbrar"}));
+}
+
+}  // namespace
+}  // namespace mysuitetest

@@ -1,0 +1,79 @@
+#include <string>
+
+#include "cfdi/pac/sf/client.h"
+#include "cfdi/pac/sf/failure_texts.h"
+#include "cfdi/pac/sf/service.h"
+#include "cfdi/pac/sf/steps.h"
+#include "cfdi/thread_state.h"
+#include "core/diagnostics.h"
+#include "platform/automation/error.h"
+#include "platform/runtime/date.h"
+#include "platform/ui/message_box.h"
+
+namespace cfdi::pac::sf {
+
+namespace {
+
+enum class Phase { Rule, Send, Answer };
+
+std::int16_t refused(model::Document& document, const std::string& message) {
+    document.RespuestaError = message;
+    document.CFDStatusCancelledID = -1;
+    progressValue(2);
+    progressCaption("Cancelando - Enviando reporte...");
+    document.reportErrorByMail();
+    progressValue(3);
+    progressCaption("Cancelando - Error en la cancelación");
+    if (hostContext().showMsg)
+        ui::inform(message, "Error al momento de cancelar (DocumentCFDID " + std::to_string(document.DocumentCFDID) +
+                                ")\r\n" + message);
+    return NotDone;
+}
+
+std::int16_t failed(model::Document& document, Phase phase, const std::exception& failure) {
+    std::int16_t outcome = NotDone;
+    std::string text;
+    switch (phase) {
+    case Phase::Rule: text = automation::describeFailure(failure); break;
+    case Phase::Send: outcome = SendFailed; text = texts::SendFailed; break;
+    case Phase::Answer: outcome = AnswerFailed; text = texts::AnswerFailed; break;
+    }
+    if (phase != Phase::Rule) core::logSkippedFailure("SFCancelar", failure);
+    document.CFDStatusCancelledID = -1;
+    document.RespuestaError = text;
+    ui::inform(text, "Error al momento de cancelar");
+    return outcome;
+}
+
+}  // namespace
+
+std::int16_t sfCancelar(model::Document& document) {
+    Phase phase = Phase::Rule;
+    try {
+        // The rule shows its own message.
+        if (!document.canCancel()) return NotDone;
+        progressMaximum(3);
+
+        phase = Phase::Send;
+        progressCaption("Cancelando - Enviando solicitud...");
+        document.RespuestaMySuiteXML = sfSolicitud("CANCELAR", document.RespuestaCFDIFolioFiscal);
+        progressValue(1);
+
+        phase = Phase::Answer;
+        progressCaption("Cancelando - Procesando respuesta...");
+        const Answer answer(document.RespuestaMySuiteXML);
+        if (answer.field(Record::CancelReturn, "status") != "200")
+            return refused(document, answer.field(Record::CancelReturn, "mensaje"));
+
+        document.RespuestaDateCancelled = runtime::now();
+        document.CFDStatusCancelledID = 3;
+        document.RespuestaError.clear();
+        progressValue(3);
+        progressCaption("Cancelando - Documento cancelado con éxito");
+        return Done;
+    } catch (const std::exception& failure) {
+        return failed(document, phase, failure);
+    }
+}
+
+}  // namespace cfdi::pac::sf

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include "cfdi/pac/sf/client.h"
+#include "cfdi/thread_state.h"
+#include "core/base64.h"
+#include "platform/fs/file_io.h"
+#include "tests/cfdi/pac/sf/sf_fixture.h"
+#include "tests/platform/crypto/test_credentials.h"
+
+namespace sf_test {
+namespace {
+
+using cfdi::pac::sf::sfCancelar;
+
+class CancelTest : public SfTest {
+protected:
+    void SetUp() override {
+        SfTest::SetUp();
+        cfdi::serviceAccount().pacUser = "acct-user";
+        cfdi::serviceAccount().pacPassword = "secret";
+        document = sampleInvoice();
+        document->CFDStatusID = 3;
+        document->RespuestaCFDIFolioFiscal = "5A0C1E0E-3F42-4D7A-9C5B-0123456789AB";
+    }
+    std::shared_ptr<cfdi::model::Document> document;
+};
+
+TEST_F(CancelTest, CancelledWithTheIssuersCsd) {
+    service.answer("Timbrado", cancelAnswer(false, "200", "Cancelado"));
+    EXPECT_EQ(sfCancelar(*document), cfdi::pac::sf::Done);
+    EXPECT_EQ(document->CFDStatusCancelledID, 3);
+    EXPECT_EQ(document->RespuestaError, "");
+    EXPECT_GT(document->RespuestaDateCancelled.serial, 0);
+    EXPECT_NE(document->RespuestaMySuiteXML.find("cancelarResponse"), std::string::npos);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(calls, std::vector<std::string>{"CanCancel"});
+
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const std::string& body = requests[0].body;
+    EXPECT_EQ(requests[0].soapAction, service.address(false) + "/ws/services/Timbrado");
+    EXPECT_EQ(requestValue(body, "uuids"), document->RespuestaCFDIFolioFiscal);
+    EXPECT_EQ(requestValue(body, "usuario"), "acct-user");
+    const auto& credentials = crypto_test::credentials();
+    EXPECT_EQ(requestValue(body, "derCertCSD"), crypto_test::toBase64(crypto_test::readAll(credentials.certificateDer)));
+    EXPECT_EQ(requestValue(body, "derKeyCSD"), crypto_test::toBase64(crypto_test::readAll(credentials.keyDer)));
+    EXPECT_EQ(requestValue(body, "contrasenaCSD"), credentials.password) << "the stored password is unscrambled";
+    EXPECT_NE(body.find("xsi:type=\"xsd:base64Binary\""), std::string::npos);
+}
+
+TEST_F(CancelTest, RefusedCancellationIsReportedAndSilentWithoutShowMsg) {
+    cfdi::hostContext().showMsg = false;
+    service.answer("Timbrado", cancelAnswer(false, "202", "UUID previamente cancelado"));
+    EXPECT_EQ(sfCancelar(*document), cfdi::pac::sf::NotDone);
+    EXPECT_EQ(document->CFDStatusCancelledID, -1);
+    EXPECT_EQ(document->RespuestaError, "UUID previamente cancelado");
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(calls, (std::vector<std::string>{"CanCancel", "ReportErrorByMail"}));
+}
+
+TEST_F(CancelTest, CancellationRuleRefusesWithoutTouchingAnything) {
+    mayCancel = false;
+    EXPECT_EQ(sfCancelar(*document), cfdi::pac::sf::NotDone);
+    EXPECT_EQ(document->CFDStatusCancelledID, 0);
+    EXPECT_EQ(document->RespuestaError, "");
+    EXPECT_TRUE(service.requests().empty());
+}
+
+TEST_F(CancelTest, MissingKeyFileSendsNothingAndFailsAtTheAnswer) {
+    cfdi::hostContext().showMsg = false;
+    parameters["CFDArchivoKEY"] = automation::Variant((workFolder / "missing.key").string());
+    EXPECT_EQ(sfCancelar(*document), cfdi::pac::sf::AnswerFailed);
+    EXPECT_TRUE(service.requests().empty());
+    EXPECT_EQ(document->CFDStatusCancelledID, -1);
+    EXPECT_EQ(shownTitles(), (std::vector<std::string>{"Error del Webservice", "Error al momento de cancelar"}))
+        << "both shown whatever ShowMsg says";
+}
+
+TEST_F(CancelTest, SoapFaultFailsAtTheAnswer) {
+    service.answer("Timbrado", soapFault("Internal error"), 500);
+    EXPECT_EQ(sfCancelar(*document), cfdi::pac::sf::AnswerFailed);
+    EXPECT_EQ(document->RespuestaError,
+              "Problema en la interpretación de la respuesta del servidor de CFD  (Error 4)");
+}
+
+}  // namespace
+}  // namespace sf_test

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include "cfdi/model/host_services.h"
+#include "cfdi/operations.h"
+#include "cfdi/pac/sf/client.h"
+#include "cfdi/pac/sf/operations.h"
+#include "cfdi/thread_state.h"
+#include "core/base64.h"
+#include "platform/crypto/certificate.h"
+#include "platform/fs/file_io.h"
+#include "tests/cfdi/pac/sf/sf_fixture.h"
+#include "tests/platform/crypto/test_credentials.h"
+
+namespace sf_test {
+namespace {
+
+using automation::Variant;
+using cfdi::pac::sf::ManifestIssuer;
+
+const char* const ManifestTitle = "Error al momento de descargar el manifiesto";
+
+class ManifestTest : public SfTest {
+protected:
+    void SetUp() override {
+        SfTest::SetUp();
+        cfdi::model::hostServices().componentFolder = [this] { return workFolder; };
+        const auto& credentials = crypto_test::credentials();
+        parameters["FIELArchivoCER"] = Variant(credentials.certificateDer.string());
+        parameters["FIELArchivoKEY"] = Variant(credentials.keyDer.string());
+        parameters["FIELCertificatePassword"] = Variant(scrambled(credentials.password));
+    }
+    void TearDown() override {
+        cfdi::clearOperations();
+        SfTest::TearDown();
+    }
+    static ManifestIssuer issuer(const std::string& rfc) {
+        return {"Tienda & Hijos", rfc, "Reforma", "12", "Centro", "06000", "Cuauhtémoc", "CDMX", "México",
+                "a@example.test"};
+    }
+    std::filesystem::path file(const std::string& name) const { return workFolder / name; }
+};
+
+TEST_F(ManifestTest, RequestWritesThePdfAndItsBase64BesideTheComponent) {
+    const std::string pdf = "%PDF-1.4 manifest body";
+    service.answer("Utilerias", manifestAnswer(false, "200", "", core::encodeTextBase64(pdf)));
+    ASSERT_TRUE(cfdi::pac::sf::sfSolicitarManifiesto(issuer("AAA010101AAA"))) << ::testing::PrintToString(messageTexts());
+    EXPECT_EQ(fs::readFile(file("Manifiesto_AAA010101AAA.pdf")), pdf);
+    EXPECT_EQ(fs::readFile(file("Manifiesto_AAA010101AAA.b64")), core::encodeTextBase64(pdf) + "\r\n");
+
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const Request& sent = requests[0];
+    EXPECT_EQ(sent.path, "/prod/ws/services/Utilerias") << "production while the settings were never fetched";
+    EXPECT_EQ(sent.soapAction, "http://utilerias.timbrado.ws.cfdi.example.test");
+    EXPECT_EQ(requestValue(sent.body, "c-gensym3"), "prod-user");
+    EXPECT_EQ(requestValue(sent.body, "c-gensym5"), "prod&pass");
+    EXPECT_EQ(requestValue(sent.body, "razonSocial"), "Tienda & Hijos");
+    EXPECT_EQ(requestValue(sent.body, "ciudad"), "Cuauhtémoc");
+    EXPECT_EQ(requestValue(sent.body, "codigoPostal"), "06000");
+    EXPECT_EQ(requestValue(sent.body, "nombreComercial"), "");
+    EXPECT_EQ(cfdi::serviceAccount().pacUser, "prod-user");
+
+    // A shorter manifest replaces both files whole.
+    service.answer("Utilerias", manifestAnswer(false, "200", "", core::encodeTextBase64("%PDF")));
+    ASSERT_TRUE(cfdi::pac::sf::sfSolicitarManifiesto(issuer("AAA010101AAA")));
+    EXPECT_EQ(fs::readFile(file("Manifiesto_AAA010101AAA.pdf")), "%PDF");
+}
+
+TEST_F(ManifestTest, RefusedRequestWritesNothing) {
+    cfdi::serviceAccount().testMode = true;
+    service.answer("Utilerias", manifestAnswer(true, "401", "RFC no registrado", ""));
+    EXPECT_FALSE(cfdi::pac::sf::sfSolicitarManifiesto(issuer("AAA010101AAA")));
+    EXPECT_FALSE(std::filesystem::exists(file("Manifiesto_AAA010101AAA.pdf")));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].text, "RFC no registrado");
+    EXPECT_EQ(messages()[0].title, ManifestTitle);
+    EXPECT_EQ(service.requests().at(0).path, "/test/ws/services/Utilerias");
+    EXPECT_EQ(cfdi::serviceAccount().pacUser, "test-user");
+    EXPECT_EQ(cfdi::serviceAccount().pacPassword, "test-pass");
+}
+
+TEST_F(ManifestTest, RequestFailuresShowAnEmptyBox) {
+    struct Case {
+        const char* name;
+        std::string rfc;
+        bool reachable;
+    };
+    const Case cases[] = {{"unreachable service", "AAA010101AAA", false},
+                          {"an RFC that leaves the folder", "../AAA010101AAA", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.reachable) serviceUnreachable();
+        const std::size_t shown = messages().size();
+        EXPECT_FALSE(cfdi::pac::sf::sfSolicitarManifiesto(issuer(c.rfc)));
+        ASSERT_EQ(messages().size(), shown + 1);
+        EXPECT_EQ(messages()[shown].title, ManifestTitle);
+        EXPECT_EQ(messages()[shown].text, "");
+    }
+    EXPECT_TRUE(service.requests().empty());
+}
+
+TEST_F(ManifestTest, RegistrationSignsTheSavedManifestWithTheFiel) {
+    const std::string pdf = "%PDF-1.4 the manifest to sign";
+    const std::string b64 = core::encodeTextBase64(pdf);
+    // Split over lines: signed as one text.
+    fs::writeFile(file("Manifiesto_AAA010101AAA.b64"), b64.substr(0, 10) + "\r\n" + b64.substr(10) + "\r\n");
+    cfdi::hostContext().rfc = "AAA010101AAA";
+    service.answer("Utilerias", registrationAnswer(false, "200", ""));
+
+    // Through the entry class's operation table, as the host reaches it.
+    cfdi::pac::sf::provideOperations();
+    EXPECT_TRUE(cfdi::runOperation(cfdi::hooks::SFRegistrarManifiesto).toBool()) << ::testing::PrintToString(messageTexts());
+
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const std::string& body = requests[0].body;
+    EXPECT_EQ(requestValue(body, "c-gensym3"), "prod-user");
+    EXPECT_EQ(requestValue(body, "c-gensym7"), "AAA010101AAA");
+    const auto& credentials = crypto_test::credentials();
+    EXPECT_EQ(requestValue(body, "c-gensym9"), crypto_test::toBase64(crypto_test::readAll(credentials.certificateDer)));
+    const auto certificate = crypto::Certificate::fromFile(credentials.certificateDer);
+    EXPECT_TRUE(certificate.verifyBase64(automation::Bytes(pdf.begin(), pdf.end()), requestValue(body, "c-gensym11")))
+        << "the signature is the FIEL key's over the manifest's bytes";
+}
+
+TEST_F(ManifestTest, RegistrationRefusedOrWithoutTheSavedManifest) {
+    cfdi::hostContext().rfc = "AAA010101AAA";
+    fs::writeFile(file("Manifiesto_AAA010101AAA.b64"), core::encodeTextBase64("%PDF") + "\r\n");
+    service.answer("Utilerias", registrationAnswer(false, "500", "Firma invalida"));
+    EXPECT_FALSE(cfdi::pac::sf::sfRegistrarManifiesto());
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].text, "Firma invalida");
+
+    // Another RFC has no saved manifest: both boxes, nothing sent.
+    cfdi::hostContext().rfc = "BBB020202BB2";
+    EXPECT_FALSE(cfdi::pac::sf::sfRegistrarManifiesto());
+    EXPECT_EQ(service.requests().size(), 1u);
+    ASSERT_EQ(messages().size(), 3u);
+    EXPECT_EQ(messages()[1].title, "Error del Webservice");
+    EXPECT_EQ(messages()[2].title, ManifestTitle);
+    EXPECT_EQ(messages()[2].text, "");
+}
+
+TEST_F(ManifestTest, RequestThroughTheEntryClassTableTakesTheTenTexts) {
+    service.answer("Utilerias", manifestAnswer(false, "200", "", core::encodeTextBase64("%PDF")));
+    cfdi::pac::sf::provideOperations();
+    std::vector<Variant> texts{Variant("Tienda"), Variant("CCC030303CC3"), Variant("Reforma"), Variant("12"),
+                               Variant("Centro"), Variant("06000"),       Variant("Benito Juárez"),
+                               Variant("CDMX"),   Variant("México"),      Variant("a@example.test")};
+    EXPECT_TRUE(cfdi::runOperation(cfdi::hooks::SFSolicitarManifiesto, texts).toBool());
+    EXPECT_TRUE(std::filesystem::exists(file("Manifiesto_CCC030303CC3.pdf")));
+    EXPECT_EQ(requestValue(service.requests().at(0).body, "ciudad"), "Benito Juárez");
+    EXPECT_EQ(requestValue(service.requests().at(0).body, "email"), "a@example.test");
+}
+
+}  // namespace
+}  // namespace sf_test

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cfdi/pac/sf/client.h"
+#include "cfdi/thread_state.h"
+#include "core/base64.h"
+#include "platform/fs/file_io.h"
+#include "platform/runtime/date.h"
+#include "tests/cfdi/pac/sf/sf_fixture.h"
+
+namespace sf_test {
+namespace {
+
+using cfdi::pac::sf::sfTimbrar;
+
+const char* const Error4 = "Problema en la interpretación de la respuesta del servidor de CFD  (Error 4)";
+
+class StampTest : public SfTest {
+protected:
+    void SetUp() override {
+        SfTest::SetUp();
+        cfdi::serviceAccount().pacUser = "acct&user";
+        cfdi::serviceAccount().pacPassword = "secret";
+    }
+};
+
+TEST_F(StampTest, StampedAnswerIsTakenIntoTheDocumentStoredAndWrittenAsFiles) {
+    const std::string stamped = "<cfdi:Comprobante folio=\"101\"/>";
+    StampResult result;
+    result.status = "307";  // already stamped: taken as a stamp all the same
+    result.cfdiTimbrado = core::encodeTextBase64(stamped);
+    service.answer("Timbrado", stampAnswer(false, "200", "", &result));
+    auto d = sampleInvoice();
+
+    ASSERT_EQ(sfTimbrar(*d), cfdi::pac::sf::Done) << ::testing::PrintToString(messageTexts());
+
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(d->CFDStatusID, 3);
+    EXPECT_EQ(d->RespuestaError, "");
+    EXPECT_EQ(d->RespuestaCFDIFolioFiscal, result.uuid);
+    EXPECT_EQ(d->RespuestaCFDIFechaCertificacion, "2014-05-06T10:11:12");
+    const auto when = runtime::toCivil(d->RespuestaDateDocument);
+    EXPECT_EQ(std::tie(when.year, when.month, when.day, when.hour, when.minute, when.second),
+              std::make_tuple(2014, 5, 6, 10, 11, 12));
+    EXPECT_EQ(d->RespuestaCFDIFechaExpedicion, "2014-03-04 15:05:09");
+    EXPECT_EQ(d->RespuestaCFDITimbreImage, "data:image/gif;base64,R0lGODlhAQABAAAAACw=");
+    EXPECT_EQ(d->RespuestaCFDISelloDigitalSAT, "c2VsbG9TQVQ=");
+    EXPECT_EQ(d->RespuestaCFDINumSerieCertificadoSAT, "00001000000102345678");
+    EXPECT_EQ(d->RespuestaCFDICadenaOriginal, "||1.0|" + result.uuid + "||");
+    EXPECT_EQ(d->RespuestaCFDINumSerieCertificadoEmisor, d->noCertificado);
+    EXPECT_EQ(d->RespuestaCFDISelloDigitalEmisor, d->RespuestaCFDSello);
+    EXPECT_FALSE(d->RespuestaCFDSello.empty());
+    EXPECT_EQ(d->Folio, "101");
+    EXPECT_EQ(d->RespuestaArchivoXML, result.cfdiTimbrado);
+    EXPECT_NE(d->RespuestaMySuiteXML.find("timbrarResponse"), std::string::npos);
+
+    // Stored before its files are named, so that they carry the new number.
+    EXPECT_EQ(calls, (std::vector<std::string>{"GetNextFolio", "Save", "PrintCFD", "ConvertHtmlToPdf"}));
+    const std::string folder = (workFolder / "CFD").string() + "/";
+    EXPECT_EQ(fs::readFile(folder + "AAA010101AAA_Factura_CFDi-A101_BBB020202BB2.XML"), stamped);
+    EXPECT_EQ(htmlFile, folder + "AAA010101AAA_Factura_CFDi-A101_BBB020202BB2.HTML");
+    EXPECT_EQ(pdfFile, folder + "AAA010101AAA_Factura_CFDi-A101_BBB020202BB2.PDF");
+
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const Request& sent = requests[0];
+    EXPECT_EQ(sent.path, "/prod/ws/services/Timbrado");
+    EXPECT_EQ(sent.soapAction, service.address(false) + "/ws/services/Timbrado");
+    EXPECT_EQ(sent.contentType, "text/xml; charset=utf-8");
+    EXPECT_EQ(sent.contentLength, std::to_string(sent.body.size()));  // the blank is header syntax
+    EXPECT_EQ(requestValue(sent.body, "usuario"), "acct&user");
+    EXPECT_EQ(requestValue(sent.body, "password"), "secret");
+    EXPECT_EQ(requestValue(sent.body, "zip"), "false");
+    const std::string cfdi = core::decodeTextBase64(requestValue(sent.body, "cfdi"));
+    EXPECT_NE(cfdi.find(d->RespuestaCFDSello), std::string::npos) << "the sealed CFDI is what is sent";
+}
+
+TEST_F(StampTest, TestModeUsesTheTestServiceAndItsAnswerPaths) {
+    cfdi::serviceAccount().testMode = true;
+    StampResult result;
+    result.cfdiTimbrado = core::encodeTextBase64("<x/>");
+    service.answer("Timbrado", stampAnswer(true, "200", "", &result));
+    auto d = sampleInvoice();
+    EXPECT_EQ(sfTimbrar(*d), cfdi::pac::sf::Done);
+    ASSERT_EQ(service.requests().size(), 1u);
+    EXPECT_EQ(service.requests()[0].path, "/test/ws/services/Timbrado");
+
+    // An answer written the production way finds no status in test mode.
+    service.answer("Timbrado", stampAnswer(false, "200", "", &result));
+    auto other = sampleInvoice();
+    EXPECT_EQ(sfTimbrar(*other), cfdi::pac::sf::AnswerFailed);
+}
+
+TEST_F(StampTest, RefusalsGiveNotDoneWithTheServiceMessageAndAReport) {
+    struct Case {
+        std::string returnStatus, returnMessage, resultStatus, resultMessage, expected;
+    };
+    const Case cases[] = {
+        {"200", "", "301", "XML mal formado", "XML mal formado"},
+        {"500", "Usuario invalido", "200", "", "Usuario invalido"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        calls.clear();
+        const std::size_t shown = messages().size();
+        StampResult result;
+        result.status = c.resultStatus;
+        result.mensaje = c.resultMessage;
+        service.answer("Timbrado", stampAnswer(false, c.returnStatus, c.returnMessage, &result));
+        auto d = sampleInvoice();
+        EXPECT_EQ(sfTimbrar(*d), cfdi::pac::sf::NotDone);
+        EXPECT_EQ(d->CFDStatusID, -1);
+        EXPECT_EQ(d->RespuestaError, c.expected);
+        EXPECT_EQ(d->RespuestaCFDIFolioFiscal, "");
+        EXPECT_EQ(calls, std::vector<std::string>{"ReportErrorByMail"});
+        ASSERT_EQ(messages().size(), shown + 1);
+        EXPECT_EQ(messages()[shown].text, c.expected);
+        EXPECT_EQ(messages()[shown].title, "Error al momento de timbrar (DocumentCFDID 812)\r\n" + c.expected);
+    }
+}
+
+TEST_F(StampTest, RefusalIsSilentWhenTheHostAsksForNoMessages) {
+    cfdi::hostContext().showMsg = false;
+    const StampResult result;
+    service.answer("Timbrado", stampAnswer(false, "500", "Sin saldo", &result));
+    auto d = sampleInvoice();
+    EXPECT_EQ(sfTimbrar(*d), cfdi::pac::sf::NotDone);
+    EXPECT_EQ(d->RespuestaError, "Sin saldo");
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(calls, std::vector<std::string>{"ReportErrorByMail"});
+}
+
+TEST_F(StampTest, AnswersThatCannotBeReadGiveTheAnswerStageError) {
+    struct Case {
+        const char* name;
+        std::string body;
+        int status;
+    };
+    const Case cases[] = {
+        {"refusal without a result record", stampAnswer(false, "500", "Usuario invalido", nullptr), 200},
+        {"SOAP fault", soapFault("java.lang.NullPointerException"), 500},
+        {"error page", "<html><body>Service Unavailable</body></html", 503},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        const std::size_t shown = messages().size();
+        service.answer("Timbrado", c.body, c.status);
+        auto d = sampleInvoice();
+        EXPECT_EQ(sfTimbrar(*d), cfdi::pac::sf::AnswerFailed);
+        EXPECT_EQ(d->CFDStatusID, -1);
+        EXPECT_EQ(d->RespuestaError, Error4);
+        EXPECT_EQ(d->RespuestaMySuiteXML, c.body) << "the answer is kept as received";
+        EXPECT_TRUE(calls.empty()) << "no report mail, nothing stored";
+        ASSERT_EQ(messages().size(), shown + 1);
+        EXPECT_EQ(messages()[shown].title, "Error al momento de timbrar");
+    }
+}
+
+TEST_F(StampTest, UnreachableServiceShowsTheWebServiceErrorThenTheAnswerStageError) {
+    serviceUnreachable();
+    auto d = sampleInvoice();
+    EXPECT_EQ(sfTimbrar(*d), cfdi::pac::sf::AnswerFailed);
+    EXPECT_EQ(d->RespuestaMySuiteXML, "");
+    EXPECT_EQ(shownTitles(), (std::vector<std::string>{"Error del Webservice", "Error al momento de timbrar"}));
+    EXPECT_EQ(messages()[1].text, Error4);
+}
+
+TEST_F(StampTest, InvalidDocumentIsRefusedBeforeAnythingIsSent) {
+    cfdi::hostContext().showMsg = false;
+    auto d = sampleInvoice();
+    d->RFCEmisor = "";
+    EXPECT_EQ(sfTimbrar(*d), cfdi::pac::sf::NotDone);
+    EXPECT_EQ(d->CFDStatusID, -1);
+    EXPECT_EQ(d->RespuestaError.rfind("Error de validación - ", 0), 0u) << d->RespuestaError;
+    ASSERT_EQ(messages().size(), 1u) << "shown whatever ShowMsg says";
+    EXPECT_EQ(messages()[0].title, "Error al momento de timbrar");
+    EXPECT_TRUE(service.requests().empty());
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(StampTest, FailingFilesDoNotUndoAStoredStamp) {
+    StampResult result;
+    result.cfdiTimbrado = core::encodeTextBase64("<x/>");
+    service.answer("Timbrado", stampAnswer(false, "200", "", &result));
+    // A folder where the stamped file should go: the file cannot be written.
+    std::filesystem::create_directories(workFolder / "CFD" / "AAA010101AAA_Factura_CFDi-A101_BBB020202BB2.XML");
+    auto d = sampleInvoice();
+    EXPECT_EQ(sfTimbrar(*d), cfdi::pac::sf::Done);
+    EXPECT_EQ(d->CFDStatusID, 3);
+    EXPECT_EQ(d->RespuestaCFDIFolioFiscal, result.uuid);
+    EXPECT_EQ(d->RespuestaError, Error4);
+    EXPECT_EQ(calls, (std::vector<std::string>{"GetNextFolio", "Save"}));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].title, "Error al momento de timbrar");
+    EXPECT_EQ(messages()[0].text, Error4);
+}
+
+}  // namespace
+}  // namespace sf_test

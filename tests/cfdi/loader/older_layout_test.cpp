@@ -293,6 +293,32 @@ TEST_F(OlderLayoutTest, ChargeNoteReadsTheNotesViewsWithItsOwnTypeWord) {
     EXPECT_EQ(d->documentDiscounts()->count(), 0);
 }
 
+TEST_F(OlderLayoutTest, LeaseReceiptReadsTheFeeReceiptViews) {
+    const long id = db->insert("tvHonoraryNotes", {{"HonoraryNoteNumber", Variant("31")},
+                                                   {"SeriesHonoraryNoteNumber", Variant("RH")},
+                                                   {"ClientID", Variant(3)},
+                                                   {"Date HonoraryNote", Variant(runtime::fromCivil(2014, 1, 5))},
+                                                   {"Sub Total", Variant(1000.0)}, {"Total", Variant(1160.0)},
+                                                   {"DocumentCFDID", Variant(12)}});
+    addData("tvHonoraryNotes", id, {{"TipoDeComprobanteSAT", Variant("ingreso")}});
+    db->insert("tvHonoraryNotesItems", {{"HonoraryNoteID", Variant(id)}, {"LineNbr", Variant(1)},
+                                        {"Quantity", Variant(1.0)}, {"Price Unit", Variant(1000.0)},
+                                        {"Total", Variant(1000.0)}, {"VATPerc", Variant(16.0)},
+                                        {"VATRetentionPerc", Variant(10.6)}});
+
+    auto d = only(*load(9, Variant(std::to_string(id))));
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(messageTexts().empty());
+    EXPECT_EQ(d->TipoDeComprobante, "RECIBO_DE_ARRENDAMIENTO");
+    EXPECT_EQ(d->Serial, "RH");
+    EXPECT_EQ(d->DocumentCFDID, 12);
+    EXPECT_TRUE(cfdIdRequests.empty());
+    auto line = d->documentItems()->records().at(0);
+    EXPECT_DOUBLE_EQ(line->ConceptoExRetencionIVATasa, 10.666667);
+    EXPECT_DOUBLE_EQ(d->TotalesImpuestoIVARetenidoBase10_6, 1000);
+    EXPECT_DOUBLE_EQ(d->TotalesImpuestoIVAMonto16, 160);
+}
+
 TEST_F(OlderLayoutTest, RangeSettingOffsetsTheIdButNotTheKey) {
     setParameter("CFDDocumentIDRange", Variant("3"));
     addInvoice(100);

@@ -9,6 +9,8 @@
 #include "cfdi/operations.h"
 #include "cfdi/run/document_file_open.h"
 #include "cfdi/run/document_mail.h"
+#include "cfdi/run/html_to_pdf.h"
+#include "cfdi/run/neighbour_wiring.h"
 #include "cfdi/run/numbering.h"
 #include "cfdi/run/process_documents.h"
 #include "cfdi/run/pushed_message.h"
@@ -64,6 +66,10 @@ void provideOperations() {
         showPushedMessage(args.at(0).toLong(), args.text(1), args.text(2), args.text(3));
         return Variant();
     });
+    provideOperation("ConvertHtmlToPdf", [](Args& args) {
+        convertHtmlToPdf(args.text(0), args.text(1));
+        return Variant();
+    });
     provideOperation(hooks::ShowStatusWindow, [](Args& args) {
         showStatusWindow(args.text(0));
         return Variant();
@@ -72,6 +78,7 @@ void provideOperations() {
         unloadStatusWindow();
         return Variant();
     });
+    wireNeighbours();
 }
 
 }  // namespace cfdi::run

@@ -5,6 +5,7 @@
 #include "core/base64.h"
 #include "platform/fs/file_io.h"
 #include "tests/cfdi/pac/sf/sf_fixture.h"
+#include "tests/fixtures/db_fixture.h"
 #include "tests/platform/crypto/test_credentials.h"
 
 namespace sf_test {
@@ -46,6 +47,25 @@ TEST_F(CancelTest, CancelledWithTheIssuersCsd) {
     EXPECT_EQ(requestValue(body, "derKeyCSD"), crypto_test::toBase64(crypto_test::readAll(credentials.keyDer)));
     EXPECT_EQ(requestValue(body, "contrasenaCSD"), credentials.password) << "the stored password is unscrambled";
     EXPECT_NE(body.find("xsi:type=\"xsd:base64Binary\""), std::string::npos);
+}
+
+TEST_F(CancelTest, NewerLayoutTakesTheCsdOfTheIssuersRow) {
+    version = 10;
+    entity = 77;
+    conn = db::fixtures::createMemoryDatabase(db::fixtures::Layout::QN);
+    const auto& credentials = crypto_test::credentials();
+    db::fixtures::insertRow(*conn, "orgBusinessEntity", {{"CFDBusinessEntityID", automation::Variant(12)}});
+    db::fixtures::insertRow(*conn, "orgBusinessEntity",
+                            {{"CFDBusinessEntityID", automation::Variant(77)},
+                             {"CFDCertified", automation::Variant(credentials.certificateDer.string())},
+                             {"CFDKey", automation::Variant(credentials.keyDer.string())},
+                             {"CFDPassword", automation::Variant(scrambled(credentials.password))}});
+    parameters.clear();
+    service.answer("Timbrado", cancelAnswer(false, "200", ""));
+    EXPECT_EQ(sfCancelar(*document), cfdi::pac::sf::Done) << ::testing::PrintToString(messageTexts());
+    const std::string body = service.requests().at(0).body;
+    EXPECT_EQ(requestValue(body, "derKeyCSD"), crypto_test::toBase64(crypto_test::readAll(credentials.keyDer)));
+    EXPECT_EQ(requestValue(body, "contrasenaCSD"), credentials.password);
 }
 
 TEST_F(CancelTest, RefusedCancellationIsReportedAndSilentWithoutShowMsg) {

@@ -9,6 +9,7 @@
 #include "platform/crypto/certificate.h"
 #include "platform/fs/file_io.h"
 #include "tests/cfdi/pac/sf/sf_fixture.h"
+#include "tests/fixtures/db_fixture.h"
 #include "tests/platform/crypto/test_credentials.h"
 
 namespace sf_test {
@@ -54,6 +55,9 @@ TEST_F(ManifestTest, RequestWritesThePdfAndItsBase64BesideTheComponent) {
     EXPECT_EQ(sent.soapAction, "http://utilerias.timbrado.ws.cfdi.example.test");
     EXPECT_EQ(requestValue(sent.body, "c-gensym3"), "prod-user");
     EXPECT_EQ(requestValue(sent.body, "c-gensym5"), "prod&pass");
+    // Counted in characters: the request carries accented letters.
+    const std::size_t characters = sent.body.size() - 2;  // the two "é" take two bytes each
+    EXPECT_EQ(sent.contentLength, std::to_string(characters));
     EXPECT_EQ(requestValue(sent.body, "razonSocial"), "Tienda & Hijos");
     EXPECT_EQ(requestValue(sent.body, "ciudad"), "Cuauhtémoc");
     EXPECT_EQ(requestValue(sent.body, "codigoPostal"), "06000");
@@ -121,6 +125,28 @@ TEST_F(ManifestTest, RegistrationSignsTheSavedManifestWithTheFiel) {
     const auto certificate = crypto::Certificate::fromFile(credentials.certificateDer);
     EXPECT_TRUE(certificate.verifyBase64(automation::Bytes(pdf.begin(), pdf.end()), requestValue(body, "c-gensym11")))
         << "the signature is the FIEL key's over the manifest's bytes";
+}
+
+TEST_F(ManifestTest, NewerLayoutSignsWithTheFielOfTheIssuersRow) {
+    version = 10;
+    entity = 5;
+    conn = db::fixtures::createMemoryDatabase(db::fixtures::Layout::QN);
+    const auto& credentials = crypto_test::credentials();
+    db::fixtures::insertRow(*conn, "orgBusinessEntity",
+                            {{"CFDBusinessEntityID", Variant(5)},
+                             {"FIELArchivoCER", Variant(credentials.certificateDer.string())},
+                             {"FIELArchivoKEY", Variant(credentials.keyDer.string())},
+                             {"FIELCertificatePassword", Variant(scrambled(credentials.password))}});
+    parameters.clear();
+    cfdi::hostContext().rfc = "AAA010101AAA";
+    fs::writeFile(file("Manifiesto_AAA010101AAA.b64"), core::encodeTextBase64("%PDF") + "\r\n");
+    service.answer("Utilerias", registrationAnswer(true, "200", ""));
+    cfdi::serviceAccount().testMode = true;
+    EXPECT_TRUE(cfdi::pac::sf::sfRegistrarManifiesto()) << ::testing::PrintToString(messageTexts());
+    const std::string body = service.requests().at(0).body;
+    EXPECT_EQ(requestValue(body, "c-gensym3"), "test-user");
+    const auto certificate = crypto::Certificate::fromFile(credentials.certificateDer);
+    EXPECT_TRUE(certificate.verifyBase64(crypto_test::bytesOf("%PDF"), requestValue(body, "c-gensym11")));
 }
 
 TEST_F(ManifestTest, RegistrationRefusedOrWithoutTheSavedManifest) {

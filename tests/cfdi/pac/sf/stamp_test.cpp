@@ -32,8 +32,19 @@ TEST_F(StampTest, StampedAnswerIsTakenIntoTheDocumentStoredAndWrittenAsFiles) {
     result.cfdiTimbrado = core::encodeTextBase64(stamped);
     service.answer("Timbrado", stampAnswer(false, "200", "", &result));
     auto d = sampleInvoice();
+    std::vector<std::string> captions;
+    std::vector<int> bar;
+    cfdi::pac::sf::setProcessProgress({[&](int maximum) { bar.push_back(-maximum); },
+                                       [&](std::string_view caption) { captions.emplace_back(caption); },
+                                       [&](int value) { bar.push_back(value); }});
 
     ASSERT_EQ(sfTimbrar(*d), cfdi::pac::sf::Done) << ::testing::PrintToString(messageTexts());
+    cfdi::pac::sf::setProcessProgress({});
+    EXPECT_EQ(captions, (std::vector<std::string>{"Timbrando - Formando XML...", "Timbrando - Enviando solicitud...",
+                                                  "Timbrando - Procesando respuesta...",
+                                                  "Timbrando - Generando archivos...",
+                                                  "Timbrando - Documento timbrado con éxito"}));
+    EXPECT_EQ(bar, (std::vector<int>{-8, 5, 6, 7, 8}));
 
     EXPECT_TRUE(messages().empty());
     EXPECT_EQ(d->CFDStatusID, 3);

@@ -23,7 +23,12 @@ namespace cfdi::run {
 
 void wireNeighbours() {
 #ifdef CFDI_RUN_WITH_LOADER
-    loader::loaderServices().getDocumentCfdId = [](std::int32_t id) { return getDocumentCFDID(id); };
+    {
+        auto& services = loader::loaderServices();
+        services.getDocumentCfdId = [](std::int32_t id) { return getDocumentCFDID(id); };
+        services.showProcessText = [](std::string_view text) { setProcessText(std::string(text)); };
+        services.setProcessMaximum = [](int maximum) { setProcessMax(maximum); };
+    }
 #endif
 #ifdef CFDI_RUN_WITH_MYSUITE
     {

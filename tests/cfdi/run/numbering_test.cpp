@@ -4,6 +4,8 @@
 
 #include "cfdi/model/document.h"
 #include "cfdi/run/numbering.h"
+#include "cfdi/run/operations.h"
+#include "cfdi/run/pac_dispatch.h"
 #include "cfdi/thread_state.h"
 #include "tests/cfdi/cfdi_fixture.h"
 
@@ -85,6 +87,22 @@ TEST_F(NumberingTest, NewerLayoutAlwaysAllowsCancelling) {
     useLayout(Layout::QN);
     EXPECT_TRUE(canCancel(5, 1));
     EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(NumberingTest, ModelMembersReachTheseRulesOncePlugged) {
+    useLayout(Layout::ZVK9);
+    cfdi::hostContext().documentTypeId = 5;
+    seed("INSERT INTO tvInvoices (InvoiceID, InvoiceNumber, Paid) VALUES (45, '41', 5)");
+    cfdi::run::provideOperations();
+    cfdi::model::Document d;
+    d.DocumentID = 45;
+    EXPECT_EQ(d.getNextFolio(), "42");
+    EXPECT_FALSE(d.canCancel());
+    d.DocumentTypeID = 5;
+    d.CFDStatusID = 3;
+    d.save();
+    EXPECT_EQ(database->conn().scalar("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=45").toLong(), 3);
+    cfdi::run::resetPacClients();  // plugged in with the rest; later tests bring their own
 }
 
 }  // namespace

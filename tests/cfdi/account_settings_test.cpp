@@ -7,6 +7,7 @@
 #include "cfdi/thread_state.h"
 #include "platform/automation/error.h"
 #include "platform/config/config.h"
+#include "platform/http/form.h"
 #include "tests/cfdi/cfdi_fixture.h"
 #include "tools/standins/account_service/account_service.h"
 
@@ -308,6 +309,24 @@ TEST_F(AccountSettingsTest, ConnectShowsTheWindowAndClosesItOnFailure) {
     service->setAnswer("12", "");
     EXPECT_FALSE(cfdi::connectToCFDIServer(pac = 0));
     EXPECT_EQ(window.back(), "unload");
+}
+
+// The stand-in's other pages, which the run's document calls and the demo rely on.
+TEST(AccountServiceStandIn, DocumentIdentifiersAndStatusReports) {
+    standins::AccountService service(std::map<std::string, std::string>{{"12", "PAC=1|"}});
+    service.start();
+    auto post = [&](const std::string& page) { return http::postFormQuery(service.address() + page, {}).body; };
+    const std::string first = post("/GetDocumentCFDID.aspx?Cloud=0&BusinessEntityID=12&DocumentTypeID=5&DocumentID=45");
+    EXPECT_EQ(first, "DocumentCFDID=5001");
+    EXPECT_EQ(post("/cfd/GetDocumentCFDID.asp?Cloud=0&BusinessEntityID=12&DocumentTypeID=5&DocumentID=45"), first);
+    EXPECT_EQ(post("/GetDocumentCFDID.aspx?Cloud=0&BusinessEntityID=12&DocumentTypeID=6&DocumentID=45"),
+              "DocumentCFDID=5002");
+    EXPECT_EQ(post("/GetDocumentCFDID.aspx?Cloud=0&BusinessEntityID=99&DocumentTypeID=5&DocumentID=45"), "");
+    EXPECT_EQ(post("/SetDocumentStatus.aspx?Cloud=0&DocumentCFDID=5001"), "1");
+    EXPECT_EQ(post("/cfd/SetDocumentStatus.asp?Cloud=0&DocumentCFDID=5001"), "1");
+    EXPECT_EQ(post("/CFDResponseMessage.aspx?MessageID=1&BusinessEntityID=12&Response=1"), "");
+    EXPECT_EQ(http::postFormQuery(service.address() + "/Other.aspx", {}).status, 404);
+    EXPECT_EQ(service.requests().size(), 8u);
 }
 
 TEST(VersionNumber, ThreeDigitsAPart) {

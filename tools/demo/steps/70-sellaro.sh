@@ -35,9 +35,22 @@ sellaro_step "${zvk9[@]}" --set DocumentTypeID=7 --set AllIDs=1301 Sellaro.clsMa
 sellaro_step "${zvk9[@]}" --set DocumentTypeID=5 --set AllIDs=1200 Sellaro.clsMain MostrarError
 # Names of the list that are not operations do nothing.
 sellaro_step "${zvk9[@]}" --set DocumentTypeID=5 --set AllIDs=1200 Sellaro.clsMain ExecuteFunction processcfd
-# Stamping passes the checks and stops where the document loader and the batch run are not
-# part of the build yet.
+# Stamping: invoice 1200 was stamped before, so the run only counts it. Invoice 1201 goes the
+# whole road: its identifier and the account's settings come from the stand-in, and its outcome
+# is reported there; no PAC address is configured in this demonstration, so no PAC is reached
+# and the document ends with an error.
 sellaro_step "${zvk9[@]}" --set DocumentTypeID=5 --set AllIDs=1200 Sellaro.clsMain ExecuteFunction ProcessCFD
+if command -v sqlite3 >/dev/null; then
+    # The host's issuer view, which the loader reads.
+    sqlite3 "$db" "INSERT INTO vwCFDDatosEmisor (BusinessEntityID, noCertificado, RFCEmisor, RazonSocialEmisor,
+                       EmisorDomicilioFiscalCalle, EmisorDomicilioFiscalNumeroExterior, EmisorDomicilioFiscalColonia,
+                       EmisorDomicilioFiscalMunicipio, EmisorDomicilioFiscalEstado, EmisorDomicilioFiscalPais,
+                       EmisorDomicilioFiscalCodigoPostal, EmisorRegimenFiscal)
+                   SELECT 7, '00001000000100000800', 'AAA010101AAA', 'Empresa Demo SA de CV', 'Av. Reforma', '100',
+                          'Centro', 'Cuauhtemoc', 'CDMX', 'Mexico', '06000', 'General de Ley'
+                   WHERE NOT EXISTS (SELECT 1 FROM vwCFDDatosEmisor WHERE BusinessEntityID = 7)"
+    sellaro_step "${zvk9[@]}" --set DocumentTypeID=5 --set AllIDs=1201 Sellaro.clsMain ExecuteFunction ProcessCFD
+fi
 
 # The newer layout: every kind in docDocument, settings in engParameter.
 cat > "$sellaro/qn.sql" <<'SEED'

@@ -7,8 +7,20 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
 
 namespace standins {
+
+namespace {
+
+constexpr int FirstDocumentCfdId = 5001;
+
+std::string queryOf(const std::string& target) {
+    const auto mark = target.find('?');
+    return mark == std::string::npos ? std::string() : target.substr(mark + 1);
+}
+
+}  // namespace
 
 struct AccountService::Impl {
     httplib::Server server;
@@ -16,37 +28,69 @@ struct AccountService::Impl {
     int port = 0;
     mutable std::mutex mutex;
     std::map<std::string, std::string> answers;
+    std::map<std::tuple<std::string, std::string, std::string>, int> documentIds;
     std::vector<Request> requests;
     std::string logFile;
 
+    // Writes the request down; the caller holds the lock.
+    void record(const httplib::Request& request) {
+        requests.push_back({request.method, request.path, queryOf(request.target),
+                            request.get_header_value("Content-Type"), request.body});
+        if (logFile.empty()) return;
+        const Request& r = requests.back();
+        std::ofstream(logFile, std::ios::app) << r.method << ' ' << r.path << (r.query.empty() ? "" : "?") << r.query
+                                              << std::endl;
+    }
+
     void answerSettings(const httplib::Request& request, httplib::Response& response) {
+        std::lock_guard lock(mutex);
+        record(request);
+        const auto it = answers.find(request.get_param_value("BusinessEntityID"));
+        response.set_content(it == answers.end() ? std::string() : it->second, "text/plain; charset=utf-8");
+    }
+
+    void answerDocumentId(const httplib::Request& request, httplib::Response& response) {
+        std::lock_guard lock(mutex);
+        record(request);
+        const std::string entity = request.get_param_value("BusinessEntityID");
         std::string answer;
-        {
-            std::lock_guard lock(mutex);
-            requests.push_back({request.method, request.path, queryOf(request.target), request.get_header_value("Content-Type"),
-                                request.body});
-            if (!logFile.empty()) {
-                const Request& r = requests.back();
-                std::ofstream(logFile, std::ios::app) << r.method << ' ' << r.path << (r.query.empty() ? "" : "?")
-                                                      << r.query << std::endl;
-            }
-            const auto it = answers.find(request.get_param_value("BusinessEntityID"));
-            if (it != answers.end()) answer = it->second;
+        if (answers.count(entity)) {
+            const auto key = std::make_tuple(entity, request.get_param_value("DocumentTypeID"),
+                                             request.get_param_value("DocumentID"));
+            auto it = documentIds.find(key);
+            if (it == documentIds.end())
+                it = documentIds.emplace(key, FirstDocumentCfdId + static_cast<int>(documentIds.size())).first;
+            answer = "DocumentCFDID=" + std::to_string(it->second);
         }
         response.set_content(answer, "text/plain; charset=utf-8");
     }
 
-    static std::string queryOf(const std::string& target) {
-        const auto mark = target.find('?');
-        return mark == std::string::npos ? std::string() : target.substr(mark + 1);
+    void answerWith(const httplib::Request& request, httplib::Response& response, const std::string& answer) {
+        std::lock_guard lock(mutex);
+        record(request);
+        response.set_content(answer, "text/plain; charset=utf-8");
+    }
+
+    void answerUnknown(const httplib::Request& request, httplib::Response& response) {
+        std::lock_guard lock(mutex);
+        record(request);
+        response.status = 404;
     }
 };
 
 AccountService::AccountService(std::map<std::string, std::string> answers) : impl_(std::make_unique<Impl>()) {
     impl_->answers = std::move(answers);
-    auto settings = [this](const httplib::Request& rq, httplib::Response& rs) { impl_->answerSettings(rq, rs); };
-    impl_->server.Post("/GetBusinessEntityInfo.aspx", settings);
-    impl_->server.Post("/cfd/GetBusinessEntityInfo.asp", settings);
+    Impl& impl = *impl_;
+    auto both = [&impl](const std::string& page, httplib::Server::Handler handler) {
+        impl.server.Post("/" + page + ".aspx", handler);
+        impl.server.Post("/cfd/" + page + ".asp", handler);
+    };
+    both("GetBusinessEntityInfo", [&impl](const auto& rq, auto& rs) { impl.answerSettings(rq, rs); });
+    both("GetDocumentCFDID", [&impl](const auto& rq, auto& rs) { impl.answerDocumentId(rq, rs); });
+    both("SetDocumentStatus", [&impl](const auto& rq, auto& rs) { impl.answerWith(rq, rs, "1"); });
+    impl.server.Post("/CFDResponseMessage.aspx", [&impl](const auto& rq, auto& rs) { impl.answerWith(rq, rs, ""); });
+    impl.server.Post(".*", [&impl](const auto& rq, auto& rs) { impl.answerUnknown(rq, rs); });
+    impl.server.Get(".*", [&impl](const auto& rq, auto& rs) { impl.answerUnknown(rq, rs); });
 }
 
 AccountService::~AccountService() { stop(); }

@@ -1,9 +1,13 @@
 #pragma once
-// A stand-in for the maker's CFDI account service, listening on 127.0.0.1 only: it answers the
-// account-settings request with the plain-text "key=value|" pairs configured for each business
-// entity, at the primary path and at the fallback server's path alike, and writes down every
-// request it receives. An entity without configured pairs gets an empty answer, as the real
-// service gives for an unknown account.
+// A stand-in for the maker's CFDI account service, listening on 127.0.0.1 only. It answers, at
+// the primary paths ("/<Page>.aspx") and at the fallback server's ("/cfd/<Page>.asp") alike:
+//   GetBusinessEntityInfo  the "key=value|" pairs configured for the business entity (an
+//                          entity without pairs gets an empty answer, as an unknown account does)
+//   GetDocumentCFDID       "DocumentCFDID=<n>": one identifier per entity, kind and document,
+//                          the same one when asked again (empty for an unknown entity)
+//   SetDocumentStatus      "1" (accepted)
+//   CFDResponseMessage     an empty answer (accepted; primary path only, as the service has it)
+// Any other page gets 404. Every request is written down.
 
 #include <map>
 #include <memory>
@@ -23,7 +27,7 @@ public:
         std::string body;
     };
 
-    // The answer text of each BusinessEntityID.
+    // The account-settings answer of each BusinessEntityID.
     explicit AccountService(std::map<std::string, std::string> answers = {});
     ~AccountService();
     AccountService(const AccountService&) = delete;

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
+#include "tests/support/driver.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -17,9 +17,6 @@ namespace stdfs = std::filesystem;
 class OperationsDriver : public ::testing::Test {
 protected:
     void SetUp() override {
-#ifndef ADDIN_DRIVER
-        GTEST_SKIP() << "the host driver is not part of this build";
-#else
         folder_ = stdfs::temp_directory_path() / ("operations-driver-" + std::to_string(::getpid()));
         stdfs::remove_all(folder_);
         stdfs::create_directories(folder_);
@@ -28,30 +25,13 @@ protected:
         const auto seed = std::string(ADDIN_SOURCE_DIR) + "/tests/fixtures/seed/operations_demo.sql";
         const auto created = run("new-db --layout ZVK9 --seed " + seed + " " + database());
         ASSERT_EQ(created.status, 0) << created.out;
-#endif
     }
     void TearDown() override {
         ::unsetenv("ADDIN_REGISTRY");
         if (!folder_.empty()) stdfs::remove_all(folder_);
     }
 
-    struct Run {
-        int status;
-        std::string out;
-    };
-
-    Run run(const std::string& arguments) const {
-#ifdef ADDIN_DRIVER
-        FILE* pipe = ::popen((std::string(ADDIN_DRIVER) + " " + arguments + " 2>&1").c_str(), "r");
-        Run r{0, {}};
-        std::array<char, 4096> buffer{};
-        while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) r.out.append(buffer.data(), n);
-        r.status = WEXITSTATUS(::pclose(pipe));
-        return r;
-#else
-        return {-1, {}};
-#endif
-    }
+    driver_support::Result run(const std::string& arguments) const { return driver_support::run(arguments); }
 
     std::string onDatabase(const std::string& arguments) const {
         const auto r = run("--db " + database() + " " + arguments);

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/named_operations.h"
 #include "platform/automation/error.h"
 #include "platform/automation/object.h"
 
@@ -45,7 +46,7 @@ bool hasOperation(std::string_view name);
 void clearOperations();
 
 // The number of the error raised for a routine that is not plugged in.
-inline constexpr int OperationNotAvailable = automation::errors::ObjectError + 1;
+using core::OperationNotAvailable;
 
 // Runs the routine, or raises OperationNotAvailable naming it.
 automation::Variant runOperation(std::string_view name, automation::Args& args);

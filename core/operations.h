@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/automation/error.h"
+#include "core/named_operations.h"
 #include "platform/automation/object.h"
 
 namespace core {
@@ -27,8 +27,6 @@ bool hasOperation(std::string_view member);
 // Takes every operation out again (tests).
 void clearOperations();
 
-// The number of the error raised for a member whose operation is not plugged in.
-inline constexpr int OperationNotAvailable = automation::errors::ObjectError + 1;
 
 // Runs the member's operation, or raises OperationNotAvailable naming it.
 automation::Variant runOperation(std::string_view member, ClsMain& self, automation::Args& args);

@@ -1,4 +1,5 @@
 #include "cfdi/loader/loader_services.h"
+#include "core/named_operations.h"
 
 #include "core/operations.h"
 #include "platform/automation/error.h"
@@ -22,7 +23,7 @@ void setProcessMaximum(int maximum) {
 
 std::int32_t getDocumentCfdId(std::int32_t documentId) {
     if (!services.getDocumentCfdId)
-        automation::raise(core::OperationNotAvailable, "La operación GetDocumentCFDID no está disponible");
+        core::raiseOperationNotAvailable("GetDocumentCFDID");
     return services.getDocumentCfdId(documentId);
 }
 

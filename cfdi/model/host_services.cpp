@@ -1,4 +1,5 @@
 #include "cfdi/model/host_services.h"
+#include "core/named_operations.h"
 
 #include "core/component.h"
 #include "core/data_access.h"
@@ -17,7 +18,7 @@ constexpr const char* SealSignerClassId = "{04DF292E-58E3-492B-9D63-494D7FD4EFFF
 
 template <class Fn>
 const Fn& require(const Fn& fn, const char* name) {
-    if (!fn) automation::raise(core::OperationNotAvailable, std::string("La operación ") + name + " no está disponible");
+    if (!fn) core::raiseOperationNotAvailable(name);
     return fn;
 }
 

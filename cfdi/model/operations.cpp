@@ -1,57 +1,37 @@
 #include "cfdi/model/operations.h"
 
-#include <map>
-#include <mutex>
-
-#include "core/operations.h"
-#include "platform/automation/error.h"
+#include "core/named_operations.h"
 
 namespace cfdi::model {
 
 namespace {
 
-struct Slots {
-    std::mutex mutex;
-    std::map<std::string, DocumentOperation, std::less<>> document;
-    LoadOperation load;
-};
-
-Slots& slots() {
-    static Slots s;
-    return s;
+core::NamedOperations<DocumentOperation>& documentOperations() {
+    static core::NamedOperations<DocumentOperation> table;
+    return table;
 }
 
-[[noreturn]] void notAvailable(std::string_view member) {
-    automation::raise(core::OperationNotAvailable, "La operación " + std::string(member) + " no está disponible");
+// The loader is one routine, kept under its member's name.
+core::NamedOperations<LoadOperation>& loadOperation() {
+    static core::NamedOperations<LoadOperation> table;
+    return table;
 }
 
 }  // namespace
 
 void provideDocumentOperation(std::string member, DocumentOperation operation) {
-    std::lock_guard lock(slots().mutex);
-    slots().document[std::move(member)] = std::move(operation);
+    documentOperations().provide(std::move(member), std::move(operation));
 }
 
-void provideLoad(LoadOperation operation) {
-    std::lock_guard lock(slots().mutex);
-    slots().load = std::move(operation);
-}
+void provideLoad(LoadOperation operation) { loadOperation().provide("Load", std::move(operation)); }
 
 void clearModelOperations() {
-    std::lock_guard lock(slots().mutex);
-    slots().document.clear();
-    slots().load = nullptr;
+    documentOperations().clear();
+    loadOperation().clear();
 }
 
 automation::Variant runDocumentOperation(std::string_view member, Document& self, automation::Args& args) {
-    DocumentOperation operation;
-    {
-        std::lock_guard lock(slots().mutex);
-        auto it = slots().document.find(member);
-        if (it != slots().document.end()) operation = it->second;
-    }
-    if (!operation) notAvailable(member);
-    return operation(self, args);
+    return documentOperations().get(member)(self, args);
 }
 
 automation::Variant runDocumentOperation(std::string_view member, Document& self,
@@ -62,13 +42,7 @@ automation::Variant runDocumentOperation(std::string_view member, Document& self
 
 void runLoad(Documents& self, std::int16_t documentTypeId, const automation::Variant& ids,
              const automation::Variant& versionZvk, bool getDocumentId) {
-    LoadOperation operation;
-    {
-        std::lock_guard lock(slots().mutex);
-        operation = slots().load;
-    }
-    if (!operation) notAvailable("Load");
-    operation(self, documentTypeId, ids, versionZvk, getDocumentId);
+    loadOperation().get("Load")(self, documentTypeId, ids, versionZvk, getDocumentId);
 }
 
 }  // namespace cfdi::model

@@ -1,4 +1,5 @@
 #include "cfdi/pac/mysuite/host.h"
+#include "core/named_operations.h"
 
 #include "cfdi/model/host_services.h"
 #include "cfdi/pac/mysuite/environment.h"
@@ -15,7 +16,7 @@ namespace {
 
 template <class Fn>
 const Fn& require(const Fn& fn, const char* name) {
-    if (!fn) automation::raise(core::OperationNotAvailable, std::string("La operación ") + name + " no está disponible");
+    if (!fn) core::raiseOperationNotAvailable(name);
     return fn;
 }
 

@@ -45,11 +45,14 @@ std::string decodeDBPassword(std::string_view scrambled, const std::string& comp
     return decodeCodes(runtime::utf8ToCp1252(scrambled), component);
 }
 
+std::string passwordClause(std::string_view kind, const std::string& password) {
+    return (kind == "DAO" ? ";PWD=" : ";Jet OLEDB:Database Password=") + password;
+}
+
 std::string getDBPasswordString(std::string_view kind) {
-    const std::string prefix = kind == "DAO" ? ";PWD=" : ";Jet OLEDB:Database Password=";
     std::string& cache = threadState().dbPasswordCache;
     if (cache == NoPasswordMarker) return {};
-    if (!cache.empty()) return prefix + cache;
+    if (!cache.empty()) return passwordClause(kind, cache);
 
     const std::filesystem::path file = fs::besideComponent(componentName().c_str(), "DBPwd.ini", componentAddress());
     std::error_code ec;
@@ -61,7 +64,7 @@ std::string getDBPasswordString(std::string_view kind) {
     line = line.substr(0, line.find_first_of("\r\n"));
     const std::string password = decodeCodes(line, componentName());
     cache = password;
-    return prefix + password;
+    return passwordClause(kind, password);
 }
 
 }  // namespace core

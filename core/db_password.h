@@ -13,6 +13,9 @@ namespace core {
 // yields a password; its absence is remembered for the thread too.
 std::string getDBPasswordString(std::string_view kind);
 
+// The clause for a password: ";PWD=" for kind "DAO" (exact), else ";Jet OLEDB:Database Password=".
+std::string passwordClause(std::string_view kind, const std::string& password);
+
 // Unscrambles a password: each character's Windows-1252 code plus the scheme's shift, the
 // scheme's blank code standing for a blank. The two values are configuration of the component
 // ("DBPasswordShift", "DBPasswordBlankCode"); raises when they are missing or a code leaves

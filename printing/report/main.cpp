@@ -1,5 +1,7 @@
 #include "printing/report/main.h"
 
+#include "core/db_password.h"
+
 #include "platform/automation/error.h"
 #include "platform/fs/component_folder.h"
 #include "platform/fs/file_io.h"
@@ -114,7 +116,7 @@ std::string Main::GetPwdstrConn(const std::string& DBEngineType) {
         passwordFileAbsent_ = true;
         return {};
     }
-    return passwordClause(DBEngineType, *password);
+    return core::passwordClause(DBEngineType, *password);
 }
 
 const automation::ClassInfo& Main::classInfo() const {

@@ -19,8 +19,4 @@ std::optional<std::string> readDatabasePassword(const std::filesystem::path& pas
     return DecryptString(runtime::cp1252ToUtf8(bytes.substr(0, bytes.find_first_of("\r\n"))));
 }
 
-std::string passwordClause(std::string_view engineType, const std::string& password) {
-    return (engineType == "DAO" ? ";PWD=" : ";Jet OLEDB:Database Password=") + password;
-}
-
 }  // namespace report

@@ -20,8 +20,4 @@ std::string DecryptString(std::string_view lineToDecrypt);
 // that exists but cannot be read raises.
 std::optional<std::string> readDatabasePassword(const std::filesystem::path& passwordFile);
 
-// The connect clause for the password: ";PWD=" for the engine type exactly "DAO", else
-// ";Jet OLEDB:Database Password=".
-std::string passwordClause(std::string_view engineType, const std::string& password);
-
 }  // namespace report

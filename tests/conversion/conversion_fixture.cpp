@@ -9,19 +9,6 @@ namespace conversiontest {
 
 using automation::Variant;
 
-const automation::ClassInfo& RecordingForm::classInfo() const {
-    static const automation::ClassInfo info =
-        automation::ClassBuilder<RecordingForm>("frmTV")
-            .method("OpenDocument", {{"Kind", automation::VarType::String}, {"ID", automation::VarType::Long}},
-                    automation::VarType::Empty,
-                    [](RecordingForm& self, automation::Args& args) {
-                        self.opened.push_back(args.text(0) + " " + std::to_string(args.longValue(1)));
-                        return Variant();
-                    })
-            .build();
-    return info;
-}
-
 void ConversionTest::SetUp() {
     HostTest::SetUp();
     seed(fs::readFile(std::string(ADDIN_SOURCE_DIR) + "/tests/fixtures/seed/conversion_demo.sql"));

@@ -8,6 +8,19 @@
 
 namespace coretest {
 
+const automation::ClassInfo& RecordingForm::classInfo() const {
+    static const automation::ClassInfo info =
+        automation::ClassBuilder<RecordingForm>("frmTV")
+            .method("OpenDocument", {{"Kind", automation::VarType::String}, {"ID", automation::VarType::Long}},
+                    automation::VarType::Empty,
+                    [](RecordingForm& self, automation::Args& args) {
+                        self.opened.push_back(args.text(0) + " " + std::to_string(args.longValue(1)));
+                        return automation::Variant();
+                    })
+            .build();
+    return info;
+}
+
 using namespace core;
 
 db::ConnectionRef newHostDatabase() { return db::fixtures::createMemoryDatabase(db::fixtures::Layout::ZVK9); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/automation/error.h"
+#include "platform/automation/object.h"
 #include "platform/automation/variant.h"
 #include "platform/db/connection.h"
 #include "platform/ui/scripted_ui.h"
@@ -18,6 +19,13 @@ inline void PrintTo(const Variant& v, std::ostream* os) { *os << typeName(v.type
 }  // namespace automation
 
 namespace coretest {
+
+// The host's main form as a test sees it: each OpenDocument call is kept as "<kind> <id>".
+class RecordingForm : public automation::Object {
+public:
+    const automation::ClassInfo& classInfo() const override;
+    std::vector<std::string> opened;
+};
 
 // An in-memory database with the shared host schema.
 db::ConnectionRef newHostDatabase();

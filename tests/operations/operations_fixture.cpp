@@ -8,19 +8,6 @@ namespace opstest {
 
 using automation::Variant;
 
-const automation::ClassInfo& RecordingForm::classInfo() const {
-    static const automation::ClassInfo info =
-        automation::ClassBuilder<RecordingForm>("frmTV")
-            .method("OpenDocument", {{"Kind", automation::VarType::String}, {"ID", automation::VarType::Long}},
-                    automation::VarType::Empty,
-                    [](RecordingForm& self, automation::Args& args) {
-                        self.opened.push_back(args.text(0) + " " + std::to_string(args.longValue(1)));
-                        return Variant();
-                    })
-            .build();
-    return info;
-}
-
 void OperationsTest::SetUp() {
     HostTest::SetUp();
     operations::provideOperations();

@@ -13,12 +13,7 @@
 
 namespace opstest {
 
-// The host's main form: OpenDocument(kind, id) is recorded as "<kind> <id>".
-class RecordingForm : public automation::Object {
-public:
-    const automation::ClassInfo& classInfo() const override;
-    std::vector<std::string> opened;
-};
+using coretest::RecordingForm;
 
 class OperationsTest : public coretest::HostTest {
 protected:

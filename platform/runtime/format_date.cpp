@@ -73,13 +73,15 @@ bool secondsFollow(std::string_view mask, std::size_t i) {
   return false;
 }
 
+std::string formatDateSection(Date value, std::string_view mask);
+
 std::string generalDate(Date value, const locale::Settings& settings) {
   // A time that shows as 00:00:00 is no time.
   const bool hasDate = std::trunc(value.serial) != 0;
   const bool hasTime = std::lround(timeOfDay(value) * 86400.0) % 86400 != 0;
-  if (!hasDate) return format(value, settings.longTimeFormat);
-  if (!hasTime) return format(value, settings.shortDateFormat);
-  return format(value, settings.shortDateFormat) + " " + format(value, settings.longTimeFormat);
+  if (!hasDate) return formatDateSection(value, settings.longTimeFormat);
+  if (!hasTime) return formatDateSection(value, settings.shortDateFormat);
+  return formatDateSection(value, settings.shortDateFormat) + " " + formatDateSection(value, settings.longTimeFormat);
 }
 
 std::string formatDateSection(Date value, std::string_view mask) {
@@ -197,13 +199,15 @@ std::string formatDateSection(Date value, std::string_view mask) {
 
 }  // namespace
 
+std::string detail::formatDateMask(double serial, std::string_view mask) {
+  return formatDateSection(Date{serial}, detail::splitSections(mask)[0]);
+}
+
 std::string format(Date value, std::string_view mask) {
   if (mask.empty()) return dateToText(value);
-  if (const auto named = detail::namedDateMask(mask)) return formatDateSection(value, *named);
-  if (detail::isNamedNumberFormat(mask)) return format(value.serial, mask);
-  const std::string section = detail::splitSections(mask)[0];
-  if (detail::hasDigitPlaceholders(section) && !detail::hasDateParts(section)) return format(value.serial, mask);
-  return formatDateSection(value, section);
+  if (const auto named = detail::namedFormat(mask)) return detail::formatNamed(value.serial, *named);
+  if (detail::formatsAsNumber(mask, true)) return detail::formatNumberMask(value.serial, mask);
+  return detail::formatDateMask(value.serial, mask);
 }
 
 }  // namespace runtime

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "platform/locale/locale.h"
+#include "platform/runtime/text.h"
 
 namespace runtime::detail {
 
@@ -79,33 +80,49 @@ bool hasDateParts(std::string_view mask) {
   return found;
 }
 
-std::optional<std::string> namedNumberMask(std::string_view name) {
+std::optional<NamedFormat> namedFormat(std::string_view name) {
+  using Kind = NamedFormat::Kind;
   const std::string key = trimmedLower(name);
-  if (key == "currency") return locale::current().currencyFormat;
-  if (key == "fixed") return "0.00";
-  if (key == "standard") return "#,##0.00";
-  if (key == "percent") return "0.00%";
-  if (key == "scientific") return "0.00E+00";
-  return std::nullopt;
-}
-
-bool isNamedNumberFormat(std::string_view name) {
-  const std::string key = trimmedLower(name);
-  return namedNumberMask(name) || key == "general number" || key == "yes/no" || key == "true/false" ||
-         key == "on/off";
-}
-
-std::optional<std::string> namedDateMask(std::string_view name) {
   const locale::Settings& settings = locale::current();
-  const std::string key = trimmedLower(name);
-  if (key == "general date") return "c";
-  if (key == "long date") return settings.longDateFormat;
-  if (key == "medium date") return settings.mediumDateFormat;
-  if (key == "short date") return settings.shortDateFormat;
-  if (key == "long time") return settings.longTimeFormat;
-  if (key == "medium time") return "hh:nn AMPM";
-  if (key == "short time") return settings.shortTimeFormat;
+  if (key == "general number") return NamedFormat{Kind::generalNumber, {}, {}, {}};
+  if (key == "yes/no") return NamedFormat{Kind::boolean, {}, "Yes", "No"};
+  if (key == "true/false") return NamedFormat{Kind::boolean, {}, "True", "False"};
+  if (key == "on/off") return NamedFormat{Kind::boolean, {}, "On", "Off"};
+  const auto number = [](std::string mask) { return NamedFormat{Kind::numberMask, std::move(mask), {}, {}}; };
+  if (key == "currency") return number(settings.currencyFormat);
+  if (key == "fixed") return number("0.00");
+  if (key == "standard") return number("#,##0.00");
+  if (key == "percent") return number("0.00%");
+  if (key == "scientific") return number("0.00E+00");
+  const auto date = [](std::string mask) { return NamedFormat{Kind::dateMask, std::move(mask), {}, {}}; };
+  if (key == "general date") return date("c");
+  if (key == "long date") return date(settings.longDateFormat);
+  if (key == "medium date") return date(settings.mediumDateFormat);
+  if (key == "short date") return date(settings.shortDateFormat);
+  if (key == "long time") return date(settings.longTimeFormat);
+  if (key == "medium time") return date("hh:nn AMPM");
+  if (key == "short time") return date(settings.shortTimeFormat);
   return std::nullopt;
+}
+
+bool formatsAsNumber(std::string_view mask, bool valueIsDate) {
+  const std::string first = splitSections(mask)[0];
+  if (valueIsDate) return hasDigitPlaceholders(first) && !hasDateParts(first);
+  return hasDigitPlaceholders(first) || !hasDateParts(first);
+}
+
+std::string formatNamed(double value, const NamedFormat& named) {
+  switch (named.kind) {
+    case NamedFormat::Kind::generalNumber:
+      return numberToText(value);
+    case NamedFormat::Kind::boolean:
+      return value != 0 ? named.whenTrue : named.whenFalse;
+    case NamedFormat::Kind::numberMask:
+      return formatNumberMask(value, named.mask);
+    case NamedFormat::Kind::dateMask:
+      break;
+  }
+  return formatDateMask(value, named.mask);
 }
 
 }  // namespace runtime::detail

@@ -226,27 +226,11 @@ std::string formatSection(double magnitude, std::string_view mask, bool& rounded
   return out;
 }
 
-std::string formatNamedBoolean(double value, const std::string& key) {
-  const bool on = value != 0;
-  if (key == "yes/no") return on ? "Yes" : "No";
-  if (key == "true/false") return on ? "True" : "False";
-  return on ? "On" : "Off";
-}
-
 }  // namespace
 
-std::string format(double value, std::string_view mask) {
-  if (mask.empty() || !std::isfinite(value)) return numberToText(value);
-  const std::string key = detail::lowerAscii(mask);
-  if (key == "general number") return numberToText(value);
-  if (key == "yes/no" || key == "true/false" || key == "on/off") return formatNamedBoolean(value, key);
-  if (const auto named = detail::namedNumberMask(mask)) return format(value, *named);
-  if (detail::namedDateMask(mask)) return format(Date{value}, mask);
-
+std::string detail::formatNumberMask(double value, std::string_view mask) {
   const std::vector<std::string> sections = detail::splitSections(mask);
   const std::string& positive = sections[0];
-  if (!detail::hasDigitPlaceholders(positive) && detail::hasDateParts(positive)) return format(Date{value}, mask);
-
   bool roundedToZero = false;
   if (value == 0 && sections.size() >= 3 && !sections[2].empty()) {
     return formatSection(0, sections[2], roundedToZero);
@@ -256,6 +240,13 @@ std::string format(double value, std::string_view mask) {
   }
   const std::string text = formatSection(std::fabs(value), positive, roundedToZero);
   return value < 0 && !roundedToZero ? "-" + text : text;
+}
+
+std::string format(double value, std::string_view mask) {
+  if (mask.empty() || !std::isfinite(value)) return numberToText(value);
+  if (const auto named = detail::namedFormat(mask)) return detail::formatNamed(value, *named);
+  if (!detail::formatsAsNumber(mask, false)) return detail::formatDateMask(value, mask);
+  return detail::formatNumberMask(value, mask);
 }
 
 }  // namespace runtime

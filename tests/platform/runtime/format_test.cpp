@@ -131,6 +131,26 @@ TEST_F(FormatTest, DateNamesFollowTheRegionalSettings) {
   EXPECT_EQ(format(date, "Long Time"), "2:05:09 PM");
 }
 
+// A name with blanks around it is still that name, for a number and for a date alike; any path
+// between the two formatters ends.
+TEST_F(FormatTest, NamesAreRecognisedWithBlanksAround) {
+  const runtime::Date date = fromCivil(2026, 12, 13, 18);
+  struct Case { const char* mask; const char* number; const char* date; };
+  const Case cases[] = {
+      {" General Number", "12.5", "46369.75"},
+      {"Yes/No ", "Yes", "Yes"},
+      {" On/Off", "On", "On"},
+      {" True/False ", "True", "True"},
+      {" standard ", "12.50", "46,369.75"},
+      {"  Short Date", "11/01/1900", "13/12/2026"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(format(12.5, c.mask), c.number) << "'" << c.mask << "'";
+    EXPECT_EQ(format(date, c.mask), c.date) << "'" << c.mask << "'";
+  }
+  EXPECT_EQ(format(0.0, " Yes/No"), "No");
+}
+
 TEST_F(FormatTest, NumbersAndDatesCrossOverByMask) {
   const runtime::Date date = fromCivil(2026, 12, 13, 18);
   EXPECT_EQ(format(date.serial, "yyyy-mm-dd"), "2026-12-13");

@@ -149,6 +149,7 @@ namespace detail {
 int toCode(const std::exception& e, char* error, std::size_t errorSize) {
     int code = errors::ObjectError;
     if (auto a = dynamic_cast<const AutomationError*>(&e)) code = a->number();
+    else if (dynamic_cast<const std::overflow_error*>(&e)) code = errors::Overflow;
     if (error && errorSize) {
         std::strncpy(error, e.what(), errorSize - 1);
         error[errorSize - 1] = '\0';

@@ -117,15 +117,25 @@ bool Variant::toBool() const {
     return toDouble() != 0;
 }
 
+namespace {
+
+runtime::Date checkedDate(double serial) {
+    const runtime::Date d{serial};
+    if (!runtime::inDateRange(d)) raiseOverflow();
+    return d;
+}
+
+}  // namespace
+
 runtime::Date Variant::toDate() const {
     if (auto d = get<runtime::Date>()) return *d;
     if (auto s = get<std::string>()) {
         if (auto d = runtime::parseDate(*s)) return *d;
-        if (auto n = runtime::parseNumber(*s)) return runtime::Date{*n};
+        if (auto n = runtime::parseNumber(*s)) return checkedDate(*n);
         raiseTypeMismatch();
     }
     if (isNull()) raiseInvalidUseOfNull();
-    if (auto n = numericValue(*this)) return runtime::Date{*n};
+    if (auto n = numericValue(*this)) return checkedDate(*n);
     raiseTypeMismatch();
 }
 

@@ -36,7 +36,10 @@ void civilFromDays(long z, int& year, int& month, int& day) {
 const long epochOffset = daysFromCivil(1899, 12, 30);
 
 // The serial's day number; the integer part counts toward zero.
-long dayNumber(Date d) { return static_cast<long>(std::trunc(d.serial)); }
+long dayNumber(Date d) {
+  if (!inDateRange(d)) throw Overflow();
+  return static_cast<long>(std::trunc(d.serial));
+}
 
 // Serials before day 0 run backwards by day but forwards within the day; a linear count of days
 // makes arithmetic simple: -1.25 (29 Dec 1899 06:00) is -0.75.
@@ -59,6 +62,12 @@ Date fromDaysAndSeconds(long days, long seconds) {
 }
 
 }  // namespace
+
+bool inDateRange(Date d) {
+  static const double first = static_cast<double>(daysFromCivil(100, 1, 1) - epochOffset);
+  static const double last = static_cast<double>(daysFromCivil(9999, 12, 31) - epochOffset);
+  return d.serial > first - 1 && d.serial < last + 1;  // NaN is in no range
+}
 
 Date fromCivil(int year, int month, int day, int hour, int minute, int second) {
   long y = year + floorDiv(month - 1, 12);

@@ -2,6 +2,7 @@
 
 #include <compare>
 #include <functional>
+#include <stdexcept>
 
 // Dates as the original language kept them: a double counting days from 1899-12-30, the time of
 // day as the fraction. Before day 0 the integer part counts backwards while the fraction still
@@ -12,6 +13,13 @@ struct Date {
   double serial = 0;
   auto operator<=>(const Date&) const = default;
 };
+
+// A serial outside 1 January 100 .. 31 December 9999 names no date: anything that needs its
+// calendar parts (toCivil, formatting, weekday...) throws this, whose text is "Overflow".
+struct Overflow : std::overflow_error {
+  Overflow() : std::overflow_error("Overflow") {}
+};
+bool inDateRange(Date);
 
 struct CivilDateTime {
   int year, month, day, hour, minute, second;

@@ -79,6 +79,8 @@ TEST(VariantConversions, WholeNumbersRoundHalfToEvenAndCheckRange) {
     EXPECT_EQ(Variant("17").toInt(), 17);
     EXPECT_EQ(errorNumber([] { Variant(40000).toInt(); }), errors::Overflow);
     EXPECT_EQ(errorNumber([] { Variant(3e10).toLong(); }), errors::Overflow);
+    EXPECT_EQ(errorNumber([] { Variant(3e10).toDate(); }), errors::Overflow);
+    EXPECT_EQ(errorNumber([] { Variant("-1E+9").toDate(); }), errors::Overflow);
 }
 
 TEST(VariantConversions, NonNumericTextIsATypeMismatch) {

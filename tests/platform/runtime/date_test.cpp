@@ -2,6 +2,8 @@
 
 #include "platform/runtime/date.h"
 
+#include <limits>
+
 namespace {
 
 using runtime::CivilDateTime;
@@ -32,6 +34,20 @@ TEST(DateTest, SerialsMatchTheOriginalDateSystem) {
     expectCivil(Date{c.serial}, {c.y, c.m, c.d, c.h, c.n, c.s});
   }
   expectCivil(Date{-0.5}, {1899, 12, 30, 12, 0, 0});
+}
+
+// The calendar runs from 1 January 100 to 31 December 9999; a serial beyond it is an error, not
+// a garbage date.
+TEST(DateTest, SerialsBeyondTheCalendarOverflow) {
+  expectCivil(fromCivil(100, 1, 1), {100, 1, 1, 0, 0, 0});
+  expectCivil(fromCivil(9999, 12, 31, 23, 59, 59), {9999, 12, 31, 23, 59, 59});
+  const double beyond[] = {fromCivil(99, 12, 31).serial, fromCivil(10000, 1, 1).serial, 1e300, -1e300,
+                           std::numeric_limits<double>::quiet_NaN()};
+  for (double serial : beyond) {
+    EXPECT_FALSE(runtime::inDateRange(Date{serial})) << serial;
+    EXPECT_THROW(toCivil(Date{serial}), runtime::Overflow) << serial;
+    EXPECT_THROW(runtime::weekday(Date{serial}), runtime::Overflow) << serial;
+  }
 }
 
 TEST(DateTest, OutOfRangePartsCarryOver) {

@@ -151,6 +151,14 @@ TEST_F(FormatTest, NamesAreRecognisedWithBlanksAround) {
   EXPECT_EQ(format(0.0, " Yes/No"), "No");
 }
 
+TEST_F(FormatTest, NumbersBeyondTheCalendarDoNotFormatAsDates) {
+  for (const char* mask : {"dd/mm/yyyy", "Long Date", " General Date", "c"}) {
+    EXPECT_THROW(format(1e12, mask), runtime::Overflow) << mask;
+    EXPECT_THROW(format(runtime::Date{-1e12}, mask), runtime::Overflow) << mask;
+  }
+  EXPECT_EQ(format(1e12, "0"), "1000000000000");
+}
+
 TEST_F(FormatTest, NumbersAndDatesCrossOverByMask) {
   const runtime::Date date = fromCivil(2026, 12, 13, 18);
   EXPECT_EQ(format(date.serial, "yyyy-mm-dd"), "2026-12-13");

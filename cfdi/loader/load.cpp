@@ -3,14 +3,13 @@
 
 #include "cfdi/loader/load.h"
 
-#include <regex>
-
 #include "cfdi/loader/conversions.h"
 #include "cfdi/loader/load_state.h"
 #include "cfdi/loader/loader_services.h"
 #include "cfdi/model/collections.h"
 #include "cfdi/model/host_services.h"
 #include "core/data_access.h"
+#include "core/selection.h"
 #include "core/to_number.h"
 #include "platform/automation/error.h"
 #include "platform/ui/message_box.h"
@@ -37,14 +36,14 @@ const TypeViews olderLayoutViews[] = {
     {10, "RECIBO_DE_DONATIVOS", "vwCFDInvoices", "vwCFDInvoiceItems", "vwCFDInvoiceDiscounts"},
 };
 
-// The selection as it may enter a query: integers separated by commas, blanks around them.
+// The selection as it may enter a query: whole numbers separated by commas, at least one.
 std::string validatedIds(const automation::Variant& ids) {
     const std::string list = ids.textOr("");
-    static const std::regex integers(R"(^\s*\d+\s*(,\s*\d+\s*)*$)");
-    if (!std::regex_match(list, integers))
+    const auto keys = core::parseSelection(list);
+    if (!keys || keys->empty())
         automation::raise(automation::errors::InvalidCall,
                           "La selección de documentos no es una lista de números: " + list);
-    return list;
+    return core::joinSelection(*keys);
 }
 
 void chooseViews(LoadState& state) {

@@ -337,6 +337,16 @@ TEST_F(OlderLayoutTest, SelectionWithoutRowsLoadsNothingQuietly) {
     EXPECT_EQ(processMaximum, -1);
 }
 
+// A selection far larger than any list a person picks is still checked in linear time and stack.
+TEST_F(OlderLayoutTest, LargeSelectionIsCheckedWithoutRecursion) {
+    addInvoice(100);
+    std::string ids = "1";
+    for (int id = 2; id <= 20000; ++id) ids += ", " + std::to_string(id);
+    auto documents = load(5, Variant(ids));
+    EXPECT_EQ(documents->count(), 1);
+    EXPECT_TRUE(messageTexts().empty());
+}
+
 // Each failure ends the load with one box titled "Carga de documentos"; `loaded` documents stay.
 struct FailureCase {
     const char* name;

@@ -6,6 +6,7 @@
 #include "platform/automation/error.h"
 #include "platform/db/names.h"
 #include "platform/runtime/codepage.h"
+#include "printing/report/tag_index.h"
 #include "printing/report/text_search.h"
 
 namespace report {
@@ -15,6 +16,14 @@ using automation::errors::InvalidCall;
 namespace {
 
 [[noreturn]] void refuse(const std::string& why) { automation::raise(automation::errors::ObjectError, why); }
+
+// The text between a start tag found at s and an end tag found at e; empty when either is missing.
+std::string textBetween(std::string_view text, std::size_t s, std::size_t startSize, std::size_t e) {
+    if (s == npos || e == npos) return {};
+    auto from = s + startSize;
+    if (e < from) automation::raise(InvalidCall, "Invalid procedure call or argument");
+    return std::string(text.substr(from, e - from));
+}
 
 // "[SUM(" and "[FORMAT(SUM(" anywhere in a group body, in the order they stand.
 void registerSums(ReportTemplate& t, Section& section, std::string_view body) {
@@ -42,6 +51,7 @@ std::string parseGroups(ReportTemplate& t, std::string_view text, std::string_vi
     auto first = findNoCase(text, keyword);
     if (first == npos) return {};
     std::string endKeyword = "</" + std::string(keyword.substr(1)) + " ";
+    const TagIndex starts(text, keyword), ends(text, endKeyword);
     std::string_view rest = text.substr(first);
     for (;;) {
         auto nameStart = keyword.size() + 1;
@@ -64,7 +74,12 @@ std::string parseGroups(ReportTemplate& t, std::string_view text, std::string_vi
         section->Name = name;
         section->FieldGroup = field;
         section->GroupType = GroupSection;
-        std::string body = TextBetweenTags(rest, std::string(keyword) + " " + name + " " + field + ">", endKeyword + name + ">");
+        // Each group's tags are looked up from where its marker stands, as TextBetweenTags(rest, ...)
+        // would find them, without a pass over the rest of the template per group.
+        const std::size_t offset = static_cast<std::size_t>(rest.data() - text.data());
+        const std::string startTag = std::string(keyword) + " " + name + " " + field + ">";
+        std::string body = textBetween(text, starts.find(startTag, offset), startTag.size(),
+                                       ends.find(endKeyword + name + ">", offset));
         registerSums(t, *section, body);
         (header ? section->TextHeader : section->TextFooter) = std::move(body);
 
@@ -94,11 +109,7 @@ std::string readTemplateText(const std::filesystem::path& file) {
 }
 
 std::string TextBetweenTags(std::string_view text, std::string_view startTag, std::string_view endTag) {
-    auto s = findNoCase(text, startTag), e = findNoCase(text, endTag);
-    if (s == npos || e == npos) return {};
-    auto from = s + startTag.size();
-    if (e < from) automation::raise(InvalidCall, "Invalid procedure call or argument");
-    return std::string(text.substr(from, e - from));
+    return textBetween(text, findNoCase(text, startTag), startTag.size(), findNoCase(text, endTag));
 }
 
 ReportTemplate parseTemplate(std::string_view text) {

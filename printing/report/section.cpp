@@ -16,14 +16,15 @@ Section& Sections::add(const std::string& key, const std::string& sKey) {
                           "This key is already associated with an element of this collection");
     auto section = std::make_unique<Section>();
     section->Key = key;
+    if (!sKey.empty()) byKey_.emplace(upperAscii(sKey), items_.size());
     items_.push_back({sKey, std::move(section)});
     return *items_.back().section;
 }
 
 Section* Sections::item(std::string_view key) {
-    for (auto& e : items_)
-        if (!e.key.empty() && equalsNoCase(e.key, key)) return e.section.get();
-    return nullptr;
+    if (key.empty()) return nullptr;
+    const auto found = byKey_.find(upperAscii(key));
+    return found == byKey_.end() ? nullptr : items_[found->second].section.get();
 }
 
 }  // namespace report

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "printing/report/sum_fields.h"
@@ -49,6 +50,7 @@ private:
         std::unique_ptr<Section> section;
     };
     std::vector<Entry> items_;
+    std::unordered_map<std::string, std::size_t> byKey_;  // the key in capitals -> position
 };
 
 }  // namespace report

@@ -91,6 +91,27 @@ TEST(ReportTemplate, MarkerWithTwoBlanksOrWithoutEndGivesAnEmptyBody) {
     EXPECT_EQ(t.sections.item("H")->TextHeader, "");
 }
 
+// Each group's tags are sought from where its marker stands: a body may hold a later group's
+// marker, and thousands of groups, ended or not, each find their own.
+TEST(ReportTemplate, EveryGroupFindsItsOwnTagsAmongMany) {
+    auto nested = parseTemplate("<GROUPH A f>x<GROUPH B f>y</GROUPH B></GROUPH A><DETAIL>d</DETAIL>");
+    EXPECT_EQ(nested.sections.item("A")->TextHeader, "x<GROUPH B f>y</GROUPH B>");
+    EXPECT_EQ(nested.sections.item("B")->TextHeader, "y");
+
+    std::string text;
+    const int groups = 20000;
+    for (int i = 0; i < groups; ++i) {
+        const std::string name = "G" + std::to_string(i);
+        text += "<GROUPH " + name + " f>" + std::string(100, 'x') + name + (i % 2 ? "" : "</groupH " + name + ">");
+    }
+    auto t = parseTemplate(text + "<DETAIL>d</DETAIL>");
+    ASSERT_EQ(t.sections.count(), static_cast<std::size_t>(groups + 2));
+    for (int i : {0, 1, 2, 9999, 19998, 19999}) {
+        const std::string name = "G" + std::to_string(i);
+        EXPECT_EQ(t.sections.item(name)->TextHeader, i % 2 ? "" : std::string(100, 'x') + name) << name;
+    }
+}
+
 TEST(ReportTemplate, ReportFooterFollowsTheLastEndMarkerAsWritten) {
     // Without footers the last group header's end marker closes the report's sections.
     auto t = parseTemplate("<GROUPH G Client>h</GROUPH G>after");

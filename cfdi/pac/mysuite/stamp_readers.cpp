@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cfdi/pac/mysuite/answer.h"
+#include "core/text_edit.h"
 #include "core/text_helpers.h"
 #include "platform/automation/error.h"
 #include "platform/xml/document.h"
@@ -16,8 +17,7 @@ namespace {
 constexpr int ElementMissing = automation::errors::ObjectError + 0x2502;
 
 void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
+    text = core::replaceAll(std::move(text), from, to);
 }
 
 xml::Node required(const xml::Document& dom, const std::string& path) {

@@ -81,3 +81,25 @@ TEST_F(StampReadersTest, HtmlAlternativeCaptionsAndMisreadLetters) {
 
 }  // namespace
 }  // namespace mysuitetest
+
+namespace mysuitetest {
+namespace {
+
+// A page padded to a megabyte with what the clean-up removes or rewrites reads as the plain one.
+TEST_F(StampReadersTest, HtmlPagePaddedToAMegabyteReadsTheSame) {
+    std::string padding;
+    while (padding.size() < (1u << 20)) padding += "  <br> Ã“ Âº Ãš ";
+    std::string page = stampedPage();
+    page.insert(page.find("<tr>"), padding);
+    page += padding;
+    auto plain = newDocument("P"), padded = newDocument("Q");
+    mySuiteLeerTimbreHTML(stampedPage(), *plain);
+    mySuiteLeerTimbreHTML(page, *padded);
+    EXPECT_EQ(padded->RespuestaCFDIFolioFiscal, plain->RespuestaCFDIFolioFiscal);
+    EXPECT_EQ(padded->RespuestaCFDISelloDigitalSAT, plain->RespuestaCFDISelloDigitalSAT);
+    EXPECT_EQ(padded->RespuestaCFDICadenaOriginal, plain->RespuestaCFDICadenaOriginal);
+    EXPECT_EQ(padded->RespuestaCFDITimbreImage, plain->RespuestaCFDITimbreImage);
+}
+
+}  // namespace
+}  // namespace mysuitetest

@@ -7,7 +7,9 @@
 #include <iterator>
 #include <regex>
 
+#include "platform/config/config.h"
 #include "platform/xml/doc_state.h"
+#include "platform/xml/entity_loader.h"
 
 namespace xml {
 
@@ -26,13 +28,41 @@ namespace {
 // The library's code for a file that cannot be read (its own "I/O" class of errors).
 constexpr int FileErrorCode = XML_IO_LOAD_ERROR;
 
+// The library's code for a document refused before parsing for its size.
+constexpr int TooLargeCode = XML_ERR_INTERNAL_ERROR;
+
+// Far beyond any answer, template or file the system reads (answers carry whole files in
+// Base64), yet a bound on what one document may take.
+constexpr long long defaultMaxDocumentBytes = 64LL * 1024 * 1024;
+
+long long maxDocumentBytes() { return config::getInteger("Xml", "MaxDocumentBytes", defaultMaxDocumentBytes); }
+
+ParseError tooLarge(std::uintmax_t size, long long limit, const std::string& url) {
+    return ParseError{TooLargeCode,
+                      "The document (" + std::to_string(size) + " bytes) is larger than the limit of " +
+                          std::to_string(limit) + " bytes (setting MaxDocumentBytes of Xml.conf)",
+                      0, 0, url};
+}
+
+void refuse(DocState& state, ParseError error) {
+    state.reset(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
+    state.declaration.reset();
+    state.parseError = std::move(error);
+}
+
 bool parseInto(DocState& state, std::string_view bytes, const std::string& url, const char* encoding,
                const LoadOptions& options) {
+    if (const long long limit = maxDocumentBytes(); static_cast<long long>(bytes.size()) > limit) {
+        refuse(state, tooLarge(bytes.size(), limit, url));
+        return false;
+    }
     detail::ErrorCapture capture;
-    // Answers of the providers carry whole files in Base64 text nodes: no 10 MB cap on a node.
-    int flags = XML_PARSE_NONET | XML_PARSE_HUGE;
+    // The library's own limits stay on (nested entities, depth, node size); no network, and no
+    // external DTD or entity is ever read.
+    int flags = XML_PARSE_NONET;
     if (!options.preserveWhiteSpace) flags |= XML_PARSE_NOBLANKS;
     if (encoding) flags |= XML_PARSE_IGNORE_ENC;
+    detail::NoExternalResources noExternal;
     xmlParserCtxtPtr context = xmlNewParserCtxt();
     if (!context) raise("Out of memory");
     xmlDocPtr doc = xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()),
@@ -75,14 +105,18 @@ bool Document::load(const std::filesystem::path& file, const LoadOptions& option
     std::error_code ec;
     std::filesystem::path absolute = std::filesystem::absolute(file, ec);
     std::string url = (ec ? file : absolute).string();
+    if (const auto size = std::filesystem::file_size(file, ec); !ec) {
+        if (const long long limit = maxDocumentBytes(); size > static_cast<std::uintmax_t>(limit)) {
+            refuse(*state_, tooLarge(size, limit, url));
+            return false;
+        }
+    }
     std::ifstream in(file, std::ios::binary);
     std::string bytes;
     if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (!in && !in.eof()) {
         int cause = errno;
-        state_->reset(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
-        state_->declaration.reset();
-        state_->parseError = ParseError{FileErrorCode, "Cannot read the file " + file.string() + ": " + std::strerror(cause), 0, 0, url};
+        refuse(*state_, ParseError{FileErrorCode, "Cannot read the file " + file.string() + ": " + std::strerror(cause), 0, 0, url});
         return false;
     }
     return parseInto(*state_, bytes, url, options.encoding.empty() ? nullptr : options.encoding.c_str(), options);

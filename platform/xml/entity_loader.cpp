@@ -11,6 +11,7 @@ namespace xml::detail {
 namespace {
 
 thread_local std::filesystem::path includeFolder;
+thread_local bool refuseAll = false;
 xmlExternalEntityLoader previousLoader = nullptr;
 
 bool isRemote(std::string_view url) {
@@ -32,6 +33,7 @@ std::string fileNameOf(std::string_view url) {
 }
 
 xmlParserInputPtr load(const char* url, const char* id, xmlParserCtxtPtr context) {
+    if (refuseAll) return nullptr;
     if (url && isRemote(url)) {
         std::string name = fileNameOf(url);
         std::error_code ec;
@@ -54,5 +56,9 @@ LocalIncludeFolder::LocalIncludeFolder(std::filesystem::path folder) : previous_
 }
 
 LocalIncludeFolder::~LocalIncludeFolder() { includeFolder = previous_; }
+
+NoExternalResources::NoExternalResources() : previous_(refuseAll) { refuseAll = true; }
+
+NoExternalResources::~NoExternalResources() { refuseAll = previous_; }
 
 }  // namespace xml::detail

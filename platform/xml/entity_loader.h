@@ -22,4 +22,17 @@ private:
     std::filesystem::path previous_;
 };
 
+// While it lives, no external resource at all is loaded on this thread: documents are read
+// without their external DTD or entities.
+class NoExternalResources {
+public:
+    NoExternalResources();
+    ~NoExternalResources();
+    NoExternalResources(const NoExternalResources&) = delete;
+    NoExternalResources& operator=(const NoExternalResources&) = delete;
+
+private:
+    bool previous_;
+};
+
 }  // namespace xml::detail

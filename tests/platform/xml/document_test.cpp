@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
+#include "platform/config/config.h"
 #include "tests/platform/xml/support.h"
 
 namespace {
@@ -82,6 +86,51 @@ TEST(XmlDocument, ParseErrorGivesReasonAndLineAndLeavesDocumentEmpty) {
     EXPECT_NE(raised.find("(line 1, position"), std::string::npos) << raised;
     EXPECT_FALSE(errorOf([] { Document::parse(""); }).empty());
     EXPECT_FALSE(errorOf([] { Document::parse("not xml at all"); }).empty());
+}
+
+std::string hostile(const std::string& name) {
+    std::ifstream in(std::filesystem::path(ADDIN_SOURCE_DIR) / "fuzz/corpus/xml_document" / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Entities nested to expand into gigabytes are refused by the parser's own guard.
+TEST(XmlDocument, NestedEntityExpansionIsRefused) {
+    const std::string text = hostile("nested_entities.xml");
+    ASSERT_FALSE(text.empty());
+    Document doc;
+    EXPECT_FALSE(doc.loadXML(text));
+    EXPECT_TRUE(doc.parseError());
+    EXPECT_TRUE(doc.documentElement().isNull());
+}
+
+// No external entity or DTD is read: the reference stays unresolved and no address is reached.
+TEST(XmlDocument, ExternalEntitiesAndDtdsAreNeverRead) {
+    for (const char* name : {"external_entity.xml", "external_dtd.xml"}) {
+        Document doc;
+        doc.loadXML(hostile(name));
+        EXPECT_EQ(doc.documentElement().isNull() ? std::string() : doc.documentElement().text(),
+                  std::string(name) == "external_dtd.xml" ? "t" : "")
+            << name;
+    }
+}
+
+// A document beyond the size limit is refused before parsing, naming the limit and its setting;
+// a large Base64 node well within it is read.
+TEST(XmlDocument, DocumentsBeyondTheSizeLimitAreRefused) {
+    const std::string big = "<a>" + std::string(5'000'000, 'Q') + "</a>";
+    EXPECT_EQ(Document::parse(big).documentElement().text().size(), 5'000'000u);
+
+    config::set("Xml", "MaxDocumentBytes", "1000");
+    Document doc;
+    EXPECT_FALSE(doc.loadXML("<a>" + std::string(2000, 'x') + "</a>"));
+    EXPECT_NE(doc.parseError().reason.find("MaxDocumentBytes"), std::string::npos) << doc.parseError().reason;
+    EXPECT_TRUE(doc.documentElement().isNull());
+    xml_test::TempFolder folder;
+    const auto file = folder.path() / "big.xml";
+    std::ofstream(file) << "<a>" << std::string(2000, 'x') << "</a>";
+    EXPECT_NE(errorOf([&] { Document::parseFile(file); }).find("larger than the limit of 1000 bytes"), std::string::npos);
+    EXPECT_TRUE(doc.loadXML("<a>small</a>"));
+    config::clearSet();
 }
 
 TEST(XmlDocument, MissingFileIsAParseErrorNamingTheFile) {

@@ -53,13 +53,14 @@ TEST(XmlTypedValue, Base64TextIsDecodedIgnoringWhiteSpaceOrRefused) {
 }
 
 TEST(XmlTypedValue, AnswersCarryingLargeFilesParse) {
-    // A file of 9 MB in Base64 is one text node of 12 MB.
-    std::string payload(12 << 20, 'A');
+    // A file of 7 MB in Base64 is one text node of 9.3 MB, within the parser's own cap on a
+    // text node (10,000,000 bytes), which stays on.
+    std::string payload(9'300'000, 'A');
     Document doc = Document::parse("<ResponseData><ResponseData3>" + payload + "</ResponseData3></ResponseData>");
     Node data = doc.node().selectSingleNode("/ResponseData/ResponseData3");
     ASSERT_FALSE(data.isNull());
     data.setDataType("bin.base64");
-    EXPECT_EQ(data.typedValue().get<Bytes>()->size(), static_cast<size_t>(9 << 20));
+    EXPECT_EQ(data.typedValue().get<Bytes>()->size(), payload.size() / 4 * 3);
 }
 
 TEST(XmlTypedValue, HexUntypedAndUnsupportedTypes) {

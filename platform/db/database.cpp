@@ -17,12 +17,12 @@ using automation::VarType;
 namespace {
 
 // The connect text of an Access file: empty, or "MS Access" and its clauses (";PWD=...").
+// The refusal names nothing of the text: any part of it may be a password.
 void checkConnect(std::string_view connect) {
     const auto first = connect.find_first_not_of(' ');
     if (first == std::string_view::npos || connect[first] == ';') return;
     if (detail::iequals(connect.substr(first, 9), "MS Access")) return;
-    const std::string kind(connect.substr(first, connect.find(';', first) - first));
-    automation::raise(errors::ProviderNotFound, "Could not find installable ISAM. (" + kind + ")");
+    automation::raise(errors::ProviderNotFound, "Could not find installable ISAM.");
 }
 
 // A table or saved query given by name, rather than a query text.

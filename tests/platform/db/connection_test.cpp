@@ -247,7 +247,16 @@ TEST_F(FileDatabase, TheReportComponentReopensTheHostFile) {
     // Late-bound, as a component calls it by name.
     Variant byName = automation::callByName(passed, "OpenRecordset", {Variant("tvInvoices")});
     EXPECT_EQ(automation::callByName(byName, "MoveNext", {}), Variant());
-    EXPECT_THROW(db::Database::open(path, false, false, "ODBC;DSN=x"), automation::AutomationError);
+    // A connect text that is refused is never echoed: any part of it may be a password.
+    for (const char* connect : {"ODBC;DSN=x;PWD=s3cr3t", "PWD=s3cr3t", "s3cr3t;PWD=s3cr3t"}) {
+        try {
+            db::Database::open(path, false, false, connect);
+            ADD_FAILURE() << "accepted";
+        } catch (const automation::AutomationError& e) {
+            EXPECT_EQ(e.description().find("s3cr3t"), std::string::npos) << e.description();
+            EXPECT_EQ(e.number(), db::errors::ProviderNotFound);
+        }
+    }
 }
 
 TEST_F(FileDatabase, AWriterOnTheHostConnectionDoesNotBlockTheReader) {

@@ -172,30 +172,50 @@ std::string versionPart(const std::string& part) {
 
 }  // namespace
 
-bool getBusinessEntityInfo(std::int16_t& pac) {
+namespace {
+
+void showAccountFailure(const std::exception& e) {
+    ui::messageBox(automation::describeFailure(e), ui::Buttons::OK, ui::Icon::Information, AccountTitle);
+}
+
+// The account service's answer, applied; nothing, after a message, when none came or it cannot
+// be read (the pairs before the fault stay applied).
+std::optional<AnswerExtras> fetchSettings() {
     serviceAccount().useFallbackServer = false;
     const std::string answer = answerFromService();
     if (answer.empty()) {
         ui::messageBox("Hubo un problema al conectarse con el servidor de CFDI", ui::Buttons::OK, ui::Icon::Information,
                        AccountTitle);
-        return false;
+        return std::nullopt;
     }
     try {
-        const AnswerExtras extras = readAnswer(answer);
+        return readAnswer(answer);
+    } catch (const std::exception& e) {
+        showAccountFailure(e);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool getBusinessEntityInfo(std::int16_t& pac) {
+    const std::optional<AnswerExtras> extras = fetchSettings();
+    if (!extras) return false;
+    try {
         ServiceAccount& account = serviceAccount();
         if (account.pac == 0) account.pac = 1;
         if (pac == 0) pac = Variant(account.pac).toInt();
         if (account.testMode) choosePacInTestMode(pac);
         completeCredentials(pac);
-        showPushedMessage(extras);
-        return versionAllowed(extras);
-    } catch (const automation::AutomationError& e) {
-        ui::messageBox(e.description(), ui::Buttons::OK, ui::Icon::Information, AccountTitle);
+        showPushedMessage(*extras);
+        return versionAllowed(*extras);
     } catch (const std::exception& e) {
-        ui::messageBox(e.what(), ui::Buttons::OK, ui::Icon::Information, AccountTitle);
+        showAccountFailure(e);
     }
     return false;
 }
+
+bool fetchAccountMode() { return fetchSettings().has_value(); }
 
 bool connectToCFDIServer(std::int16_t& pac) {
     try {

@@ -18,6 +18,11 @@ namespace cfdi {
 // applied) or when the calling product's version is below the service's minimum.
 bool getBusinessEntityInfo(std::int16_t& pac);
 
+// Only asks for the entity's settings and applies them (test mode among them), for the
+// operations outside a run whose address and account follow the account's mode: no PAC is
+// chosen and no credentials are completed. False, after a message, as above.
+bool fetchAccountMode();
+
 // The same behind the progress window, which stays open for the run when the settings were
 // applied and the run was not cancelled (true), and is unloaded otherwise (false). An
 // unexpected failure is shown under "Obteniendo variables globales" and gives false.

@@ -174,6 +174,8 @@ void abrirDocumento(const std::string& fileExtension) {
 bool sfGenerarManifiesto(automation::Args& issuer) {
     try {
         if (!validateRequest(Request::ManifestRequest)) return false;
+        // The account's mode decides the service's address and account.
+        if (!fetchAccountMode()) return false;
         return runOperation(hooks::SFSolicitarManifiesto, issuer).toBool();
     } catch (const std::exception& e) {
         showError(e, "Generación de archivo ");
@@ -184,6 +186,7 @@ bool sfGenerarManifiesto(automation::Args& issuer) {
 bool sfEnviarManifiesto() {
     try {
         if (!validateRequest(Request::ManifestRegistration)) return false;
+        if (!fetchAccountMode()) return false;
         return runOperation(hooks::SFRegistrarManifiesto).toBool();
     } catch (const std::exception& e) {
         showError(e, "Envío de manifiesto");

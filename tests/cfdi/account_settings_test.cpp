@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "cfdi/account_settings.h"
+#include "cfdi/entry_operations.h"
 #include "cfdi/operations.h"
 #include "cfdi/thread_state.h"
 #include "platform/automation/error.h"
@@ -266,6 +267,49 @@ TEST_F(AccountSettingsTest, NoAnswerAnywhere) {
     cfdi::hostContext().cfdiBusinessEntityId = 99;
     EXPECT_FALSE(cfdi::getBusinessEntityInfo(pac));
     EXPECT_EQ(messageTexts(), std::vector<std::string>{"Hubo un problema al conectarse con el servidor de CFDI"});
+}
+
+// The manifest operations ask the account service first: the account's mode decides the
+// service's address and account. They hand their texts on, and show their failures.
+TEST_F(AccountSettingsTest, ManifestOperationsFollowTheAccountsMode) {
+    std::vector<std::string> received;
+    std::vector<bool> modes;
+    cfdi::provideOperation(cfdi::hooks::SFSolicitarManifiesto, [&](automation::Args& a) {
+        received.clear();
+        for (std::size_t i = 0; i < a.count(); ++i) received.push_back(a.text(i));
+        modes.push_back(cfdi::serviceAccount().testMode);
+        return Variant(true);
+    });
+    std::vector<Variant> issuer;
+    for (const char* t : {"Razón", "AAA010101AAA", "Calle", "1", "Centro", "01000", "Cuauhtémoc", "CDMX", "México",
+                          "a@example.com"})
+        issuer.emplace_back(t);
+    automation::Args args(issuer);
+    for (const char* answer : {"TestMode=1|PAC=2|", "TestMode=0|PAC=2|"}) {
+        service->setAnswer("12", answer);
+        EXPECT_TRUE(cfdi::sfGenerarManifiesto(args)) << answer;
+    }
+    EXPECT_EQ(modes, (std::vector<bool>{true, false}));
+    EXPECT_EQ(received.size(), 10u);
+    EXPECT_EQ(received[6], "Cuauhtémoc");
+    EXPECT_TRUE(messageTexts().empty());  // no PAC to choose, even in test mode
+
+    // Without the account's answer nothing is requested.
+    config::set("Sellaro", "AccountServiceAddress", nowhere);
+    EXPECT_FALSE(cfdi::sfGenerarManifiesto(args));
+    EXPECT_EQ(modes.size(), 2u);
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"Hubo un problema al conectarse con el servidor de CFDI"});
+
+    // Registration needs the layout too; without the routine the failure is shown.
+    config::set("Sellaro", "AccountServiceAddress", service->address());
+    cfdi::hostContext().dataStructureVersion = 0;
+    ui->clearRecords();
+    EXPECT_FALSE(cfdi::sfEnviarManifiesto());
+    EXPECT_EQ(messageTexts().back(), "Tiene que especificar el tipo de estructura de datos (ZVK9, QN)");
+    cfdi::hostContext().dataStructureVersion = 9;
+    ui->clearRecords();
+    EXPECT_FALSE(cfdi::sfEnviarManifiesto());
+    EXPECT_EQ(shown(), (std::vector<Shown>{{"Envío de manifiesto", "La operación SFRegistrarManifiesto no está disponible"}}));
 }
 
 TEST_F(AccountSettingsTest, PushedMessageGoesToItsWindow) {

@@ -374,32 +374,5 @@ TEST_F(MailAndOpenTest, OpeningShowsItsFailures) {
     EXPECT_EQ(shown(), (std::vector<Shown>{{"Generación de archivo ", "La operación OpenDocumentFile no está disponible"}}));
 }
 
-TEST_F(MailAndOpenTest, ManifestOperationsHandTheirTextsOnAndShowTheirFailures) {
-    useLayout(Layout::ZVK9);
-    cfdi::hostContext().rfc = "AAA010101AA1";
-    std::vector<std::string> received;
-    cfdi::provideOperation(cfdi::hooks::SFSolicitarManifiesto, [&](automation::Args& a) {
-        for (std::size_t i = 0; i < a.count(); ++i) received.push_back(a.text(i));
-        return Variant(true);
-    });
-    std::vector<Variant> issuer;
-    for (const char* t : {"Razón", "AAA010101AA1", "Calle", "1", "Centro", "01000", "Cuauhtémoc", "CDMX", "México",
-                          "a@example.com"})
-        issuer.emplace_back(t);
-    automation::Args args(issuer);
-    EXPECT_TRUE(cfdi::sfGenerarManifiesto(args));
-    EXPECT_EQ(received.size(), 10u);
-    EXPECT_EQ(received[6], "Cuauhtémoc");
-
-    // Registration needs the layout too; without the routine the failure is shown.
-    cfdi::hostContext().dataStructureVersion = 0;
-    EXPECT_FALSE(cfdi::sfEnviarManifiesto());
-    EXPECT_EQ(messageTexts().back(), "Tiene que especificar el tipo de estructura de datos (ZVK9, QN)");
-    cfdi::hostContext().dataStructureVersion = 9;
-    ui->clearRecords();
-    EXPECT_FALSE(cfdi::sfEnviarManifiesto());
-    EXPECT_EQ(shown(), (std::vector<Shown>{{"Envío de manifiesto", "La operación SFRegistrarManifiesto no está disponible"}}));
-}
-
 }  // namespace
 }  // namespace cfditest

@@ -41,6 +41,11 @@ std::string savedManifest(const std::string& rfc) {
     return joined;
 }
 
+// What a failed exchange shows: the service's own message when it gave one, else the failure.
+std::string reasonOf(const std::string& mensaje, const std::exception& failure) {
+    return mensaje.empty() ? automation::describeFailure(failure) : mensaje;
+}
+
 }  // namespace
 
 bool sfSolicitarManifiesto(const ManifestIssuer& issuer) {
@@ -61,7 +66,7 @@ bool sfSolicitarManifiesto(const ManifestIssuer& issuer) {
         return true;
     } catch (const std::exception& failure) {
         core::logSkippedFailure("SFSolicitarManifiesto", failure);
-        ui::inform(mensaje, ManifestTitle);
+        ui::inform(reasonOf(mensaje, failure), ManifestTitle);
         return false;
     }
 }
@@ -75,6 +80,7 @@ bool sfRegistrarManifiesto() {
         ui::inform(mensaje, ManifestTitle);
         return false;
     } catch (const std::exception& failure) {
+        // The exchange has shown its own failure already ("Error del Webservice").
         core::logSkippedFailure("SFRegistrarManifiesto", failure);
         ui::inform(mensaje, ManifestTitle);
         return false;

@@ -83,14 +83,15 @@ TEST_F(ManifestTest, RefusedRequestWritesNothing) {
     EXPECT_EQ(cfdi::serviceAccount().pacPassword, "test-pass");
 }
 
-TEST_F(ManifestTest, RequestFailuresShowAnEmptyBox) {
+TEST_F(ManifestTest, RequestFailuresShowTheirReason) {
     struct Case {
         const char* name;
         std::string rfc;
         bool reachable;
+        const char* reason;
     };
-    const Case cases[] = {{"unreachable service", "AAA010101AAA", false},
-                          {"an RFC that leaves the folder", "../AAA010101AAA", true}};
+    const Case cases[] = {{"unreachable service", "AAA010101AAA", false, "127.0.0.1"},
+                          {"an RFC that leaves the folder", "../AAA010101AAA", true, "El RFC no puede formar el nombre"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (!c.reachable) serviceUnreachable();
@@ -98,7 +99,7 @@ TEST_F(ManifestTest, RequestFailuresShowAnEmptyBox) {
         EXPECT_FALSE(cfdi::pac::sf::sfSolicitarManifiesto(issuer(c.rfc)));
         ASSERT_EQ(messages().size(), shown + 1);
         EXPECT_EQ(messages()[shown].title, ManifestTitle);
-        EXPECT_EQ(messages()[shown].text, "");
+        EXPECT_NE(messages()[shown].text.find(c.reason), std::string::npos) << messages()[shown].text;
     }
     EXPECT_TRUE(service.requests().empty());
 }

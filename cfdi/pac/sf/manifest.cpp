@@ -73,16 +73,18 @@ bool sfSolicitarManifiesto(const ManifestIssuer& issuer) {
 
 bool sfRegistrarManifiesto() {
     std::string mensaje;
+    bool shown = false;  // an exchange that failed has shown why ("Error del Webservice") and answers nothing
     try {
-        const Answer answer(sfSolicitud("RegistraFirmaManifiesto", ""));
+        const std::string text = sfSolicitud("RegistraFirmaManifiesto", "");
+        shown = text.empty();
+        const Answer answer(text);
         if (answer.field(Record::RegistrationReturn, "status") == "200") return true;
         mensaje = answer.field(Record::RegistrationReturn, "mensaje");
         ui::inform(mensaje, ManifestTitle);
         return false;
     } catch (const std::exception& failure) {
-        // The exchange has shown its own failure already ("Error del Webservice").
         core::logSkippedFailure("SFRegistrarManifiesto", failure);
-        ui::inform(mensaje, ManifestTitle);
+        ui::inform(shown ? mensaje : reasonOf(mensaje, failure), ManifestTitle);
         return false;
     }
 }

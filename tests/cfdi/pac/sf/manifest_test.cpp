@@ -166,6 +166,13 @@ TEST_F(ManifestTest, RegistrationRefusedOrWithoutTheSavedManifest) {
     EXPECT_EQ(messages()[1].title, "Error del Webservice");
     EXPECT_EQ(messages()[2].title, ManifestTitle);
     EXPECT_EQ(messages()[2].text, "");
+
+    // An answer without its record shows what is missing.
+    cfdi::hostContext().rfc = "AAA010101AAA";
+    service.answer("Utilerias", "<otra/>");
+    EXPECT_FALSE(cfdi::pac::sf::sfRegistrarManifiesto());
+    ASSERT_EQ(messages().size(), 4u);
+    EXPECT_NE(messages()[3].text.find("La respuesta no contiene"), std::string::npos) << messages()[3].text;
 }
 
 TEST_F(ManifestTest, RequestThroughTheEntryClassTableTakesTheTenTexts) {

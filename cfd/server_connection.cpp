@@ -33,6 +33,9 @@ void openCFDServerConnection(db::Connection* hostConn) {
     try {
         slot.connection = db::Connection::open(cfdServerProfile(hostConn));
     } catch (const std::exception& failure) {
+        // The slot is left empty, so that the next user tries again: a server that was down
+        // for a moment must not stay unreachable until the host releases an instance.
+        slot.present = false;
         ui::inform(describeFailure(failure), "Conexión al servidor de CFD");
     }
 }
@@ -49,6 +52,14 @@ db::ConnectionRef openedCFDServerConnection() {
     if (!slot.connection || !slot.connection->isOpen())
         automation::raise(db::errors::ObjectClosed, "Operation is not allowed when the object is closed.");
     return slot.connection;
+}
+
+std::int32_t businessEntityId(db::Connection* hostConn) {
+    return wholeNumber(core::getParameter(hostConn, "BusinessEntityID"));
+}
+
+void reportCompanyNotRegistered() {
+    ui::inform("Falta dar de alta la empresa en el servidor de facturación electrónica", "Facturación electrónica");
 }
 
 void requestImmediateProcessing(db::Connection& server) {

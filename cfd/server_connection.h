@@ -11,8 +11,9 @@
 //
 // The connection lives in the per-thread state from its first use until an entry-class
 // instance of the thread is released (core::releaseCfdServerConnection). An open that failed
-// leaves the slot present without a connection until then: its users do not open it again, and
-// their statements fail.
+// leaves the slot empty: the call that asked for it fails, and the next one opens it anew.
+
+#include <cstdint>
 
 #include "platform/db/connection.h"
 
@@ -24,15 +25,22 @@ db::ConnectionDescription cfdServerProfile(db::Connection* hostConn);
 
 // Puts a new connection into the thread's slot. A failure is shown in a box titled
 // "Conexión al servidor de CFD" (the engine's description, never a profile value) and the slot
-// stays present but unopened.
+// stays empty.
 void openCFDServerConnection(db::Connection* hostConn);
 
-// The connection for a server statement: opened first when the slot is empty. Raises when the
-// slot holds a connection that could not be opened.
+// The connection for a server statement: opened first when the slot is empty. Raises when it
+// could not be opened.
 db::ConnectionRef cfdServerConnection(db::Connection* hostConn);
 
 // The connection as it stands, never opening it: raises when the slot is empty or unopened.
 db::ConnectionRef openedCFDServerConnection();
+
+// The company's identifier on the CFD server (the host setting "BusinessEntityID"); 0 when the
+// company is not registered there, and then nothing may be uploaded or pulled back: the rows
+// of company 0 would be shared by every unregistered company.
+std::int32_t businessEntityId(db::Connection* hostConn);
+// Tells the user so, in a box titled "Facturación electrónica".
+void reportCompanyNotRegistered();
 
 // Asks the issuing process to handle the queued documents at once.
 void requestImmediateProcessing(db::Connection& server);

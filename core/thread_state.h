@@ -19,8 +19,8 @@ struct ThreadState {
     std::string softwareVersion;
 
     // The connection to the CFD server database, from its first use until an entry-class
-    // instance of the thread is released. `present` stays true after a failed open, with no
-    // connection, so that its users do not open it again until that release.
+    // instance of the thread is released. A failed open leaves it empty (`present` false), so
+    // that the next user tries again.
     struct CfdServerConnection {
         bool present = false;
         db::ConnectionRef connection;

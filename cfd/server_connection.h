@@ -11,7 +11,8 @@
 //
 // The connection lives in the per-thread state from its first use until an entry-class
 // instance of the thread is released (core::releaseCfdServerConnection). An open that failed
-// leaves the slot empty: the call that asked for it fails, and the next one opens it anew.
+// leaves the slot present without a connection: the statements of that call fail, and the next
+// call of the CFD road (beginServerCall) tries to open it again.
 
 #include <cstdint>
 
@@ -25,11 +26,15 @@ db::ConnectionDescription cfdServerProfile(db::Connection* hostConn);
 
 // Puts a new connection into the thread's slot. A failure is shown in a box titled
 // "Conexión al servidor de CFD" (the engine's description, never a profile value) and the slot
-// stays empty.
+// stays present but unopened.
 void openCFDServerConnection(db::Connection* hostConn);
 
-// The connection for a server statement: opened first when the slot is empty. Raises when it
-// could not be opened.
+// A public operation of the CFD road begins: a server that an earlier call could not open is
+// tried again at its first use.
+void beginServerCall();
+
+// The connection for a server statement: opened first when the slot is empty, or unopened and
+// not yet tried in this call. Raises when it could not be opened.
 db::ConnectionRef cfdServerConnection(db::Connection* hostConn);
 
 // The connection as it stands, never opening it: raises when the slot is empty or unopened.

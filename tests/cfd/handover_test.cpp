@@ -272,7 +272,7 @@ TEST_F(HandOver, ServerThatCannotBeOpenedIsTriedAgainAtTheNextCall) {
     const auto shown = boxes();
     ASSERT_EQ(shown.size(), 4u);
     for (std::size_t i : {0u, 2u}) EXPECT_EQ(shown[i].rfind("Conexión al servidor de CFD | ", 0), 0u) << shown[i];
-    for (std::size_t i : {1u, 3u}) EXPECT_EQ(shown[i], "Orrick | Object variable or With block variable not set");
+    for (std::size_t i : {1u, 3u}) EXPECT_EQ(shown[i], "Orrick | Operation is not allowed when the object is closed.");
     for (const auto& box : shown) EXPECT_EQ(box.find("s3cret"), std::string::npos);
     EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{0}));
     EXPECT_EQ(invoice(8002, "CFDStatusID"), Variant(std::int16_t{0}));

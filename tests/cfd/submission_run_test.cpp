@@ -221,15 +221,22 @@ TEST_F(SubmissionRun, ServerThatCannotBeReachedPutsTheDocumentsBack) {
     config::set("Orrick", "CFDServer1.DataSource", (server->folder() / "missing.db").string());
     processCFD(InvoicesModule, "8001, 8002");
     const auto shown = boxes();
-    // Each upload tries the server again and says why it failed.
-    ASSERT_EQ(shown.size(), 4u);
-    for (std::size_t i : {0u, 2u}) EXPECT_EQ(shown[i].rfind("Conexión al servidor de CFD | ", 0), 0u) << shown[i];
-    for (std::size_t i : {1u, 3u}) EXPECT_EQ(shown[i], "Orrick | Object variable or With block variable not set");
+    // One attempt in the run; each upload says why it failed.
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].rfind("Conexión al servidor de CFD | ", 0), 0u) << shown[0];
+    for (std::size_t i : {1u, 2u}) EXPECT_EQ(shown[i], "Orrick | Operation is not allowed when the object is closed.");
     EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{0}));  // queued again by the next run
     EXPECT_EQ(invoice(8002, "CFDStatusID"), Variant(std::int16_t{0}));
     EXPECT_EQ(forceProcess(), Variant("0"));
     EXPECT_TRUE(refreshGrid());
     EXPECT_FALSE(ui::busyPointer());
+
+    // The server is back: the next run reaches it.
+    config::set("Orrick", "CFDServer1.DataSource", server->path());
+    processCFD(InvoicesModule, "8001, 8002");
+    EXPECT_EQ(boxes().size(), 3u);
+    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{2}));
+    EXPECT_EQ(forceProcess(), Variant("1"));
 }
 
 TEST_F(SubmissionRun, ListThatHoldsNoCFDDocumentsEndsTheRun) {

@@ -19,8 +19,9 @@ struct ThreadState {
     std::string softwareVersion;
 
     // The connection to the CFD server database, from its first use until an entry-class
-    // instance of the thread is released. A failed open leaves it empty (`present` false), so
-    // that the next user tries again.
+    // instance of the thread is released. `present` stays true after a failed open, with no
+    // connection: the users of the same call do not open it again; the next call of the CFD
+    // road does (cfd/server_connection.h).
     struct CfdServerConnection {
         bool present = false;
         db::ConnectionRef connection;

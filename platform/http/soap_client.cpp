@@ -40,6 +40,16 @@ std::string trim(const std::string& s) {
 
 }  // namespace
 
+bool isSoapFault(const Response& response) {
+    if (response.error || response.body.empty()) return false;
+    xml::Document doc;
+    if (!doc.loadXML(response.text())) return false;
+    doc.setSelectionLanguage(xml::SelectionLanguage::XPath);
+    doc.addSelectionNamespace("s11", Soap11);
+    doc.addSelectionNamespace("s12", Soap12);
+    return !doc.node().selectSingleNode("/s11:Envelope/s11:Body/s11:Fault | /s12:Envelope/s12:Body/s12:Fault").isNull();
+}
+
 struct SoapClient::State {
     std::string endpoint;
     std::string targetNamespace;

@@ -152,8 +152,7 @@ SoapResult SoapClient::call(const std::string& operationName, const std::vector<
     Response response = send(request);
     response.raiseOnTransportError();
 
-    std::string httpFailure = "The service answered with the HTTP status " + std::to_string(response.status) +
-                              (response.statusText.empty() ? std::string() : " " + response.statusText);
+    const std::string httpFailure = response.failure();
     SoapResult result;
     result.status_ = response.status;
     if (!result.document_.loadXML(response.text())) {

@@ -141,7 +141,7 @@ TEST(SoapClient, FailuresRaiseWithTheirCause) {
               std::string::npos);
 
     client.setEndpoint(url("/NotFound"));
-    EXPECT_NE(raisedBy([&] { client.call("Echo"); }).description.find("HTTP status 404"), std::string::npos);
+    EXPECT_NE(raisedBy([&] { client.call("Echo"); }).description.find("HTTP 404"), std::string::npos);
 
     client.setEndpoint("http://127.0.0.1:" + std::to_string(http_test::refusedPort()) + "/");
     EXPECT_EQ(raisedBy([&] { client.call("Echo"); }).number, static_cast<int>(0x80072EFDu));

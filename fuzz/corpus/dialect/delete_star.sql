@@ -1,0 +1,1 @@
+DELETE * FROM t WHERE [Key] = ? AND d = #12/31/2013 1:30:05 PM#

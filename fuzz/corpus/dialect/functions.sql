@@ -1,0 +1,1 @@
+SELECT IIf(a, Nz(b, 0), Val(c & '')), Format(12.5,' General Number'), Format(Now(),'dd/mm/yyyy') FROM t WHERE Name Like 'A*' AND Not IsNull(x)

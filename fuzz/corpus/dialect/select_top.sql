@@ -1,0 +1,1 @@
+SELECT DISTINCT TOP 5 [Sub Total], a & b FROM [Q-List Invoices] WHERE d >= #3/4/2014# AND x=True ORDER BY b Desc;

@@ -13,8 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::refusing([&] { core::decodeTextBase64(input); });
     fuzz::refusing([&] { core::decodeBlockBase64(input); });
 
-    const auto [name, rest] = fuzz::split(input, '\n');
-    const auto [delimiters, scanned] = fuzz::split(rest, '\n');
+    const std::string_view name = fuzz::split(input, '\n').first;
+    const auto rest = fuzz::split(fuzz::split(input, '\n').second, '\n');
+    const std::string_view delimiters = rest.first, scanned = rest.second;
     const std::string_view open = delimiters.substr(0, delimiters.size() / 2);
     const std::string_view close = delimiters.substr(delimiters.size() / 2);
     fuzz::refusing([&] { core::getTagValue(scanned, name, open, close, ""); });

@@ -10,8 +10,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input = fuzz::text(data, size);
-    const auto [number, mask] = fuzz::split(input, '\n');
-    const std::string numberText(number);
+    const auto parts = fuzz::split(input, '\n');
+    const std::string numberText(parts.first);
+    const std::string_view mask = parts.second;
     const double value = std::strtod(numberText.c_str(), nullptr);
     fuzz::refusing([&] { runtime::format(value, mask); });
     fuzz::refusing([&] { runtime::format(runtime::Date{value}, mask); });

@@ -164,4 +164,26 @@ TEST_F(CfdDriver, IssuedInvoiceSelectedAgainKeepsItsTotals) {
     EXPECT_EQ(hostValue("SELECT Total FROM tvInvoicesItems WHERE InvoiceID=8005"), Variant(300.0));
 }
 
+// A selection far larger than a person picks is handled like any other: the two invoices among
+// fifteen thousand keys are handed over.
+TEST_F(CfdDriver, SelectionOfFifteenThousandDocuments) {
+    std::string ids = "8001, 8002";
+    for (int id = 20000; id < 20000 + 14998; ++id) ids += ", " + std::to_string(id);
+    EXPECT_EQ(processCFD(6, ids), "RefreshGrid=True\n");
+    EXPECT_EQ(serverRow(5, 8001, "CFDStatusID"), Variant(std::int16_t{2}));
+    EXPECT_EQ(serverRow(5, 8002, "CFDStatusID"), Variant(std::int16_t{2}));
+}
+
+// A stamp page of a megabyte, most of it blanks and line breaks, is read back like a small one.
+TEST_F(CfdDriver, MegabyteStampPageIsReadBack) {
+    EXPECT_EQ(processCFD(6, "8001"), "RefreshGrid=True\n");
+    issuingProcess();
+    std::string padding;
+    while (padding.size() < (1u << 20)) padding += "    <br>  \r\n";
+    onServer("UPDATE docDocumentCFD SET CFDFileHTML=CAST('" + padding + "<b>FOLIO FISCAL: </b>F-8001<" + padding +
+             "' AS BLOB) WHERE DocumentID=8001");
+    EXPECT_EQ(pullBack(), "RefreshGrid=False\n");
+    EXPECT_EQ(hostValue("SELECT CFDIFolioFiscal FROM tvInvoicesCFD WHERE InvoiceID=8001"), Variant("F-8001"));
+}
+
 }  // namespace

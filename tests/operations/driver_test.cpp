@@ -7,8 +7,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <unistd.h>
+
+#include <httplib.h>
 
 namespace {
 
@@ -60,6 +65,31 @@ TEST_F(OperationsDriver, OperationsAndPublicClassesAreReachedByName) {
     // The records only come from their collections.
     for (const char* record : {"Orrick.clsProduct", "Orrick.clsDocument", "Orrick.clsDocumentItem"})
         EXPECT_NE(run(std::string(record) + " Key").status, 0) << record;
+}
+
+// A service description built of nested entities (a few hundred bytes that expand into
+// gigabytes) is refused by the parser's own guard, not expanded.
+TEST_F(OperationsDriver, NestedEntityServiceDescriptionIsRefused) {
+    std::ifstream in(std::string(ADDIN_SOURCE_DIR) + "/fuzz/corpus/xml_document/nested_entities.xml", std::ios::binary);
+    const std::string description((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(description.empty());
+    httplib::Server server;
+    const auto answer = [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content(description, "text/xml");
+    };
+    server.Get(".*", answer);
+    server.Post(".*", answer);
+    const int port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread serving([&] { server.listen_after_bind(); });
+
+    ::setenv("ADDIN_ORRICK_CENTRALBANKHOST", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
+    const auto r = run("--db " + database() + " Orrick.clsMain GetRateDiarioOficial USD");
+    ::unsetenv("ADDIN_ORRICK_CENTRALBANKHOST");
+    server.stop();
+    serving.join();
+    EXPECT_NE(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("entity reference loop"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "tests/support/driver.h"
 
 #include <cstdio>
+#include <fstream>
 #include <cstdlib>
 
 #include "platform/automation/registry.h"
@@ -15,10 +16,8 @@ namespace fsys = std::filesystem;
 
 namespace {
 
-
-}  // namespace
-
-TEST(BrantlyDriver, PrintsTheReportAndWritesTheFile) {
+// The component registered in a registry of the test's own, which the driver reads.
+void registerBrantly() {
     auto registry = report_test::scratchFolder() / "driver.reg";
     ::setenv("ADDIN_REGISTRY", registry.c_str(), 1);
     void* library = ::dlopen(BRANTLY_LIBRARY, RTLD_NOW | RTLD_LOCAL);
@@ -26,6 +25,12 @@ TEST(BrantlyDriver, PrintsTheReportAndWritesTheFile) {
     char error[512] = {};
     ASSERT_EQ(reinterpret_cast<AddinRegisterFn>(::dlsym(library, "addin_register_server"))(error, sizeof error), 0)
         << error;
+}
+
+}  // namespace
+
+TEST(BrantlyDriver, PrintsTheReportAndWritesTheFile) {
+    ASSERT_NO_FATAL_FAILURE(registerBrantly());
 
     const auto fixtures = report_test::fixtureFolder();
     const auto database = report_test::databaseFrom(fixtures / "seed.sql").string();
@@ -50,5 +55,27 @@ TEST(BrantlyDriver, PrintsTheReportAndWritesTheFile) {
     EXPECT_NE(status, 0);
     EXPECT_NE(text.find("ERROR"), std::string::npos) << text;
     EXPECT_FALSE(fsys::exists(output));
+    ::unsetenv("ADDIN_REGISTRY");
+}
+
+// A named format with blanks around it, in a tag and in the query, is a format like any other.
+TEST(BrantlyDriver, NamedFormatsWithBlanksAroundThem) {
+    ASSERT_NO_FATAL_FAILURE(registerBrantly());
+    const auto fixtures = report_test::fixtureFolder();
+    const auto database = report_test::databaseFrom(fixtures / "seed.sql").string();
+    const auto output = (report_test::scratchFolder() / "named_format.html").string();
+    const std::string query = report_test::readBytes(fixtures / "named_format_blanks/query.sql");
+    auto [text, status] = driver_support::run(std::vector<std::string>{
+        "Brantly.Main", "GenerateReport", "@db:" + database, query.substr(0, query.find_last_not_of("\r\n") + 1),
+        (fixtures / "named_format_blanks/template.htm").string(), output}).pair();
+    EXPECT_EQ(status, 0) << text;
+    EXPECT_EQ(report_test::readBytes(output), report_test::readBytes(fixtures / "named_format_blanks/expected.html"));
+
+    const auto onlyF = report_test::scratchFolder() / "only_f.htm";
+    std::ofstream(onlyF, std::ios::binary) << "<DETAIL><p>[F]</p></DETAIL>";
+    std::tie(text, status) = driver_support::run(std::vector<std::string>{
+        "Brantly.Main", "GetHTML2", database, "SELECT Format(12.5,' General Number') AS F", onlyF.string(), output}).pair();
+    EXPECT_EQ(status, 0) << text;
+    EXPECT_EQ(text, "<p>12.5</p>\n");
     ::unsetenv("ADDIN_REGISTRY");
 }

@@ -1,0 +1,57 @@
+// Sellaro as a scripted host runs it through the host driver, on the demonstration database.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "tests/support/driver.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+class SellaroDriver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = stdfs::temp_directory_path() / ("sellaro-driver-" + std::to_string(::getpid()));
+        stdfs::remove_all(folder_);
+        stdfs::create_directories(folder_);
+        ::setenv("ADDIN_REGISTRY", (folder_ / "components.reg").c_str(), 1);
+        ASSERT_EQ(driver_support::run("register").status, 0);
+        std::string seeds;
+        for (const auto& entry : stdfs::directory_iterator(std::string(ADDIN_SOURCE_DIR) + "/tests/fixtures/seed"))
+            if (entry.path().filename().string().find("demo") != std::string::npos)
+                seeds += " --seed " + driver_support::quote(entry.path().string());
+        const auto created = driver_support::run("new-db --layout ZVK9" + seeds + " " + database());
+        ASSERT_EQ(created.status, 0) << created.out;
+    }
+    void TearDown() override {
+        ::unsetenv("ADDIN_REGISTRY");
+        if (!folder_.empty()) stdfs::remove_all(folder_);
+    }
+    std::string database() const { return (folder_ / "host.db").string(); }
+
+    stdfs::path folder_;
+};
+
+// A selection of fifteen thousand documents goes through the checks and the load to the run,
+// which stops at the account service no one answers for.
+TEST_F(SellaroDriver, ProcessCFDOverFifteenThousandDocuments) {
+    std::string ids = "1200, 1201";
+    for (int id = 20000; id < 20000 + 14998; ++id) ids += ", " + std::to_string(id);
+    ::setenv("ADDIN_SELLARO_ACCOUNTSERVICEADDRESS", "http://127.0.0.1:1", 1);
+    ::setenv("ADDIN_SELLARO_ACCOUNTSERVICEFALLBACKADDRESS", "http://127.0.0.1:1", 1);
+    const auto r = driver_support::run("--db " + database() +
+                                       " --set DocumentTypeID=5 --set SoftwareZVK=ZVK9 --set SoftwareVersion=TV2.5.9"
+                                       " --set " + driver_support::quote("AllIDs=" + ids) +
+                                       " Sellaro.clsMain ExecuteFunction ProcessCFD");
+    ::unsetenv("ADDIN_SELLARO_ACCOUNTSERVICEADDRESS");
+    ::unsetenv("ADDIN_SELLARO_ACCOUNTSERVICEFALLBACKADDRESS");
+    EXPECT_EQ(r.status, 0) << r.out.substr(0, 2000);
+    EXPECT_NE(r.out.find("Procesando CFDI"), std::string::npos) << r.out.substr(0, 2000);
+}
+
+}  // namespace

@@ -63,10 +63,11 @@ rm -f "$sellaro/qn.db"
 "$addin" new-db --layout QN --seed "$sellaro/qn.sql" "$sellaro/qn.db" >/dev/null
 qn=(--db "$sellaro/qn.db" --set SoftwareZVK=QN --set CFDIBusinessEntityID=7 --set SoftwareVersion=QN3.1.0)
 sellaro_step "${qn[@]}" --set DocumentTypeID=5 --set AllIDs=501 Sellaro.clsMain MostrarError
-# The manifest operations: registration needs the layout; the request needs only the RFC and
-# stops where the Solución Factible client is not part of the build yet.
+# The manifest operations: registration needs the layout; the request needs only the RFC. It
+# asks the account service for the account's mode first; no Solución Factible address is
+# configured in this demonstration, so it shows why the request could not be sent.
 sellaro_step --db "$sellaro/qn.db" --set RFC=AAA010101AAA Sellaro.clsMain SFEnviarManifiesto
-sellaro_step --db "$sellaro/qn.db" --set RFC=AAA010101AAA Sellaro.clsMain SFGenerarManifiesto \
+sellaro_step --db "$sellaro/qn.db" --set RFC=AAA010101AAA --set CFDIBusinessEntityID=7 Sellaro.clsMain SFGenerarManifiesto \
     "Empresa Demo SA de CV" AAA010101AAA "Av. Reforma" 100 Centro 06000 Cuauhtemoc CDMX Mexico demo@example.com
 
 kill "$account_service_pid" 2>/dev/null && wait "$account_service_pid" 2>/dev/null

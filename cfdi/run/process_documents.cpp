@@ -30,6 +30,10 @@ struct Counts {
 
 bool hasCancellationDate(const model::Document& d) { return !d.CancelledOn.isEmptyOrNull(); }
 
+// A cancelled document, or one to be cancelled, never goes to the customer as a new one: a
+// cancellation retried without a date is cancelled all the same.
+bool filesGoOut(const model::Document& d) { return !hasCancellationDate(d) && d.CFDStatusCancelledID != Stamped; }
+
 // A failed cancellation is tried again even without a cancellation date.
 bool toBeCancelled(const model::Document& d) {
     if (hasCancellationDate(d)) return d.CFDStatusCancelledID != Stamped;
@@ -102,11 +106,11 @@ bool processDocuments(model::Documents& documents) {
             d->setDocumentStatus();
         } else if (outcome == DoneNow) {
             d->save();
-            if (!hasCancellationDate(*d)) runServices().afterProcessOpenAndMail(*d);
+            if (filesGoOut(*d)) runServices().afterProcessOpenAndMail(*d);
             d->setDocumentStatus();
             ++counts.doneNow;
         } else if (outcome == DoneBefore) {
-            if (!hasCancellationDate(*d)) runServices().afterProcessOpenAndMail(*d);
+            if (filesGoOut(*d)) runServices().afterProcessOpenAndMail(*d);
             ++counts.doneBefore;
         }
 

@@ -2,6 +2,7 @@
 // authority's stamp complement, which is spliced into the sealed CFDI.
 
 #include "cfdi/model/host_services.h"
+#include "cfdi/model/stamp_rules.h"
 #include "cfdi/pac/mysuite/answer.h"
 #include "cfdi/pac/mysuite/client.h"
 #include "cfdi/pac/mysuite/host.h"
@@ -53,11 +54,39 @@ void readStampAttributes(const std::string& stamp, model::Document& document) {
     }
 }
 
+// What identifies the stamp, read before it is stored: the stamp date, the complement's
+// attributes (the UUID among them), the next number, and the stamped CFDI (the complement
+// spliced into the sealed one), which is given back.
+std::string takeStamp(const Answer& answer, const std::string& xml, model::Document& document) {
+    try {
+        document.RespuestaDateDocument = stampDate(answer.text(paths::TimeStamp));
+    } catch (const std::exception& failure) {
+        // A time stamp in another form leaves the date as it was; the stamp's own date is read below.
+        core::logSkippedFailure("MySuiteSoloTimbrar", failure);
+    }
+    // The complement is UTF-8 text, kept as such (the system's texts are UTF-8).
+    const automation::Bytes stampBytes = core::decodeBase64ToBytes(answer.text(paths::ResponseData1));
+    std::string stamp(stampBytes.begin(), stampBytes.end());
+    replaceAll(stamp, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "");
+    std::string spliced = xml;
+    replaceAll(spliced, "<cfdi:Complemento/>", "<cfdi:Complemento>" + stamp + "</cfdi:Complemento>");
+    document.RespuestaArchivoXML = core::encodeBytesBase64(automation::Bytes(spliced.begin(), spliced.end()));
+    readStampAttributes(stamp, document);
+    std::string issued = document.FechaExpedicion;
+    replaceAll(issued, "T", " ");
+    document.RespuestaCFDIFechaExpedicion = issued;
+    document.RespuestaCFDINumSerieCertificadoEmisor = document.noCertificado;
+    document.Folio = document.getNextFolio();
+    return spliced;
+}
+
+constexpr std::int32_t StampOnlyPac = 3;
+
 }  // namespace
 
 std::int16_t mySuiteSoloTimbrar(model::Document& document) {
+    if (model::refuseStampedDocument(document)) return 0;
     int stage = 0;
-    bool stamped = false;  // the PAC stamped it and the status 3 is stored
     try {
         const std::string invalid = document.validData();
         if (!invalid.empty()) {
@@ -70,7 +99,7 @@ std::int16_t mySuiteSoloTimbrar(model::Document& document) {
         host::setProcessMaximum(8);
         stage = 1;
         host::step(-1, "Timbrando - Formando XML...");
-        const std::string xml = document.getXml();
+        const std::string xml = model::sealedXml(document);
 
         stage = 2;
         host::step(5, "Timbrando - Enviando solicitud...");
@@ -91,29 +120,14 @@ std::int16_t mySuiteSoloTimbrar(model::Document& document) {
             return 0;
         }
 
-        document.RespuestaDateDocument = stampDate(answer.text(paths::TimeStamp));
-        document.CFDStatusID = 3;
-        document.RespuestaError.clear();
-        document.Folio = document.getNextFolio();
-        document.save();
-        stamped = true;
-
-        // The complement is UTF-8 text, kept as such (the system's texts are UTF-8).
-        const automation::Bytes stampBytes = core::decodeBase64ToBytes(answer.text(paths::ResponseData1));
-        std::string stamp(stampBytes.begin(), stampBytes.end());
-        replaceAll(stamp, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "");
-        std::string spliced = xml;
-        replaceAll(spliced, "<cfdi:Complemento/>", "<cfdi:Complemento>" + stamp + "</cfdi:Complemento>");
+        // From here on MySuite holds a stamp for this sale: it is kept whatever fails.
+        std::string spliced;
+        if (!model::keepStamp(document, StampOnlyPac, document.RespuestaMySuiteXML,
+                              [&] { spliced = takeStamp(answer, xml, document); }))
+            return 1;
 
         const std::string folder = model::documentsFolder();
         fs::writeFile(folder + model::buildCfdFileName(document.DocumentID, "XML"), spliced + "\r\n");
-        document.RespuestaArchivoXML = core::encodeBytesBase64(automation::Bytes(spliced.begin(), spliced.end()));
-
-        readStampAttributes(stamp, document);
-        std::string issued = document.FechaExpedicion;
-        replaceAll(issued, "T", " ");
-        document.RespuestaCFDIFechaExpedicion = issued;
-        document.RespuestaCFDINumSerieCertificadoEmisor = document.noCertificado;
         document.RespuestaCFDITimbreImage = "data:image/png;base64," + document.getQrCode();
         document.save();
 
@@ -124,16 +138,15 @@ std::int16_t mySuiteSoloTimbrar(model::Document& document) {
         host::step(8, "Timbrando - Documento timbrado con éxito");
         return 1;
     } catch (const std::exception& failure) {
-        const std::string message = stage == 0 ? automation::describeFailure(failure) : stageText(stage);
+        if (model::isStamped(document)) {
+            model::reportAfterStamp(document, failure, "Error al momento de timbrar");
+            return 1;
+        }
+        const bool sealFailed = dynamic_cast<const model::SealFailure*>(&failure) != nullptr;
+        const std::string message = stage == 0 || sealFailed ? automation::describeFailure(failure) : stageText(stage);
         if (stage != 0) core::logSkippedFailure("MySuiteSoloTimbrar", failure);
         document.RespuestaError = message;
         if (host::showMsg()) inform(message, "Error al momento de timbrar");
-        // A document the PAC has stamped stays stamped: marking it failed would have the next
-        // run stamp it again under a new folio while the first stamp stands.
-        if (stamped) {
-            document.CFDStatusID = 3;
-            return 1;
-        }
         document.CFDStatusID = -1;
         return static_cast<std::int16_t>(-stage);
     }

@@ -99,6 +99,7 @@ bool processDocuments(model::Documents& documents) {
                          std::to_string(d->DocumentID) + ") - " + d->NombreReceptor);
         ui::doEvents();
 
+        const bool cancelling = d->CFDStatusID == Stamped && toBeCancelled(*d);
         const std::int16_t outcome = outcomeOf(*d);
         if (outcome <= 0) {
             d->save();
@@ -106,7 +107,7 @@ bool processDocuments(model::Documents& documents) {
             d->setDocumentStatus();
         } else if (outcome == DoneNow) {
             d->save();
-            if (filesGoOut(*d)) runServices().afterProcessOpenAndMail(*d);
+            if (!cancelling && filesGoOut(*d)) runServices().afterProcessOpenAndMail(*d);
             d->setDocumentStatus();
             ++counts.doneNow;
         } else if (outcome == DoneBefore) {

@@ -6,6 +6,7 @@
 
 #include "cfdi/model/document.h"
 #include "cfdi/model/host_services.h"
+#include "cfdi/model/stamp_rules.h"
 #include "core/base64.h"
 #include "core/data_access.h"
 #include "core/db_password.h"
@@ -109,6 +110,7 @@ std::string Document::convertirXmlAnexo20(const std::string& xmlText) {
         }
         return dom.xml();
     } catch (const std::exception& e) {
+        lastSealFailure() = describe(e);
         ui::messageBox(describe(e), ui::Buttons::OK, ui::Icon::Information, "Error al generar Anexo20");
         return {};
     }

@@ -67,10 +67,19 @@ bool refuseStampedDocument(const Document& document) {
 SealFailure::SealFailure(std::string description)
     : automation::AutomationError(automation::errors::ObjectError, std::move(description)) {}
 
+std::string& lastSealFailure() {
+    thread_local std::string failure;
+    return failure;
+}
+
 std::string sealedXml(Document& document) {
     document.RespuestaCFDSello.clear();
+    lastSealFailure().clear();
     std::string xml = document.getXml();
-    if (xml.empty()) throw SealFailure("No se pudo sellar el CFDI; no se envió al PAC");
+    if (xml.empty()) {
+        const std::string why = lastSealFailure().empty() ? std::string() : ": " + lastSealFailure();
+        throw SealFailure("No se pudo sellar el CFDI" + why + "; no se envió al PAC");
+    }
     if (accountPac() != 1 && document.RespuestaCFDSello.empty())
         throw SealFailure("El sello del CFDI quedó vacío; no se envió al PAC");
     return xml;

@@ -32,6 +32,10 @@ public:
     explicit SealFailure(std::string description);
 };
 
+// Why the last sealing on this thread failed ("" after a sealing that did not fail): the
+// sealing writes it, sealedXml reads it.
+std::string& lastSealFailure();
+
 // The document's CFDI as a PAC is to receive it (GetXML). Raises SealFailure when the text is
 // empty (the sealing failed and has shown why) or when a locally sealed CFDI carries an empty
 // seal.

@@ -1,6 +1,9 @@
 // The stamp-only service: the CFDI is built and sealed here, MySuite answers with the tax
 // authority's stamp complement, which is spliced into the sealed CFDI.
 
+#include <algorithm>
+#include <cctype>
+
 #include "cfdi/model/host_services.h"
 #include "cfdi/model/stamp_rules.h"
 #include "cfdi/pac/mysuite/answer.h"
@@ -35,6 +38,26 @@ const char* stageText(int stage) {
     }
 }
 
+// The stamp complement without the XML declaration it may begin with (in any letter case or
+// quoting), so that it can stand inside the CFDI.
+std::string withoutDeclaration(const std::string& stamp) {
+    std::size_t start = stamp.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    start = std::min(stamp.find_first_not_of(" \t\r\n", start), stamp.size());
+    std::string head = stamp.substr(start, 5);
+    for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (head == "<?xml")
+        if (const std::size_t end = stamp.find("?>", start); end != std::string::npos) return stamp.substr(end + 2);
+    return stamp.substr(start);
+}
+
+// A stamped CFDI that is not well-formed XML is never written as the document's file.
+void requireWellFormed(const std::string& cfdi) {
+    xml::Document check;
+    if (!check.loadXML(cfdi))
+        automation::raise(automation::errors::ObjectError + 0x2505,
+                          "El CFDI timbrado no es un XML bien formado: " + check.parseError().describe());
+}
+
 // The stamp time stamp to the second: date, a blank, eight characters of time.
 runtime::Date stampDate(const std::string& stamp) {
     return readDateTime(stamp.substr(0, 10) + " " + (stamp.size() > 11 ? stamp.substr(11, 8) : std::string()));
@@ -54,9 +77,9 @@ void readStampAttributes(const std::string& stamp, model::Document& document) {
     }
 }
 
-// What identifies the stamp, read before it is stored: the stamp date, the complement's
-// attributes (the UUID among them), the next number, and the stamped CFDI (the complement
-// spliced into the sealed one), which is given back.
+// What identifies the stamp, read before it is stored: the stamp date, the next number, the
+// complement's attributes (the UUID among them) and the stamped CFDI (the complement spliced
+// into the sealed one, well-formed), which is given back.
 std::string takeStamp(const Answer& answer, const std::string& xml, model::Document& document) {
     try {
         document.RespuestaDateDocument = stampDate(answer.text(paths::TimeStamp));
@@ -64,19 +87,19 @@ std::string takeStamp(const Answer& answer, const std::string& xml, model::Docum
         // A time stamp in another form leaves the date as it was; the stamp's own date is read below.
         core::logSkippedFailure("MySuiteSoloTimbrar", failure);
     }
-    // The complement is UTF-8 text, kept as such (the system's texts are UTF-8).
-    const automation::Bytes stampBytes = core::decodeBase64ToBytes(answer.text(paths::ResponseData1));
-    std::string stamp(stampBytes.begin(), stampBytes.end());
-    replaceAll(stamp, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "");
-    std::string spliced = xml;
-    replaceAll(spliced, "<cfdi:Complemento/>", "<cfdi:Complemento>" + stamp + "</cfdi:Complemento>");
-    document.RespuestaArchivoXML = core::encodeBytesBase64(automation::Bytes(spliced.begin(), spliced.end()));
-    readStampAttributes(stamp, document);
+    document.Folio = document.getNextFolio();
     std::string issued = document.FechaExpedicion;
     replaceAll(issued, "T", " ");
     document.RespuestaCFDIFechaExpedicion = issued;
     document.RespuestaCFDINumSerieCertificadoEmisor = document.noCertificado;
-    document.Folio = document.getNextFolio();
+    // The complement is UTF-8 text, kept as such (the system's texts are UTF-8).
+    const automation::Bytes stampBytes = core::decodeBase64ToBytes(answer.text(paths::ResponseData1));
+    const std::string stamp = withoutDeclaration(std::string(stampBytes.begin(), stampBytes.end()));
+    readStampAttributes(stamp, document);
+    std::string spliced = xml;
+    replaceAll(spliced, "<cfdi:Complemento/>", "<cfdi:Complemento>" + stamp + "</cfdi:Complemento>");
+    requireWellFormed(spliced);
+    document.RespuestaArchivoXML = core::encodeBytesBase64(automation::Bytes(spliced.begin(), spliced.end()));
     return spliced;
 }
 

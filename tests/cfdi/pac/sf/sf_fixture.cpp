@@ -6,6 +6,7 @@
 #include "cfdi/thread_state.h"
 #include "platform/automation/error.h"
 #include "platform/config/config.h"
+#include "platform/http/request.h"
 #include "platform/xml/document.h"
 #include "tests/cfdi/model/sample_document.h"
 
@@ -16,6 +17,7 @@ using automation::Variant;
 void SfTest::SetUp() {
     SealTest::SetUp();
     service.reset();
+    http::setCaBundle(StandIn::certificateFile());
     cfdi::threadState() = {};
     config::set("Sellaro", "SFProductionAddress", service.address(false));
     config::set("Sellaro", "SFTestAddress", service.address(true));
@@ -59,6 +61,7 @@ void SfTest::SetUp() {
 void SfTest::TearDown() {
     cfdi::pac::sf::setDocumentFileSteps({});
     cfdi::threadState() = {};
+    http::setCaBundle({});
     SealTest::TearDown();
 }
 
@@ -69,7 +72,7 @@ std::shared_ptr<cfdi::model::Document> SfTest::sampleInvoice() {
 }
 
 void SfTest::serviceUnreachable() {
-    const std::string address = "http://127.0.0.1:" + std::to_string(refusedPort());
+    const std::string address = "https://127.0.0.1:" + std::to_string(refusedPort());
     config::set("Sellaro", "SFProductionAddress", address);
     config::set("Sellaro", "SFTestAddress", address);
 }

@@ -59,11 +59,12 @@ protected:
         accounts_ = std::make_unique<standins::AccountService>(std::map<std::string, std::string>{
             {SfAccount, "PAC=2|" + common}, {StampOnlyAccount, "PAC=3|" + common}});
         accounts_->start();
-        sf_ = std::make_unique<PacService>(PacService::Protocol::SolucionFactible);
-        sf_->start();
+        // Both PACs receive passwords and keys: they are served over HTTPS only.
         const std::string certificate = fixture("tests/platform/http/fixtures/loopback_cert.pem");
-        mySuite_ = std::make_unique<PacService>(PacService::Protocol::MySuite, certificate,
-                                                fixture("tests/platform/http/fixtures/loopback_key.pem"));
+        const std::string key = fixture("tests/platform/http/fixtures/loopback_key.pem");
+        sf_ = std::make_unique<PacService>(PacService::Protocol::SolucionFactible, certificate, key);
+        sf_->start();
+        mySuite_ = std::make_unique<PacService>(PacService::Protocol::MySuite, certificate, key);
         mySuite_->start();
 
         std::ofstream(folder_ / "Sellaro.conf")

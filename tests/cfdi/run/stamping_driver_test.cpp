@@ -245,6 +245,20 @@ TEST_F(StampingDriver, AReceivedStampStaysStoredAndIsNeverAskedForAgain) {
     }
 }
 
+// Without an answer there is no stamp: the document fails and the next run sends it again.
+TEST_F(StampingDriver, AFailedConnectionLeavesTheDocumentToBeStampedLater) {
+    createDatabase("ZVK9", olderLayoutBase(SfAccount) + invoice(1, "NULL"));
+    sf_->setStampAnswers({StampAnswer::DropConnection, StampAnswer::Success});
+    const auto failed = olderLayoutCall(SfAccount, "1", {"Timbrar"});
+    EXPECT_NE(failed.out.find("Documentos con Error: 1"), std::string::npos) << failed.out;
+    EXPECT_EQ(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=1").toLong(), -1);
+    EXPECT_EQ(uuidOf(1), "");
+    const auto stamped = olderLayoutCall(SfAccount, "1", {"Timbrar"});
+    EXPECT_NE(stamped.out.find("Documentos timbrados: 1"), std::string::npos) << stamped.out;
+    EXPECT_EQ(sf_->stampRequests().size(), 2u);
+    EXPECT_EQ(uuidOf(1).size(), 36u);
+}
+
 // A stamp that cannot be stored is not lost: the PAC's answer waits in a recovery file.
 TEST_F(StampingDriver, AStampThatCannotBeStoredIsWrittenToARecoveryFile) {
     createDatabase("ZVK9", olderLayoutBase(SfAccount) + invoice(1, "NULL") +

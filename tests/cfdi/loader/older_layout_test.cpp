@@ -129,7 +129,8 @@ TEST_F(OlderLayoutTest, InvoiceCarriesStampIssuerReceiverLinesTaxesAndAccounts) 
     EXPECT_EQ(d->AddendaDiasDePago, "30");
     EXPECT_EQ(d->TotalesFormaDePago, "PAGO EN UNA SOLA EXHIBICION");
     EXPECT_EQ(d->FormOfPaymentPartialityNbr, 0);
-    EXPECT_DOUBLE_EQ(d->TotalesTotal, 1660 * 1.16);  // the host's total, not the lines'
+    // The total the CFDI carries: lines less discount plus taxes less withholdings, to the cent.
+    EXPECT_DOUBLE_EQ(d->TotalesTotal, 1765.57);
     EXPECT_EQ(d->CantidadCuentas, 2);
 
     // Lines in line order, the text line left out.
@@ -137,7 +138,11 @@ TEST_F(OlderLayoutTest, InvoiceCarriesStampIssuerReceiverLinesTaxesAndAccounts) 
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0]->Key, "ID" + std::to_string(first));
     EXPECT_EQ(items[1]->Key, "ID" + std::to_string(second));
-    EXPECT_DOUBLE_EQ(items[0]->ConceptoValorUnitario, 450);  // list price less its own discount
+    // Shown before its own discount, which the document discount carries once.
+    EXPECT_DOUBLE_EQ(items[0]->ConceptoValorUnitario, 500);
+    EXPECT_DOUBLE_EQ(items[0]->ConceptoImporte, 1000);
+    EXPECT_DOUBLE_EQ(items[2]->ConceptoImporte, 400);
+    EXPECT_DOUBLE_EQ(items[0]->ConceptoExImpuestoBase, 900);
     EXPECT_DOUBLE_EQ(items[0]->ConceptoExImpuestoMonto, 144);
     EXPECT_DOUBLE_EQ(items[0]->ConceptoExRetencionIVATasa, 10.666667);
     EXPECT_EQ(items[0]->ConceptoExComments, "con nota");
@@ -156,9 +161,10 @@ TEST_F(OlderLayoutTest, InvoiceCarriesStampIssuerReceiverLinesTaxesAndAccounts) 
     EXPECT_EQ(discounts[0]->Key, "ID10");
     EXPECT_DOUBLE_EQ(discounts[0]->TotalDescuentoTasa, 10);
     EXPECT_DOUBLE_EQ(discounts[0]->TotalDescuentoBase, 1400);
-    EXPECT_NEAR(discounts[0]->TotalDescuentoMonto, 140.00016, 1e-9);
-    EXPECT_NEAR(d->TotalesDescuentoMonto, 140.00016, 1e-9);
-    EXPECT_NEAR(d->TotalesSubTotalBruto, 1800.00016, 1e-9);
+    EXPECT_DOUBLE_EQ(discounts[0]->TotalDescuentoMonto, 140);
+    EXPECT_DOUBLE_EQ(d->TotalesDescuentoMonto, 140);
+    EXPECT_DOUBLE_EQ(d->TotalesSubTotalBruto, 1800);
+    EXPECT_DOUBLE_EQ(d->TotalesSubTotal, 1660);
 
     auto accounts = d->bankAccounts()->records();
     ASSERT_EQ(accounts.size(), 2u);
@@ -186,8 +192,9 @@ TEST_F(OlderLayoutTest, NegativeLineIsSpreadAsDiscountOverTheOtherLines) {
     auto items = d->documentItems()->records();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0]->Key, "ID" + std::to_string(kept));
-    EXPECT_DOUBLE_EQ(items[0]->ConceptoImporte, 600);
-    EXPECT_DOUBLE_EQ(items[0]->ConceptoValorUnitario, 600);
+    // The rebate is the document's discount, not taken out of the line as well.
+    EXPECT_DOUBLE_EQ(items[0]->ConceptoImporte, 800);
+    EXPECT_DOUBLE_EQ(items[0]->ConceptoValorUnitario, 800);
     EXPECT_DOUBLE_EQ(items[0]->ConceptoExDescuentoTasa, 25);
     EXPECT_DOUBLE_EQ(items[0]->ConceptoExDescuentoMonto, 200);
     EXPECT_DOUBLE_EQ(items[0]->ConceptoExImpuestoBase, 600);
@@ -203,6 +210,7 @@ TEST_F(OlderLayoutTest, NegativeLineIsSpreadAsDiscountOverTheOtherLines) {
     EXPECT_DOUBLE_EQ(d->TotalTrasladosFederales, 96);
     EXPECT_DOUBLE_EQ(d->TotalesDescuentoMonto, 200);
     EXPECT_DOUBLE_EQ(d->TotalesSubTotalBruto, 800);
+    EXPECT_DOUBLE_EQ(d->TotalesTotal, 696);
 }
 
 TEST_F(OlderLayoutTest, NegativeLinesAtOtherRatesShareOverTheSubtotal) {
@@ -215,7 +223,9 @@ TEST_F(OlderLayoutTest, NegativeLinesAtOtherRatesShareOverTheSubtotal) {
     auto items = d->documentItems()->records();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_DOUBLE_EQ(items[0]->ConceptoExDescuentoTasa, 25);
-    EXPECT_DOUBLE_EQ(items[0]->ConceptoImporte, 750);
+    EXPECT_DOUBLE_EQ(items[0]->ConceptoImporte, 1000);
+    EXPECT_DOUBLE_EQ(items[0]->ConceptoExImpuestoBase, 750);
+    EXPECT_DOUBLE_EQ(d->TotalesDescuentoMonto, 250);
 }
 
 TEST_F(OlderLayoutTest, CascadingDiscountsComeFromTheViewAndReachTheFirstFourSlots) {

@@ -217,6 +217,15 @@ TEST_F(SealingTest, ARunReadsTheKeyAndStylesheetOnce) {
     expectFailureShown("");
 }
 
+TEST_F(SealingTest, TheQrTextCarriesTheSealedTotal) {
+    auto d = sample();
+    const std::string sealed = d->convertirXmlAnexo20(fillTemplateFile(cfdiFixtures() / "XMLSAT.Standard.xml", *d));
+    ASSERT_FALSE(sealed.empty());
+    d->TotalesTotal = 999.99;  // changed after sealing: the code vouches for what was sealed
+    d->RespuestaCFDIFolioFiscal = "UUID";
+    EXPECT_EQ(d->qrText(), "?re=AAA010101AAA&rr=BBB020202BB2&tt=0000001160.000000&id=UUID");
+}
+
 TEST_F(SealingTest, NewerLayoutReadsTheCredentialsOfTheBusinessEntity) {
     version = 10;
     entity = 77;

@@ -46,7 +46,7 @@ TEST(TivoranComponent, CreatedByProgramIdentifierAndCalledByName) {
                                        Variant("Zebra")});
     config::clearSet();
     EXPECT_EQ(labels_test::readBytes(printed), "<A-001>\n\f<A-001>\n\f<B-002>\n\f<B-002>\n\f");
-    EXPECT_EQ(environment.spooler().defaultHistory(), (std::vector<std::string>{"Zebra", "Office"}));
+    EXPECT_TRUE(environment.spooler().defaultHistory().empty());
     ::unsetenv("ADDIN_REGISTRY");
 }
 

@@ -76,7 +76,9 @@ void printBarCode(const std::string& sFile, std::int16_t copies, const db::Datab
         auto sink = currentSink();
         try {
             if (!sink->knowsPrinter(printerName)) {
-                ui::inform("La impresora '" + printerName + "' no existe", Title);
+                ui::inform(printerName.empty() ? std::string("No hay una impresora predeterminada")
+                                               : "La impresora '" + printerName + "' no existe",
+                           Title);
                 return;
             }
         } catch (const std::exception& e) {

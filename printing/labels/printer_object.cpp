@@ -23,7 +23,8 @@ std::shared_ptr<DocumentSink>& installed() {
 DocumentSink::~DocumentSink() = default;
 
 bool DocumentSink::knowsPrinter(const std::string& printer) {
-    return printer.empty() || print::current()->findPrinter(printer).has_value();
+    if (printer.empty()) return !print::current()->defaultPrinter().empty();
+    return print::current()->findPrinter(printer).has_value();
 }
 
 void installSink(std::shared_ptr<DocumentSink> sink) {

@@ -31,7 +31,8 @@ public:
     // Hands the document over; raises when it cannot.
     virtual void submit(const PrintedDocument& document) = 0;
     // Whether documents for the printer can be handed over: false for a printer the spooler
-    // does not know. Raises when the spooler cannot be reached. An empty name is the default.
+    // does not know, and for the empty name (the default) when there is no default printer.
+    // Raises when the spooler cannot be reached.
     virtual bool knowsPrinter(const std::string& printer);
 };
 

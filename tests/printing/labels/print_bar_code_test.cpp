@@ -82,6 +82,14 @@ TEST_F(PrintBarCodeTest, TheJobGoesToTheChosenPrinterOrIsRefusedWithAMessage) {
     }
 }
 
+TEST_F(PrintBarCodeTest, WithoutANameAndWithoutADefaultPrinterNothingIsPrinted) {
+    env_.spooler().removePrinter("Office");  // the default goes with it
+    printCodes(1, "");
+    EXPECT_TRUE(env_.sink().documents().empty());
+    ASSERT_EQ(env_.ui().messages().size(), 1u);
+    EXPECT_EQ(env_.ui().messages()[0].text, "No hay una impresora predeterminada");
+}
+
 TEST_F(PrintBarCodeTest, NoCopiesPrintNothing) {
     for (std::int16_t copies : {0, -3}) {
         labels_test::LabelsEnvironment env;

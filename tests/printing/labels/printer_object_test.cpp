@@ -59,5 +59,5 @@ TEST(PrinterObject, PrintToFileSettingWritesDocumentsToTheFile) {
     EXPECT_EQ(labels_test::readBytes(file), "uno\n\funo\n\fdos\n\fdos\n\f");
 
     FileDocumentSink nowhere(labels_test::scratchFolder() / "no-such-folder" / "x.txt");
-    EXPECT_THROW(nowhere.submit({"Tivoran", {"x\n"}}), std::exception);
+    EXPECT_THROW(nowhere.submit({"Tivoran", {"x\n"}, ""}), std::exception);
 }

@@ -142,8 +142,8 @@ protected:
                "FormOfPaymentPartialities) VALUES ('tvInvoices', " + n +
                ", 'Guadalajara, Jalisco', 'ingreso', 'BBB020202BB2', 'Cliente Uno', 'Calle 1', '7', 'Americana', "
                "'Zapopan', 'Jalisco', 'Mexico', '45000', 'Transferencia', 0);"
-               "INSERT INTO tvInvoicesItems (InvoiceID, LineNbr, Quantity, \"Price Unit\", Total, VATPerc, Description) "
-               "VALUES (" + n + ", 1, 1, 100, 100, 16, 'Tornillo');" + extra;
+               "INSERT INTO tvInvoicesItems (InvoiceID, LineNbr, Quantity, Unit, \"Price Unit\", Total, VATPerc, "
+               "Description) VALUES (" + n + ", 1, 1, 'PIEZA', 100, 100, 16, 'Tornillo');" + extra;
     }
 
     void createDatabase(const std::string& layout, const std::string& seedSql) {

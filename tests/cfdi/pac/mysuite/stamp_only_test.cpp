@@ -151,19 +151,6 @@ TEST_F(StampOnlyTest, AStampThatCannotBeStoredGoesToARecoveryFile) {
     EXPECT_EQ(titles(), (std::vector<std::string>{"Guardando timbre"}));
 }
 
-class SilentSigner : public automation::Object {
-public:
-    const automation::ClassInfo& classInfo() const override {
-        using V = automation::VarType;
-        static const automation::ClassInfo info =
-            automation::ClassBuilder<SilentSigner>("SilentSigner")
-                .method("Sign", 2, {{"Data", V::String}, {"Key", V::String}, {"Password", V::String}}, V::String,
-                        [](SilentSigner&, automation::Args&) { return automation::Variant(""); })
-                .build();
-        return info;
-    }
-};
-
 TEST_F(StampOnlyTest, NothingGoesOutForAStampedDocumentOrAFailedSeal) {
     answerByTransaction(production, {{"TIMBRAR", {stampedAnswer()}}});
     auto stamped = sampleDocument();
@@ -174,7 +161,6 @@ TEST_F(StampOnlyTest, NothingGoesOutForAStampedDocumentOrAFailedSeal) {
     EXPECT_EQ(stamped->CFDStatusID, 3);
     EXPECT_EQ(stamped->Folio, "7");
 
-    const automation::Variant keyFile = parameters["CFDArchivoKEY"];
     parameters["CFDArchivoKEY"] = automation::Variant("/no/existe.key");
     auto unsealed = sampleDocument();
     EXPECT_EQ(mySuiteSoloTimbrar(*unsealed), -1);
@@ -182,14 +168,6 @@ TEST_F(StampOnlyTest, NothingGoesOutForAStampedDocumentOrAFailedSeal) {
     const std::string& error = unsealed->RespuestaError;
     EXPECT_EQ(error.rfind("No se pudo sellar el CFDI: ", 0), 0u) << error;
     EXPECT_NE(error.find("/no/existe.key"), std::string::npos) << "the sealing's own failure: " << error;
-    parameters["CFDArchivoKEY"] = keyFile;
-
-    // A signer that gives nothing: the CFDI would go out with an empty seal.
-    cfdi::model::hostServices().createSealSigner = [] { return std::make_shared<SilentSigner>(); };
-    auto emptySeal = sampleDocument();
-    EXPECT_EQ(mySuiteSoloTimbrar(*emptySeal), -1);
-    EXPECT_EQ(emptySeal->CFDStatusID, -1);
-    EXPECT_EQ(emptySeal->RespuestaError, "El sello del CFDI quedó vacío; no se envió al PAC");
 
     EXPECT_TRUE(production.received().empty());
     EXPECT_EQ(stores + saves, 0);

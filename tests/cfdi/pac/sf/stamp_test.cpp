@@ -278,6 +278,20 @@ TEST_F(StampTest, WhatFailsAfterTheStoredStampLeavesItStamped) {
     }
 }
 
+TEST_F(StampTest, AStampTimeInAnotherFormDoesNotLoseTheStamp) {
+    StampResult result;
+    result.fechaTimbrado = "sin fecha";
+    result.cfdiTimbrado = core::encodeTextBase64("<x/>");
+    service.answer("Timbrado", stampAnswer(false, "200", "", &result));
+    auto d = sampleInvoice();
+    EXPECT_EQ(sfTimbrar(*d), cfdi::pac::sf::Done);
+    EXPECT_EQ(d->CFDStatusID, 3);
+    EXPECT_EQ(d->RespuestaCFDIFolioFiscal, result.uuid);
+    EXPECT_EQ(d->RespuestaCFDIFechaCertificacion, "sin fecha");
+    EXPECT_EQ(d->RespuestaError, "");
+    EXPECT_EQ(calls, (std::vector<std::string>{"GetNextFolio", "StoreStamp", "Save", "PrintCFD", "ConvertHtmlToPdf"}));
+}
+
 TEST_F(StampTest, AStampThatCannotBeStoredGoesToARecoveryFile) {
     storeFailure = "database is locked";
     StampResult result;

@@ -22,4 +22,8 @@ std::string getMultiLingualText(db::Connection* conn, std::string_view id, const
 std::string amountInWords(db::Connection* conn, double amount, std::string_view currencySymbol,
                           const automation::Variant& language = {});
 
+// The currency a document's amount is worded in: the document's own (its Currency column), or
+// the base currency (setting "Currency") when the document names none.
+std::string documentCurrency(db::Connection* conn, const automation::Variant& currency);
+
 }  // namespace core

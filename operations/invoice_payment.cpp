@@ -7,9 +7,9 @@
 #include "core/amount_words.h"
 #include "core/cls_main.h"
 #include "core/data_access.h"
-#include "core/held_messages.h"
 #include "core/thread_state.h"
 #include "core/to_number.h"
+#include "operations/all_or_nothing.h"
 #include "operations/bank_operation.h"
 #include "operations/invoice_payment_form.h"
 #include "operations/payment_rules.h"
@@ -122,8 +122,7 @@ struct Payment {
         return std::nullopt;
     }
 
-    // The whole payment or nothing of it; true when it was booked. Boxes raised meanwhile wait
-    // until the write is over: an open box would hold the other users' writes.
+    // The whole payment or nothing of it; true when it was booked.
     bool book(const PaymentSplit& split) {
         if (const auto missing = currencyWithoutRate()) {
             ui::inform("La moneda \"" + *missing +
@@ -131,20 +130,13 @@ struct Payment {
                        Title);
             return false;
         }
-        core::HeldMessages held;
-        std::string failure;
-        try {
-            db::Transaction transaction(conn);
-            if (split.interestPart > 0) bookInterest(split.interestPart);
-            if (split.principalPart > 0) bookPrincipal(split.principalPart);
-            transaction.commit();
-        } catch (const std::exception& error) {
-            failure = automation::describeFailure(error);
-        }
-        held.release();
-        if (failure.empty()) return true;
-        ui::inform("No se pudo registrar el pago; no se guardó nada de él.\n" + failure, Title);
-        return false;
+        return writeAllOrNothing(
+            &conn, Title,
+            [&](db::Connection&) {
+                if (split.interestPart > 0) bookInterest(split.interestPart);
+                if (split.principalPart > 0) bookPrincipal(split.principalPart);
+            },
+            "No se pudo registrar el pago; no se guardó nada de él.\n");
     }
 };
 

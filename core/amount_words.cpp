@@ -62,7 +62,8 @@ std::string amountInWords(db::Connection* conn, double amount, std::string_view 
     if (words.find("PESOS") != std::string::npos) {
         text = "(" + replaceAll(utf8::upper(words), ")", " ") + mark + ")";
     } else if (!isBlank(words)) {
-        text = "(" + utf8::upper(words) + (base ? " PESOS 00/100 " : " 00/100 ") + mark + ")";
+        // A whole amount names its currency as one with cents does.
+        text = "(" + utf8::upper(words) + " PESOS 00/100 " + mark + ")";
     }
 
     std::string currencyName;

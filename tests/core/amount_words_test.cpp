@@ -61,7 +61,7 @@ TEST_F(AmountWords, BaseCurrencyExamples) {
 
 TEST_F(AmountWords, OtherCurrency) {
     EXPECT_EQ(words(1234.56, "USD"), "(MIL DOSCIENTOS TREINTA J CUATRO Dolares 56/100 USD)");
-    EXPECT_EQ(words(1000, "USD"), "(MIL 00/100 USD)");
+    EXPECT_EQ(words(1000, "USD"), "(MIL Dolares 00/100 USD)");  // whole amounts name the currency too
     EXPECT_EQ(words(2.5, "usd"), "(DOS Dolares 50/100 usd)");  // another currency by case; the name is found
     EXPECT_EQ(words(2.5, "EUR"), "(DOS  50/100 EUR)");          // no name: a lone blank
     EXPECT_EQ(words(2.5, "O'X"), "(DOS  50/100 O'X)");
@@ -96,7 +96,7 @@ TEST_F(AmountWords, MissingFragmentsTakeTheFixedWords) {
         {1e15, "Cero Pesos 00/100 M.N."},
     };
     for (const auto& [amount, expected] : cases) EXPECT_EQ(words(amount), expected) << amount;
-    EXPECT_EQ(words(100, "USD"), "(CIEN 00/100 USD)");
+    EXPECT_EQ(words(100, "USD"), "(CIEN Dolares 00/100 USD)");
     EXPECT_EQ(words(1e15, "USD"), "Cero Dolares 00/100");
 }
 

@@ -257,6 +257,7 @@ TEST_F(InvoicePayment, ARefusedRowLeavesNothingOfThePayment) {
         "CREATE TRIGGER refuse BEFORE INSERT ON tvCreditNotes BEGIN SELECT RAISE(ABORT, 'note refused'); END;",
         "CREATE TRIGGER refuse BEFORE INSERT ON tvCreditNotesItems BEGIN SELECT RAISE(ABORT, 'line refused'); END;",
         "CREATE TRIGGER refuse BEFORE UPDATE ON tvInvoices BEGIN SELECT RAISE(ABORT, 'invoice refused'); END;"};
+    const auto& levels = watchTransactionsAtMessages();
     for (const char* refusal : refusals) {
         SCOPED_TRACE(refusal);
         reset();
@@ -268,7 +269,7 @@ TEST_F(InvoicePayment, ARefusedRowLeavesNothingOfThePayment) {
         EXPECT_EQ(ui->messages()[0].text.rfind("No se pudo registrar el pago; no se guardó nada de él.\n", 0), 0u);
         EXPECT_NE(ui->messages()[0].text.find("refused"), std::string::npos) << ui->messages()[0].text;
         expectNothingBooked();
-        EXPECT_EQ(conn->transactionLevel(), 0);
+        EXPECT_EQ(levels.back(), 0);  // the box comes after the rollback
         seed("DROP TRIGGER refuse;");
     }
 }

@@ -233,6 +233,24 @@ TEST_F(OrderUpload, ARefusedUploadIsReportedAndTheRunGoesOn) {
     EXPECT_NE(diagnostics[0].find("AddEditDocument.asp?DocumentType=OC&DB=CATDB"), std::string::npos) << diagnostics[0];
 }
 
+TEST_F(OrderUpload, AnHttpErrorIsAFailedUploadNotAnIdentifier) {
+    services.queueCatalogAnswer("77", 500);
+    services.queueCatalogAnswer("78", 404);
+    run("SincronizarOrdenDeCompra", "61, 62", OrdersModule);
+
+    const std::string failure = "Sincronización de orden de compra|No se sincronizo correctamente el ID";
+    const std::string where = " con el host: " + services.address() + "/catalogo/\r\nDB: CATDB\r\n GLN: 7501234567893";
+    EXPECT_EQ(titledMessages(),
+              (std::vector<std::string>{
+                  failure + "61" + where + "\r\nEl servidor respondió con el estado HTTP 500 (Internal Server Error)",
+                  failure + "62" + where + "\r\nEl servidor respondió con el estado HTTP 404 (Not Found)",
+                  "Orden de compra|No se sincronizaron ningun documento"}));
+    EXPECT_EQ(master(61), Variant(0));
+    EXPECT_EQ(master(62), Variant(0));
+    ASSERT_EQ(diagnostics.size(), 2u);
+    EXPECT_NE(diagnostics[0].find("HTTP 500"), std::string::npos) << diagnostics[0];
+}
+
 TEST_F(OrderUpload, AModuleWithoutItsKeyOnlyGetsIt) {
     run("SincronizarOrdenDeCompra", "61", 6005);
     EXPECT_EQ(scalar("SELECT FieldName FROM engModules WHERE ModuleID=6005"), Variant("OrderID"));

@@ -194,6 +194,17 @@ TEST_F(SupplierReorder, AnEmptyGridClosesTheWindowWithoutOrders) {
     EXPECT_TRUE(ui->messages().empty());
 }
 
+TEST_F(SupplierReorder, BoxesOfTheOrdersWriteWaitForItsEnd) {
+    // The supplier's reference cannot be read: the lookup's box comes while the orders are written.
+    seed("ALTER TABLE tvStockSupplier DROP COLUMN RefSupplier;");
+    run("SupplierReorder", "12", StockModule);
+    const auto& levels = watchTransactionsAtMessages();
+    window()->press("cmdGenerate");
+    EXPECT_EQ(count("SELECT Count(*) FROM tvSupplierOrders"), 1);
+    ASSERT_FALSE(levels.empty());
+    for (int level : levels) EXPECT_EQ(level, 0);
+}
+
 TEST_F(SupplierReorder, AFailedGenerateWritesNoOrderAndKeepsTheWindow) {
     seed("CREATE TRIGGER refuse_bolt BEFORE UPDATE ON tvSupplierOrders WHEN NEW.SupplierID = 3"
          " BEGIN SELECT RAISE(ABORT, 'proveedor bloqueado'); END;");

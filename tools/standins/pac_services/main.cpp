@@ -4,14 +4,12 @@
 // It listens on 127.0.0.1 until it is sent SIGTERM or SIGINT; with --port-file it writes the
 // port it bound there once it accepts requests, and with --log it appends one line per request
 // as it arrives. With a certificate and key it serves HTTPS.
-#include <pthread.h>
-
-#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <string>
 
 #include "tools/standins/pac_services/pac_services.h"
+#include "tools/standins/serve.h"
 
 int main(int argc, char** argv) {
     std::string pac, answers = "success", portFile, logFile, certificate, key;
@@ -40,19 +38,7 @@ int main(int argc, char** argv) {
         PacService service(pac == "sf" ? PacService::Protocol::SolucionFactible : PacService::Protocol::MySuite,
                            certificate, key);
         service.setStampAnswers(PacService::readStampAnswers(answers));
-        // The serving thread inherits the blocked signals, so only the wait below takes them.
-        sigset_t stopSignals;
-        sigemptyset(&stopSignals);
-        sigaddset(&stopSignals, SIGTERM);
-        sigaddset(&stopSignals, SIGINT);
-        pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-        service.setLogFile(logFile);
-        const int bound = service.start(port);
-        if (!portFile.empty()) std::ofstream(portFile) << bound << '\n';
-        std::cout << pac << " stand-in on " << service.address() << std::endl;
-        int received = 0;
-        sigwait(&stopSignals, &received);
-        service.stop();
+        standins::serveUntilSignal(service, port, portFile, logFile, pac);
     } catch (const std::exception& e) {
         std::cerr << "pac_service: " << e.what() << '\n';
         return 1;

@@ -2,8 +2,9 @@
 #   A platform service: shared library platform_<NAME> built from platform/<NAME>.
 # addin_logic_library(NAME SOURCES... [DEPENDS libs...])
 #   A folder of the system's own logic: static library, position independent.
-# addin_tests(TARGET SOURCES... [DEPENDS libs...])
-#   One GoogleTest executable, registered with CTest.
+# addin_tests(TARGET SOURCES... [DEPENDS libs...] [CUPS_DAEMON])
+#   One GoogleTest executable, registered with CTest. CUPS_DAEMON: its tests run while the
+#   tests' own CUPS daemon runs (the fixture of tests/support, see cups_daemon.h there).
 
 find_package(GTest REQUIRED)
 include(GoogleTest)
@@ -27,7 +28,7 @@ function(addin_logic_library name)
 endfunction()
 
 function(addin_tests target)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "CUPS_DAEMON" "" "SOURCES;DEPENDS" ${ARGN})
   if(NOT BUILD_TESTING)
     return()
   endif()
@@ -36,6 +37,11 @@ function(addin_tests target)
   target_link_libraries(${target} PRIVATE ${A_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE
     ADDIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ADDIN_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  set(fixture)
+  if(A_CUPS_DAEMON)
+    target_link_libraries(${target} PRIVATE cups_test_support)
+    set(fixture FIXTURES_REQUIRED cups_daemon)
+  endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT
-    "ADDIN_REGISTRY=${CMAKE_BINARY_DIR}/lib/components.reg")
+    "ADDIN_REGISTRY=${CMAKE_BINARY_DIR}/lib/components.reg" ${fixture})
 endfunction()

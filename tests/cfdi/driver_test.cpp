@@ -37,8 +37,9 @@ protected:
     stdfs::path folder_;
 };
 
-// A selection of fifteen thousand documents goes through the checks and the load to the run,
-// which stops at the account service no one answers for.
+// A selection of fifteen thousand documents goes through the checks to the load, which finds
+// the two documents among them and asks the account service, which no one answers for, for
+// their identifiers.
 TEST_F(SellaroDriver, ProcessCFDOverFifteenThousandDocuments) {
     std::string ids = "1200, 1201";
     for (int id = 20000; id < 20000 + 14998; ++id) ids += ", " + std::to_string(id);
@@ -51,7 +52,7 @@ TEST_F(SellaroDriver, ProcessCFDOverFifteenThousandDocuments) {
     ::unsetenv("ADDIN_SELLARO_ACCOUNTSERVICEADDRESS");
     ::unsetenv("ADDIN_SELLARO_ACCOUNTSERVICEFALLBACKADDRESS");
     EXPECT_EQ(r.status, 0) << r.out.substr(0, 2000);
-    EXPECT_NE(r.out.find("Procesando CFDI"), std::string::npos) << r.out.substr(0, 2000);
+    EXPECT_NE(r.out.find("Solicitando ID de documento"), std::string::npos) << r.out.substr(0, 2000);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <iostream>
 
 #include "platform/automation/error.h"
-#include "platform/db/core.h"
+#include "platform/db/sqlite_core.h"
 #include "platform/db/dialect.h"
 #include "platform/db/errors.h"
 #include "platform/db/sql_functions.h"
@@ -45,7 +45,7 @@ std::shared_ptr<ConnectionCore> openCore(const std::string& path, int flags) {
     sqlite3_busy_timeout(db, 5000);
     std::string source = path;
     if (path != ":memory:") source = std::filesystem::absolute(path).lexically_normal().string();
-    auto core = std::make_shared<ConnectionCore>(db, source);
+    auto core = std::make_shared<SqliteCore>(db, source);
     registerSqlFunctions(db);
     // Fails here, not at the first query, for a file that is not a database.
     core->run("SELECT count(*) FROM sqlite_master");
@@ -136,7 +136,7 @@ const automation::ClassInfo& Connection::classInfo() const {
         ClassBuilder<Connection>("Connection")
             .method("Execute", {{"CommandText", VarType::String}}, VarType::Variant,
                     [](Connection& c, Args& a) -> Variant {
-                        const std::string sql = translateSql(a.text(0));
+                        const std::string sql = c.core()->translate(a.text(0));
                         if (detail::analyzeSelect(sql).isSelect) return Variant(c.core()->query(sql, false, {}));
                         c.core()->run(sql);
                         return Variant();
@@ -164,14 +164,14 @@ void Connection::close() { core_->close(); }
 const std::string& Connection::dataSource() const { return core_->dataSource(); }
 
 long Connection::execute(std::string_view sql, const std::vector<Variant>& params) {
-    return core_->run(translateSql(sql), params);
+    return core_->run(core_->translate(sql), params);
 }
 
 void Connection::executeScript(std::string_view sqliteSql) { core_->script(sqliteSql); }
 
 std::shared_ptr<Recordset> Connection::openRecordset(std::string_view sql, CursorKind, LockKind lock,
                                                      const std::vector<Variant>& params) {
-    return core_->query(translateSql(sql), lock != LockKind::ReadOnly, params);
+    return core_->query(core_->translate(sql), lock != LockKind::ReadOnly, params);
 }
 
 Variant Connection::scalar(std::string_view sql, const std::vector<Variant>& params) {

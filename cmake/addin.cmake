@@ -2,8 +2,9 @@
 #   A platform service: shared library platform_<NAME> built from platform/<NAME>.
 # addin_logic_library(NAME SOURCES... [DEPENDS libs...])
 #   A folder of the system's own logic: static library, position independent.
-# addin_tests(TARGET SOURCES... [DEPENDS libs...])
-#   One GoogleTest executable, registered with CTest.
+# addin_tests(TARGET SOURCES... [DEPENDS libs...] [FIXTURES names...])
+#   One GoogleTest executable, registered with CTest; FIXTURES names the CTest fixtures its tests
+#   need (set up before them, cleaned up after).
 
 find_package(GTest REQUIRED)
 include(GoogleTest)
@@ -27,7 +28,7 @@ function(addin_logic_library name)
 endfunction()
 
 function(addin_tests target)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;DEPENDS;FIXTURES" ${ARGN})
   if(NOT BUILD_TESTING)
     return()
   endif()
@@ -36,6 +37,10 @@ function(addin_tests target)
   target_link_libraries(${target} PRIVATE ${A_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE
     ADDIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ADDIN_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  set(fixtures)
+  if(A_FIXTURES)
+    set(fixtures FIXTURES_REQUIRED "${A_FIXTURES}")
+  endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT
-    "ADDIN_REGISTRY=${CMAKE_BINARY_DIR}/lib/components.reg")
+    "ADDIN_REGISTRY=${CMAKE_BINARY_DIR}/lib/components.reg" ${fixtures})
 endfunction()

@@ -9,6 +9,8 @@
 #include "platform/db/sqlite_core.h"
 #include "platform/db/dialect.h"
 #include "platform/db/errors.h"
+#include "platform/db/odbc_core.h"
+#include "platform/db/odbc_text.h"
 #include "platform/db/sql_functions.h"
 #include "platform/db/sql_tokens.h"
 
@@ -59,6 +61,11 @@ std::shared_ptr<ConnectionCore> openCore(const std::string& path, int flags) {
 ConnectionDescription ConnectionDescription::parse(std::string_view text) {
     ConnectionDescription d;
     if (text.find('=') == std::string_view::npos) return file(trim(text));
+    if (isOdbcText(text)) {
+        d.provider = "ODBC";
+        d.dataSource = std::string(text);
+        return d;
+    }
     std::size_t i = 0;
     while (i < text.size()) {
         const std::size_t eq = text.find('=', i);
@@ -97,7 +104,13 @@ ConnectionDescription ConnectionDescription::file(std::string path) {
     return d;
 }
 
+bool ConnectionDescription::isOdbc() const {
+    return detail::iequals(provider, "ODBC") || detail::iequals(provider.substr(0, 7), "MSDASQL") ||
+           isOdbcText(dataSource);
+}
+
 bool ConnectionDescription::isSQLite() const {
+    if (isOdbc()) return false;
     std::string p = provider;
     for (char& c : p) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     // The Access engines' providers name the host file, which is a SQLite file here.
@@ -112,6 +125,10 @@ Connection::Connection(std::shared_ptr<ConnectionCore> core) : core_(std::move(c
 Connection::~Connection() = default;
 
 std::shared_ptr<Connection> Connection::open(const ConnectionDescription& d) {
+    if (d.isOdbc()) {
+        const OdbcText text = odbcText(d);
+        return std::shared_ptr<Connection>(new Connection(OdbcCore::connect(text.full, text.shown, text.password)));
+    }
     if (!d.isSQLite())
         automation::raise(errors::ProviderNotFound,
                           "Provider cannot be found. It may not be properly installed. (" + d.provider + ")");

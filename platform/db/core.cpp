@@ -5,7 +5,6 @@
 #include "platform/automation/error.h"
 #include "platform/db/errors.h"
 #include "platform/db/recordset_state.h"
-#include "platform/db/sql_tokens.h"
 
 namespace db {
 
@@ -94,8 +93,8 @@ int ConnectionCore::userLevel() const {
 
 long ConnectionCore::updateRow(const std::string& table, std::int64_t rowid, const std::vector<std::string>& columns,
                                const std::vector<Variant>& values) {
-    std::string sql = "UPDATE " + detail::quoteIdentifier(table) + " SET ";
-    for (std::size_t k = 0; k < columns.size(); ++k) sql += (k ? ", " : "") + detail::quoteIdentifier(columns[k]) + " = ?";
+    std::string sql = "UPDATE " + quote(table) + " SET ";
+    for (std::size_t k = 0; k < columns.size(); ++k) sql += (k ? ", " : "") + quote(columns[k]) + " = ?";
     sql += " WHERE " + rowIdentity(table) + " = ?";
     std::vector<Variant> params = values;
     params.push_back(Variant(static_cast<double>(rowid)));
@@ -103,12 +102,12 @@ long ConnectionCore::updateRow(const std::string& table, std::int64_t rowid, con
 }
 
 void ConnectionCore::restoreRow(const std::string& table, std::int64_t rowid) {
-    run("INSERT INTO " + detail::quoteIdentifier(table) + " (" + rowIdentity(table) + ") VALUES (?)",
+    run("INSERT INTO " + quote(table) + " (" + rowIdentity(table) + ") VALUES (?)",
         {Variant(static_cast<double>(rowid))});
 }
 
 void ConnectionCore::deleteRow(const std::string& table, std::int64_t rowid) {
-    run("DELETE FROM " + detail::quoteIdentifier(table) + " WHERE " + rowIdentity(table) + " = ?",
+    run("DELETE FROM " + quote(table) + " WHERE " + rowIdentity(table) + " = ?",
         {Variant(static_cast<double>(rowid))});
 }
 

@@ -84,6 +84,8 @@ public:
     void detach(RecordsetState*) noexcept;
 
 protected:
+    // A table or column name, quoted for the engine.
+    virtual std::string quote(std::string_view name) const = 0;
     // The engine's own name for the identity of a table's rows, quoted.
     virtual std::string rowIdentity(const std::string& table) = 0;
     virtual void closeEngine() noexcept = 0;

@@ -69,6 +69,8 @@ void SqliteCore::fail() const {
     automation::raise(errors::DatabaseError, db_ ? sqlite3_errmsg(db_) : "The database is closed.");
 }
 
+std::string SqliteCore::quote(std::string_view name) const { return detail::quoteIdentifier(name); }
+
 std::string SqliteCore::translate(std::string_view accessSql) const { return translateSql(accessSql); }
 
 long SqliteCore::run(std::string_view sql, const std::vector<Variant>& params) {

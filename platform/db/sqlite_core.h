@@ -61,6 +61,7 @@ public:
                  std::vector<automation::Variant>& values) override;
 
 protected:
+    std::string quote(std::string_view name) const override;
     std::string rowIdentity(const std::string&) override { return "_rowid_"; }
     void closeEngine() noexcept override;
     bool transactionEnded() override { return sqlite3_get_autocommit(handle()) != 0; }

@@ -33,6 +33,18 @@ std::string withoutSecret(std::string text, const std::string& secret) {
     return text;
 }
 
+// One statement per call, as the embedded engine takes them: a text with a second statement is
+// refused, not run.
+void requireOneStatement(std::string_view sql) {
+    bool ended = false;
+    for (const detail::Token& t : detail::tokenize(sql)) {
+        if (t.kind == detail::TokenKind::Semicolon)
+            ended = true;
+        else if (ended)
+            automation::raise(errors::DatabaseError, "Characters found after end of SQL statement.");
+    }
+}
+
 SqlTarget targetOf(const std::string& dbmsName) {
     const std::string name = lower(dbmsName);
     if (name.find("postgres") != std::string::npos) return SqlTarget::PostgreSQL;
@@ -117,6 +129,7 @@ std::string OdbcCore::quote(std::string_view name) const {
 }
 
 long OdbcCore::run(std::string_view sql, const std::vector<Variant>& params) {
+    requireOneStatement(sql);
     odbc::Statement st(handle());
     st.execute(sql, params);
     return st.columnCount() == 0 ? st.rowCount() : 0;
@@ -310,6 +323,7 @@ std::shared_ptr<Recordset> OdbcCore::query(std::string_view sql, bool updatable,
     const bool withRowid = !state->table.empty();
     state->updatable = withRowid;
 
+    requireOneStatement(text);
     odbc::Statement st(handle());
     st.execute(text, params);
     const int first = withRowid ? 1 : 0;

@@ -68,7 +68,7 @@ bool isAny(std::string_view key, std::initializer_list<std::string_view> names) 
 }
 
 std::string valueText(const std::string& value) {
-    if (value.find_first_of(";{}=") == std::string::npos && value == trim(value)) return value;
+    if (value.find_first_of(";{}= ") == std::string::npos) return value;
     std::string out = "{";
     for (char c : value) out += c == '}' ? std::string("}}") : std::string(1, c);
     return out + "}";

@@ -27,7 +27,16 @@ struct Node {
     bool group = false;
 };
 
-std::vector<Node> nest(const std::vector<Token>& tokens, std::size_t& i, bool inner, std::string_view sql) {
+// Deeper than any query a person writes; the limit keeps the nesting, the translation and the
+// tree's destruction (all one call per level) well inside the stack.
+constexpr int maxNesting = 200;
+
+std::vector<Node> nest(const std::vector<Token>& tokens, std::size_t& i, int depth, std::string_view sql) {
+    const bool inner = depth > 0;
+    if (depth > maxNesting)
+        automation::raise(errors::DatabaseError, "Query expression nested too deeply (more than " +
+                                                     std::to_string(maxNesting) + " parentheses): '" +
+                                                     std::string(sql) + "'.");
     std::vector<Node> nodes;
     while (i < tokens.size()) {
         const Token& t = tokens[i];
@@ -40,7 +49,7 @@ std::vector<Node> nest(const std::vector<Token>& tokens, std::size_t& i, bool in
         ++i;
         if (t.kind == TokenKind::LParen) {
             n.group = true;
-            n.children = nest(tokens, i, true, sql);
+            n.children = nest(tokens, i, depth + 1, sql);
             if (i >= tokens.size())
                 automation::raise(errors::DatabaseError, "Missing ) in query expression '" + std::string(sql) + "'.");
             n.close = tokens[i++];
@@ -324,7 +333,7 @@ std::string dateLiteral(std::string_view inside) {
 std::string translateSql(std::string_view accessSql) {
     const std::vector<Token> tokens = detail::tokenize(accessSql);
     std::size_t i = 0;
-    std::vector<Node> nodes = nest(tokens, i, false, accessSql);
+    std::vector<Node> nodes = nest(tokens, i, 0, accessSql);
     return Translator(accessSql).level(std::move(nodes));
 }
 

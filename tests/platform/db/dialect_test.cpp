@@ -56,6 +56,23 @@ TEST(Translation, RefusesBrokenText) {
         EXPECT_THROW(db::translateSql(text), automation::AutomationError) << text;
 }
 
+// Nesting is bounded by a clear error, not by the stack: a query as deep as people write goes
+// through, a hostile one is refused whether or not its parentheses balance.
+TEST(Translation, BoundsNesting) {
+    const auto nested = [](int depth, bool closed) {
+        return "SELECT " + std::string(depth, '(') + "1" + std::string(closed ? depth : 0, ')');
+    };
+    EXPECT_EQ(db::translateSql(nested(150, true)), nested(150, true));
+    for (const auto& text : {nested(10000, true), nested(100000, false)}) {
+        try {
+            db::translateSql(text);
+            ADD_FAILURE() << "accepted " << text.size() << " characters";
+        } catch (const automation::AutomationError& e) {
+            EXPECT_NE(e.description().find("nested too deeply"), std::string::npos) << e.description().substr(0, 80);
+        }
+    }
+}
+
 // The statements as SQLite runs them, on a small table.
 class Dialect : public ::testing::Test {
 protected:

@@ -119,7 +119,7 @@ SQLHDBC OdbcCore::handle() const {
     return dbc_;
 }
 
-std::string OdbcCore::translate(std::string_view accessSql) const { return translateSql(accessSql); }
+std::string OdbcCore::translate(std::string_view accessSql) const { return translateSql(accessSql, target_); }
 
 std::string OdbcCore::quote(std::string_view name) const {
     // PostgreSQL folds the unquoted names of the schema to lower case; names are matched without

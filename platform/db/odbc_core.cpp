@@ -34,15 +34,18 @@ std::string withoutSecret(std::string text, const std::string& secret) {
 }
 
 // One statement per call, as the embedded engine takes them: a text with a second statement is
-// refused, not run.
-void requireOneStatement(std::string_view sql) {
+// refused, not run. True when the statement creates, changes or drops something.
+bool checkOneStatement(std::string_view sql) {
+    const std::vector<detail::Token> tokens = detail::tokenize(sql);
     bool ended = false;
-    for (const detail::Token& t : detail::tokenize(sql)) {
+    for (const detail::Token& t : tokens) {
         if (t.kind == detail::TokenKind::Semicolon)
             ended = true;
         else if (ended)
             automation::raise(errors::DatabaseError, "Characters found after end of SQL statement.");
     }
+    return !tokens.empty() && (detail::isWord(tokens.front(), "CREATE") || detail::isWord(tokens.front(), "ALTER") ||
+                               detail::isWord(tokens.front(), "DROP"));
 }
 
 SqlTarget targetOf(const std::string& dbmsName) {
@@ -129,7 +132,8 @@ std::string OdbcCore::quote(std::string_view name) const {
 }
 
 long OdbcCore::run(std::string_view sql, const std::vector<Variant>& params) {
-    requireOneStatement(sql);
+    // A table created, changed or dropped is looked up again.
+    if (checkOneStatement(sql)) columns_.clear();
     odbc::Statement st(handle());
     st.execute(sql, params);
     return st.columnCount() == 0 ? st.rowCount() : 0;
@@ -323,7 +327,7 @@ std::shared_ptr<Recordset> OdbcCore::query(std::string_view sql, bool updatable,
     const bool withRowid = !state->table.empty();
     state->updatable = withRowid;
 
-    requireOneStatement(text);
+    checkOneStatement(text);
     odbc::Statement st(handle());
     st.execute(text, params);
     const int first = withRowid ? 1 : 0;

@@ -153,6 +153,13 @@ TEST_F(PostgreSQLThroughODBC, TransactionsCommitRollBackAndNest) {
     EXPECT_THROW(conn().execute("INSERT INTO docDocumentCFD (NoSuchColumn) VALUES (1)"), automation::AutomationError);
     conn().rollbackTrans();
     EXPECT_EQ(count("SELECT count(*) FROM docDocumentCFD"), 2);
+    // As on the embedded engine, the failed statement alone is undone: the transaction goes on.
+    conn().beginTrans();
+    insert(7);
+    EXPECT_THROW(conn().execute("INSERT INTO docDocumentCFD (NoSuchColumn) VALUES (1)"), automation::AutomationError);
+    insert(8);
+    conn().commitTrans();
+    EXPECT_EQ(count("SELECT count(*) FROM docDocumentCFD WHERE DocumentID IN (7, 8)"), 2);
 }
 
 TEST_F(PostgreSQLThroughODBC, AccessDialectIsTranslatedForTheEngine) {

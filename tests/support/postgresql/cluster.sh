@@ -29,7 +29,7 @@ stop_cluster() {
   bin=$(sed -n 's/^BIN_DIR=//p' "$env_file")
   owner=$(sed -n 's/^OWNER=//p' "$env_file")
   if [ -n "$dir" ] && [ -d "$dir" ]; then
-    [ -f "$dir/data/postmaster.pid" ] && as_owner "$bin/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1
+    [ -f "$dir/data/postmaster.pid" ] && (cd "$dir" && as_owner "$bin/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1)
     rm -rf "$dir"
   fi
   rm -f "$env_file"
@@ -61,6 +61,7 @@ fi
 
 dir=$(mktemp -d /tmp/addin-pg.XXXXXX) || unavailable "no temporary folder"
 chmod 755 "$dir"
+cd "$dir"  # the owner may not enter the folder the tests run from
 mkdir -p "$dir/data" "$dir/socket"
 head -c 18 /dev/urandom | base64 | tr -d '/+=' >"$dir/password"
 chmod 600 "$dir/password"
@@ -92,7 +93,6 @@ USER=$user
 PASSWORD_FILE=$dir/password
 DRIVER=$driver
 END
-    [ "$(id -u)" = 0 ] && { cp "$dir/password" "$state/password"; chmod 600 "$state/password"; sed -i "s|^PASSWORD_FILE=.*|PASSWORD_FILE=$state/password|" "$env_file"; }
     echo "PostgreSQL cluster ready on 127.0.0.1:$port"
     exit 0
   fi

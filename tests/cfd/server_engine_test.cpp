@@ -35,8 +35,7 @@ protected:
                                "VALUES (7, 0, 'AAA010101AAA', 0)");
         // The profile as a user writes it: the driver's text, then the catalog and the account.
         const pgtest::Cluster& c = pgtest::cluster();
-        config::set("Orrick", "CFDServer1.DataSource",
-                    "Driver=" + c.driver + ";Server=" + c.host + ";Port=" + c.port);
+        config::set("Orrick", "CFDServer1.DataSource", c.serverText());
         config::set("Orrick", "CFDServer1.InitialCatalog", remote->name());
         config::set("Orrick", "CFDServer1.UserID", c.user);
         config::set("Orrick", "CFDServer1.Password", c.password);
@@ -146,7 +145,7 @@ TEST(PostgreSQLThroughODBCDriver, TwoInvoicesAreUploadedIssuedAndPulledBack) {
     const std::vector<std::pair<const char*, std::string>> environment = {
         {"ADDIN_REGISTRY", (folder / "components.reg").string()},
         {"ORRICK_DATA_DIR", folder.string()},
-        {"ADDIN_ORRICK_CFDSERVER1_DATASOURCE", "Driver=" + c.driver + ";Server=" + c.host + ";Port=" + c.port},
+        {"ADDIN_ORRICK_CFDSERVER1_DATASOURCE", c.serverText()},
         {"ADDIN_ORRICK_CFDSERVER1_INITIALCATALOG", remote.name()},
         {"ADDIN_ORRICK_CFDSERVER1_USERID", c.user},
         {"ADDIN_ORRICK_CFDSERVER1_PASSWORD", c.password},

@@ -215,7 +215,7 @@ TEST_F(PostgreSQLThroughODBC, APasswordIsNeverInAnErrorTextNorInTheDataSource) {
     EXPECT_NE(conn().dataSource().find(server->name()), std::string::npos);
     const std::string wrong = "Wr0ng-" + cluster.password;
     db::ConnectionDescription profile;
-    profile.dataSource = "Driver=" + cluster.driver + ";Server=" + cluster.host + ";Port=" + cluster.port;
+    profile.dataSource = cluster.serverText();
     profile.initialCatalog = server->name();
     profile.userId = cluster.user;
     for (const std::string& password : {wrong, std::string("Pwd=" + cluster.user)}) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 
@@ -39,6 +40,9 @@ Cluster load() {
     c.port = state["PORT"];
     c.user = state["USER"];
     c.driver = state["DRIVER"];
+    // The driver manager finds the driver in the cluster's own list (cluster.sh); the host
+    // driver that a test runs inherits it.
+    ::setenv("ODBCSYSINI", state["ODBCSYSINI"].c_str(), 1);
     std::ifstream password(state["PASSWORD_FILE"]);
     std::getline(password, c.password);
     c.ready = true;
@@ -52,8 +56,11 @@ std::shared_ptr<db::Connection> openAdministration() {
 }  // namespace
 
 std::string Cluster::connectionText(const std::string& database) const {
-    return "Driver=" + driver + ";Server=" + host + ";Port=" + port + ";Database=" + database + ";Uid=" + user +
-           ";Pwd=" + password;
+    return serverText() + ";Database=" + database + ";Uid=" + user + ";Pwd=" + password;
+}
+
+std::string Cluster::serverText() const {
+    return "Driver=" + driver + ";Server=" + host + ";Port=" + port;
 }
 
 const Cluster& cluster() {

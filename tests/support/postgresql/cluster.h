@@ -17,6 +17,8 @@ struct Cluster {
     std::string host, port, user, password, driver;
     // An ODBC connection text to one database of the cluster, the account included.
     std::string connectionText(const std::string& database) const;
+    // The driver and the server, without database or account: what a profile's data source holds.
+    std::string serverText() const;
 };
 
 // The cluster as the fixture left it.

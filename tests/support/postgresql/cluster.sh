@@ -32,7 +32,7 @@ stop_cluster() {
     [ -f "$dir/data/postmaster.pid" ] && (cd "$dir" && as_owner "$bin/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1)
     rm -rf "$dir"
   fi
-  rm -f "$env_file"
+  rm -f "$env_file" "$state/odbcinst.ini"
 }
 
 case "$command" in
@@ -82,6 +82,8 @@ for attempt in $(seq 1 20); do
   if as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
        -o "-c listen_addresses=127.0.0.1 -p $port -k $dir/socket -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=40" \
        start >/dev/null 2>&1; then
+    # The driver as the tests name it, without the communication log the package turns on.
+    printf '[PostgreSQL Unicode]\nDriver=%s\nCommLog=0\nDebug=0\n' "$driver" >"$state/odbcinst.ini"
     cat >"$env_file" <<END
 STATUS=ready
 CLUSTER_DIR=$dir
@@ -91,7 +93,8 @@ HOST=127.0.0.1
 PORT=$port
 USER=$user
 PASSWORD_FILE=$dir/password
-DRIVER=$driver
+DRIVER={PostgreSQL Unicode}
+ODBCSYSINI=$state
 END
     echo "PostgreSQL cluster ready on 127.0.0.1:$port"
     exit 0

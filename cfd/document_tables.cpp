@@ -35,6 +35,12 @@ std::string keyCondition(const core::DocumentTypeInfo& info, std::int32_t docume
 
 }  // namespace
 
+bool isCFDDocumentType(std::int16_t documentType) {
+    for (const auto& extra : extras)
+        if (extra.type == documentType) return true;
+    return false;
+}
+
 DocumentTables documentTables(std::int16_t documentType) {
     const Extra& extra = extraOf(documentType);
     return DocumentTables{*core::documentTypeInfo(documentType), extra.lineTable, extra.dateColumn, extra.detailTable};

@@ -18,6 +18,9 @@ struct DocumentTables {
     std::string_view detailTable;        // tvInvoicesCFD
 };
 
+// 5 to 8: the document types that go to the CFD server.
+bool isCFDDocumentType(std::int16_t documentType);
+
 // The tables of a document type; raises for a number other than 5 to 8.
 DocumentTables documentTables(std::int16_t documentType);
 

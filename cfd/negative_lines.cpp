@@ -42,6 +42,8 @@ void fold(db::Connection* conn, std::int16_t documentType, std::int32_t document
     db::Transaction transaction(host);
     auto head = host.openRecordset(header, db::CursorKind::ForwardOnly, db::LockKind::Optimistic);
     if (head->eof()) return;
+    if (isIssued(head->value("CFDStatusID"), head->value("CFDStatusCancelledID")))
+        refuse(documentId, "ya fue emitido como CFD.");
     if (head->value("Currency").isNull()) refuse(documentId, "no tiene divisa para escribir el total en letras.");
     const double discountPercent = core::toNumber(head->value("Discount"));
 
@@ -66,8 +68,9 @@ void fold(db::Connection* conn, std::int16_t documentType, std::int32_t document
         rows->update();
     }
     rows->close();
-    // The new discount percentage is the discount over the kept lines: without them it has no value.
-    if (sum == 0) refuse(documentId, "no le quedan líneas con importe.");
+    // The new discount percentage is the discount over the kept lines: without a positive amount
+    // it has no meaning, and the total would be negative (its words without the sign).
+    if (sum <= 0) refuse(documentId, "no le quedan líneas con importe.");
 
     const double discount = folded + roundTo(sum * discountPercent / 100, 2);
     const double subTotal = roundTo(sum, 2);

@@ -1,6 +1,7 @@
 #include "cfd/operations.h"
 
 #include "cfd/negative_lines.h"
+#include "cfd/server_connection.h"
 #include "cfd/session.h"
 #include "cfd/status_sync.h"
 #include "cfd/submission_run.h"
@@ -23,6 +24,15 @@ Session sessionOf(const core::ClsMain& self) {
     return Session{core::hostConnection(), self.moduleId(), state.allIds, state.softwareVersion};
 }
 
+// Each member is one call of the host: it may try a server that an earlier call could not reach.
+template <typename Operation>
+auto serverCall(Operation operation) {
+    return [operation](core::ClsMain& self, Args& args) {
+        beginServerCall();
+        return operation(self, args);
+    };
+}
+
 bool optionalFlag(const Args& args, std::size_t index) {
     return args.has(index) && !args.at(index).isEmptyOrNull() && args.boolean(index);
 }
@@ -30,22 +40,22 @@ bool optionalFlag(const Args& args, std::size_t index) {
 }  // namespace
 
 void provideOperations() {
-    core::provideOperation("ProcessCFD", [](core::ClsMain& self, Args&) {
+    core::provideOperation("ProcessCFD", serverCall([](core::ClsMain& self, Args&) {
         if (processCFD(sessionOf(self))) self.setRefreshGrid(true);
         return Variant();
-    });
-    core::provideOperation("SendCFD", [](core::ClsMain& self, Args& args) {
+    }));
+    core::provideOperation("SendCFD", serverCall([](core::ClsMain& self, Args& args) {
         sendCFD(sessionOf(self), args.integer(0), args.longValue(1), optionalFlag(args, 2));
         return Variant();
-    });
-    core::provideOperation("RefreshCFDStatusFromServer", [](core::ClsMain&, Args&) {
+    }));
+    core::provideOperation("RefreshCFDStatusFromServer", serverCall([](core::ClsMain&, Args&) {
         refreshCFDStatusFromServer(core::hostConnection());
         return Variant();
-    });
-    core::provideOperation("RefreshCFDStatusFromServerForDocument", [](core::ClsMain&, Args& args) {
+    }));
+    core::provideOperation("RefreshCFDStatusFromServerForDocument", serverCall([](core::ClsMain&, Args& args) {
         refreshDocumentCFDStatus(core::hostConnection(), args.integer(0), args.longValue(1));
         return Variant();
-    });
+    }));
     core::provideOperation("ValidData", [](core::ClsMain&, Args& args) {
         return Variant(validData(core::hostConnection(), args.integer(0), args.longValue(1)));
     });

@@ -13,6 +13,18 @@
 
 namespace cfd {
 
+namespace {
+
+// Whether the current call has tried to open the server already: one attempt (and one message)
+// a call, and a new attempt at the next.
+thread_local bool openTriedInThisCall = false;
+
+bool isOpen(const core::ThreadState::CfdServerConnection& slot) { return slot.connection && slot.connection->isOpen(); }
+
+}  // namespace
+
+void beginServerCall() { openTriedInThisCall = false; }
+
 db::ConnectionDescription cfdServerProfile(db::Connection* hostConn) {
     const bool secondProfile = !core::getParameter(hostConn, "CFDServerDataSource").textOr("").empty();
     const std::string prefix = secondProfile ? "CFDServer2." : "CFDServer1.";
@@ -28,6 +40,7 @@ db::ConnectionDescription cfdServerProfile(db::Connection* hostConn) {
 
 void openCFDServerConnection(db::Connection* hostConn) {
     auto& slot = core::threadState().cfdServerConnection;
+    openTriedInThisCall = true;
     slot.present = true;
     slot.connection.reset();
     try {
@@ -38,7 +51,10 @@ void openCFDServerConnection(db::Connection* hostConn) {
 }
 
 db::ConnectionRef cfdServerConnection(db::Connection* hostConn) {
-    if (!core::threadState().cfdServerConnection.present) openCFDServerConnection(hostConn);
+    const auto& slot = core::threadState().cfdServerConnection;
+    // A server that could not be opened by an earlier call is tried again: it may have been down
+    // for a moment.
+    if (!slot.present || (!isOpen(slot) && !openTriedInThisCall)) openCFDServerConnection(hostConn);
     return openedCFDServerConnection();
 }
 
@@ -46,9 +62,17 @@ db::ConnectionRef openedCFDServerConnection() {
     const auto& slot = core::threadState().cfdServerConnection;
     if (!slot.present)
         automation::raise(automation::errors::ObjectNotSet, "Object variable or With block variable not set");
-    if (!slot.connection || !slot.connection->isOpen())
+    if (!isOpen(slot))
         automation::raise(db::errors::ObjectClosed, "Operation is not allowed when the object is closed.");
     return slot.connection;
+}
+
+std::int32_t businessEntityId(db::Connection* hostConn) {
+    return wholeNumber(core::getParameter(hostConn, "BusinessEntityID"));
+}
+
+void reportCompanyNotRegistered() {
+    ui::inform("Falta dar de alta la empresa en el servidor de facturación electrónica", "Facturación electrónica");
 }
 
 void requestImmediateProcessing(db::Connection& server) {

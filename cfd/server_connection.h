@@ -11,8 +11,10 @@
 //
 // The connection lives in the per-thread state from its first use until an entry-class
 // instance of the thread is released (core::releaseCfdServerConnection). An open that failed
-// leaves the slot present without a connection until then: its users do not open it again, and
-// their statements fail.
+// leaves the slot present without a connection: the statements of that call fail, and the next
+// call of the CFD road (beginServerCall) tries to open it again.
+
+#include <cstdint>
 
 #include "platform/db/connection.h"
 
@@ -27,12 +29,23 @@ db::ConnectionDescription cfdServerProfile(db::Connection* hostConn);
 // stays present but unopened.
 void openCFDServerConnection(db::Connection* hostConn);
 
-// The connection for a server statement: opened first when the slot is empty. Raises when the
-// slot holds a connection that could not be opened.
+// A public operation of the CFD road begins: a server that an earlier call could not open is
+// tried again at its first use.
+void beginServerCall();
+
+// The connection for a server statement: opened first when the slot is empty, or unopened and
+// not yet tried in this call. Raises when it could not be opened.
 db::ConnectionRef cfdServerConnection(db::Connection* hostConn);
 
 // The connection as it stands, never opening it: raises when the slot is empty or unopened.
 db::ConnectionRef openedCFDServerConnection();
+
+// The company's identifier on the CFD server (the host setting "BusinessEntityID"); 0 when the
+// company is not registered there, and then nothing may be uploaded or pulled back: the rows
+// of company 0 would be shared by every unregistered company.
+std::int32_t businessEntityId(db::Connection* hostConn);
+// Tells the user so, in a box titled "Facturación electrónica".
+void reportCompanyNotRegistered();
 
 // Asks the issuing process to handle the queued documents at once.
 void requestImmediateProcessing(db::Connection& server);

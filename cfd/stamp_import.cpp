@@ -20,20 +20,6 @@ namespace {
 constexpr int SealWidth = 90;
 constexpr std::string_view quote = "\"";
 
-// Whether the bytes are well-formed UTF-8; the issuing process may also write Windows-1252.
-bool isUtf8(std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        const std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > bytes.size()) return false;
-        for (std::size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
-        i += length;
-    }
-    return true;
-}
-
 // The folder the files go into, created (one level) when missing.
 std::string documentsFolder(db::Connection* conn) {
     const std::string folder = core::cfdDocumentsFolder(conn);
@@ -51,7 +37,8 @@ std::string writeAndReadBack(const std::string& path, const Variant& bytes) {
     std::string text = fs::readFile(path);
     std::erase(text, '\r');
     std::erase(text, '\n');
-    return isUtf8(text) ? text : runtime::cp1252ToUtf8(text);
+    // The issuing process writes UTF-8 or Windows-1252.
+    return runtime::textFromBytes(text);
 }
 
 // The document's detail row, added with its key when missing.

@@ -23,22 +23,32 @@ void copyWhenGiven(db::Recordset& row, std::string_view column, const Variant& v
     if (!value.isNull()) row.setValue(column, value);
 }
 
+// A status the host has queued (1) is a request the server has not received yet: the server's
+// value would erase it.
+void copyStatus(db::Recordset& row, std::string_view status, std::string_view error, const Variant& serverStatus,
+                const Variant& serverError) {
+    if (isNumber(row.value(status), 1)) return;
+    row.setValue(status, serverStatus);
+    row.setValue(error, nullIfBlank(serverError));
+}
+
 void copyServerStatus(db::Connection* conn, db::Recordset& row, std::int32_t& documentId, std::int16_t type) {
+    // Without a company there is no row of this host's own to read.
+    const std::int32_t company = businessEntityId(conn);
+    if (company == 0) return;
     db::ConnectionRef server = cfdServerConnection(conn);
-    const std::int32_t businessEntityId = wholeNumber(core::getParameter(conn, "BusinessEntityID"));
     auto result = server->openRecordset(
         "SELECT CFDStatusID, CFDStatusCancelledID, CFDStatusError, CFDStatusCancelError, DateDocument, CFDFolio, "
         "CFDSerial, CFDFileXML, CFDFileHTML FROM docDocumentCFD WHERE BusinessEntityID=" +
-            std::to_string(businessEntityId) + " AND DocumentID = " + std::to_string(documentId) +
+            std::to_string(company) + " AND DocumentID = " + std::to_string(documentId) +
             " AND DocumentTypeID=" + std::to_string(type),
         db::CursorKind::Keyset, db::LockKind::ReadOnly);
     if (result->eof()) return;
 
-    row.setValue("CFDStatusID", result->value("CFDStatusID"));
-    row.setValue("CFDStatusError", nullIfBlank(result->value("CFDStatusError")));
-    row.setValue("CFDStatusCancelledID", result->value("CFDStatusCancelledID"));
-    row.setValue("CFDStatusCancelledError", nullIfBlank(result->value("CFDStatusCancelError")));
-    if (type >= core::DocumentType::Invoice && type <= core::DocumentType::FeeReceipt) {
+    copyStatus(row, "CFDStatusID", "CFDStatusError", result->value("CFDStatusID"), result->value("CFDStatusError"));
+    copyStatus(row, "CFDStatusCancelledID", "CFDStatusCancelledError", result->value("CFDStatusCancelledID"),
+               result->value("CFDStatusCancelError"));
+    if (isCFDDocumentType(type)) {
         const auto tables = documentTables(type);
         copyWhenGiven(row, tables.dateColumn, result->value("DateDocument"));
         copyWhenGiven(row, tables.info.numberField, result->value("CFDFolio"));

@@ -20,8 +20,9 @@ void refreshCFDStatusFromServer(db::Connection* conn);
 // query (an unknown type) are raised.
 void refreshDocumentCFDStatus(db::Connection* conn, std::int16_t documentType, std::int32_t documentId);
 
-// The copy for one host row that the caller has open for update. Statuses and error texts are
-// copied as the server holds them; the date, number and series only when the server has a
+// The copy for one host row that the caller has open for update, from the server row of this
+// company (nothing without a registered company). Statuses and error texts are copied as the
+// server holds them, except a status the host has queued (1), which is kept; the date, number and series only when the server has a
 // value, so that a document still waiting keeps the ones the host gave it. Every failure is
 // shown in a box titled "SetCFDStatus" and ends the copy; what was saved before stays saved.
 // documentId receives the row's key.

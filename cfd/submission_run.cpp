@@ -28,19 +28,15 @@ constexpr const char* RunTitle = "Facturación electrónica";
 
 // What the list's table makes of the run.
 struct RunKind {
-    std::int16_t type = 0;
+    std::int16_t type = 0;     // 0: by the note's own TypeNote (credit and charge notes)
     std::string seriesColumn;  // empty: no series check
     std::string ticketCondition;
 };
 
-std::optional<RunKind> runKind(db::Connection* conn, const std::string& table, const std::string& keys) {
+std::optional<RunKind> runKind(const std::string& table) {
     if (table == "tvInvoices") return RunKind{core::DocumentType::Invoice, "SeriesInvoiceNumber", "Ticket=0 AND "};
     if (table == "tvHonoraryNotes") return RunKind{core::DocumentType::FeeReceipt, "SeriesInvoiceNumber", ""};
-    if (table == "tvCreditNotes") {
-        // One lookup types the whole run: the first row the database returns.
-        const double typeNote = core::toNumber(core::lookupField(conn, "TypeNote", "tvCreditNotes", "CreditNoteID IN(" + keys + ")"));
-        return RunKind{typeNote == 0 ? core::DocumentType::CreditNote : core::DocumentType::ChargeNote, "", ""};
-    }
+    if (table == "tvCreditNotes") return RunKind{0, "", ""};
     return std::nullopt;
 }
 
@@ -58,8 +54,11 @@ public:
 
     bool go() {
         core::requireConnection(conn_);
-        if (wholeNumber(core::getParameter(conn_, "BusinessEntityID")) == 0)
-            ui::inform("Falta dar de alta la empresa en el servidor de facturación electrónica", RunTitle);
+        // Nothing is checked, queued or uploaded for a company the server does not know.
+        if (businessEntityId(conn_) == 0) {
+            reportCompanyNotRegistered();
+            return false;
+        }
 
         table_ = core::getModuleTableName(conn_, session_.moduleId);
         key_ = core::getModuleFieldName(conn_, session_.moduleId);
@@ -69,7 +68,7 @@ public:
         }
         if (!selectedKeys()) return false;
 
-        const auto kind = runKind(conn_, table_, keys_);
+        const auto kind = runKind(table_);
         const double firstDone = core::toNumber(core::lookupField(conn_, "Min(" + db::quoteName(key_) + ") AS MinID",
                                                                   table_, "CFDStatusID=3 AND Deleted=0"));
         if (!kind)
@@ -79,7 +78,7 @@ public:
 
         checkAndQueue(firstDone);
         pullBackPending();
-        if (uploadQueued() > 0) requestImmediateProcessing(*openedCFDServerConnection());
+        if (uploadQueued() > 0) requestImmediateProcessing(*cfdServerConnection(conn_));
         return true;
     }
 
@@ -87,6 +86,13 @@ private:
     db::Connection& host() { return core::requireConnection(conn_); }
     std::string quotedTable() const { return db::quoteName(table_); }
     std::string quotedKey() const { return db::quoteName(key_); }
+
+    // Each note goes under its own kind: a credit note (TypeNote 0) as 6, a charge note as 7.
+    std::int16_t typeOf(const db::Recordset& row) const {
+        if (kind_.type != 0) return kind_.type;
+        return core::toNumber(row.value("TypeNote")) == 0 ? core::DocumentType::CreditNote
+                                                          : core::DocumentType::ChargeNote;
+    }
 
     // The selection as a checked list of numbers; a message for none or a malformed one.
     bool selectedKeys() {
@@ -131,16 +137,30 @@ private:
                                   " es anterior al envio del primer CFD. Esta seguro de querer procesarlo?",
                               core::componentName()))
                 continue;
-            const auto check = checkDocument(conn_, kind_.type, key.toLong());
+            const bool canceled = rows->hasField("Canceled") && isTrue(rows->value("Canceled"));
+            if (canceled && !isNumber(rows->value("CFDStatusID"), 3)) {
+                // Not issued and cancelled: it is never issued. Only its cancellation is queued,
+                // for the upload to settle against what the server holds; there is nothing to
+                // check in a document that will not be sent.
+                if (isStatusToQueue(rows->value("CFDStatusCancelledID"))) {
+                    rows->setValue("CFDStatusCancelledID", std::int16_t{1});
+                    rows->update();
+                }
+                continue;
+            }
+            const auto check = checkDocument(conn_, typeOf(*rows), key.toLong());
             if (check.outcome == DocumentCheck::Outcome::Refused) {
                 ui::inform(check.text, "Error");
                 continue;
             }
-            // A check that could not be completed has shown why; the document waits for the next run.
-            if (check.outcome == DocumentCheck::Outcome::Failed) continue;
-            if (isStatusToQueue(rows->value("CFDStatusID"))) rows->setValue("CFDStatusID", std::int16_t{1});
-            if (rows->hasField("Canceled") && isTrue(rows->value("Canceled")) &&
-                isStatusToQueue(rows->value("CFDStatusCancelledID")))
+            if (check.outcome == DocumentCheck::Outcome::Failed) {
+                // The check could not be completed: the document waits for the next run.
+                ui::inform(check.text, core::componentName());
+                continue;
+            }
+            if (!canceled && isStatusToQueue(rows->value("CFDStatusID"))) rows->setValue("CFDStatusID", std::int16_t{1});
+            // Marked Canceled here means issued: its cancellation is what goes.
+            if (canceled && isStatusToQueue(rows->value("CFDStatusCancelledID")))
                 rows->setValue("CFDStatusCancelledID", std::int16_t{1});
             rows->update();
         }
@@ -154,20 +174,20 @@ private:
                                          db::CursorKind::ForwardOnly, db::LockKind::Optimistic);
         for (; !rows->eof(); rows->moveNext()) {
             std::int32_t id = rows->value(key_).toLong();
-            setCFDStatus(conn_, *rows, id, kind_.type);
+            setCFDStatus(conn_, *rows, id, typeOf(*rows));
         }
         rows->close();
     }
 
-    // Every queued document of the table goes, selected or not, under the run's type.
+    // Every queued document of the table goes, selected or not; the count is of the documents
+    // handed over.
     int uploadQueued() {
         auto rows = host().openRecordset("SELECT * FROM " + quotedTable() + " WHERE " + kind_.ticketCondition +
                                              "Deleted=0 AND (CFDStatusID IN(1) OR CFDStatusCancelledID IN(1))",
                                          db::CursorKind::ForwardOnly, db::LockKind::Optimistic);
         int uploads = 0;
         for (; !rows->eof(); rows->moveNext()) {
-            sendCFD(session_, kind_.type, rows->value(key_).toLong(), false);
-            ++uploads;
+            if (sendCFD(session_, typeOf(*rows), rows->value(key_).toLong(), false)) ++uploads;
         }
         rows->close();
         return uploads;

@@ -22,15 +22,16 @@ using automation::Variant;
 
 namespace {
 
-// The host row of the module's list that carries the document's statuses.
+// The host row that carries the document's statuses: the document's own row, in the table of
+// its type (a fee receipt sent from another list still marks the fee receipt).
 struct StatusRow {
     std::string table;
     std::string key;
     std::string query;
 
-    StatusRow(const Session& session, std::int32_t documentId)
-        : table(core::getModuleTableName(session.conn, session.moduleId)),
-          key(core::getModuleFieldName(session.conn, session.moduleId)),
+    StatusRow(std::int16_t type, std::int32_t documentId)
+        : table(documentTables(type).info.table),
+          key(documentTables(type).info.keyField),
           query("SELECT * FROM " + db::quoteName(table) + " WHERE " + db::quoteName(key) + "=" +
                 std::to_string(documentId)) {}
 
@@ -39,15 +40,17 @@ struct StatusRow {
     }
 };
 
-// Moves the statuses that stand at `from` (1, queued) to `to`, clearing their error texts; the
+enum class Statuses { Issue, Cancel, Both };
+
+// Moves the chosen statuses that stand at 1 (queued) to `to`, clearing their error texts; the
 // cancel status only for a row marked Canceled.
-void moveQueuedStatuses(db::Connection& host, const StatusRow& status, double to) {
+void moveQueuedStatuses(db::Connection& host, const StatusRow& status, double to, Statuses which) {
     auto row = status.open(host);
-    if (core::toNumber(row->value("CFDStatusID")) == 1) {
+    if (which != Statuses::Cancel && core::toNumber(row->value("CFDStatusID")) == 1) {
         row->setValue("CFDStatusID", to);
         row->setValue("CFDStatusError", Variant::null());
     }
-    if (row->hasField("Canceled") && isTrue(row->value("Canceled")) &&
+    if (which != Statuses::Issue && row->hasField("Canceled") && isTrue(row->value("Canceled")) &&
         core::toNumber(row->value("CFDStatusCancelledID")) == 1) {
         row->setValue("CFDStatusCancelledID", to);
         row->setValue("CFDStatusCancelledError", Variant::null());
@@ -74,6 +77,10 @@ bool companyOnTest(db::Connection& server, std::int32_t businessEntityId) {
     return onTest;
 }
 
+bool isMarkedCanceled(const db::Recordset& document) {
+    return document.hasField("Canceled") && isTrue(document.value("Canceled"));
+}
+
 // Issued (3) with the cancellation requested (1). Decided as the original's three-valued "And":
 // a Null that leaves the answer open cannot be taken as either.
 bool isCancellation(const db::Recordset& document) {
@@ -87,27 +94,70 @@ bool isCancellation(const db::Recordset& document) {
 // The server row's cancel status goes to -2 (being written) when the host asks for the
 // cancellation of a document marked Canceled.
 void markPendingCancellation(db::Recordset& server, const db::Recordset& document) {
-    if (document.hasField("Canceled") && isTrue(document.value("Canceled")) &&
-        isNumber(document.value("CFDStatusCancelledID"), 1))
+    if (isMarkedCanceled(document) && isNumber(document.value("CFDStatusCancelledID"), 1))
         server.setValue("CFDStatusCancelledID", std::int16_t{-2});
 }
 
-void upload(const Session& session, std::int16_t type, std::int32_t id, bool forceProcess) {
+// The server issued the document before the host learnt of it: the host records the issue, so
+// that its cancellation can go.
+void recordIssued(db::Connection& host, const StatusRow& status) {
+    auto row = status.open(host);
+    row->setValue("CFDStatusID", std::int16_t{3});
+    row->setValue("CFDStatusError", Variant::null());
+    row->update();
+    row->close();
+}
+
+// A cancelled document that has not been issued is never issued. When it never reached the
+// server there is nothing left to cancel: its cancellation is recorded as done and the issue it
+// may have been queued for is dropped. When the server has its row (handed over, refused or left
+// incomplete), the host takes the statuses the server holds; a cancellation still wanted goes
+// once the issue is done, when a later run queues it again.
+void settleUnissuedCancellation(db::Connection& host, const StatusRow& status, const db::Recordset* server) {
+    auto row = status.open(host);
+    if (!server) {
+        if (core::toNumber(row->value("CFDStatusID")) == 1) {
+            row->setValue("CFDStatusID", std::int16_t{0});
+            row->setValue("CFDStatusError", Variant::null());
+        }
+        row->setValue("CFDStatusCancelledID", std::int16_t{3});
+        row->setValue("CFDStatusCancelledError", Variant::null());
+    } else {
+        row->setValue("CFDStatusID", server->value("CFDStatusID"));
+        row->setValue("CFDStatusError", nullIfBlank(server->value("CFDStatusError")));
+        row->setValue("CFDStatusCancelledID", server->value("CFDStatusCancelledID"));
+        row->setValue("CFDStatusCancelledError", nullIfBlank(server->value("CFDStatusCancelError")));
+    }
+    row->update();
+    row->close();
+}
+
+// The server row of the company, document and type; a row of another company or type is never
+// touched.
+std::string serverRowQuery(std::int32_t businessEntityId, std::int16_t type, std::int32_t id) {
+    return "SELECT * FROM docDocumentCFD WHERE BusinessEntityID=" + std::to_string(businessEntityId) +
+           " AND DocumentID=" + std::to_string(id) + " AND DocumentTypeID=" + std::to_string(type);
+}
+
+bool upload(const Session& session, std::int16_t type, std::int32_t id, bool forceProcess) {
     db::Connection& host = core::requireConnection(session.conn);
-    const std::int32_t businessEntityId = wholeNumber(core::getParameter(session.conn, "BusinessEntityID"));
-    const StatusRow status(session, id);
-    if (isDone(host, status)) return;
+    const std::int32_t businessEntity = businessEntityId(session.conn);
+    if (businessEntity == 0) {
+        reportCompanyNotRegistered();
+        return false;
+    }
+    const StatusRow status(type, id);
+    if (isDone(host, status)) return false;
 
     db::ConnectionRef server = cfdServerConnection(session.conn);
-    const bool onTest = companyOnTest(*server, businessEntityId);
-    const std::string serverKey = "BusinessEntityID=" + std::to_string(businessEntityId) +
-                                  " AND DocumentID=" + std::to_string(id) + " AND DocumentTypeID=" + std::to_string(type);
-    auto serverRow = server->openRecordset("SELECT * FROM docDocumentCFD WHERE " + serverKey, db::CursorKind::Keyset,
+    const bool onTest = companyOnTest(*server, businessEntity);
+    // One upload is one transaction on the server: the issuing process and the other hosts see
+    // the row, its lines and its hand-over together or not at all.
+    db::Transaction transaction(*server);
+    auto serverRow = server->openRecordset(serverRowQuery(businessEntity, type, id), db::CursorKind::Keyset,
                                            db::LockKind::Optimistic);
-    bool goesAhead = true;
-    if (serverRow->eof()) {
-        serverRow->addNew();
-    } else {
+    const bool hasRow = !serverRow->eof();
+    if (hasRow) {
         const double hostCancel = core::toNumber(core::lookupField(
             session.conn, "CFDStatusCancelledID", status.table, db::quoteName(status.key) + "=" + std::to_string(id)));
         if (hostCancel == 1 && isNumber(serverRow->value("CFDStatusCancelledID"), 3)) {
@@ -115,54 +165,73 @@ void upload(const Session& session, std::int16_t type, std::int32_t id, bool for
             host.execute("UPDATE " + db::quoteName(status.table) +
                          " SET CFDStatusCancelledError=Null, CFDStatusCancelledID=3 WHERE " + db::quoteName(status.key) +
                          "=" + std::to_string(id));
-            goesAhead = false;
-        } else if (hostCancel != 1 && isNumber(serverRow->value("CFDStatusID"), 3)) {
+            return false;
+        }
+        if (hostCancel != 1 && isNumber(serverRow->value("CFDStatusID"), 3)) {
             ui::messageBox("Esta factura (ID" + std::to_string(id) + ") ya ha sido procesada y no puede volverse a procesar",
                            ui::Buttons::OK, ui::Icon::Information, "Advertencia");
-            goesAhead = false;
+            return false;
         }
     }
 
-    bool cancellation = false;
-    std::int32_t documentCfdId = 0;
-    std::optional<UploadDocument> issue;
-    db::RecordsetRef document;
-    if (goesAhead) {
-        serverRow->setValue("UserName", "admin");
-        document = host.openRecordset(headerQuery(type, id));
-        cancellation = isCancellation(*document);
-        if (!cancellation) {
-            issue.emplace(UploadDocument{session, host, *serverRow, *document, type, id, businessEntityId, onTest});
-            writeIssueHeader(*issue);
+    auto document = host.openRecordset(headerQuery(type, id));
+    if (isMarkedCanceled(*document) && !isNumber(document->value("CFDStatusID"), 3)) {
+        if (!hasRow || !isNumber(serverRow->value("CFDStatusID"), 3)) {
+            settleUnissuedCancellation(host, status, hasRow ? serverRow.get() : nullptr);
+            return false;
         }
-        markPendingCancellation(*serverRow, *document);
-        serverRow->update();
-        documentCfdId = serverRow->value("DocumentCFDID").toLong();
+        recordIssued(host, status);
+        document = host.openRecordset(headerQuery(type, id));
     }
+    const bool cancellation = isCancellation(*document);
+    if (cancellation && !hasRow) {
+        // Issued some other way (or under another type): this server cannot cancel it.
+        ui::messageBox("El documento (ID" + std::to_string(id) +
+                           ") no está en el servidor de facturación electrónica: no se puede enviar su cancelación",
+                       ui::Buttons::OK, ui::Icon::Information, "Advertencia");
+        return false;
+    }
+
+    if (!hasRow) serverRow->addNew();
+    serverRow->setValue("UserName", "admin");
+    std::optional<UploadDocument> issue;
+    if (cancellation) {
+        markPendingCancellation(*serverRow, *document);
+    } else {
+        issue.emplace(UploadDocument{session, host, *serverRow, *document, type, id, businessEntity, onTest});
+        writeIssueHeader(*issue);
+    }
+    serverRow->update();
+    const std::int32_t documentCfdId = serverRow->value("DocumentCFDID").toLong();
     serverRow->close();
-    if (!goesAhead) return;
 
     if (issue) rewriteLines(*issue, documentCfdId);
-    moveQueuedStatuses(host, status, 2);
     const std::string handOver = cancellation ? "UPDATE docDocumentCFD SET CFDStatusCancelledID = 2 WHERE "
                                                 "CFDStatusCancelledID = -2 AND DocumentCFDID="
                                               : "UPDATE docDocumentCFD SET CFDStatusID = 2 WHERE CFDStatusID = -2 AND "
                                                 "DocumentCFDID=";
     server->execute(handOver + std::to_string(documentCfdId));
+    transaction.commit();
+    // The host is told only what was handed over.
+    moveQueuedStatuses(host, status, 2, cancellation ? Statuses::Cancel : Statuses::Issue);
     if (forceProcess) requestImmediateProcessing(*server);
+    return true;
 }
 
 }  // namespace
 
-void sendCFD(const Session& session, std::int16_t documentType, std::int32_t documentId, bool forceProcess) {
+bool sendCFD(const Session& session, std::int16_t documentType, std::int32_t documentId, bool forceProcess) {
     try {
-        upload(session, documentType, documentId, forceProcess);
+        return upload(session, documentType, documentId, forceProcess);
     } catch (const std::exception& failure) {
         ui::setBusyPointer(false);
         ui::inform(describeFailure(failure), core::componentName());
-        // Back to "not submitted": the next run queues the document again and completes the
-        // server row it may have left at -2. A failure here reaches the caller.
-        moveQueuedStatuses(core::requireConnection(session.conn), StatusRow(session, documentId), 0);
+        // Back to "not submitted": the next run queues the document again. The server kept
+        // nothing of this upload. A failure here reaches the caller.
+        if (isCFDDocumentType(documentType))
+            moveQueuedStatuses(core::requireConnection(session.conn), StatusRow(documentType, documentId), 0,
+                               Statuses::Both);
+        return false;
     }
 }
 

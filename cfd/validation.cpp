@@ -85,8 +85,14 @@ public:
         if (retailer_ == "WALMART") {
             if (auto broken = lineBarcodes()) return broken;
         }
-        if (core::toNumber(field("TotalItems")) != core::toNumber(field("Sub Total")))
-            repairInvoiceTotals(core::requireConnection(conn_), documentId_);
+        const double lines = core::toNumber(field("TotalItems"));
+        const double subTotal = core::toNumber(field("Sub Total"));
+        if (lines != subTotal) {
+            if (invoiceIssued())
+                reportIssuedTotalsDiffer(documentId_, lines, subTotal);
+            else
+                repairInvoiceTotals(core::requireConnection(conn_), documentId_);
+        }
         return std::nullopt;
     }
 
@@ -132,6 +138,13 @@ private:
             return "No se especifico el email de cobranza de esta compañia. Vaya a Herramientas/Información "
                    "compañia para especificarlo";
         return std::nullopt;
+    }
+
+    // The invoice's own statuses: the validation row need not carry them.
+    bool invoiceIssued() const {
+        const std::string condition = "InvoiceID=" + std::to_string(documentId_);
+        return isIssued(core::lookupField(conn_, "CFDStatusID", "tvInvoices", condition),
+                        core::lookupField(conn_, "CFDStatusCancelledID", "tvInvoices", condition));
     }
 
     Variant clientGln() const { return core::lookupField(conn_, "InvAddGLN", "tvClients", clientCondition()); }
@@ -189,14 +202,13 @@ DocumentCheck checkDocument(db::Connection* conn, std::int16_t documentType, std
             return {DocumentCheck::Outcome::Refused, *broken};
         return {};
     } catch (const std::exception& failure) {
-        ui::inform(describeFailure(failure), core::componentName());
-        return {DocumentCheck::Outcome::Failed, {}};
+        return {DocumentCheck::Outcome::Failed, describeFailure(failure)};
     }
 }
 
 std::string validData(db::Connection* conn, std::int16_t documentType, std::int32_t documentId) {
-    const auto check = checkDocument(conn, documentType, documentId);
-    return check.outcome == DocumentCheck::Outcome::Refused ? check.text : std::string();
+    // A check that could not finish is no pass: the host gets the failure's text.
+    return checkDocument(conn, documentType, documentId).text;
 }
 
 }  // namespace cfd

@@ -15,19 +15,19 @@ struct DocumentCheck {
     enum class Outcome {
         Passed,   // every rule held (or the type is not checked, or the document is not found)
         Refused,  // `text` is the first rule the document breaks
-        Failed,   // a run-time failure, already shown to the user
+        Failed,   // a run-time failure: `text` is its description
     };
     Outcome outcome = Outcome::Passed;
     std::string text;
 };
 
-// The checks and repairs. A run-time failure (database error, missing column) is shown in an
-// information box with the component's title and ends the check; repairs saved before it stay.
+// The checks and repairs. A run-time failure (database error, missing column) ends the check;
+// repairs saved before it stay. An issued invoice (status 3, or a cancellation under way or
+// done) is never repaired: a difference between its lines and its header is only reported.
 DocumentCheck checkDocument(db::Connection* conn, std::int16_t documentType, std::int32_t documentId);
 
-// The entry class's ValidData: the empty text when the document passes, the first broken rule's
-// text otherwise. After a failure (shown) it gives the empty text too, as the host expects; the
-// submission run tells the two apart through checkDocument.
+// The entry class's ValidData: the empty text when the document passes, else the first broken
+// rule's text, or the failure's description when the check could not finish.
 std::string validData(db::Connection* conn, std::int16_t documentType, std::int32_t documentId);
 
 }  // namespace cfd

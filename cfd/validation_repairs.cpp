@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include "core/amount_words.h"
+#include "core/component.h"
 #include "core/to_number.h"
+#include "platform/ui/message_box.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/text.h"
 
@@ -78,12 +81,23 @@ void repairInvoiceTotals(db::Connection& conn, std::int32_t invoiceId) {
         const double discountPercent = core::toNumber(header->value("Discount"));
         const double discount = round2(sum * discountPercent / 100);
         const double netVat = round2(vat * (100 - discountPercent) / 100);
+        const double total = round2(sum - discount + netVat);
         header->setValue("Sub Total", sum);
-        header->setValue("Total", round2(sum - discount + netVat));
+        header->setValue("VAT", netVat);
+        header->setValue("Total", total);
+        // The words must say the same amount as the figure the server receives.
+        header->setValue("Total letter", core::amountInWords(&conn, total, header->value("Currency").textOr("")));
         header->update();
     }
     header->close();
     transaction.commit();
+}
+
+void reportIssuedTotalsDiffer(std::int32_t invoiceId, double linesTotal, double subTotal) {
+    ui::inform("La factura ID" + std::to_string(invoiceId) +
+                   " ya fue emitida y no se modifica: la suma de sus líneas (" + runtime::format(linesTotal, "0.00") +
+                   ") no coincide con su subtotal (" + runtime::format(subTotal, "0.00") + ")",
+               core::componentName());
 }
 
 }  // namespace cfd

@@ -14,9 +14,14 @@ void cleanClientTaxId(db::Connection& conn, std::int32_t clientId);
 // text stays) and saves it, also when it did not change.
 void padClientPostalCode(db::Connection& conn, std::int32_t clientId);
 
-// Recomputes an invoice's line totals, its Sub Total and Total from its lines, its discount
-// percentage and the lines' VAT rates, all rounded to cents. One transaction: either every line
-// and the header are rewritten or nothing is.
+// Recomputes an invoice's line totals, its Sub Total, VAT and Total from its lines, its discount
+// percentage and the lines' VAT rates, all rounded to cents, and its Total letter (the new total
+// in words, in the invoice's currency). One transaction: either every line and the header are
+// rewritten or nothing is.
 void repairInvoiceTotals(db::Connection& conn, std::int32_t invoiceId);
+
+// Tells the user that an issued invoice's lines and header disagree and that it is left as it
+// is.
+void reportIssuedTotalsDiffer(std::int32_t invoiceId, double linesTotal, double subTotal);
 
 }  // namespace cfd

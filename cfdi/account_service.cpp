@@ -15,7 +15,8 @@ std::string accountServicePage(std::string_view normalPath, std::string_view fal
 std::string postForm(const std::string& address) {
     // The whole request is the address's query: no fields are added and the body stays empty.
     const http::Response response = http::postFormQuery(address, {}, http::Timeouts{});
-    response.raiseOnTransportError();
+    // An error page is no answer of the service, whatever text it holds.
+    response.raiseOnFailure();
     return response.text();
 }
 

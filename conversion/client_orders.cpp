@@ -86,7 +86,7 @@ private:
                              {"Language", order.value("Language")},
                              {"DateDocDelivery", now},
                              {"PaiementType", term},
-                             {"PaiementDueDate", invoiceDueDate(conn, term, now.toDate())},
+                             {"PaiementDueDate", run_.dueDate(term, now.toDate())},
                              {"StaffID", order.value("StaffID")},
                              {"PerformanceType", SingleExhibition},
                              {"Rate", order.value("Rate")},
@@ -126,7 +126,8 @@ private:
 
         db::Recordset& header = run_.header();
         totals_.add(totalsOf(order));
-        writeFields(header, totals_.invoiceFields([&](double total) { return totalInWords(conn, total); }));
+        writeFields(header, totals_.invoiceFields(
+            [&](double total) { return totalInWords(conn, total, header.value("Currency")); }));
         comments_.add(order.value("OrderNumber"));
         header.setValue("Comments", comments_.text());
         header.update();

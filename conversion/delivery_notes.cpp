@@ -75,7 +75,7 @@ public:
 
     void convert(const std::string& keys) {
         const std::string o = side_.orders, n = side_.notes;
-        CommentsText alreadyInvoiced("");  // the note numbers, joined as in comments
+        CommentsText invoicedNotes("");  // the note numbers, joined as in comments
         if (!keys.empty())
             run_.forEachSource(
                 "SELECT " + o + ".*, " + n + ".SendingNoteID, " + n + ".InvoiceIDGlobalized" + " FROM " + o +
@@ -84,8 +84,8 @@ public:
                     ".OrderID, " + n + ".SendingNoteID;",
                 [&](const db::Recordset& note) {
                     // A note that an invoice already took is not invoiced a second time.
-                    if (core::toNumber(note.value("InvoiceIDGlobalized")) != 0) {
-                        alreadyInvoiced.add(note.value("SendingNoteID"));
+                    if (alreadyInvoiced(run_.conn(), side_.kind, note.value("InvoiceIDGlobalized"))) {
+                        invoicedNotes.add(note.value("SendingNoteID"));
                         return;
                     }
                     const auto place = run_.place(note.value(side_.partnerField));
@@ -99,8 +99,8 @@ public:
                     run_.step([&] { addNote(note); });
                 });
         run_.end();
-        if (!alreadyInvoiced.text().empty())
-            ui::inform("Estas remisiones ya están facturadas y no se facturan de nuevo: " + alreadyInvoiced.text(),
+        if (!invoicedNotes.text().empty())
+            ui::inform("Estas remisiones ya están facturadas y no se facturan de nuevo: " + invoicedNotes.text(),
                        core::componentName());
     }
 
@@ -110,7 +110,7 @@ private:
         const Variant number = side_.supplier ? Variant::null() : nextInvoiceNumber(conn);
         const Variant now = runtime::now();
         const Variant term = partnerPaymentTerm(conn, side_.partnerTable, side_.partnerField, run_.partner());
-        const Variant dueDate = invoiceDueDate(conn, term, now.toDate());
+        const Variant dueDate = run_.dueDate(term, now.toDate());
         db::Recordset& header = run_.addHeaderRow();
         if (side_.supplier) {
             const Variant invoiceNo = header.value("InvoiceNo");
@@ -190,7 +190,7 @@ private:
         if (const auto rate = totals_.vatRate()) header.setValue("VAT", *rate);
         header.setValue("Total", totals_.total());
         const Variant total = header.value("Total");
-        writeFields(header, {{"Total letter", totalInWords(conn, core::toNumber(total))},
+        writeFields(header, {{"Total letter", totalInWords(conn, core::toNumber(total), header.value("Currency"))},
                              {"Paid", 0},
                              {"Balance", total}});
         if (!side_.supplier) {

@@ -48,6 +48,8 @@ Variant invoiceDueDate(db::Connection& conn, const Variant& paymentTerm, runtime
     return due;
 }
 
-Variant totalInWords(db::Connection& conn, double total) { return core::amountInWords(&conn, total, "MXN"); }
+Variant totalInWords(db::Connection& conn, double total, const Variant& currency) {
+    return core::amountInWords(&conn, total, core::documentCurrency(&conn, currency));
+}
 
 }  // namespace conversion

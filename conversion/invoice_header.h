@@ -29,8 +29,9 @@ automation::Variant partnerPaymentTerm(db::Connection& conn, std::string_view ta
 automation::Variant invoiceDueDate(db::Connection& conn, const automation::Variant& paymentTerm,
                                    runtime::Date invoiceDate);
 
-// The amount in words that converted invoices carry: always read in the base currency's words.
-automation::Variant totalInWords(db::Connection& conn, double total);
+// The amount in words that converted invoices carry, in the invoice's currency (the base
+// currency when the invoice names none).
+automation::Variant totalInWords(db::Connection& conn, double total, const automation::Variant& currency);
 
 // The performance text of client invoices.
 inline constexpr const char* SingleExhibition = "LA CONTRAPRESTACION SE HACE EN UNA SOLA EXHIBICIÓN";

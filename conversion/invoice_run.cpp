@@ -1,7 +1,11 @@
 #include "conversion/invoice_run.h"
 
+#include <algorithm>
+
+#include "conversion/invoice_header.h"
 #include "core/component.h"
 #include "core/diagnostics.h"
+#include "core/held_messages.h"
 #include "core/to_number.h"
 #include "platform/automation/error.h"
 #include "platform/db/connection.h"
@@ -19,6 +23,7 @@ InvoiceRun::~InvoiceRun() {
     // Only an exception escaping the caller's loop leaves an invoice open: nothing of it stays.
     closeHeader();
     transaction_.reset();
+    held_.reset();
 }
 
 db::Connection& InvoiceRun::conn() { return host_.conn; }
@@ -39,6 +44,7 @@ void InvoiceRun::begin(std::string subject, const std::function<void()>& start) 
     subject_ = std::move(subject);
     lineCounterAtStart_ = lineCounter_;
     invoiceId_ = 0;
+    held_ = std::make_unique<core::HeldMessages>();
     try {
         transaction_ = std::make_unique<db::Transaction>(host_.conn);
     } catch (const std::exception& failure) {
@@ -84,6 +90,7 @@ void InvoiceRun::abandon(std::string_view description) {
     }
     lineCounter_ = lineCounterAtStart_;
     invoiceId_ = 0;
+    held_.reset();
     ui::inform("No se pudo crear la factura " + subject_ + "; no se guardó nada de ella.\n" + std::string(description),
                core::componentName());
 }
@@ -115,12 +122,24 @@ void InvoiceRun::finishInvoice() {
         transaction_.reset();
         created_.push_back(invoiceId_);
         open_ = false;
+        held_.reset();
     } catch (const std::exception& failure) {
         abandon(describeFailure(failure));
     }
 }
 
 void InvoiceRun::logSkipped(std::string_view description) const { core::logSkippedFailure(operation_, description); }
+
+Variant InvoiceRun::dueDate(const Variant& paymentTerm, runtime::Date invoiceDate) {
+    try {
+        return invoiceDueDate(host_.conn, paymentTerm, invoiceDate);
+    } catch (const std::exception& failure) {
+        const std::string description = describeFailure(failure);
+        if (std::find(dueDateFailures_.begin(), dueDateFailures_.end(), description) == dueDateFailures_.end())
+            dueDateFailures_.push_back(description);
+        return Variant::null();
+    }
+}
 
 void forEachSource(db::Connection& conn, std::string_view operation, const std::string& sql,
                    const std::function<void(const db::Recordset&)>& row) {
@@ -146,6 +165,11 @@ void InvoiceRun::forEachSource(const std::string& sql, const std::function<void(
 
 void InvoiceRun::end() {
     finishInvoice();
+    if (!dueDateFailures_.empty()) {
+        std::string text = "No se pudo calcular la fecha de vencimiento; las facturas se guardaron sin ella.";
+        for (const auto& description : dueDateFailures_) text += "\n" + description;
+        ui::inform(text, core::componentName());
+    }
     for (const auto id : created_) {
         try {
             if (!host_.openDocument)

@@ -6,7 +6,8 @@
 // first document arrives or the run ends. A failure while writing an invoice rolls that invoice
 // back, is reported in a message, and the run goes on with the next partner; the rest of the
 // failed partner's documents are passed over. Only committed invoices are opened in the host,
-// in the order they were started.
+// in the order they were started. While an invoice's transaction is open no box waits for the
+// user: what the write has to say is shown once it is committed or rolled back.
 
 #include <cstdint>
 #include <exception>
@@ -19,11 +20,16 @@
 #include "platform/automation/error.h"
 #include "conversion/host.h"
 #include "platform/automation/variant.h"
+#include "platform/runtime/date.h"
 
 namespace db {
 class Recordset;
 class Transaction;
 }  // namespace db
+
+namespace core {
+class HeldMessages;
+}
 
 namespace conversion {
 
@@ -85,6 +91,11 @@ public:
     // Records a failed statement that leaves no document half written, and goes on.
     void logSkipped(std::string_view description) const;
 
+    // The invoice's due date (see invoiceDueDate); Null when its rule cannot be applied, which
+    // the run reports once, at its end: a misconfigured rule must not keep the partner from
+    // being invoiced.
+    automation::Variant dueDate(const automation::Variant& paymentTerm, runtime::Date invoiceDate);
+
     // The source documents of the run (see forEachSource below).
     void forEachSource(const std::string& sql, const std::function<void(const db::Recordset&)>& document);
 
@@ -110,6 +121,8 @@ private:
     std::int32_t lineCounterAtStart_ = 0;
     std::function<void(std::int32_t)> finishing_;
     std::vector<std::int32_t> created_;
+    std::unique_ptr<core::HeldMessages> held_;
+    std::vector<std::string> dueDateFailures_;
 };
 
 // Walks the rows of the query (forward-only, read-only) in its order. A query that cannot be

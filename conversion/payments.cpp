@@ -5,16 +5,20 @@
 
 #include <string>
 
+#include "conversion/comments_text.h"
 #include "conversion/conversions.h"
 #include "conversion/field_values.h"
 #include "conversion/invoice_header.h"
 #include "conversion/invoice_run.h"
 #include "conversion/payment_lines.h"
 #include "conversion/run_checks.h"
+#include "core/component.h"
 #include "core/data_access.h"
+#include "core/diagnostics.h"
 #include "core/to_number.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/ui/message_box.h"
 
 namespace conversion {
 
@@ -25,6 +29,19 @@ using automation::Variant;
 constexpr const char* PaymentsQuery = "[Q-List Payments To Invoice]";
 
 std::string decimal(const Variant& id) { return std::to_string(static_cast<std::int32_t>(core::toNumber(id))); }
+
+// A payment whose bank operation is linked to an invoice that exists was invoiced already.
+bool paymentInvoiced(db::Connection& conn, std::int32_t bankOperationId) {
+    return alreadyInvoiced(conn, ClientInvoice,
+                           conn.scalar("SELECT InvoiceID FROM tvBank WHERE BankOperationID = ?", {Variant(bankOperationId)}));
+}
+
+void reportInvoicedPayments(const std::string& list) {
+    ui::inform("Estos pagos ya están facturados y no se facturan de nuevo: " + list, core::componentName());
+}
+
+// Invoices the payment unless it is invoiced already; then its number joins the list.
+void invoiceOnce(Host& host, std::int32_t bankOperationId, CommentsText& invoiced);
 
 class PaymentConversion {
 public:
@@ -51,7 +68,7 @@ private:
         const Variant number = nextInvoiceNumber(conn);
         const Variant now = runtime::now();
         const Variant term = partnerPaymentTerm(conn, "tvClients", "ClientID", run_.partner());
-        const Variant dueDate = invoiceDueDate(conn, term, now.toDate());
+        const Variant dueDate = run_.dueDate(term, now.toDate());
         const std::string title = settlesOrder(payment.value("Balance")) ? "Saldo Pedido No." : "Anticipo Pedido No.";
         db::Recordset& header = run_.addHeaderRow();
         writeFields(header, {{"SeriesInvoiceNumber", Variant::null()},
@@ -125,7 +142,7 @@ private:
         header.setValue("VAT", vat);
         header.setValue("Total", payment.value("Paid"));
         const Variant total = header.value("Total");
-        writeFields(header, {{"Total letter", totalInWords(conn, core::toNumber(total))},
+        writeFields(header, {{"Total letter", totalInWords(conn, core::toNumber(total), header.value("Currency"))},
                              {"Paid", total},
                              {"Balance", 0},
                              {"SubTotalVAT1", paid - subTotal},
@@ -141,10 +158,28 @@ private:
     std::int32_t bankOperationId_;
 };
 
+void invoiceOnce(Host& host, std::int32_t bankOperationId, CommentsText& invoiced) {
+    bool invoicedBefore = false;
+    try {
+        invoicedBefore = paymentInvoiced(host.conn, bankOperationId);
+    } catch (const std::exception& failure) {
+        // Unread, the link cannot be trusted: the payment is left as it is.
+        core::logSkippedFailure("CreateInvoiceBasedOnPayment", describeFailure(failure));
+        return;
+    }
+    if (invoicedBefore) {
+        invoiced.add(Variant(bankOperationId));
+        return;
+    }
+    PaymentConversion(host, bankOperationId).convert();
+}
+
 }  // namespace
 
 void createInvoiceBasedOnPayment(Host& host, std::int32_t bankOperationId) {
-    PaymentConversion(host, bankOperationId).convert();
+    CommentsText invoiced("");
+    invoiceOnce(host, bankOperationId, invoiced);
+    if (!invoiced.text().empty()) reportInvoicedPayments(invoiced.text());
 }
 
 void convertClPaymentsToInvoice(Host& host) {
@@ -152,14 +187,16 @@ void convertClPaymentsToInvoice(Host& host) {
     const auto keys = selectedKeys(host);
     if (!keys) return;
     // Each selected payment is a run of its own.
+    CommentsText invoiced("");
     if (!keys->empty())
         forEachSource(host.conn, "ConvertClPaymentsToInvoice",
                       "SELECT * " + std::string(" From ") + PaymentsQuery + " " + " WHERE BankOperationID In (" +
                           *keys + ")" + " ORDER BY BankOperationID",
                       [&](const db::Recordset& payment) {
-                          createInvoiceBasedOnPayment(
-                              host, static_cast<std::int32_t>(core::toNumber(payment.value("BankOperationID"))));
+                          invoiceOnce(host, static_cast<std::int32_t>(core::toNumber(payment.value("BankOperationID"))),
+                                      invoiced);
                       });
+    if (!invoiced.text().empty()) reportInvoicedPayments(invoiced.text());
     host.refreshGrid = true;
 }
 

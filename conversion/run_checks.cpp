@@ -5,6 +5,8 @@
 #include "core/diagnostics.h"
 #include "core/documents.h"
 #include "core/selection.h"
+#include "core/to_number.h"
+#include "platform/db/connection.h"
 #include "platform/ui/message_box.h"
 
 namespace conversion {
@@ -29,6 +31,15 @@ bool moduleNamesKnown(Host& host, ModuleCheck check, std::string_view operation)
     if (!key.empty() && (check == ModuleCheck::KeyOnly || !table.empty())) return true;
     core::reportMissingModuleNames(host.moduleId, core::componentName());
     return false;
+}
+
+bool alreadyInvoiced(db::Connection& conn, const InvoiceKind& kind, const automation::Variant& invoiceId) {
+    const double id = core::toNumber(invoiceId);
+    if (id == 0) return false;
+    return !conn
+                .scalar(std::string("SELECT InvoiceID FROM ") + kind.headerTable + " WHERE InvoiceID = ?",
+                        {automation::Variant(id)})
+                .isNull();
 }
 
 std::optional<std::string> selectedKeys(const Host& host) {

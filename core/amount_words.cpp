@@ -40,6 +40,12 @@ std::string getMultiLingualText(db::Connection* conn, std::string_view id, const
     return indented ? "\r\n" + std::string(11, ' ') + text : text;
 }
 
+std::string documentCurrency(db::Connection* conn, const Variant& currency) {
+    const std::string own = currency.isText() ? currency.toText() : std::string();
+    if (!isBlank(own)) return own;
+    return getParameter(conn, "Currency").textOr("");
+}
+
 std::string amountInWords(db::Connection* conn, double amount, std::string_view currencySymbol,
                           const Variant& language) {
     amount = std::fabs(amount);
@@ -56,7 +62,8 @@ std::string amountInWords(db::Connection* conn, double amount, std::string_view 
     if (words.find("PESOS") != std::string::npos) {
         text = "(" + replaceAll(utf8::upper(words), ")", " ") + mark + ")";
     } else if (!isBlank(words)) {
-        text = "(" + utf8::upper(words) + (base ? " PESOS 00/100 " : " 00/100 ") + mark + ")";
+        // A whole amount names its currency as one with cents does.
+        text = "(" + utf8::upper(words) + " PESOS 00/100 " + mark + ")";
     }
 
     std::string currencyName;

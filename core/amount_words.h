@@ -18,8 +18,13 @@ std::string getMultiLingualText(db::Connection* conn, std::string_view id, const
 
 // The amount's absolute value in words. The currency mark is "M.N." when the symbol equals
 // the setting "Currency" exactly, else the symbol, and then the currency's name from
-// engRefCurrencies stands for "PESOS". A language of 0 or Empty takes "DefaultLanguage".
+// engRefCurrencies stands for "PESOS", whole amounts included ("(MIL Dolares 00/100 USD)"). A
+// language of 0 or Empty takes "DefaultLanguage".
 std::string amountInWords(db::Connection* conn, double amount, std::string_view currencySymbol,
                           const automation::Variant& language = {});
+
+// The currency a document's amount is worded in: the document's own (its Currency column), or
+// the base currency (setting "Currency") when the document names none.
+std::string documentCurrency(db::Connection* conn, const automation::Variant& currency);
 
 }  // namespace core

@@ -86,13 +86,13 @@ void setParameter(db::Connection* conn, std::string_view key, std::string_view v
 
 bool tableHasField(db::Connection* conn, std::string_view field, std::string_view table) {
     try {
-        auto rs = requireConnection(conn).openRecordset("SELECT TOP 1 " + db::quoteName(field) + " FROM " +
-                                                        db::quoteName(table));
-        // SQLite reads a quoted name that matches no column as a text literal; only a real
-        // column comes from a table.
-        const bool isColumn = rs->fieldCount() == 1 && !rs->field(0).table.empty();
+        if (!db::isPlainName(field)) return false;
+        // The columns the table or saved query delivers, computed ones included. (Selecting the
+        // name itself cannot tell: SQLite reads a quoted name that matches no column as a text.)
+        auto rs = requireConnection(conn).openRecordset("SELECT TOP 1 * FROM " + db::quoteName(table));
+        const bool found = recordsetHasField(field, rs.get());
         rs->close();
-        return isColumn;
+        return found;
     } catch (const std::exception&) {
         return false;  // the probe's answer: the column is not there (or cannot be reached)
     }

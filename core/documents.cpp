@@ -29,12 +29,13 @@ constexpr std::array<DocumentTypeInfo, 4> documentTypes{{
 
 std::string moduleCondition(std::int32_t moduleId) { return "ModuleID=" + std::to_string(moduleId); }
 
-// A column of the module's engModules row as text: Null, Empty (a failed read) and names that
-// may not enter a statement all read as "".
-std::string storedModuleName(db::Connection* conn, std::int32_t moduleId, std::string_view column) {
-    const std::string value = lookupField(conn, column, "engModules", moduleCondition(moduleId)).textOr("");
-    return db::isPlainName(value) ? value : std::string();
+// A column of the module's engModules row as text; Null and Empty (a failed read) read as "".
+std::string storedModuleText(db::Connection* conn, std::int32_t moduleId, std::string_view column) {
+    return lookupField(conn, column, "engModules", moduleCondition(moduleId)).textOr("");
 }
+
+// A stored name as callers may use it: one that may not enter a statement is unknown ("").
+std::string usableName(const std::string& stored) { return db::isPlainName(stored) ? stored : std::string(); }
 
 const DocumentTypeInfo* byModule(db::Connection* conn, std::int32_t moduleId) {
     for (const auto& info : documentTypes)
@@ -75,8 +76,10 @@ std::optional<std::int16_t> getDocumentTypeByModule(db::Connection* conn, std::i
 }
 
 std::string getModuleTableName(db::Connection* conn, std::int32_t moduleId) {
-    std::string name = storedModuleName(conn, moduleId, "TableName");
-    if (!name.empty()) return name;
+    // Only an empty column is filled in: a name the host stored is its own, even one that
+    // cannot be used here.
+    const std::string stored = storedModuleText(conn, moduleId, "TableName");
+    if (!stored.empty()) return usableName(stored);
     const auto* info = byModule(conn, moduleId);
     if (!info) return {};
     storeModuleName(conn, moduleId, "TableName", info->table);
@@ -84,9 +87,9 @@ std::string getModuleTableName(db::Connection* conn, std::int32_t moduleId) {
 }
 
 std::string getModuleFieldName(db::Connection* conn, std::int32_t moduleId) {
-    std::string name = storedModuleName(conn, moduleId, "FieldName");
-    if (!name.empty()) return name;
-    const std::string table = storedModuleName(conn, moduleId, "TableName");
+    const std::string stored = storedModuleText(conn, moduleId, "FieldName");
+    if (!stored.empty()) return usableName(stored);
+    const std::string table = usableName(storedModuleText(conn, moduleId, "TableName"));
     for (const auto& info : documentTypes) {
         if (info.table == table) {
             storeModuleName(conn, moduleId, "FieldName", info.keyField);

@@ -27,6 +27,16 @@ constexpr std::string_view hundredWords[] = {"ciento",        "doscientos", "tre
 
 constexpr std::size_t maxDigits = 15;  // beyond this a double no longer holds every digit
 
+// What a fragment reads when the host has no translation for it.
+std::string fixedFragment(int id) {
+    switch (id) {
+        case HundredTextId: return "cien";
+        case OneMillionTextId: return "un millón";
+        case TensJoinerTextId: return "y";
+    }
+    return {};
+}
+
 class Speller {
 public:
     explicit Speller(const FragmentSource& fragments) : fragments_(fragments) {}
@@ -59,14 +69,25 @@ public:
             case 7:
                 if (head(1) == 1) return fragment(OneMillionTextId) + sp + opt(tail(6));
                 return numberWord(static_cast<std::int32_t>(head(1))) + sp + numberWord(1000000) + sp + opt(tail(6));
-            default:
-                // Eight digits and more: the millions as a number of their own.
-                if (length > maxDigits) return {};
+            case 8:
+            case 9:
+            case 10:
+            case 11:
+            case 12:
+                // Up to twelve digits the millions are a number of their own ("mil millones").
                 return of(head(length - 6)) + sp + numberWord(1000000) + sp + opt(tail(6));
+            default:
+                // A million millions is a billion ("un billón", "dos billones").
+                if (length > maxDigits) return {};
+                if (head(length - 12) == 1) return std::string(OneBillion) + sp + opt(tail(12));
+                return of(head(length - 12)) + sp + std::string(Billions) + sp + opt(tail(12));
         }
     }
 
 private:
+    static constexpr std::string_view OneBillion = "un billón";
+    static constexpr std::string_view Billions = "billones";
+
     // The words of a part of the number, cleaned as a whole call would clean them.
     std::string of(long long x) {
         std::string w = words(std::to_string(x));
@@ -74,7 +95,11 @@ private:
         return std::string(trimBlanks(replaceAll(w, "  ", " ") + " "));
     }
 
-    std::string fragment(int id) { return fragments_ ? fragments_(id) : std::string(); }
+    // The host's translation of a fragment, or the fixed words where it has none.
+    std::string fragment(int id) {
+        std::string text = fragments_ ? fragments_(id) : std::string();
+        return isBlank(text) ? fixedFragment(id) : text;
+    }
 
     const FragmentSource& fragments_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // Whole numbers in Spanish words, the form fiscal documents carry their totals in. Three
-// fragments come from the host's translation table and are asked for only when needed.
+// fragments come from the host's translation table and are asked for only when needed; where
+// the host has no text for one, its fixed words stand in ("cien", "un millón", "y").
 
 #include <cstdint>
 #include <functional>
@@ -21,8 +22,9 @@ inline constexpr int TensJoinerTextId = 6052;  // between a tens word and a unit
 using FragmentSource = std::function<std::string(int id)>;
 
 // The words of the integer part followed, when there are cents, by "PESOS nn/100)"; "" when the
-// number has no words. Numbers up to fifteen integer digits are written: past nine digits the
-// millions are counted as any other number ("mil millones").
+// number has no words. Numbers up to fifteen integer digits are written: past seven digits the
+// millions are counted as any other number ("mil millones") up to a million millions, which
+// is a billion ("un billón", "dos billones").
 std::string numberToWords(const automation::Variant& number, const FragmentSource& fragments);
 
 }  // namespace core

@@ -20,7 +20,8 @@ struct ThreadState {
 
     // The connection to the CFD server database, from its first use until an entry-class
     // instance of the thread is released. `present` stays true after a failed open, with no
-    // connection, so that its users do not open it again until that release.
+    // connection: the users of the same call do not open it again; the next call of the CFD
+    // road does (cfd/server_connection.h).
     struct CfdServerConnection {
         bool present = false;
         db::ConnectionRef connection;

@@ -6,7 +6,7 @@
 #include "core/data_access.h"
 #include "core/thread_state.h"
 #include "core/to_number.h"
-#include "operations/failure_message.h"
+#include "operations/all_or_nothing.h"
 #include "platform/db/connection.h"
 
 namespace operations {
@@ -69,7 +69,7 @@ void build(db::Connection& conn) {
 }  // namespace
 
 void generateAccountStatement() {
-    reportingFailure("Estado de cuenta", [] { build(core::requireConnection(core::hostConnection())); });
+    writeAllOrNothing(core::hostConnection(), "Estado de cuenta", &build);
 }
 
 }  // namespace operations

@@ -3,7 +3,6 @@
 #include "core/data_access.h"
 #include "core/to_number.h"
 #include "operations/rates.h"
-#include "operations/steps.h"
 #include "platform/automation/error.h"
 
 namespace operations {
@@ -15,53 +14,49 @@ using automation::Variant;
 constexpr int DivisionByZero = 11;
 
 // 1 / (the quotient of the two currencies, to five decimals): units of `to` per unit of `from`.
-double inverseRate(db::Connection& conn, const Variant& from, const Variant& to) {
-    const double quotient = core::toNumber(getRate(&conn, from.textOr(), to.textOr()), 5);
+double inverseRate(db::Connection& conn, const std::string& from, const std::string& to) {
+    const double quotient = core::toNumber(getRate(&conn, from, to), 5);
     if (quotient == 0) automation::raise(DivisionByZero, "Division by zero");
     return 1 / quotient;
 }
 
-Variant times(const Variant& amount, const Variant& rate) {
-    if (amount.isNull() || rate.isNull()) return Variant::null();
-    return amount.toDouble() * rate.toDouble();
-}
-
-// Writes one currency's rate and the amount in it, both from what the row holds.
-void writeCurrency(db::Connection& conn, db::Recordset& row, std::string_view operationName,
-                   const char* currencyField, const char* rateField, const char* amountField) {
-    attempt(operationName, [&] {
-        row.setValue(rateField, inverseRate(conn, row.value("CurrencyAmount"), row.value(currencyField)));
-    });
-    attempt(operationName, [&] { row.setValue(amountField, times(row.value("Amount"), row.value(rateField))); });
+std::string accountCondition(const Variant& accountId) {
+    return "AccountID=" + (accountId.isEmptyOrNull() ? std::string("Null") : std::to_string(accountId.toLong()));
 }
 
 }  // namespace
 
-void addBankOperation(db::Connection& conn, const BankOperation& operation, std::string_view operationName) {
-    db::RecordsetRef row;
-    if (!attempt(operationName, [&] { row = openNewRow(conn, "tvBank", "BankOperationID"); })) return;
-    RowWriter writer(*row, operationName);
-    writer.set({{"AccountID", operation.accountId},
-                {"DateOperation", operation.date},
-                {"PaymentTypeID", 0},
-                {"ClientID", operation.clientId},
-                {operation.linkField, operation.linkId},
-                {"Amount", operation.amount},
-                {"CurrencyAmount", operation.currency},
-                {"ActionID", operation.actionId}});
+std::string bankCurrency(db::Connection& conn, const Variant& accountId) {
+    return core::lookupField(&conn, "Currency", "tvBankAccounts", accountCondition(accountId)).textOr("");
+}
 
-    writer.set("BaseCurrency", core::getParameter(&conn, "Currency"));
-    writeCurrency(conn, *row, operationName, "BaseCurrency", "BaseCurrencyRate", "AmountBaseCurrency");
+void addBankOperation(db::Connection& conn, const BankOperation& operation) {
+    auto row = conn.openRecordset("SELECT * FROM tvBank WHERE BankOperationID is Null", db::CursorKind::ForwardOnly,
+                                  db::LockKind::Optimistic);
+    row->addNew();
+    row->setValue("AccountID", operation.accountId);
+    row->setValue("DateOperation", operation.date);
+    row->setValue("PaymentTypeID", 0);
+    row->setValue("ClientID", operation.clientId);
+    row->setValue(operation.linkField, operation.linkId);
+    row->setValue("Amount", operation.amount);
+    row->setValue("CurrencyAmount", operation.currency);
+    row->setValue("ActionID", operation.actionId);
 
-    attempt(operationName, [&] {
-        const Variant account = row->value("AccountID");
-        const std::string where = "AccountID=" + (account.isNull() ? std::string("Null") : std::to_string(account.toLong()));
-        row->setValue("CurrencyBank", core::lookupField(&conn, "Currency", "tvBankAccounts", where));
-    });
-    writeCurrency(conn, *row, operationName, "CurrencyBank", "RateBank", "AmountBank");
+    const std::string base = core::getParameter(&conn, "Currency").textOr("");
+    const double baseRate = inverseRate(conn, operation.currency, base);
+    row->setValue("BaseCurrency", base);
+    row->setValue("BaseCurrencyRate", baseRate);
+    row->setValue("AmountBaseCurrency", operation.amount * baseRate);
 
-    writer.save();
-    attempt(operationName, [&] { row->close(); });
+    const std::string bank = bankCurrency(conn, operation.accountId);
+    const double bankRate = inverseRate(conn, operation.currency, bank);
+    row->setValue("CurrencyBank", bank);
+    row->setValue("RateBank", bankRate);
+    row->setValue("AmountBank", operation.amount * bankRate);
+
+    row->update();
+    row->close();
 }
 
 }  // namespace operations

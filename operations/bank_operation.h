@@ -3,7 +3,6 @@
 // document's, the business's base currency (setting "Currency") and the bank account's.
 
 #include <string>
-#include <string_view>
 
 #include "platform/automation/variant.h"
 #include "platform/db/connection.h"
@@ -21,9 +20,11 @@ struct BankOperation {
     int actionId = 0;                  // 2 invoice payment, 3 interest charge note
 };
 
-// Adds the row; every field that fails is skipped (logged) and the others are still written.
-// A rate whose currency quotient is 0 (a currency without a rate) is not written, and the
-// amount in that currency is the amount times the rate the new row holds by default.
-void addBankOperation(db::Connection& conn, const BankOperation& operation, std::string_view operationName);
+// The currency of the bank account (tvBankAccounts), "" when it has none.
+std::string bankCurrency(db::Connection& conn, const automation::Variant& accountId);
+
+// Adds the row. Any failure is raised, a currency without a rate included: the caller's
+// transaction then takes back the whole payment.
+void addBankOperation(db::Connection& conn, const BankOperation& operation);
 
 }  // namespace operations

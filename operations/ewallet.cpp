@@ -6,6 +6,7 @@
 #include "core/data_access.h"
 #include "core/selection.h"
 #include "core/thread_state.h"
+#include "operations/all_or_nothing.h"
 #include "operations/ewallet_form.h"
 #include "operations/selection.h"
 #include "operations/steps.h"
@@ -21,15 +22,20 @@ constexpr const char* Name = "eWalletAddRemove";
 constexpr const char* Title = "Monedero electrónico";
 
 void addMovement(db::Connection& conn, const Variant& clientId, const EWalletForm& dialog, std::int32_t userId) {
-    db::RecordsetRef row;
-    if (!attempt(Name, [&] { row = openNewRow(conn, "engeWallet", "eWalletID"); })) return;
-    RowWriter writer(*row, Name);
-    writer.set("ClientID", clientId);
-    writer.set(dialog.DebitCreditCoef == 1 ? "Credit" : "Debit", dialog.Amount);
-    writer.set("Description", dialog.Description.empty() ? Variant::null() : Variant(dialog.Description));
-    writer.set("CreatedBy", userId);
-    writer.save();
-    attempt(Name, [&] { row->close(); });
+    auto row = openNewRow(conn, "engeWallet", "eWalletID");
+    writeRow(*row, {{"ClientID", clientId},
+                    {dialog.DebitCreditCoef == 1 ? "Credit" : "Debit", dialog.Amount},
+                    {"Description", dialog.Description.empty() ? Variant::null() : Variant(dialog.Description)},
+                    {"CreatedBy", userId}});
+    row->update();
+    row->close();
+}
+
+// One movement per selected client, all of them or none.
+void addMovements(db::Connection& conn, const std::string& clients, const EWalletForm& dialog, std::int32_t userId) {
+    auto rows = conn.openRecordset("SELECT * FROM tvClients WHERE ClientID IN (" + clients + ")");
+    for (; !rows->eof(); rows->moveNext()) addMovement(conn, rows->value("ClientID"), dialog, userId);
+    rows->close();
 }
 
 }  // namespace
@@ -59,19 +65,12 @@ void eWalletAddRemove(core::ClsMain& self) {
         return;
     }
 
-    db::RecordsetRef rows;
-    if (!clients->empty() && attempt(Name, [&] {
-            rows = core::requireConnection(conn).openRecordset("SELECT * FROM tvClients WHERE ClientID IN (" +
-                                                               core::joinSelection(*clients) + ")");
-        })) {
-        for (; !rows->eof(); rows->moveNext()) {
-            Variant clientId;
-            attempt(Name, [&] { clientId = rows->value("ClientID"); });
-            addMovement(*conn, clientId, *dialog, self.userId());
-            self.setRefreshGrid(true);
-        }
-        attempt(Name, [&] { rows->close(); });
-    }
+    if (!clients->empty() &&
+        writeAllOrNothing(
+            conn, Title,
+            [&](db::Connection& host) { addMovements(host, core::joinSelection(*clients), *dialog, self.userId()); },
+            "No se pudieron registrar los puntos; no se guardó ningún movimiento.\n"))
+        self.setRefreshGrid(true);
     attempt(Name, [&] { dialog->unload(); });
 }
 

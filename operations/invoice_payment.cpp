@@ -1,6 +1,7 @@
 #include "operations/invoice_payment.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/amount_words.h"
@@ -8,11 +9,14 @@
 #include "core/data_access.h"
 #include "core/thread_state.h"
 #include "core/to_number.h"
+#include "operations/all_or_nothing.h"
 #include "operations/bank_operation.h"
 #include "operations/invoice_payment_form.h"
 #include "operations/payment_rules.h"
 #include "operations/rates.h"
 #include "operations/steps.h"
+#include "platform/automation/error.h"
+#include "platform/db/connection.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/format.h"
 #include "platform/ui/message_box.h"
@@ -55,75 +59,84 @@ struct Payment {
 
     // The charge note of the interest (not numbered), its one line and its bank operation.
     void bookInterest(double interestPart) {
-        Variant noteId;
         const double net = interestWithoutVat(interestPart, vatRate);
-        Variant inWords;
-        attempt(Name, [&] { inWords = core::amountInWords(&conn, interestPart, "MXN", Variant(std::int16_t{3})); });
-        db::RecordsetRef note;
-        if (attempt(Name, [&] { note = openNewRow(conn, "tvCreditNotes", "CreditNoteID"); })) {
-            RowWriter writer(*note, Name);
-            writer.set({{"CreditNoteNo", Variant::null()},
-                        {"InvoiceID", invoiceId},
-                        {"Date Creation", runtime::now()},
-                        {"Date Credit Note", date},
-                        {"Sub Total", net},
-                        {"Total", interestPart},
-                        {"Total letter", inWords},
-                        {"TypeNote", 1},
-                        {"DateDocDelivery", Variant::null()},
-                        {"ClientID", client},
-                        {"Currency", currency},
-                        {"Rate", 1},
-                        {"BranchID", Variant::null()},
-                        {"SubTotalVAT1", net},
-                        {"VATPerc1", vatRate}});
-            if (writer.save()) attempt(Name, [&] { noteId = note->value("CreditNoteID"); });
-            attempt(Name, [&] { note->close(); });
-        }
+        const Variant inWords = core::amountInWords(&conn, interestPart, core::documentCurrency(&conn, Variant(currency)),
+                                                    Variant(std::int16_t{3}));
+        auto note = openNewRow(conn, "tvCreditNotes", "CreditNoteID");
+        writeRow(*note, {{"CreditNoteNo", Variant::null()},
+                         {"InvoiceID", invoiceId},
+                         {"Date Creation", runtime::now()},
+                         {"Date Credit Note", date},
+                         {"Sub Total", net},
+                         {"Total", interestPart},
+                         {"Total letter", inWords},
+                         {"TypeNote", 1},
+                         {"DateDocDelivery", Variant::null()},
+                         {"ClientID", client},
+                         {"Currency", currency},
+                         {"Rate", 1},
+                         {"BranchID", Variant::null()},
+                         {"SubTotalVAT1", net},
+                         {"VATPerc1", vatRate}});
+        note->update();
+        const Variant noteId = note->value("CreditNoteID");
+        note->close();
 
-        // A line without its note would belong to nothing.
-        db::RecordsetRef line;
-        if (!noteId.isEmpty() && attempt(Name, [&] { line = openNewRow(conn, "tvCreditNotesItems", "CreditNoteItemID"); })) {
-            RowWriter writer(*line, Name);
-            writer.set({{"CreditNoteID", noteId},
-                        {"Quantity", 1},
-                        {"StockID", 0},
-                        {"Description", "Intereses sobre factura No." + invoiceNumber},
-                        {"Price Unit", net},
-                        {"Total", net},
-                        {"LineNbr", 1},
-                        {"VATPerc", vatRate}});
-            writer.save();
-            attempt(Name, [&] { line->close(); });
-        }
+        auto line = openNewRow(conn, "tvCreditNotesItems", "CreditNoteItemID");
+        writeRow(*line, {{"CreditNoteID", noteId},
+                         {"Quantity", 1},
+                         {"StockID", 0},
+                         {"Description", "Intereses sobre factura No." + invoiceNumber},
+                         {"Price Unit", net},
+                         {"Total", net},
+                         {"LineNbr", 1},
+                         {"VATPerc", vatRate}});
+        line->update();
+        line->close();
 
-        addBankOperation(conn, bankOperation("CreditNoteID", noteId, interestPart, InterestAction), Name);
+        addBankOperation(conn, bankOperation("CreditNoteID", noteId, interestPart, InterestAction));
     }
 
     // The bank operation of the invoice and the payment applied to it.
     void bookPrincipal(double principalPart) {
-        addBankOperation(conn, bankOperation("InvoiceID", invoiceId, principalPart, PrincipalAction), Name);
+        addBankOperation(conn, bankOperation("InvoiceID", invoiceId, principalPart, PrincipalAction));
 
-        db::RecordsetRef invoice;
-        if (!attempt(Name, [&] {
-                invoice = conn.openRecordset("SELECT * FROM tvInvoices WHERE InvoiceID=" + std::to_string(invoiceId),
-                                             db::CursorKind::ForwardOnly, db::LockKind::Optimistic);
-            }))
-            return;
-        if (!invoice->eof()) {
-            RowWriter writer(*invoice, Name);
-            attempt(Name, [&] { invoice->setValue("Paid", addAmounts(invoice->value("Paid").numberOr(), principalPart)); });
-            attempt(Name, [&] {
-                invoice->setValue("Balance", addAmounts(invoice->value("Balance").numberOr(), -principalPart));
-            });
-            attempt(Name, [&] {
-                invoice->setValue("StatusPaid", paidStatus(invoice->value("Balance").numberOr(),
-                                                           invoice->value("Paid").numberOr(),
-                                                           invoice->value("Total").numberOr()));
-            });
-            writer.save();
+        auto invoice = conn.openRecordset("SELECT * FROM tvInvoices WHERE InvoiceID=" + std::to_string(invoiceId),
+                                          db::CursorKind::ForwardOnly, db::LockKind::Optimistic);
+        if (invoice->eof())
+            automation::raise(automation::errors::ObjectError,
+                              "La factura " + std::to_string(invoiceId) + " ya no existe.");
+        invoice->setValue("Paid", addAmounts(invoice->value("Paid").numberOr(), principalPart));
+        invoice->setValue("Balance", addAmounts(invoice->value("Balance").numberOr(), -principalPart));
+        invoice->setValue("StatusPaid", paidStatus(invoice->value("Balance").numberOr(), invoice->value("Paid").numberOr(),
+                                                   invoice->value("Total").numberOr()));
+        invoice->update();
+        invoice->close();
+    }
+
+    // The currencies the amounts are carried in; the first one without a rate, if any.
+    std::optional<std::string> currencyWithoutRate() const {
+        for (const std::string& symbol :
+             {currency, core::getParameter(&conn, "Currency").textOr(""), bankCurrency(conn, accountId)})
+            if (!hasRate(&conn, symbol)) return symbol;
+        return std::nullopt;
+    }
+
+    // The whole payment or nothing of it; true when it was booked.
+    bool book(const PaymentSplit& split) {
+        if (const auto missing = currencyWithoutRate()) {
+            ui::inform("La moneda \"" + *missing +
+                           "\" no tiene tipo de cambio en el catálogo de monedas; no se registró el pago.",
+                       Title);
+            return false;
         }
-        attempt(Name, [&] { invoice->close(); });
+        return writeAllOrNothing(
+            &conn, Title,
+            [&](db::Connection&) {
+                if (split.interestPart > 0) bookInterest(split.interestPart);
+                if (split.principalPart > 0) bookPrincipal(split.principalPart);
+            },
+            "No se pudo registrar el pago; no se guardó nada de él.\n");
     }
 };
 
@@ -171,10 +184,8 @@ void invoicePayment(core::ClsMain& self) {
                         core::lookupField(conn, "InvoiceNumber", "tvInvoices", invoice).textOr(),
                         dialog->comboBox("cboAccount").selectedData(),
                         dialog->datePicker("dtpDateOperation").value()};
-        if (split.interestPart > 0) payment.bookInterest(split.interestPart);
-        if (split.principalPart > 0) payment.bookPrincipal(split.principalPart);
+        if (payment.book(split)) self.setRefreshGrid(true);
     }
-    self.setRefreshGrid(true);
     attempt(Name, [&] { dialog->unload(); });
 }
 

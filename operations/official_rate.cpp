@@ -5,9 +5,11 @@
 
 #include "core/component.h"
 #include "core/text_helpers.h"
+#include "core/utf8.h"
 #include "platform/automation/error.h"
 #include "platform/config/config.h"
 #include "platform/http/soap_client.h"
+#include "platform/ui/message_box.h"
 
 namespace operations {
 
@@ -29,6 +31,15 @@ bool mentions(std::string_view answer, std::string_view seriesId) {
     return squeezed.find(seriesId) != std::string::npos;
 }
 
+// The address of the service description: the host setting may carry its scheme
+// ("https://host"); without one the service is reached over plain HTTP.
+std::string serviceDescriptionAddress(std::string host) {
+    while (!host.empty() && host.back() == '/') host.pop_back();
+    const std::string upper = core::utf8::upper(host);
+    const bool hasScheme = upper.starts_with("HTTP://") || upper.starts_with("HTTPS://");
+    return (hasScheme ? host : "http://" + host) + "/DgieWSWeb/DgieWS?WSDL";
+}
+
 }  // namespace
 
 float seriesRate(std::string_view answer, std::string_view seriesId) {
@@ -46,11 +57,16 @@ float seriesRate(std::string_view answer, std::string_view seriesId) {
 
 float getRateDiarioOficial(std::string_view currencySymbol) {
     http::SoapClient client;
-    client.initFromWsdl("http://" + config::require(core::componentName(), "CentralBankHost") +
-                        "/DgieWSWeb/DgieWS?WSDL");
+    client.initFromWsdl(serviceDescriptionAddress(config::require(core::componentName(), "CentralBankHost")));
     const std::string answer = client.call("tiposDeCambioBanxico").text();
     const std::string_view series = seriesOf(currencySymbol);
     if (series.empty()) return 0;
+    if (!mentions(answer, series)) {
+        ui::inform("El servicio de tipos de cambio del banco central no trae hoy la serie " + std::string(series) +
+                       " (" + std::string(currencySymbol) + "); no se obtuvo el tipo de cambio.",
+                   core::componentName());
+        return 0;
+    }
     return seriesRate(answer, series);
 }
 

@@ -88,15 +88,15 @@ std::string purchaseOrderDocument(db::Connection& conn, std::int32_t orderId) {
     return document + "</ITEMS></Document>";
 }
 
-std::string httpPost(const std::string& url) {
+http::Response httpPost(const std::string& url) {
     http::Request request;
     request.method = "POST";
     request.url = url;
     request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
-    const http::Response response = http::send(request);
+    http::Response response = http::send(request);
     response.raiseOnTransportError();
     ui::doEvents();
-    return response.text();
+    return response;
 }
 
 void sincronizarOrdenDeCompra(core::ClsMain& self) {
@@ -125,16 +125,21 @@ void sincronizarOrdenDeCompra(core::ClsMain& self) {
             continue;
 
         const std::string address = catalog.address(purchaseOrderDocument(core::requireConnection(conn), orderId));
-        const double masterId = core::toNumber(Variant(httpPost(address)));
+        const http::Response answer = httpPost(address);
+        // An error page is no identifier of the catalog, whatever number it shows.
+        const double masterId = answer.ok() ? core::toNumber(Variant(answer.text())) : 0;
         if (masterId > 0) {
             conn->execute("UPDATE tvSupplierOrders SET [Master_OrderID]=? WHERE OrderID=" + id, {Variant(masterId)});
             ++synchronised;
         } else {
             ui::inform("No se sincronizo correctamente el ID" + id + " con el host: " + catalog.base + "\r\nDB: " +
-                           catalog.database + "\r\n GLN: " + catalog.gln,
+                           catalog.database + "\r\n GLN: " + catalog.gln +
+                           (answer.ok() ? std::string() : "\r\n" + answer.failure()),
                        "Sincronización de orden de compra");
             // The request as it was sent, for whoever looks into the failure.
-            core::logSkippedFailure("SincronizarOrdenDeCompra", "request not accepted: " + address);
+            core::logSkippedFailure("SincronizarOrdenDeCompra",
+                                    (answer.ok() ? std::string("request not accepted: ") : answer.failure() + ": ") +
+                                        address);
         }
         self.setRefreshGrid(true);
     }

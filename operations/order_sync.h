@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/db/connection.h"
+#include "platform/http/request.h"
 
 namespace core {
 class ClsMain;
@@ -22,7 +23,7 @@ void sincronizarOrdenDeCompra(core::ClsMain& self);
 std::string purchaseOrderDocument(db::Connection& conn, std::int32_t orderId);
 
 // One POST with the form content type, no body and the four time-outs of 240 seconds; the
-// answer's text whatever its status. A transport failure raises.
-std::string httpPost(const std::string& url);
+// answer, an HTTP error status included (response.ok() tells). A transport failure raises.
+http::Response httpPost(const std::string& url);
 
 }  // namespace operations

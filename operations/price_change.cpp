@@ -1,13 +1,15 @@
 #include "operations/price_change.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/cls_main.h"
 #include "core/data_access.h"
-#include "core/diagnostics.h"
 #include "core/selection.h"
 #include "core/thread_state.h"
 #include "core/to_number.h"
+#include "operations/all_or_nothing.h"
 #include "operations/price_change_form.h"
 #include "operations/price_rounding.h"
 #include "operations/price_types.h"
@@ -26,30 +28,74 @@ constexpr const char* Title = "Cambio masivo de precios";
 
 struct Change {
     const PriceType* type;
-    float percentage;
+    double percentage;
     std::string rounding;
 };
 
-// The product's new price, or nothing when it has no price (or no VAT rate where one is needed)
-// or the rounding would make the price negative: that product keeps its price.
-void changePrice(db::Connection& conn, db::Recordset& product, const Change& change) {
+// A product whose price was left as it was, and why.
+struct Unchanged {
+    std::string name;
+    std::string reason;
+};
+
+constexpr std::size_t NamesListed = 5;
+
+// The product's name as the user knows it: its item text, else its key, else its number.
+std::string productName(const db::Recordset& product) {
+    for (const char* column : {"Item", "Key", "StockID"}) {
+        const std::string text = product.value(column).textOr("");
+        if (!text.empty()) return text;
+    }
+    return "?";
+}
+
+// The product's new price, or why it keeps its price: no price, no VAT rate where one is
+// needed, or a rounding that would make the price negative.
+std::optional<std::string> changePrice(db::Connection& conn, db::Recordset& product, const Change& change) {
     const Variant price = product.value(change.type->column);
-    if (price.isNull()) return;
+    if (price.isNull()) return "sin precio";
     double factor = 1;
     if (core::isSwitchOn(core::getParameter(&conn, change.type->vatSetting))) {
         const Variant vat = product.value("VATPerc");
-        if (vat.isNull()) return;
+        if (vat.isNull()) return "sin tasa de IVA";
         factor = (100 + vat.toDouble()) / 100;
     }
     const double working = price.toDouble() * factor;
-    const double rounded = roundPrice(working * static_cast<double>(change.percentage) / 100, change.rounding);
-    if (rounded < 0) {
-        core::logSkippedFailure(Name, "StockID " + product.value("StockID").textOr() + ": the rounded price " +
-                                          std::to_string(rounded) + " is negative; the price is left as it was");
-        return;
-    }
+    const double rounded = roundPrice(working * change.percentage / 100, change.rounding);
+    if (rounded < 0) return "el precio quedaría negativo";
+    // The column keeps the price as its type stores it.
     product.setValue(change.type->column, rounded / factor);
     product.update();
+    return std::nullopt;
+}
+
+// Every selected product, in one transaction; the products left as they were are listed.
+int changePrices(db::Connection& conn, const std::string& products, const Change& change,
+                 std::vector<Unchanged>& unchanged) {
+    int changed = 0;
+    auto rows = conn.openRecordset("SELECT * FROM tvStock WHERE StockID IN (" + products + ")",
+                                   db::CursorKind::ForwardOnly, db::LockKind::Optimistic);
+    for (; !rows->eof(); rows->moveNext()) {
+        if (const auto reason = changePrice(conn, *rows, change))
+            unchanged.push_back({productName(*rows), *reason});
+        else
+            ++changed;
+    }
+    rows->close();
+    return changed;
+}
+
+std::string productsWord(std::size_t count) { return std::to_string(count) + (count == 1 ? " producto" : " productos"); }
+
+std::string outcome(int changed, const std::vector<Unchanged>& unchanged) {
+    std::string text = "Cambios aplicados con éxito: " + productsWord(static_cast<std::size_t>(changed)) +
+                       (changed == 1 ? " cambiado." : " cambiados.");
+    if (unchanged.empty()) return text;
+    text += "\n" + productsWord(unchanged.size()) + (unchanged.size() == 1 ? " quedó" : " quedaron") + " sin cambio:";
+    for (std::size_t i = 0; i < unchanged.size() && i < NamesListed; ++i)
+        text += "\n" + unchanged[i].name + " (" + unchanged[i].reason + ")";
+    if (unchanged.size() > NamesListed) text += "\n...";
+    return text;
 }
 
 }  // namespace
@@ -72,26 +118,21 @@ void productPriceChange(core::ClsMain& self) {
 
     Change change{nullptr, 0, {}};
     attempt(Name, [&] {
-        change.percentage = static_cast<float>(core::toNumber(Variant(dialog->textBox("txtPricePerc").text())));
+        change.percentage = core::toNumber(Variant(dialog->textBox("txtPricePerc").text()));
         change.type = priceType(dialog->comboBox("cboPriceType").text());
         change.rounding = dialog->comboBox("cboRoundPrice").text();
     });
 
-    db::Connection* conn = core::hostConnection();
-    db::RecordsetRef rows;
-    if (change.type && !products->empty() && attempt(Name, [&] {
-            rows = core::requireConnection(conn).openRecordset(
-                "SELECT * FROM tvStock WHERE StockID IN (" + core::joinSelection(*products) + ")",
-                db::CursorKind::ForwardOnly, db::LockKind::Optimistic);
-        })) {
-        for (; !rows->eof(); rows->moveNext()) {
-            if (!attempt(Name, [&] { changePrice(*conn, *rows, change); }))
-                attempt(Name, [&] { rows->cancelUpdate(); });
-        }
-        attempt(Name, [&] { rows->close(); });
+    int changed = 0;
+    std::vector<Unchanged> unchanged;
+    if (change.type && !products->empty() &&
+        writeAllOrNothing(
+            core::hostConnection(), Title,
+            [&](db::Connection& conn) { changed = changePrices(conn, core::joinSelection(*products), change, unchanged); },
+            "No se pudieron cambiar los precios; ningún precio cambió.\n")) {
+        ui::inform(outcome(changed, unchanged), Title);
+        self.setRefreshGrid(true);
     }
-    ui::inform("Cambios aplicados con éxito", Title);
-    self.setRefreshGrid(true);
     attempt(Name, [&] { dialog->unload(); });
 }
 

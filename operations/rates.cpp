@@ -15,6 +15,8 @@ double currencyRate(db::Connection* conn, std::string_view symbol) {
 
 }  // namespace
 
+bool hasRate(db::Connection* conn, std::string_view symbol) { return currencyRate(conn, symbol) != 0; }
+
 double getInterests(db::Connection* conn, std::int32_t invoiceId) {
     return core::toNumber(core::lookupField(conn, "TotalInterests", "Q-List Invoices", "invoiceID=" + std::to_string(invoiceId)));
 }

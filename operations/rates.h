@@ -17,4 +17,7 @@ double getInterests(db::Connection* conn, std::int32_t invoiceId);
 // no usable Rate or the Rate of `from` is 0. The symbols are looked up as literal values.
 double getRate(db::Connection* conn, std::string_view from, std::string_view to);
 
+// Whether the currency has a usable Rate (a number other than 0) in engRefCurrencies.
+bool hasRate(db::Connection* conn, std::string_view symbol);
+
 }  // namespace operations

@@ -48,6 +48,9 @@ private:
     std::string operation_;
 };
 
+// Writes the fields in order; the first that fails is raised (for writes that are all or nothing).
+void writeRow(db::Recordset& row, const std::vector<Field>& fields);
+
 // "SELECT * FROM <table> WHERE <key> is Null" opened for adding, with one new row added.
 db::RecordsetRef openNewRow(db::Connection& conn, std::string_view table, std::string_view key);
 

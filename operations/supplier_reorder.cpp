@@ -1,6 +1,9 @@
 #include "operations/supplier_reorder.h"
 
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "core/cls_main.h"
 #include "core/component.h"
@@ -11,6 +14,7 @@
 #include "operations/selection.h"
 #include "operations/steps.h"
 #include "operations/supplier_reorder_form.h"
+#include "platform/automation/error.h"
 #include "platform/ui/message_box.h"
 
 namespace operations {
@@ -20,6 +24,7 @@ namespace {
 using automation::Variant;
 
 constexpr const char* Name = "SupplierReorder";
+constexpr const char* Caption = "Productos por ordenar";
 
 enum class Outcome { Added, NoQuantityColumn };
 
@@ -53,6 +58,24 @@ Outcome addProduct(db::Connection& conn, std::int32_t stockId) {
     return Outcome::Added;
 }
 
+// The first product the selection names twice: the window lists each product once.
+std::optional<std::int32_t> repeatedProduct(const std::vector<std::int32_t>& keys) {
+    std::set<std::int32_t> seen;
+    for (std::int32_t key : keys)
+        if (!seen.insert(key).second) return key;
+    return std::nullopt;
+}
+
+// The product as the user knows it: its name and key, or its number.
+std::string productName(db::Connection* conn, std::int32_t stockId) {
+    const std::string product = "StockID=" + std::to_string(stockId);
+    const std::string item = core::lookupField(conn, "Item", "tvStock", product).textOr("");
+    const std::string key = core::lookupField(conn, "Key", "tvStock", product).textOr("");
+    if (item.empty() && key.empty()) return std::to_string(stockId);
+    if (item.empty() || key.empty()) return item + key;
+    return item + " (" + key + ")";
+}
+
 }  // namespace
 
 void supplierReorder(core::ClsMain& self) {
@@ -69,6 +92,12 @@ void supplierReorder(core::ClsMain& self) {
     }
     const auto pieces = checkedPieces(core::threadState().allIds);
     if (!pieces) return;
+    if (const auto repeated = repeatedProduct(pieces->keys)) {
+        ui::inform("El producto " + productName(conn, *repeated) +
+                       " está seleccionado más de una vez; selecciónelo una sola vez.",
+                   Caption);
+        return;
+    }
 
     if (conn) {
         attempt(Name, [&] { conn->execute("DELETE FROM tvSupplierReorder WHERE StockID is not null"); });
@@ -82,7 +111,13 @@ void supplierReorder(core::ClsMain& self) {
         // Orders made from the stock grid belong to no client order, whatever client order an
         // earlier showing of the window was given.
         window->ClientOrderID = 0;
-        attempt(Name, [&] { window->show(ui::Modality::Modeless); });
+        try {
+            window->show(ui::Modality::Modeless);
+        } catch (const std::exception& failure) {
+            ui::inform("No se pudo abrir la ventana de productos por ordenar.\n" + automation::describeFailure(failure),
+                       Caption);
+            return;
+        }
     }
     self.setRefreshGrid(true);
 }

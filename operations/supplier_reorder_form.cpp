@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/diagnostics.h"
+#include "core/held_messages.h"
 #include "core/thread_state.h"
 #include "operations/purchase_orders.h"
 #include "platform/automation/error.h"
@@ -137,6 +138,8 @@ void SupplierReorderForm::generate() {
         // All the orders of one click, or none: after a failure the user can correct the rows and
         // click again without finding half of the orders written twice.
         db::Connection& conn = core::requireConnection(core::hostConnection());
+        // Declared first, so it shows its boxes after the transaction has ended.
+        core::HeldMessages held;
         db::Transaction transaction(conn);
         orders.generate(conn);
         transaction.commit();

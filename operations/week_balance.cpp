@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/thread_state.h"
-#include "operations/failure_message.h"
+#include "operations/all_or_nothing.h"
 #include "platform/automation/error.h"
 #include "platform/db/connection.h"
 
@@ -100,8 +100,7 @@ void secondPass(db::Connection& conn) {
 }  // namespace
 
 void generateBankOperationWeekBalance() {
-    reportingFailure("Genración de balance semanal", [] {
-        db::Connection& conn = core::requireConnection(core::hostConnection());
+    writeAllOrNothing(core::hostConnection(), "Genración de balance semanal", [](db::Connection& conn) {
         firstPass(conn);
         secondPass(conn);
     });

@@ -32,6 +32,11 @@ void showCFDErrorMessage(db::Connection* conn, std::int32_t moduleId, const std:
         auto row = core::requireConnection(conn).openRecordset("SELECT * FROM [" + module.table + "] WHERE [" +
                                                                module.key + "]= " + std::to_string(id));
         // A stamping error wins over a cancellation error.
+        if (row->eof()) {
+            row->close();
+            ui::inform("No se encontró el documento " + std::to_string(id) + " en la lista actual", Title);
+            return;
+        }
         if (isNumber(row->value("CFDStatusID"), -1)) {
             message = row->value("CFDStatusError").textOr("");
         } else if (isNumber(row->value("CFDStatusCancelledID"), -1)) {

@@ -12,6 +12,9 @@ inline constexpr const char* SelectOneText = "Tiene que seleccionar un documento
 inline constexpr const char* OnlyOneText = "Solo puede generar un documento a la vez";
 inline constexpr const char* MustBeValidPdfText = "El documento seleccionado debe de ser válido para generar el archivo PDF";
 
+inline constexpr const char* NoTemplateFileText = "La plantilla de impresión no tiene nombre de archivo";
+inline constexpr const char* PrintFailedText = "No se pudo imprimir el documento: ";
+
 inline constexpr const char* PdfTitle = "Generación de PDF";
 inline constexpr const char* XmlTitle = "Generación de XML";
 inline constexpr const char* CfdTitle = "Generación de CFD";

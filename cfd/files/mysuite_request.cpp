@@ -10,6 +10,7 @@
 #include "platform/automation/error.h"
 #include "platform/config/config.h"
 #include "platform/http/request.h"
+#include "platform/http/soap_client.h"
 #include "platform/ui/message_box.h"
 
 namespace cfd::files {
@@ -60,7 +61,8 @@ void fetch(db::Connection* conn, const MySuiteDocument& document, MySuiteAccount
                               document.serial,   document.folio,   document.fileType};
     const http::Response response =
         http::send(requestFor(account, schemaNamespace, buildGetDocumentRequest(schemaNamespace, fields)));
-    response.raiseOnTransportError();
+    // A SOAP fault is the service's answer, whatever its status; an error page is none.
+    if (!http::isSoapFault(response)) response.raiseOnFailure();
 
     const GetDocumentAnswer answer(response.text());
     if (answer.failed()) {

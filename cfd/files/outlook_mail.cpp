@@ -16,12 +16,16 @@ void openOutlook(const std::string& recipient, const std::string& subject, const
             message.html = useHtmlBody;
         }
         if (!recipient.empty()) message.to = recipient;
+        // A ";" at the end or doubled leaves an empty part: there is nothing to attach there.
+        const auto attach = [&message](std::string path) {
+            if (!path.empty()) message.attachments.push_back(std::move(path));
+        };
         if (!attachment.empty()) {
             for (auto separator = attachment.find(';'); separator != std::string::npos; separator = attachment.find(';')) {
-                message.attachments.push_back(attachment.substr(0, separator));
+                attach(attachment.substr(0, separator));
                 attachment.erase(0, separator + 1);
             }
-            message.attachments.push_back(attachment);
+            attach(attachment);
         }
         mail::current()->display(message);
     } catch (const std::exception& failure) {

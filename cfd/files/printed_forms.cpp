@@ -8,6 +8,7 @@
 #include "cfd/files/outlook_mail.h"
 #include "cfd/files/report_print.h"
 #include "cfd/files/stamp_values.h"
+#include "cfd/files/template_name.h"
 #include "cfd/status_sync.h"
 #include "core/cls_main.h"
 #include "core/data_access.h"
@@ -15,7 +16,6 @@
 #include "core/thread_state.h"
 #include "core/to_number.h"
 #include "platform/automation/error.h"
-#include "platform/fs/windows_path.h"
 #include "platform/ui/form.h"
 #include "platform/ui/message_box.h"
 
@@ -32,7 +32,7 @@ std::string printQuery(std::int32_t documentId) {
 }
 
 std::string outputPath(const std::string& name, std::int16_t documentType, std::int32_t documentId) {
-    return componentFolder() + fs::localPath(name) + "_" + std::to_string(documentType) + "-" +
+    return componentFolder() + name + "_" + std::to_string(documentType) + "-" +
            std::to_string(documentId) + ".htm";
 }
 
@@ -151,9 +151,11 @@ void printCFDHTML(core::ClsMain& self, std::int16_t documentTypeId, std::int32_t
     case TemplateChoice::Outcome::Cancelled: return;
     }
 
-    const std::string source = componentFolder() + fs::localPath(fileName);
+    const auto name = checkedTemplateName(fileName);
+    if (!name) return;
+    const std::string source = componentFolder() + *name;
     if (templateMissing(source)) return;
-    const std::string output = outputPath(fileName, documentTypeId, documentId);
+    const std::string output = outputPath(*name, documentTypeId, documentId);
 
     ReportRun run;
     run.database = ReportRun::openHostDatabase(conn);

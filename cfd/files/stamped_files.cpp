@@ -1,6 +1,7 @@
 #include "cfd/files/stamped_files.h"
 
 #include <memory>
+#include <vector>
 
 #include "cfd/files/folders.h"
 #include "cfd/files/messages.h"
@@ -71,7 +72,11 @@ void fetchSelected(db::Connection* conn, std::int32_t moduleId, const std::strin
         return;
     }
     auto account = serverAccount(entity);
-    if (!account) return;
+    if (!account) {
+        // The setting names a company the CFD server does not have: as good as not registered.
+        ui::inform(NotRegisteredText, PdfTitle);
+        return;
+    }
 
     // The selection is checked before it enters the statement.
     if (!core::parseSelection(allIds)) {
@@ -223,17 +228,20 @@ void openCFDPDF(db::Connection* conn, std::int32_t moduleId, std::int16_t& docum
 }
 
 void openCFD(db::Connection* conn, std::int16_t documentTypeId, std::int32_t documentId) {
-    const std::string folder = cfdSubfolder();
-    ensureFolder(folder);
-    const std::string html = core::getCFDFileName(conn, documentTypeId, documentId, "htm");
-    if (fileExists(folder + html)) {
-        openFile(folder, html);
-        return;
-    }
-    const std::string pdf = core::getCFDFileName(conn, documentTypeId, documentId, "PDF");
-    if (fileExists(folder + pdf)) {
-        openFile(folder, pdf);
-        return;
+    const std::string subfolder = cfdSubfolder();
+    ensureFolder(subfolder);
+    // The documents folder first, where the PDF fetched from the server or the PAC is written;
+    // then the CFD subfolder, where printouts are. In each, the HTML file wins over the PDF.
+    std::vector<std::string> folders{cfdDocumentsFolder(conn)};
+    if (folders.front() != subfolder) folders.push_back(subfolder);
+    for (const auto& folder : folders) {
+        for (const char* extension : {"htm", "PDF"}) {
+            const std::string name = core::getCFDFileName(conn, documentTypeId, documentId, extension);
+            if (fileExists(folder + name)) {
+                openFile(folder, name);
+                return;
+            }
+        }
     }
     BusyPointer busy;
     auto window = ui::defaultInstance<FrmeInvoiceRequest>();

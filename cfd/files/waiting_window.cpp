@@ -1,7 +1,6 @@
 #include "cfd/files/waiting_window.h"
 
 #include <filesystem>
-#include <functional>
 #include <system_error>
 
 #include "cfd/files/folders.h"
@@ -9,14 +8,13 @@
 #include "cfd/files/module_document.h"
 #include "cfd/files/report_print.h"
 #include "cfd/files/server_files.h"
+#include "cfd/files/template_name.h"
 #include "cfd/server_connection.h"
 #include "cfd/status_sync.h"
 #include "cfd/values.h"
 #include "core/data_access.h"
-#include "core/diagnostics.h"
 #include "core/documents.h"
 #include "core/thread_state.h"
-#include "platform/fs/windows_path.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/ui.h"
 
@@ -25,23 +23,6 @@ namespace cfd::files {
 namespace {
 
 constexpr const char* FailureTitle = "Error al generar la factura electrónica";
-constexpr const char* Operation = "frmeInvoiceRequest.OpenDocument";
-
-// From the template check on, printing skips a failing statement and goes on with the next.
-void skippable(const std::function<void()>& statement) {
-    try {
-        statement();
-    } catch (const std::exception& failure) {
-        core::logSkippedFailure(Operation, failure);
-    }
-}
-
-// A template named with a drive or a network share is used as it is; any other name lies in
-// the component's folder.
-std::string templatePath(const std::string& fileName) {
-    if (fileName.find(':') != std::string::npos || fileName.starts_with("\\\\")) return fs::localPath(fileName);
-    return componentFolder() + fs::localPath(fileName);
-}
 
 // Whether the template can be printed from; shows why not.
 bool templateFound(const std::string& path) {
@@ -124,19 +105,28 @@ void FrmeInvoiceRequest::OpenDocument() {
         OpenServerPDF();
         return;
     }
-    if (choice.fileName.empty()) return;  // cancelled, or a row without a file name
-
-    const std::string source = templatePath(choice.fileName);
+    if (choice.outcome == TemplateChoice::Outcome::Cancelled) return;  // the user's own choice
+    if (choice.fileName.empty()) {
+        ui::inform(NoTemplateFileText, CfdTitle);
+        return;
+    }
+    const auto name = checkedTemplateName(choice.fileName);
+    if (!name) return;
+    const std::string source = componentFolder() + *name;
     if (!templateFound(source)) return;
 
-    std::string output;
-    skippable([&] { output = cfdSubfolder() + core::getCFDFileName(conn, DocumentTypeID, DocumentID, "htm"); });
-    ReportRun run;
-    skippable([&] { run.database = ReportRun::openHostDatabase(conn); });
-    const std::string sql = "SELECT * FROM [Q-ProFormat Invoice] WHERE ID=" + std::to_string(DocumentID);
-    skippable([&] { run.report = ReportRun::createReport(); });
-    skippable([&] { run.generateReport(sql, source, output); });
-    skippable([&] { run.printReport(output); });
+    // Whatever stops the printout is told once; the print program starts only on a printout
+    // that was written.
+    try {
+        const std::string output = cfdSubfolder() + core::getCFDFileName(conn, DocumentTypeID, DocumentID, "htm");
+        ReportRun run;
+        run.database = ReportRun::openHostDatabase(conn);
+        run.report = ReportRun::createReport();
+        run.generateReport("SELECT * FROM [Q-ProFormat Invoice] WHERE ID=" + std::to_string(DocumentID), source, output);
+        run.printReport(output);
+    } catch (const std::exception& failure) {
+        ui::inform(PrintFailedText + describeFailure(failure), CfdTitle);
+    }
 }
 
 void FrmeInvoiceRequest::OpenServerPDF() {

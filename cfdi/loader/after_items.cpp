@@ -1,6 +1,6 @@
 // The after-items pass: negative lines become a discount spread over the other lines, or the
 // lines' own discounts are gathered into the document discounts by rate; then the document's
-// discount total and gross subtotal.
+// amounts the CFDI carries.
 
 #include "cfdi/loader/load_state.h"
 #include "cfdi/model/collections.h"
@@ -85,13 +85,10 @@ void mergeLineDiscounts(Document& d) {
 }  // namespace
 
 void settleDiscounts(const LoadState& state, Document& d, const NegativePools& pools) {
+    const bool merged = pools.total > 0 || !state.cascadingDiscounts;
     if (pools.total > 0) spreadNegativeLines(d, pools);
     else if (!state.cascadingDiscounts) mergeLineDiscounts(d);
-
-    double discountTotal = 0;
-    for (const auto& discount : d.documentDiscounts()->records()) discountTotal += discount->TotalDescuentoMonto;
-    d.TotalesDescuentoMonto = discountTotal;
-    d.TotalesSubTotalBruto = d.TotalesDescuentoMonto + d.TotalesSubTotal;
+    settleCfdiAmounts(d, merged);
 }
 
 }  // namespace cfdi::loader

@@ -48,8 +48,12 @@ NegativePools readItems(const LoadState& state, Document& document);
 // Adds a line's transferred IVA to the document's pair of its rate (0, 11 or 16, exactly) and
 // to the document's transferred IVA.
 void addTransferredIva(Document& document, const model::DocumentItem& line);
-// Discount merge or negative-line spreading, then the discount total and gross subtotal.
+// Discount merge or negative-line spreading, then the document's CFDI amounts and totals.
 void settleDiscounts(const LoadState& state, Document& document, const NegativePools& pools);
+// Lines shown before the document's discounts, amounts in cents, totals from the lines and
+// taxes. `linesCarryTheirDiscounts`: each line's discount amount is its part of the document's
+// discounts (merged lines or a spread rebate); otherwise the discounts are shared by amount.
+void settleCfdiAmounts(Document& document, bool linesCarryTheirDiscounts);
 
 // The bank-account query of the current header row (opened before the document exists).
 std::shared_ptr<db::Recordset> openBankAccounts(const LoadState& state);

@@ -52,16 +52,19 @@ public:
     // than 1 sealed, or "" when sealing failed (already reported). Sets Cliente.
     std::string getXml();
 
-    // Seals a filled CFDI: writes the intermediate file, derives the original string, signs
-    // it, reads the certificate and sets seal and certificate on the root. "" after a failure,
-    // which has been shown. Sets RespuestaCFDICadenaOriginal, RespuestaCFDSello and
-    // RespuestaCFDCertificado.
+    // Seals a filled CFDI: checks that the issuer's certificate is the issuer's and valid on
+    // the document's date, refuses complements the stylesheet has no rules for, derives the
+    // original string, signs it and sets seal, certificate and certificate number on the root.
+    // The intermediate file is written only when the setting "CFDIKeepXMLA20" asks for it.
+    // "" after a failure, which has been shown. Sets noCertificado, RespuestaCFDICadenaOriginal,
+    // RespuestaCFDSello and RespuestaCFDCertificado.
     std::string convertirXmlAnexo20(const std::string& xml);
 
     // The QR image of a stamped document from the security service; "" after a failure, which
     // has been shown.
     std::string getQrCode();
-    // The text the QR code carries.
+    // The text the QR code carries; the total is the sealed XML's when this document was
+    // sealed.
     std::string qrText() const;
 
     // Plugged in by other folders (operations.h).
@@ -76,6 +79,7 @@ private:
     std::shared_ptr<DocumentItems> items_;
     std::shared_ptr<DocumentDiscounts> discounts_;
     std::shared_ptr<BankAccounts> accounts_;
+    std::string sealedTotal_;  // the root's total of the last seal
 };
 
 // The retail customer whose addenda a CFDI for this receiver may carry ("SORIANA",

@@ -18,6 +18,8 @@ namespace {
 
 bool isMexico(const std::string& country) { return country == "MEXICO"; }
 
+bool blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+
 // A postal code reads as a number when, blanks around it aside, it is made of digits only.
 bool readsAsNumber(std::string_view text) {
     const auto first = text.find_first_not_of(' ');
@@ -26,8 +28,6 @@ bool readsAsNumber(std::string_view text) {
     const auto digits = text.substr(first, last - first + 1);
     return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
-
-bool blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
 std::string issuerRules(const Document& d) {
     if (d.RFCEmisor.empty()) return "Tiene que especificar el RFC de esta empresa (Emisor)";
@@ -40,6 +40,7 @@ std::string issuerRules(const Document& d) {
     if (isMexico(d.EmisorDomicilioFiscalPais) && !readsAsNumber(d.EmisorDomicilioFiscalCodigoPostal))
         return "El código postal de esta empresa tiene que ser numérico";
     if (d.EmisorRegimenFiscal.empty()) return "Tiene que especificar el régimen fiscal";
+    if (blank(d.EmisorDomicilioFiscalPais)) return "Esta empresa no tiene país (pais)";
     return {};
 }
 
@@ -108,6 +109,17 @@ std::string receiverAddressRules(Document& d, bool invoice) {
     if (d.ReceptorDomicilioFiscalCodigoPostal.empty()) return "El cliente no tiene código postal";
     if (isMexico(d.ReceptorDomicilioFiscalPais) && !readsAsNumber(d.ReceptorDomicilioFiscalCodigoPostal))
         return "El código postal del cliente tiene que ser numérico";
+    if (blank(d.ReceptorDomicilioFiscalPais)) return "El cliente no tiene país (pais)";
+    return {};
+}
+
+// Attributes the CFDI must carry, each named as the XML names it.
+std::string voucherRules(const Document& d) {
+    if (blank(d.FechaExpedicion)) return "El comprobante no tiene fecha de expedición (fecha)";
+    if (blank(d.TipoDeComprobanteSAT)) return "El comprobante no tiene tipo de comprobante (tipoDeComprobante)";
+    if (blank(d.TotalesFormaDePago)) return "El comprobante no tiene forma de pago (formaDePago)";
+    if (blank(d.ComprobanteExMetodoDePago)) return "El comprobante no tiene método de pago (metodoDePago)";
+    if (blank(d.LugarExpedicion)) return "El comprobante no tiene lugar de expedición (LugarExpedicion)";
     return {};
 }
 
@@ -122,6 +134,11 @@ std::string lineRules(Document& d, bool invoice, const std::string& customer) {
     for (const auto& line : d.documentItems()->records()) {
         if (blank(line->ConceptoDescription))
             return "No puede haber partidas sin descripción en el detalle del comprobante";
+        if (blank(line->ConceptoUnidadDeMedida))
+            return "No puede haber partidas sin unidad de medida (unidad) en el detalle del comprobante";
+        if (!line->ConceptoNumeroDePedimento.empty() && blank(line->ConceptoFechaDePedimento))
+            return "No puede haber partidas con pedimento sin fecha del pedimento (InformacionAduanera fecha) en el "
+                   "detalle del comprobante";
         if (line->ConceptoCantidad < 0) return "El SAT no permite montos negativos en el detalle del comprobante";
         if (!invoice && line->ConceptoImporte == 0) return "El SAT no permite montos en 0 en el detalle del comprobante";
         const double rate = line->ConceptoExImpuestoTasa;
@@ -164,6 +181,7 @@ std::string check(Document& d) {
     if (invoice && !(message = addendaRules(d, customer)).empty()) return message;
     if (!(message = receiverAddressRules(d, invoice)).empty()) return message;
     if (!(message = totalsRules(d)).empty()) return message;
+    if (!(message = voucherRules(d)).empty()) return message;
     if (!(message = lineRules(d, invoice, customer)).empty()) return message;
     if (invoice) return branchRules(d);
     return {};

@@ -37,8 +37,19 @@ std::string lowerText(std::string_view text) {
 
 bool isReference(std::string_view text) { return !text.empty() && text.front() == '['; }
 
-// The text a value gives in the XML: Empty (and Null) give "".
-std::string textForm(const Variant& value) { return value.textOr(""); }
+// The most decimals an amount may carry in the XML (the schema's amount type allows six).
+constexpr int XmlDecimals = 6;
+
+// The text a value gives in the XML: Empty (and Null) give ""; a fractional number its plain
+// decimal form, rounded half away from zero to six decimals.
+std::string textForm(const Variant& value) {
+    if (value.type() == automation::VarType::Double || value.type() == automation::VarType::Single)
+        return runtime::decimalText(value.toDouble(), XmlDecimals);
+    return value.textOr("");
+}
+
+// "[!Field]" marks an attribute the XML must always carry, even when the field is empty.
+constexpr std::string_view RequiredMark = "[!";
 
 Variant fieldValue(Object& source, const std::string& fieldName) {
     return source.callValues("Value", {Variant(fieldName)});
@@ -50,8 +61,10 @@ void fillAttributes(Node& element, Object& source) {
         Node attribute = attributes[i];
         const std::string text = attribute.text();
         if (!isReference(text)) continue;
-        const std::string value = textForm(fieldValue(source, stripBrackets(text)));
-        if (value.empty()) element.removeAttribute(attribute.nodeName());
+        const bool required = text.rfind(RequiredMark, 0) == 0;
+        const std::string field = stripBrackets(required ? text.substr(RequiredMark.size()) : text);
+        const std::string value = textForm(fieldValue(source, field));
+        if (value.empty() && !required) element.removeAttribute(attribute.nodeName());
         else attribute.setText(value);
     }
 }

@@ -1,8 +1,11 @@
 #pragma once
 // The XML template engine: a template file already has the shape of the wanted XML; texts and
 // attribute values written as field references ("[RFCEmisor]") take the source's `Value` of
-// that field, and elements whose first attribute is a control attribute are kept or dropped
-// (FIELD), repeated once per line, discount or bank account (DETAIL) or formatted (FORMAT).
+// that field (a fractional number as a plain decimal of at most six decimals, the most an
+// amount may carry in a CFDI); an attribute whose field is empty is left out unless it is
+// written "[!Field]", the form of an attribute the schema requires. Elements whose first
+// attribute is a control attribute are kept or dropped (FIELD), repeated once per line,
+// discount or bank account (DETAIL) or formatted (FORMAT).
 // The engine knows no field name: everything CFDI-specific lives in the templates and the
 // model. Nothing is trapped: a failure ends the fill and reaches the caller.
 //

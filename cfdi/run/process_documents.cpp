@@ -4,6 +4,7 @@
 
 #include "cfdi/account_settings.h"
 #include "cfdi/after_run.h"
+#include "cfdi/model/seal_materials.h"
 #include "cfdi/run/pac_dispatch.h"
 #include "cfdi/run/status_window.h"
 #include "cfdi/thread_state.h"
@@ -80,6 +81,8 @@ bool processDocuments(model::Documents& documents) {
         if (!runServices().connectToCFDIServer(pac)) return false;
     }
 
+    // The stylesheet, certificate and key are read once for all the documents of the run.
+    const model::SealingRun sealing;
     const int total = static_cast<int>(all.size());
     setDocumentsMax(total);
     int position = 0;

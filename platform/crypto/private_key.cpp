@@ -1,5 +1,7 @@
 #include "platform/crypto/private_key.h"
 
+#include <openssl/crypto.h>
+
 #include <openssl/decoder.h>
 #include <openssl/x509.h>
 
@@ -102,5 +104,10 @@ Bytes PrivateKey::sign(const Bytes& data, Digest algorithm) const {
 }
 
 int PrivateKey::bits() const { return EVP_PKEY_get_bits(handle_->key.get()); }
+
+void wipe(std::string& secret) {
+    if (!secret.empty()) OPENSSL_cleanse(secret.data(), secret.size());
+    secret.clear();
+}
 
 }  // namespace crypto

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/automation/variant.h"
@@ -36,5 +37,8 @@ private:
     static PrivateKey load(const Bytes& data, std::string_view password, const std::string& source);
     std::unique_ptr<Handle> handle_;
 };
+
+// Overwrites a secret (a password) with zeros in a way the compiler keeps, then empties it.
+void wipe(std::string& secret);
 
 }  // namespace crypto

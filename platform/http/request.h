@@ -8,6 +8,12 @@
 // TLS certificates are always verified against the system's authorities, or against the
 // bundle named by setCaBundle / ADDIN_HTTP_CA_BUNDLE (tests and local stand-ins); there is no
 // way to turn verification off. Requests go straight to the server, never through a proxy.
+//
+// Redirects: a redirect from https:// to http:// is never followed, and a request that carries
+// a body (POST, PUT...) or secrets follows a redirect only to the same scheme, host and port;
+// any other redirect ends the exchange with a RedirectRefused transport error and nothing is
+// sent to the new address. 301, 302 and 303 turn a POST into a GET without body; 307 and 308
+// repeat the request as it was.
 
 #include <optional>
 #include <string>
@@ -31,7 +37,18 @@ struct Timeouts {
     int receive = 240000;
 };
 
-enum class TransportErrorKind { None, InvalidUrl, CannotResolve, CannotConnect, Timeout, Tls, ConnectionLost, Other };
+enum class TransportErrorKind {
+    None,
+    InvalidUrl,
+    CannotResolve,
+    CannotConnect,
+    Timeout,
+    Tls,
+    ConnectionLost,
+    RedirectRefused,  // a redirect the rules above do not allow: the new address got nothing
+    NotSecure,        // a request carrying secrets to an address that is not https://: nothing was sent
+    Other
+};
 
 struct TransportError {
     TransportErrorKind kind = TransportErrorKind::None;
@@ -47,6 +64,9 @@ struct Request {
     Headers headers;  // sent as given, in order; the transfer sets Host and Content-Length
     std::string body;
     Timeouts timeouts;
+    // The request carries a private key, a password or a certificate: it is only sent over
+    // HTTPS (verified), and any other address is refused before a connection is made.
+    bool carriesSecrets = false;
 };
 
 struct Response {
@@ -66,7 +86,20 @@ struct Response {
     // Raises the transport error as an AutomationError (its number and message); does nothing
     // when the server answered, whatever the status.
     void raiseOnTransportError() const;
+
+    // Three outcomes: a transport error (no answer), an HTTP error (the server answered with a
+    // status outside 200-299) and an answer.
+    bool httpError() const { return !error && (status < 200 || status > 299); }
+    bool ok() const { return !error && !httpError(); }
+    // For a message: the transport error's message, or the HTTP status with its reason
+    // phrase; "" when ok().
+    std::string failure() const;
+    // Raises the transport error as raiseOnTransportError does, and an HTTP error status as an
+    // AutomationError numbered HttpStatusError whose description is failure().
+    void raiseOnFailure() const;
 };
+
+inline constexpr int HttpStatusError = -2147467259;  // E_FAIL
 
 // One exchange; never raises for transport failures (see Response::error).
 Response send(const Request& request);

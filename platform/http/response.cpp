@@ -74,4 +74,16 @@ void Response::raiseOnTransportError() const {
     if (error) automation::raise(error.number, error.message);
 }
 
+std::string Response::failure() const {
+    if (error) return error.message;
+    if (!httpError()) return {};
+    return "El servidor respondió con el estado HTTP " + std::to_string(status) +
+           (statusText.empty() ? std::string() : " (" + statusText + ")");
+}
+
+void Response::raiseOnFailure() const {
+    raiseOnTransportError();
+    if (httpError()) automation::raise(HttpStatusError, failure());
+}
+
 }  // namespace http

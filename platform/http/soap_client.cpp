@@ -40,6 +40,16 @@ std::string trim(const std::string& s) {
 
 }  // namespace
 
+bool isSoapFault(const Response& response) {
+    if (response.error || response.body.empty()) return false;
+    xml::Document doc;
+    if (!doc.loadXML(response.text())) return false;
+    doc.setSelectionLanguage(xml::SelectionLanguage::XPath);
+    doc.addSelectionNamespace("s11", Soap11);
+    doc.addSelectionNamespace("s12", Soap12);
+    return !doc.node().selectSingleNode("/s11:Envelope/s11:Body/s11:Fault | /s12:Envelope/s12:Body/s12:Fault").isNull();
+}
+
 struct SoapClient::State {
     std::string endpoint;
     std::string targetNamespace;
@@ -142,8 +152,7 @@ SoapResult SoapClient::call(const std::string& operationName, const std::vector<
     Response response = send(request);
     response.raiseOnTransportError();
 
-    std::string httpFailure = "The service answered with the HTTP status " + std::to_string(response.status) +
-                              (response.statusText.empty() ? std::string() : " " + response.statusText);
+    const std::string httpFailure = response.failure();
     SoapResult result;
     result.status_ = response.status;
     if (!result.document_.loadXML(response.text())) {

@@ -31,6 +31,10 @@ struct SoapParameter {
     static SoapParameter positional(std::string value) { return {{}, std::move(value), false}; }
 };
 
+// Whether an answer's body is a SOAP envelope (1.1 or 1.2) holding a Fault: the service's own
+// refusal, which SOAP services send with an HTTP error status. False after a transport error.
+bool isSoapFault(const Response& response);
+
 class SoapResult {
 public:
     // The whole answer envelope.

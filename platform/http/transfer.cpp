@@ -48,6 +48,16 @@ bool hasHeader(const Headers& headers, std::string_view name) {
     });
 }
 
+std::string upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
 std::string trim(std::string_view s) {
     size_t b = s.find_first_not_of(" \t\r\n");
     if (b == std::string_view::npos) return {};
@@ -151,14 +161,13 @@ void setCaBundle(std::string pemFile) {
     caOverride = std::move(pemFile);
 }
 
-Response send(const Request& request) {
-    ensureInitialised();
+namespace {
+
+// One exchange with one address: redirects are not followed here. `location` receives the
+// absolute address a redirect answer points to.
+Response exchangeOnce(const Request& request, std::string& location) {
     Transfer transfer;
     transfer.response.url = request.url;
-    if (!hasScheme(request.url, "http://") && !hasScheme(request.url, "https://")) {
-        transfer.response.error = transportError(CURLE_URL_MALFORMAT, "The address is not an http or https address: " + request.url);
-        return transfer.response;
-    }
 
     CURL* easy = curl_easy_init();
     CURLM* multi = curl_multi_init();
@@ -174,9 +183,7 @@ Response send(const Request& request) {
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROXY, "");
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     std::string ca = caBundle();
@@ -190,8 +197,7 @@ Response send(const Request& request) {
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
 
-    std::string method = request.method;
-    std::transform(method.begin(), method.end(), method.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const std::string method = upper(request.method);
     if (method == "GET" && request.body.empty()) {
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     } else if (method == "HEAD") {
@@ -244,9 +250,8 @@ Response send(const Request& request) {
     } else if (result != CURLE_OK) {
         transfer.response.error = transportError(result, errorText[0] ? errorText : curl_easy_strerror(result));
     } else {
-        char* effective = nullptr;
-        if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
-            transfer.response.url = effective;
+        char* target = nullptr;
+        if (curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target) location = target;
     }
     if (transfer.response.error) {
         transfer.response.status = 0;
@@ -257,6 +262,89 @@ Response send(const Request& request) {
     curl_easy_cleanup(easy);
     curl_multi_cleanup(multi);
     return transfer.response;
+}
+
+bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+
+// Scheme, host and port of an absolute address, lower-cased; empty when it does not parse.
+std::string originOf(const std::string& url) {
+    CURLU* parsed = curl_url();
+    if (!parsed) return {};
+    std::string origin;
+    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        char* scheme = nullptr;
+        char* host = nullptr;
+        char* port = nullptr;
+        if (curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+            curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
+            origin = lower(std::string(scheme) + "://" + host + ":" + port);
+        curl_free(scheme);
+        curl_free(host);
+        curl_free(port);
+    }
+    curl_url_cleanup(parsed);
+    return origin;
+}
+
+// Why a redirect from `request` to `target` must not be followed; "" when it may.
+std::string redirectRefusal(const Request& request, const std::string& target) {
+    const std::string why = "No se sigue la redirección de " + request.url + " a " + target + ": ";
+    if (!hasScheme(target, "http://") && !hasScheme(target, "https://")) return why + "no es una dirección http o https";
+    if (hasScheme(request.url, "https://") && !hasScheme(target, "https://")) return why + "dejaría HTTPS";
+    const std::string method = upper(request.method);
+    const bool repeatsRequest = request.carriesSecrets || (method != "GET" && method != "HEAD");
+    if (repeatsRequest && originOf(target) != originOf(request.url))
+        return why + "la solicitud solo puede ir al mismo servidor";
+    return {};
+}
+
+constexpr int MaxRedirects = 10;
+
+}  // namespace
+
+Response send(const Request& request) {
+    ensureInitialised();
+    if (!hasScheme(request.url, "http://") && !hasScheme(request.url, "https://")) {
+        Response refused;
+        refused.url = request.url;
+        refused.error = transportError(CURLE_URL_MALFORMAT, "The address is not an http or https address: " + request.url);
+        return refused;
+    }
+    if (request.carriesSecrets && !hasScheme(request.url, "https://")) {
+        Response refused;
+        refused.url = request.url;
+        refused.error = notSecure("La solicitud lleva una llave, una contraseña o un certificado y solo se envía por "
+                                  "HTTPS; no se envió a " + request.url);
+        return refused;
+    }
+
+    Request hop = request;
+    for (int redirects = 0;; ++redirects) {
+        std::string location;
+        Response response = exchangeOnce(hop, location);
+        if (response.error || location.empty() || !isRedirect(response.status)) return response;
+        TransportError refusal;
+        if (redirects == MaxRedirects)
+            refusal = transportError(CURLE_TOO_MANY_REDIRECTS,
+                                     "Maximum (" + std::to_string(MaxRedirects) + ") redirects followed");
+        else if (std::string why = redirectRefusal(hop, location); !why.empty())
+            refusal = redirectRefused(std::move(why));
+        if (refusal) {
+            response.error = std::move(refusal);
+            response.status = 0;
+            response.statusText.clear();
+            return response;
+        }
+        const std::string method = upper(hop.method);
+        const bool toGet = (response.status == 303 && method != "HEAD") ||
+                           ((response.status == 301 || response.status == 302) && method == "POST");
+        if (toGet) {
+            hop.method = "GET";
+            hop.body.clear();
+        }
+        hop.url = location;
+    }
 }
 
 Response post(std::string url, std::string body, Headers headers, Timeouts timeouts) {

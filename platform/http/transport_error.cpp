@@ -80,4 +80,22 @@ TransportError transportError(int curlCode, std::string message) {
     return error;
 }
 
+TransportError redirectRefused(std::string message) {
+    TransportError error;
+    error.kind = TransportErrorKind::RedirectRefused;
+    error.code = CURLE_TOO_MANY_REDIRECTS;
+    error.number = fromWin32(RedirectFailed);
+    error.message = std::move(message);
+    return error;
+}
+
+TransportError notSecure(std::string message) {
+    TransportError error;
+    error.kind = TransportErrorKind::NotSecure;
+    error.code = CURLE_UNSUPPORTED_PROTOCOL;
+    error.number = fromWin32(SecureFailure);
+    error.message = std::move(message);
+    return error;
+}
+
 }  // namespace http

@@ -9,5 +9,8 @@
 namespace http {
 
 TransportError transportError(int curlCode, std::string message);
+// The exchange's own refusals: a redirect it does not follow, secrets to an unsafe address.
+TransportError redirectRefused(std::string message);
+TransportError notSecure(std::string message);
 
 }  // namespace http

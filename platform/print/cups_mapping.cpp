@@ -169,14 +169,18 @@ std::int32_t printerStatus(int state, std::string_view reasons, bool acceptingJo
     if (state == 5) status |= printer_status::Paused;
     if (!acceptingJobs) status |= printer_status::NotAvailable;
     for (std::string_view reason : splitList(reasons)) {
-        bool isError = false;
+        // Reports and warnings (toner low, a door open for a moment) leave the printer ready,
+        // except the report that it is offline; a known reason without a severity counts.
+        bool isError = false, minor = false;
         for (std::string_view severity : {"-report", "-warning", "-error"}) {
             if (endsWith(reason, severity)) {
                 isError = severity == "-error";
+                minor = !isError;
                 reason.remove_suffix(severity.size());
                 break;
             }
         }
+        if (minor && reason != "offline") continue;
         bool known = false;
         for (const auto& r : printerReasons) {
             if (r.keyword == reason) {

@@ -73,6 +73,8 @@ std::int32_t codeOf(ipp_status_t status) {
 [[noreturn]] void raiseLastError() {
     const char* message = cupsLastErrorString();
     const std::int32_t code = codeOf(cupsLastError());
+    // libcups tells a daemon that does not answer by a socket error ("Bad file descriptor").
+    if (code == spooler_error::ServerUnavailable) throw SpoolerError(code, UnreachableMessage);
     throw SpoolerError(code, message != nullptr && *message != '\0' ? std::string("CUPS: ") + message : errorText(code));
 }
 

@@ -34,6 +34,12 @@ std::string errorText(std::int32_t code) {
     }
 }
 
+std::string failureMessage(const std::exception& failure) {
+    if (auto spooler = dynamic_cast<const SpoolerError*>(&failure); spooler && spooler->code() == spooler_error::ServerUnavailable)
+        return UnreachableMessage;
+    return failure.what();
+}
+
 Spooler::~Spooler() = default;
 
 PrinterRecord Spooler::printer(std::string_view name) {

@@ -122,6 +122,14 @@ private:
     std::int32_t code_;
 };
 
+// What the user is told when the print service cannot be reached.
+inline constexpr const char* UnreachableMessage =
+    "No se pudo conectar con el servicio de impresión. Revise que esté instalado y en marcha.";
+
+// What to tell the user of a failure: UnreachableMessage for a spooler that cannot be reached,
+// else the failure's own description.
+std::string failureMessage(const std::exception& failure);
+
 // The system's message for a spooler_error code (as the toolkit's status text shows it), or
 // empty for a code it has no message for.
 std::string errorText(std::int32_t code);

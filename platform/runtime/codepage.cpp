@@ -76,4 +76,16 @@ std::string utf8ToCp1252(std::string_view text) {
   return out;
 }
 
+bool isUtf8(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size())
+    if (decodeUtf8(bytes, i) < 0) return false;
+  return true;
+}
+
+std::string textFromBytes(std::string_view bytes) {
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  return isUtf8(bytes) ? std::string(bytes) : cp1252ToUtf8(bytes);
+}
+
 }  // namespace runtime

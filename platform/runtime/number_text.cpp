@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <cmath>
+#include <charconv>
 #include <cstdlib>
 
 #include "platform/locale/locale.h"
 #include "platform/runtime/decimal_digits.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/rounding.h"
 #include "platform/runtime/text.h"
 
 namespace runtime {
@@ -45,6 +47,22 @@ std::string toText(double value, int significantPlaces) {
 std::string numberToText(double value) { return toText(value, 15); }
 
 std::string singleToText(float value) { return toText(value, 7); }
+
+std::string decimalText(double value, int maxDecimals) {
+  if (!std::isfinite(value)) return toText(value, 15);
+  maxDecimals = std::clamp(maxDecimals, 0, 15);
+  const double rounded = roundHalfAwayFromZero(value, maxDecimals);
+  // to_chars ignores the C library's locale, so the point is always ".".
+  char buffer[400];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed, maxDecimals).ptr;
+  std::string out(buffer, end);
+  if (out.find('.') != std::string::npos) {
+    out.erase(out.find_last_not_of('0') + 1);
+    if (out.back() == '.') out.pop_back();
+  }
+  if (out == "-0") out = "0";
+  return out;
+}
 
 std::string dateToText(Date value) { return format(value, "General Date"); }
 

@@ -17,6 +17,11 @@ std::string numberToText(double);
 // reads "0.1" and not the digits of its binary neighbour.
 std::string singleToText(float);
 
+// The plain decimal form that XML schemas' xs:decimal takes: "." as the point whatever the
+// regional settings, no exponent, no thousands separators, rounded half away from zero to at
+// most `maxDecimals` decimals, trailing zeros dropped ("166.666667", "-0.5", "1000000").
+std::string decimalText(double value, int maxDecimals);
+
 // Short date; short date + " " + long time when there is a time; the time alone when the date
 // part is day 0.
 std::string dateToText(Date);

@@ -42,6 +42,8 @@ void install(std::shared_ptr<Ui> ui) {
 
 void installForThread(std::shared_ptr<Ui> ui) { threadUi = std::move(ui); }
 
+std::shared_ptr<Ui> installedForThread() { return threadUi; }
+
 std::shared_ptr<Ui> current() {
     if (threadUi) return threadUi;
     std::lock_guard lock(processMutex);

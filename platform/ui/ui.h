@@ -63,6 +63,8 @@ public:
 void install(std::shared_ptr<Ui> ui);
 // The implementation for the calling thread only; nullptr returns the thread to the process's.
 void installForThread(std::shared_ptr<Ui> ui);
+// What installForThread last gave for the calling thread (nullptr: the process's is used).
+std::shared_ptr<Ui> installedForThread();
 // The thread's implementation, else the process's; with none installed, an unattended one that
 // prints every box to standard error and gives the unattended answers.
 std::shared_ptr<Ui> current();

@@ -1,6 +1,7 @@
 #include "platform/xml/xslt.h"
 
 #include <libxml/xmlIO.h>
+#include <libxslt/pattern.h>
 #include <libxslt/security.h>
 #include <libxslt/transform.h>
 #include <libxslt/xslt.h>
@@ -199,6 +200,16 @@ Document Stylesheet::transformToDocument(const Document& source) const {
     auto state = std::make_shared<detail::DocState>();
     state->reset(result);
     return detail::Access::document(std::move(state));
+}
+
+bool Stylesheet::hasTemplateFor(const Node& element) const {
+    xmlNodePtr node = detail::Access::node(element);
+    if (!node || node->type != XML_ELEMENT_NODE) return false;
+    xsltTransformContextPtr context = xsltNewTransformContext(compiled_->style, node->doc);
+    if (!context) raise("Out of memory");
+    const bool found = xsltGetTemplate(context, node, nullptr) != nullptr;
+    xsltFreeTransformContext(context);
+    return found;
 }
 
 std::string transformNode(const Document& source, const Document& stylesheet) {

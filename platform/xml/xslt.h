@@ -32,6 +32,10 @@ public:
     // The result tree as a document.
     Document transformToDocument(const Document& source) const;
 
+    // True when a template of the stylesheet (its includes and imports among them) matches the
+    // element in the default mode; false when only the built-in rules would handle it.
+    bool hasTemplateFor(const Node& element) const;
+
 private:
     struct Compiled;
     explicit Stylesheet(std::shared_ptr<const Compiled> compiled) : compiled_(std::move(compiled)) {}

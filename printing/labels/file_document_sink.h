@@ -13,6 +13,8 @@ public:
     explicit FileDocumentSink(std::filesystem::path file) : file_(std::move(file)) {}
     // Raises the runtime's file errors when the file cannot be written.
     void submit(const PrintedDocument& document) override;
+    // The file stands in for every printer.
+    bool knowsPrinter(const std::string&) override { return true; }
 
 private:
     std::filesystem::path file_;

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/fs/windows_path.h"
+#include "platform/ui/message_box.h"
 #include "printing/labels/print_bar_code.h"
 
 namespace labels {
@@ -29,7 +30,10 @@ void clsMain::PrintBarCode2(const std::string& sFile, std::int16_t NbrCopies, co
                             const std::string& TableOrQuery, const std::string& PrinterName) {
     const std::string path = fs::localPath(DBFile);
     std::error_code ignored;
-    if (path.empty() || !std::filesystem::is_regular_file(path, ignored)) return;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ignored)) {
+        ui::inform("Archivo '" + DBFile + "' no encontrado", PrintTitle);
+        return;
+    }
     auto database = db::Database::open(path);
     struct Close {
         db::Database& database;

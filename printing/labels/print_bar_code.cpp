@@ -9,58 +9,16 @@
 #include "printing/labels/label_template.h"
 #include "printing/labels/printer_object.h"
 #include "core/diagnostics.h"
-#include "printing/printers/printer_info.h"
+#include "platform/print/spooler.h"
 
 namespace labels {
 
 namespace {
 
 constexpr const char* Component = "Tivoran";
-constexpr const char* Title = "Impresión de código de barras";
+constexpr const char* Title = PrintTitle;
 
 void skipped(std::string_view step, const std::exception& failure) { core::logSkippedFailure(step, failure); }
-
-// Makes the chosen printer the default for the object's lifetime. An empty name, or the name of
-// the default printer itself (letter case included), changes nothing. When the default printer
-// could not be read first, the chosen one is still made the default but cannot be undone.
-class DefaultPrinterSwitch {
-public:
-    explicit DefaultPrinterSwitch(const std::string& chosen) {
-        try {
-            previous_ = printers::DefaultPrinterName();
-            previousKnown_ = true;
-        } catch (const std::exception& e) {
-            skipped("reading the default printer", e);
-        }
-        if (chosen.empty() || (previousKnown_ && chosen == previous_)) return;
-        switched_ = true;
-        try {
-            printers::MakeDefaultPrinter(chosen);
-        } catch (const std::exception& e) {
-            skipped("making " + chosen + " the default printer", e);
-        }
-    }
-    ~DefaultPrinterSwitch() {
-        if (!switched_) return;
-        if (!previousKnown_) {
-            core::logSkippedFailure("restoring the default printer",
-                                    "the default printer before printing could not be read");
-            return;
-        }
-        try {
-            printers::MakeDefaultPrinter(previous_);
-        } catch (const std::exception& e) {
-            skipped("restoring the default printer " + previous_, e);
-        }
-    }
-    DefaultPrinterSwitch(const DefaultPrinterSwitch&) = delete;
-    DefaultPrinterSwitch& operator=(const DefaultPrinterSwitch&) = delete;
-
-private:
-    std::string previous_;
-    bool previousKnown_ = false;
-    bool switched_ = false;
-};
 
 bool fileExists(const std::filesystem::path& file) {
     std::error_code ignored;
@@ -75,6 +33,7 @@ db::RecordsetRef openRecords(const db::DatabaseRef& database, const std::string&
 void printRecords(db::Recordset& records, const std::string& templateText, std::int16_t copies, PrinterObject& printer) {
     std::set<std::string> reported;  // each missing column is recorded once per run
     const ColumnValue valueOf = [&](const std::string& column) -> std::optional<std::string> {
+        // A column the records lack, or a value that cannot be read, fills the tag with nothing.
         try {
             if (records.hasField(column)) return records.value(column).textOr("");
             if (reported.insert(column).second)
@@ -82,7 +41,7 @@ void printRecords(db::Recordset& records, const std::string& templateText, std::
         } catch (const std::exception& e) {
             if (reported.insert(column).second) skipped("the tag [" + column + "]", e);
         }
-        return std::nullopt;
+        return std::string();
     };
     while (!records.eof()) {
         const std::string label = finishLabel(fillLabel(templateText, valueOf));
@@ -109,14 +68,33 @@ void printBarCode(const std::string& sFile, std::int16_t copies, const db::Datab
             templateText = readLabelTemplate(templateFile);
         } catch (const std::exception& e) {
             // Labels without their template would all come out blank.
-            skipped("reading the label template " + sFile, e);
+            ui::inform("No se pudo leer la plantilla '" + sFile + "': " + e.what(), Title);
             return;
         }
 
-        DefaultPrinterSwitch onChosenPrinter(printerName);
-        PrinterObject printer(Component);
+        // The labels go to the chosen printer itself; the user's default printer is left alone.
+        auto sink = currentSink();
         try {
-            auto records = openRecords(database, tableOrQuery);
+            if (!sink->knowsPrinter(printerName)) {
+                ui::inform(printerName.empty() ? std::string("No hay una impresora predeterminada")
+                                               : "La impresora '" + printerName + "' no existe",
+                           Title);
+                return;
+            }
+        } catch (const std::exception& e) {
+            ui::inform(print::failureMessage(e), Title);
+            return;
+        }
+
+        db::RecordsetRef records;
+        try {
+            records = openRecords(database, tableOrQuery);
+        } catch (const std::exception& e) {
+            ui::inform("No se pudo abrir '" + tableOrQuery + "': " + e.what(), Title);
+            return;
+        }
+        PrinterObject printer(Component, printerName);
+        try {
             printRecords(*records, templateText, copies, printer);
         } catch (const std::exception& e) {
             skipped("printing the labels of " + tableOrQuery, e);
@@ -124,7 +102,7 @@ void printBarCode(const std::string& sFile, std::int16_t copies, const db::Datab
         try {
             printer.EndDoc();
         } catch (const std::exception& e) {
-            skipped("handing the labels to the printer", e);
+            ui::inform("No se pudieron imprimir las etiquetas: " + print::failureMessage(e), Title);
         }
     } catch (const std::exception& e) {
         skipped("printing labels", e);

@@ -4,6 +4,7 @@
 
 #include "platform/config/config.h"
 #include "platform/fs/windows_path.h"
+#include "platform/print/spooler.h"
 #include "printing/labels/spooler_document_sink.h"
 #include "printing/labels/file_document_sink.h"
 
@@ -20,6 +21,11 @@ std::shared_ptr<DocumentSink>& installed() {
 }  // namespace
 
 DocumentSink::~DocumentSink() = default;
+
+bool DocumentSink::knowsPrinter(const std::string& printer) {
+    if (printer.empty()) return !print::current()->defaultPrinter().empty();
+    return print::current()->findPrinter(printer).has_value();
+}
 
 void installSink(std::shared_ptr<DocumentSink> sink) {
     std::lock_guard lock(sinkMutex);
@@ -67,7 +73,7 @@ void PrinterObject::NewPage() {
 
 void PrinterObject::EndDoc() {
     if (pageUsed_) pages_.push_back(std::move(page_));
-    PrintedDocument document{title_, std::move(pages_)};
+    PrintedDocument document{title_, std::move(pages_), printer_};
     pages_.clear();
     page_.clear();
     pageUsed_ = false;

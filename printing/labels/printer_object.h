@@ -4,7 +4,7 @@
 // position; the printer's own settings apply.
 //
 // Where an ended document goes is the installed DocumentSink: by default a spooler job on the
-// default printer, or, with the setting "PrintToFile" of Tivoran.conf, the end of that file
+// object's printer (the default printer when it has none), or, with the setting "PrintToFile" of Tivoran.conf, the end of that file
 // (as a printer on a FILE: port would have it); tests install a recording one.
 
 #include <memory>
@@ -14,10 +14,12 @@
 
 namespace labels {
 
-// An ended document: its title and its pages, each page its lines, every line ended by "\n".
+// An ended document: its title and its pages, each page its lines, every line ended by "\n";
+// the printer it is for (empty: the default printer at the hand-over).
 struct PrintedDocument {
     std::string title;
     std::vector<std::string> pages;
+    std::string printer;
 };
 
 // The document as one text: the pages with a form feed between them.
@@ -28,6 +30,10 @@ public:
     virtual ~DocumentSink();
     // Hands the document over; raises when it cannot.
     virtual void submit(const PrintedDocument& document) = 0;
+    // Whether documents for the printer can be handed over: false for a printer the spooler
+    // does not know, and for the empty name (the default) when there is no default printer.
+    // Raises when the spooler cannot be reached.
+    virtual bool knowsPrinter(const std::string& printer);
 };
 
 // The sink every printer object of the process uses; nullptr goes back to the default.
@@ -36,7 +42,8 @@ std::shared_ptr<DocumentSink> currentSink();
 
 class PrinterObject {
 public:
-    explicit PrinterObject(std::string title) : title_(std::move(title)) {}
+    // Documents go to the printer named (empty: the default printer at the hand-over).
+    PrinterObject(std::string title, std::string printer) : title_(std::move(title)), printer_(std::move(printer)) {}
 
     // Prints the text followed by a line end; line breaks inside it (CR LF, CR or LF) start new
     // lines.
@@ -50,6 +57,7 @@ public:
 
 private:
     std::string title_;
+    std::string printer_;
     std::vector<std::string> pages_;
     std::string page_;
     bool pageUsed_ = false;

@@ -6,9 +6,9 @@
 namespace labels {
 
 void RecordingDocumentSink::submit(const PrintedDocument& document) {
-    std::string printer;
+    std::string printer = document.printer;
     try {
-        printer = print::current()->defaultPrinter();
+        if (printer.empty()) printer = print::current()->defaultPrinter();
     } catch (const print::SpoolerError&) {
         printer.clear();  // recorded as unknown
     }

@@ -1,6 +1,6 @@
 #pragma once
-// A sink that prints nothing and keeps every document with the printer that was the default
-// when the document ended, for tests.
+// A sink that prints nothing and keeps every document with the printer it went to, for tests.
+// Printers are those of the installed spooler.
 
 #include <mutex>
 #include <string>
@@ -13,7 +13,8 @@ namespace labels {
 class RecordingDocumentSink : public DocumentSink {
 public:
     struct Submitted {
-        std::string printer;  // the spooler's default printer at the hand-over; empty when unknown
+        // The document's printer, or the spooler's default at the hand-over; empty when unknown.
+        std::string printer;
         PrintedDocument document;
     };
 

@@ -6,7 +6,8 @@ namespace labels {
 
 void SpoolerDocumentSink::submit(const PrintedDocument& document) {
     auto spooler = print::current();
-    spooler->printText(spooler->defaultPrinter(), document.title, documentText(document));
+    spooler->printText(document.printer.empty() ? spooler->defaultPrinter() : document.printer, document.title,
+                       documentText(document));
 }
 
 }  // namespace labels

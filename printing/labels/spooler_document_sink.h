@@ -1,7 +1,7 @@
 #pragma once
-// Printed documents as spooler jobs: one plain-text job per document, on the printer the
-// installed spooler names as the default, with that printer's saved options. Pages are
-// separated by form feeds.
+// Printed documents as spooler jobs: one plain-text job per document, on the document's printer
+// (the spooler's default when it names none), with that printer's saved options. Pages are
+// separated by form feeds. The user's default printer is never changed.
 
 #include "printing/labels/printer_object.h"
 

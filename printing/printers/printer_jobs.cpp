@@ -65,9 +65,10 @@ std::int32_t CPrinterJobs::GetJobCount() {
 }
 
 std::int32_t CPrinterJobs::Count() {
-    const std::int32_t count = GetJobCount();
-    if (count != static_cast<std::int32_t>(jobs_.size())) Refresh();
-    return count;
+    // The number of items held, after a fresh read when the spooler's count says the list is
+    // out of date; the spooler's count alone may disagree with what its enumeration returned.
+    if (GetJobCount() != static_cast<std::int32_t>(jobs_.size())) Refresh();
+    return static_cast<std::int32_t>(jobs_.size());
 }
 
 CPrinterJobs::JobRef CPrinterJobs::Item(const automation::Variant& index) const {

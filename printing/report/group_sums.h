@@ -1,20 +1,55 @@
 #pragma once
-// Totals of a group: the report's query run again, limited to the rows that share the current
-// record's values of this group's column and of every group before it.
+// Totals of a group: over the rows of the report's query that share the current record's
+// values of this group's column and of every group before it.
+//
+// All totals of a report come from one scan of the query, made when the first group header
+// asks for its totals: each row adds its values to the running totals of every group level
+// under the key its group columns give, so the cost grows with the rows, not with the groups.
 
+#include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/db/database.h"
 #include "printing/report/section.h"
 
 namespace report {
 
-// Sets the Total of every SumField of group from the rows of
-//   SELECT * FROM (<sql>) WHERE <one condition per group column up to group>
-// A condition follows the column's type in the current record: texts and numbers compare
-// equal (as a parameter, never pasted), a date matches the whole day, a Null value matches
-// Null; binary and GUID columns add none. A Null or non-numeric value adds nothing.
-void computeGroupSums(db::Database& database, const std::string& sql, Sections& sections, Section& group,
-                      const db::Recordset& current);
+class GroupSums {
+public:
+    // sql is the report's query without its ORDER BY; sections are the template's.
+    GroupSums(db::Database& database, std::string sql, Sections& sections);
+
+    // Sets the Total of every SumField of group for the rows that match current. A column
+    // matches by its type in the records: texts and numbers compare equal, a date matches the
+    // whole day whatever the stored form, a Boolean by its truth value, Null matches Null;
+    // binary and GUID columns match any row. A Null or non-numeric value adds nothing.
+    // Raises for a group or summed column the records lack, or a query the engine rejects.
+    void compute(Section& group, const db::Recordset& current);
+
+private:
+    struct Level {
+        Section* group = nullptr;
+        std::size_t columns = 0;          // the group columns that make its key: the first n
+        std::vector<std::string> summed;  // column names of its SumFields, in their order
+        std::unordered_map<std::string, std::vector<double>> totals;
+    };
+
+    void gather(const db::Recordset& current);
+    std::string keyOf(const db::Recordset& record, std::size_t columns) const;
+
+    db::Database& database_;
+    std::string sql_;
+    std::vector<std::string> groupColumns_;  // every group's column, outermost first
+    std::vector<db::FieldType> types_;       // their types in the report's records
+    std::vector<Level> levels_;              // the groups that have totals
+    bool gathered_ = false;
+};
+
+// The part of a group key that one column's value gives (empty for a column that matches any
+// row). Equal keys for values that the group comparison takes as equal.
+std::string groupKeyPart(const automation::Variant& value, db::FieldType type);
 
 }  // namespace report

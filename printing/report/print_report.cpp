@@ -7,6 +7,7 @@
 #include "platform/fs/component_folder.h"
 #include "platform/fs/windows_path.h"
 #include "platform/shell/shell.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/ui.h"
 #include "printing/printers/printer_info.h"
 #include "core/diagnostics.h"
@@ -69,6 +70,12 @@ std::filesystem::path printProgram() {
 }
 
 void printReport(const std::string& printerName, std::int16_t& copies, const std::string& file) {
+    // The print program is never started on a file that is not there.
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(fs::localPath(file), ignored)) {
+        ui::inform("No se encontró el archivo '" + file + "': no se imprimió nada", "Brantly");
+        return;
+    }
     const std::string previous = printers::DefaultPrinterName();
     const bool switchPrinter = printerName != previous;
     DefaultPrinterRestore restore(previous, switchPrinter);

@@ -13,11 +13,13 @@
 
 namespace report {
 
-// Starts the print program once per copy with the file as its one argument (copies 0 counts
+// A file that does not exist is told in a message box (title "Brantly") and nothing else
+// happens. Otherwise starts the print program once per copy with the file as its one argument (copies 0 counts
 // as 1 and is written back as 1; a negative number starts nothing), yields to the message loop,
 // waits (bounded) while the printer reports a status other than ready, and restores the default
-// printer. Reading the default printer and switching it raise; every later failure is recorded
-// in the diagnostic log and the next step runs.
+// printer. Reading the default printer and switching it raise (a spooler that cannot be reached
+// with a Spanish description); every later failure is recorded in the diagnostic log and the
+// next step runs.
 void printReport(const std::string& printerName, std::int16_t& copies, const std::string& file);
 
 // The print program: the setting, else "Mordwen.exe" beside the component.

@@ -46,6 +46,7 @@ std::string buildReport(db::Database& database, std::string& sql, const std::fil
     std::error_code ignored;
     if (std::filesystem::exists(destination, ignored)) std::filesystem::remove(destination);
 
+    GroupSums sums(database, sql, sections);
     std::string out;
     append(out, report.TextHeader, *rows, nullptr);
     const std::size_t n = sections.count();
@@ -66,7 +67,7 @@ std::string buildReport(db::Database& database, std::string& sql, const std::fil
             if (s.GroupType == GroupSection) {
                 std::string current = valueText(*rows, s.FieldGroup);
                 if (trimBlanks(s.LastData) == trimBlanks(current)) continue;
-                if (t.SumsUsed && s.hasSums()) computeGroupSums(database, sql, sections, s, *rows);
+                if (t.SumsUsed && s.hasSums()) sums.compute(s, *rows);
                 append(out, s.TextHeader, *rows, &s);
                 s.LastData = current;
             } else if (s.GroupType == DetailSection) {

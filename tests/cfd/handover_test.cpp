@@ -1,5 +1,6 @@
-// SendCFD: when a document goes, the two-phase hand-over on the server row, cancellations and
-// the error path that puts the host document back in line.
+// SendCFD: when a document goes, the two-phase hand-over on the server row in one transaction,
+// cancellations, documents cancelled before they were issued, and the error path that puts the
+// host document back in line.
 #include "tests/cfd/cfd_fixture.h"
 
 #include "core/thread_state.h"
@@ -41,43 +42,87 @@ TEST_F(HandOver, ServerRowStaysBeingWrittenUntilItsLastLineIsStored) {
     EXPECT_EQ(forceProcess(), Variant("0"));
 }
 
-TEST_F(HandOver, FailureAmongTheLinesLeavesTheRowBeingWrittenAndTheDocumentQueuedAgainLater) {
+TEST_F(HandOver, FailureAmongTheLinesLeavesNothingOnTheServerAndTheDocumentIsQueuedAgainLater) {
     serverSql(R"(
         CREATE TRIGGER RefuseSecondLine BEFORE UPDATE ON docDocumentCFDItem
         WHEN (SELECT count(*) FROM docDocumentCFDItem WHERE DocumentCFDID = NEW.DocumentCFDID) >= 1
         BEGIN SELECT RAISE(ABORT, 'server refused the line'); END;)");
-    seed("UPDATE tvInvoices SET CFDStatusID=1, Canceled=1, CFDStatusCancelledID=1 WHERE InvoiceID=8001");
+    seed("UPDATE tvInvoices SET CFDStatusID=1 WHERE InvoiceID=8001");
     send(8001, true);
 
     ASSERT_EQ(ui->messages().size(), 1u);
     EXPECT_NE(ui->messages()[0].text.find("server refused the line"), std::string::npos);
     EXPECT_EQ(ui->messages()[0].title, "Orrick");
-    EXPECT_EQ(serverRow(Invoice, 8001, "CFDStatusID"), Variant(std::int16_t{-2}));
-    EXPECT_EQ(serverCount("SELECT count(*) FROM docDocumentCFDItem"), 1);
+    // One upload is one transaction: neither the row nor the line stored before the failure.
+    EXPECT_TRUE(serverRow(Invoice, 8001, "CFDStatusID").isNull());
+    EXPECT_EQ(serverCount("SELECT count(*) FROM docDocumentCFD"), 1);  // 8005's
+    EXPECT_EQ(serverCount("SELECT count(*) FROM docDocumentCFDItem"), 0);
     EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{0}));
-    EXPECT_EQ(invoice(8001, "CFDStatusCancelledID"), Variant(std::int16_t{0}));
     EXPECT_EQ(forceProcess(), Variant("0"));  // not on the error path
     EXPECT_FALSE(ui::busyPointer());
 
-    // The next upload completes the same row: no old or duplicate lines.
+    // The next upload goes whole.
     serverSql("DROP TRIGGER RefuseSecondLine");
-    seed("UPDATE tvInvoices SET CFDStatusID=1, CFDStatusCancelledID=NULL WHERE InvoiceID=8001");
+    seed("UPDATE tvInvoices SET CFDStatusID=1 WHERE InvoiceID=8001");
     send(8001, true);
-    EXPECT_EQ(serverCount("SELECT count(*) FROM docDocumentCFD"), 2);  // 8005's and this one
+    EXPECT_EQ(serverCount("SELECT count(*) FROM docDocumentCFD"), 2);
     EXPECT_EQ(serverCount("SELECT count(*) FROM docDocumentCFDItem"), 2);
     EXPECT_EQ(serverRow(Invoice, 8001, "CFDStatusID"), Variant(std::int16_t{2}));
     EXPECT_EQ(forceProcess(), Variant("1"));
 }
 
-TEST_F(HandOver, FailureBeforeTheStoreLeavesNothingOnTheServer) {
-    // A DocumentTypeID outside 5 to 8 has no document row.
-    seed("UPDATE tvInvoices SET CFDStatusID=1, Canceled=1, CFDStatusCancelledID=1 WHERE InvoiceID=8001");
+TEST_F(HandOver, SentAgainTheSameRowIsRewritten) {
+    seed("UPDATE tvInvoices SET CFDStatusID=1 WHERE InvoiceID=8001");
+    send(8001);
+    const Variant first = serverRow(Invoice, 8001, "DocumentCFDID");
+    // Refused by the issuing process, corrected and sent again.
+    serverSql("UPDATE docDocumentCFD SET CFDStatusID=-1 WHERE DocumentID=8001");
+    seed("UPDATE tvInvoices SET CFDStatusID=1, \"Sub Total\"=301 WHERE InvoiceID=8001");
+    send(8001);
+    EXPECT_EQ(serverCount("SELECT count(*) FROM docDocumentCFD WHERE DocumentID=8001"), 1);
+    expectServerRow(Invoice, 8001, {{"DocumentCFDID", first}, {"SubTotal", 301}, {"CFDStatusID", 2}});
+    EXPECT_EQ(serverCount("SELECT count(*) FROM docDocumentCFDItem"), 2);
+}
+
+TEST_F(HandOver, CompaniesNeverShareRows) {
+    // Another company sent a document with the same key and type.
+    serverSql("INSERT INTO docDocumentCFD (BusinessEntityID, DocumentID, DocumentTypeID, SubTotal, CFDStatusID) "
+              "VALUES (9, 8001, 5, 1234, 3)");
+    seed("UPDATE tvInvoices SET CFDStatusID=1 WHERE InvoiceID=8001");
+    send(8001);
+    EXPECT_TRUE(ui->messages().empty()) << boxes().front();
+    expectServerRow(Invoice, 8001, {{"SubTotal", 300}, {"CFDStatusID", 2}});
+    EXPECT_EQ(serverValue("SELECT SubTotal FROM docDocumentCFD WHERE BusinessEntityID=9"), Variant(1234.0));
+    // Its outcome is not this company's either.
+    seed("UPDATE tvInvoices SET CFDStatusID=2 WHERE InvoiceID=8001");
+    call("RefreshCFDStatusFromServer", {});
+    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{2}));
+}
+
+TEST_F(HandOver, NothingGoesWithoutARegisteredCompany) {
+    for (const char* change : {"DELETE FROM engParameters WHERE Key='BusinessEntityID'",
+                               "UPDATE engParameters SET Value='0' WHERE Key='BusinessEntityID'"}) {
+        fresh();
+        seed(change);
+        seed("UPDATE tvInvoices SET CFDStatusID=1 WHERE InvoiceID=8001");
+        send(8001, true);
+        EXPECT_EQ(boxes(), std::vector<std::string>{"Facturación electrónica | Falta dar de alta la empresa en el "
+                                                    "servidor de facturación electrónica"})
+            << change;
+        EXPECT_EQ(serverCount("SELECT count(*) FROM docDocumentCFD"), 1) << change;
+        EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{1})) << change;
+        EXPECT_EQ(forceProcess(), Variant("0")) << change;
+    }
+}
+
+TEST_F(HandOver, UnknownDocumentTypeLeavesEverythingAlone) {
+    // A DocumentTypeID outside 5 to 8 has no document table: no host row is its own.
+    seed("UPDATE tvInvoices SET CFDStatusID=1 WHERE InvoiceID=8001");
     main->put("ModuleID", InvoicesModule);
     call("SendCFD", {Variant(std::int16_t{9}), Variant(8001)});
     EXPECT_EQ(ui->messages().size(), 1u);
     EXPECT_EQ(serverCount("SELECT count(*) FROM docDocumentCFD"), 1);  // 8005's only
-    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{0}));
-    EXPECT_EQ(invoice(8001, "CFDStatusCancelledID"), Variant(std::int16_t{0}));
+    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{1}));
 }
 
 TEST_F(HandOver, NullRequiredValueTakesTheErrorPath) {
@@ -137,22 +182,61 @@ TEST_F(HandOver, CancellationUploadSendsOnlyTheRequest) {
     EXPECT_EQ(forceProcess(), Variant("1"));
 }
 
-TEST_F(HandOver, CancellationUploadWithoutServerRowAddsABareRequest) {
+TEST_F(HandOver, CancellationWithoutServerRowIsRefusedPlainly) {
+    // Issued some other way, or under another type: this server has no row of it.
     seed("UPDATE tvInvoices SET CFDStatusID=3, CFDStatusCancelledID=1, Canceled=1 WHERE InvoiceID=8001");
-    send(8001);
-    EXPECT_EQ(serverCount("SELECT count(*) FROM docDocumentCFD WHERE DocumentID IS NULL AND BusinessEntityID IS NULL "
-                          "AND UserName='admin' AND CFDStatusCancelledID=2 AND CFDStatusID IS NULL"),
-              1);
-    EXPECT_EQ(serverCount("SELECT count(*) FROM docDocumentCFDItem"), 0);
+    serverSql("INSERT INTO docDocumentCFD (BusinessEntityID, DocumentID, DocumentTypeID, CFDStatusID) VALUES (7, 8001, 8, 3)");
+    send(8001, true);
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Advertencia | El documento (ID8001) no está en el servidor de "
+                                                "facturación electrónica: no se puede enviar su cancelación"});
+    EXPECT_EQ(serverCount("SELECT count(*) FROM docDocumentCFD"), 2);
+    EXPECT_TRUE(serverValue("SELECT CFDStatusCancelledID FROM docDocumentCFD WHERE DocumentTypeID=8").isNull());
+    EXPECT_EQ(invoice(8001, "CFDStatusCancelledID"), Variant(std::int16_t{1}));
+    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{3}));
+    EXPECT_EQ(forceProcess(), Variant("0"));
 }
 
-TEST_F(HandOver, IssueAndCancellationQueuedTogether) {
-    seed("UPDATE tvInvoices SET CFDStatusID=1, CFDStatusCancelledID=1, Canceled=1 WHERE InvoiceID=8001");
-    send(8001);
-    // The issue is handed over; the cancellation waits at -2 until a cancellation upload.
-    expectServerRow(Invoice, 8001, {{"CFDStatusID", 2}, {"CFDStatusCancelledID", -2}});
-    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{2}));
-    EXPECT_EQ(invoice(8001, "CFDStatusCancelledID"), Variant(std::int16_t{2}));
+TEST_F(HandOver, DocumentCancelledBeforeItWasIssuedIsNeverIssued) {
+    // Host: queued for issue and cancellation at once. What the host ends with follows what
+    // the server holds of the document.
+    const struct {
+        const char* server;  // the server row of 8001, or nullptr for none
+        int status, cancel;  // the host's statuses afterwards (-9: Null)
+        int serverStatus, serverCancel;
+        bool cancellationSent;
+    } cases[] = {
+        {nullptr, 0, 3, -9, -9, false},                           // never reached the server
+        {"CFDStatusID=2", 2, -9, 2, -9, false},                   // handed over: cancelled once issued
+        {"CFDStatusID=-1, CFDStatusError='refused'", -1, -9, -1, -9, false},
+        {"CFDStatusID=3, CFDStatusCancelledID=0", 3, 2, 3, 2, true},  // issued meanwhile
+    };
+    const auto value = [](int v) { return v == -9 ? Variant::null() : Variant(v); };
+    const auto holds = [](const Variant& actual, int expected) {
+        return expected == -9 ? actual.isNull() : automation::looseEquals(actual, Variant(expected)) == true;
+    };
+    for (const auto& c : cases) {
+        fresh();
+        if (c.server)
+            serverSql(std::string("INSERT INTO docDocumentCFD (BusinessEntityID, DocumentID, DocumentTypeID) "
+                                  "VALUES (7, 8001, 5); UPDATE docDocumentCFD SET ") +
+                      c.server + " WHERE DocumentID=8001");
+        seed("UPDATE tvInvoices SET CFDStatusID=1, CFDStatusCancelledID=1, Canceled=1 WHERE InvoiceID=8001");
+        send(8001);
+        const std::string label = c.server ? c.server : "no row";
+        EXPECT_TRUE(ui->messages().empty()) << label << ": " << boxes().front();
+        EXPECT_TRUE(holds(invoice(8001, "CFDStatusID"), c.status)) << label;
+        EXPECT_TRUE(holds(invoice(8001, "CFDStatusCancelledID"), c.cancel)) << label;
+        if (c.server)
+            expectServerRow(Invoice, 8001,
+                            {{"CFDStatusID", value(c.serverStatus)}, {"CFDStatusCancelledID", value(c.serverCancel)}});
+        else
+            EXPECT_TRUE(serverRow(Invoice, 8001, "DocumentCFDID").isNull()) << label;
+        // No issue upload ever: no header and no line.
+        EXPECT_TRUE(serverRow(Invoice, 8001, "SubTotal").isNull()) << label;
+        EXPECT_EQ(serverCount("SELECT count(*) FROM docDocumentCFDItem"), 0) << label;
+        EXPECT_EQ(serverRow(Invoice, 8001, "UserName"), c.cancellationSent ? Variant("admin") : Variant::null())
+            << label;
+    }
 }
 
 TEST_F(HandOver, CancellationThatCannotBeDecidedTakesTheErrorPath) {
@@ -165,39 +249,39 @@ TEST_F(HandOver, CancellationThatCannotBeDecidedTakesTheErrorPath) {
     EXPECT_EQ(serverCount("SELECT count(*) FROM docDocumentCFD"), 1);
 }
 
-TEST_F(HandOver, StatusesAreThoseOfTheModulesList) {
-    // Sent from the invoice list, a fee receipt's data goes with the invoice row's statuses.
+TEST_F(HandOver, StatusesGoToTheTableOfTheDocumentsType) {
+    // Sent from the invoice list, a fee receipt keeps its statuses on its own row; the invoice
+    // with the same key is not touched.
     seed("UPDATE tvInvoices SET CFDStatusID=1 WHERE InvoiceID=8001;"
          "UPDATE tvHonoraryNotes SET CFDStatusID=1, HonoraryNoteID=8001 WHERE HonoraryNoteID=8201;"
          "UPDATE tvHonoraryNotesItems SET HonoraryNoteID=8001");
     main->put("ModuleID", InvoicesModule);
     call("SendCFD", {Variant(FeeReceipt), Variant(8001)});
     expectServerRow(FeeReceipt, 8001, {{"DocumentType", "Nota de honorario"}, {"CFDStatusID", 2}});
-    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{2}));
-    EXPECT_EQ(host("tvHonoraryNotes", "HonoraryNoteID", 8001, "CFDStatusID"), Variant(std::int16_t{1}));
+    EXPECT_EQ(host("tvHonoraryNotes", "HonoraryNoteID", 8001, "CFDStatusID"), Variant(std::int16_t{2}));
+    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{1}));
+    EXPECT_TRUE(serverRow(Invoice, 8001, "DocumentCFDID").isNull());
 }
 
-TEST_F(HandOver, ServerThatCannotBeOpenedIsReportedOnceAndTheDocumentWaits) {
+TEST_F(HandOver, ServerThatCannotBeOpenedIsTriedAgainAtTheNextCall) {
     config::set("Orrick", "CFDServer1.DataSource", (server->folder() / "missing.db").string());
     config::set("Orrick", "CFDServer1.Password", "s3cret-Pa55");
     seed("UPDATE tvInvoices SET CFDStatusID=1 WHERE InvoiceID IN (8001, 8002)");
     send(8001);
     send(8002);
     const auto shown = boxes();
-    ASSERT_EQ(shown.size(), 3u);
-    EXPECT_EQ(shown[0].rfind("Conexión al servidor de CFD | ", 0), 0u) << shown[0];
-    EXPECT_EQ(shown[1], "Orrick | Operation is not allowed when the object is closed.");
-    EXPECT_EQ(shown[2], "Orrick | Operation is not allowed when the object is closed.");
+    ASSERT_EQ(shown.size(), 4u);
+    for (std::size_t i : {0u, 2u}) EXPECT_EQ(shown[i].rfind("Conexión al servidor de CFD | ", 0), 0u) << shown[i];
+    for (std::size_t i : {1u, 3u}) EXPECT_EQ(shown[i], "Orrick | Operation is not allowed when the object is closed.");
     for (const auto& box : shown) EXPECT_EQ(box.find("s3cret"), std::string::npos);
     EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{0}));
     EXPECT_EQ(invoice(8002, "CFDStatusID"), Variant(std::int16_t{0}));
 
-    // Releasing an instance closes the slot: the next user opens it anew.
+    // The server is back: the next call reaches it, with no instance released in between.
     config::set("Orrick", "CFDServer1.DataSource", server->path());
-    core::createClsMain().reset();
-    EXPECT_FALSE(core::threadState().cfdServerConnection.present);
     seed("UPDATE tvInvoices SET CFDStatusID=1 WHERE InvoiceID=8001");
     send(8001);
+    EXPECT_EQ(boxes().size(), 4u);
     EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{2}));
 }
 

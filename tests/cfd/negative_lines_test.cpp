@@ -89,6 +89,11 @@ TEST_F(NegativeLines, DocumentsThatCannotBeRewrittenAreLeftAsTheyWere) {
         const char* reason;
     } cases[] = {
         {"UPDATE tvInvoicesItems SET Total=-1 WHERE InvoiceID=8004", "no le quedan líneas con importe"},
+        // A kept line whose quantity is negative: the remainder is below 0.
+        {"UPDATE tvInvoicesItems SET Total=NULL, Quantity=-3 WHERE InvoiceID=8004 AND LineNbr=1",
+         "no le quedan líneas con importe"},
+        {"UPDATE tvInvoices SET CFDStatusID=3, CFDStatusCancelledID=0 WHERE InvoiceID=8004", "ya fue emitido"},
+        {"UPDATE tvInvoices SET CFDStatusID=2, CFDStatusCancelledID=1 WHERE InvoiceID=8004", "ya fue emitido"},
         {"UPDATE tvInvoices SET Currency=NULL WHERE InvoiceID=8004", "no tiene divisa"},
     };
     for (const auto& c : cases) {

@@ -83,6 +83,26 @@ TEST_F(StatusSync, FailedDocumentGetsTheErrorTextAndAnEmptyTextIsNull) {
     EXPECT_EQ(invoice(8002, "CFDStatusCancelledID"), Variant(std::int16_t{-1}));
 }
 
+TEST_F(StatusSync, StatusTheHostHasQueuedIsKept) {
+    // The cancellation was queued after the issue went: the server does not know of it yet.
+    seed("UPDATE tvInvoices SET Canceled=1, CFDStatusCancelledID=1, CFDStatusCancelledError='x' WHERE InvoiceID=8005");
+    refresh(Invoice, 8005);
+    EXPECT_EQ(invoice(8005, "CFDStatusID"), Variant(std::int16_t{3}));
+    EXPECT_EQ(invoice(8005, "CFDStatusCancelledID"), Variant(std::int16_t{1}));
+    EXPECT_EQ(invoice(8005, "CFDStatusCancelledError"), Variant("x"));
+}
+
+TEST_F(StatusSync, NothingIsPulledBackWithoutARegisteredCompany) {
+    // Rows of company 0 may be any unregistered company's.
+    serverSql("UPDATE docDocumentCFD SET BusinessEntityID=0");
+    seed("DELETE FROM engParameters WHERE Key='BusinessEntityID'");
+    refreshAll();
+    EXPECT_TRUE(ui->messages().empty()) << boxes().front();
+    EXPECT_EQ(invoice(8005, "CFDStatusID"), Variant(std::int16_t{2}));
+    EXPECT_EQ(invoice(8005, "InvoiceNumber"), Variant("105"));
+    EXPECT_FALSE(std::filesystem::exists(documents));
+}
+
 TEST_F(StatusSync, DocumentStillWaitingKeepsTheNumberSeriesAndDateTheHostGaveIt) {
     handedOver(Invoice, 8001, "tvInvoices", "InvoiceID");
     refresh(Invoice, 8001);

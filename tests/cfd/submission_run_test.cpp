@@ -38,10 +38,30 @@ TEST_F(SubmissionRun, SelectedInvoicesAreCheckedQueuedUploadedAndPulledBack) {
 TEST_F(SubmissionRun, FeeReceiptsAndNotesFromTheirLists) {
     processCFD(FeeReceiptsModule, "8201");
     EXPECT_EQ(serverRow(FeeReceipt, 8201, "CFDStatusID"), Variant(std::int16_t{2}));
-    // Credit and charge notes together go under the type of the first note the lookup returns.
-    processCFD(ChargeNotesModule, "8102, 8101");
-    EXPECT_TRUE(ui->messages().empty()) << boxes().front();
-    EXPECT_EQ(serverCount("SELECT count(*) FROM docDocumentCFD WHERE DocumentTypeID=6 AND DocumentID IN (8101, 8102)"), 2);
+    // Credit and charge notes together: each goes under its own kind, whichever list and order.
+    for (const std::int32_t module : {ChargeNotesModule, CreditNotesModule}) {
+        fresh();
+        processCFD(module, "8102, 8101");
+        EXPECT_TRUE(ui->messages().empty()) << boxes().front();
+        expectServerRow(CreditNote, 8101, {{"DocumentType", "Nota de Credito"}, {"CFDStatusID", 2}});
+        expectServerRow(ChargeNote, 8102, {{"DocumentType", "Nota de Cargo"}, {"CFDStatusID", 2}});
+        EXPECT_EQ(serverCount("SELECT count(*) FROM docDocumentCFD WHERE DocumentID IN (8101, 8102)"), 2);
+        EXPECT_EQ(host("tvCreditNotes", "CreditNoteID", 8102, "CFDStatusID"), Variant(std::int16_t{2}));
+    }
+}
+
+TEST_F(SubmissionRun, ChargeNoteIsCancelledOnItsOwnRowFromAMixedRun) {
+    // The charge note was issued as type 7; now cancelled, with a new credit note beside it.
+    serverSql("INSERT INTO docDocumentCFD (BusinessEntityID, DocumentID, DocumentTypeID, CFDStatusID, "
+              "CFDStatusCancelledID) VALUES (7, 8102, 7, 3, 0)");
+    seed("UPDATE tvCreditNotes SET CFDStatusID=3, CFDStatusCancelledID=0, Canceled=1 WHERE CreditNoteID=8102");
+    ui->queue("Yes");  // 8101 is older than the first done note
+    processCFD(CreditNotesModule, "8101, 8102");
+    EXPECT_EQ(ui->messages().size(), 1u) << boxes().back();
+    expectServerRow(ChargeNote, 8102, {{"CFDStatusID", 3}, {"CFDStatusCancelledID", 2}});
+    EXPECT_EQ(host("tvCreditNotes", "CreditNoteID", 8102, "CFDStatusCancelledID"), Variant(std::int16_t{2}));
+    expectServerRow(CreditNote, 8101, {{"CFDStatusID", 2}});
+    EXPECT_EQ(serverCount("SELECT count(*) FROM docDocumentCFD WHERE DocumentID=8102"), 1);
 }
 
 TEST_F(SubmissionRun, SelectionAndModuleChecks) {
@@ -72,14 +92,18 @@ TEST_F(SubmissionRun, SelectionAndModuleChecks) {
     }
 }
 
-TEST_F(SubmissionRun, CompanyNotRegisteredIsSaidAndTheRunGoesOn) {
+TEST_F(SubmissionRun, CompanyNotRegisteredStopsTheRunBeforeAnything) {
     seed("DELETE FROM engParameters WHERE Key='BusinessEntityID'");
-    processCFD(InvoicesModule, "8001");
-    ASSERT_FALSE(ui->messages().empty());
-    EXPECT_EQ(boxes()[0],
-              "Facturación electrónica | Falta dar de alta la empresa en el servidor de facturación electrónica");
-    EXPECT_EQ(serverCount("SELECT count(*) FROM docDocumentCFD WHERE BusinessEntityID=0 AND DocumentID=8001"), 1);
-    EXPECT_TRUE(refreshGrid());
+    processCFD(InvoicesModule, "8001, 8005");
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Facturación electrónica | Falta dar de alta la empresa en el "
+                                                "servidor de facturación electrónica"});
+    EXPECT_EQ(serverRows(), 1);
+    EXPECT_TRUE(invoice(8001, "CFDStatusID").isNull());
+    EXPECT_EQ(invoice(8005, "CFDStatusID"), Variant(std::int16_t{2}));  // nothing pulled back either
+    EXPECT_EQ(host("tvClients", "ClientID", 8601, "VAT"), Variant("CNO-850101-AB1"));  // nor checked
+    EXPECT_EQ(forceProcess(), Variant("0"));
+    EXPECT_FALSE(refreshGrid());
+    EXPECT_FALSE(ui::busyPointer());
 }
 
 TEST_F(SubmissionRun, SalesNotesDeletedAndRefusedDocumentsAreNotSent) {
@@ -144,6 +168,32 @@ TEST_F(SubmissionRun, SeriesWithAQuoteIsLookedUpSafely) {
     EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{2}));
 }
 
+TEST_F(SubmissionRun, UnsentInvoiceMarkedCanceledIsNeverIssued) {
+    seed("UPDATE tvInvoices SET Canceled=1, \"Sub Total\"=1 WHERE InvoiceID=8001");
+    processCFD(InvoicesModule, "8001, 8002");
+    EXPECT_TRUE(ui->messages().empty()) << boxes().front();
+    EXPECT_TRUE(serverRow(Invoice, 8001, "DocumentCFDID").isNull());
+    EXPECT_TRUE(invoice(8001, "CFDStatusID").isNull());
+    EXPECT_EQ(invoice(8001, "CFDStatusCancelledID"), Variant(std::int16_t{3}));
+    EXPECT_EQ(invoice(8001, "Sub Total"), Variant(1.0));  // not checked, so not repaired
+    EXPECT_EQ(invoice(8002, "CFDStatusID"), Variant(std::int16_t{2}));
+    // Selected again, it stays as it is.
+    processCFD(InvoicesModule, "8001");
+    EXPECT_TRUE(serverRow(Invoice, 8001, "DocumentCFDID").isNull());
+    EXPECT_EQ(invoice(8001, "CFDStatusCancelledID"), Variant(std::int16_t{3}));
+}
+
+TEST_F(SubmissionRun, CancellationQueuedInARunSurvivesItsPullBack) {
+    // 8005 was handed over and the server has issued it since; the user has cancelled it.
+    seed("UPDATE tvInvoices SET Canceled=1 WHERE InvoiceID=8005");
+    processCFD(InvoicesModule, "8005");
+    EXPECT_TRUE(ui->messages().empty()) << boxes().front();
+    EXPECT_EQ(invoice(8005, "CFDStatusID"), Variant(std::int16_t{3}));
+    EXPECT_EQ(invoice(8005, "CFDStatusCancelledID"), Variant(std::int16_t{2}));
+    expectServerRow(Invoice, 8005, {{"CFDStatusID", 3}, {"CFDStatusCancelledID", 2}});
+    EXPECT_EQ(forceProcess(), Variant("1"));
+}
+
 TEST_F(SubmissionRun, DocumentOlderThanTheFirstDoneOneNeedsConfirmation) {
     seed("UPDATE tvInvoices SET CFDStatusID=3, CFDStatusCancelledID=0 WHERE InvoiceID=8002");
     ui->queue("No");
@@ -167,19 +217,26 @@ TEST_F(SubmissionRun, DocumentsLeftQueuedAreUploadedByAnyLaterRun) {
     EXPECT_EQ(invoice(8002, "CFDStatusID"), Variant(std::int16_t{2}));
 }
 
-TEST_F(SubmissionRun, ServerThatCannotBeReachedFailsTheRunAfterPuttingTheDocumentsBack) {
+TEST_F(SubmissionRun, ServerThatCannotBeReachedPutsTheDocumentsBack) {
     config::set("Orrick", "CFDServer1.DataSource", (server->folder() / "missing.db").string());
     processCFD(InvoicesModule, "8001, 8002");
     const auto shown = boxes();
-    ASSERT_EQ(shown.size(), 4u);
+    // One attempt in the run; each upload says why it failed.
+    ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[0].rfind("Conexión al servidor de CFD | ", 0), 0u) << shown[0];
-    EXPECT_EQ(shown[1], "Orrick | Operation is not allowed when the object is closed.");
-    EXPECT_EQ(shown[2], "Orrick | Operation is not allowed when the object is closed.");
-    EXPECT_EQ(shown[3], "Facturación electrónica | Operation is not allowed when the object is closed.");
+    for (std::size_t i : {1u, 2u}) EXPECT_EQ(shown[i], "Orrick | Operation is not allowed when the object is closed.");
     EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{0}));  // queued again by the next run
     EXPECT_EQ(invoice(8002, "CFDStatusID"), Variant(std::int16_t{0}));
-    EXPECT_FALSE(refreshGrid());
+    EXPECT_EQ(forceProcess(), Variant("0"));
+    EXPECT_TRUE(refreshGrid());
     EXPECT_FALSE(ui::busyPointer());
+
+    // The server is back: the next run reaches it.
+    config::set("Orrick", "CFDServer1.DataSource", server->path());
+    processCFD(InvoicesModule, "8001, 8002");
+    EXPECT_EQ(boxes().size(), 3u);
+    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{2}));
+    EXPECT_EQ(forceProcess(), Variant("1"));
 }
 
 TEST_F(SubmissionRun, ListThatHoldsNoCFDDocumentsEndsTheRun) {

@@ -190,10 +190,29 @@ TEST_F(Validation, TotalsRepairedWhenTheLinesDisagreeWithTheHeader) {
     EXPECT_EQ(validData(Invoice, 8001), "");
     EXPECT_EQ(scalar("SELECT Total FROM tvInvoicesItems WHERE InvoiceID=8001 AND LineNbr=1"), Variant(30.37));
     EXPECT_EQ(scalar("SELECT Total FROM tvInvoicesItems WHERE InvoiceID=8001 AND LineNbr=2"), Variant(12.35));
-    // 30.37 + 12.35; discount 4.27; VAT 4.86 less 10 % = 4.37; the VAT column is not rewritten.
+    // 30.37 + 12.35; discount 4.27; VAT 4.86 less 10 % = 4.37.
     EXPECT_DOUBLE_EQ(host("tvInvoices", "InvoiceID", 8001, "Sub Total").toDouble(), 42.72);
     EXPECT_DOUBLE_EQ(host("tvInvoices", "InvoiceID", 8001, "Total").toDouble(), 42.82);
-    EXPECT_EQ(host("tvInvoices", "InvoiceID", 8001, "VAT"), Variant(99.0));
+    EXPECT_DOUBLE_EQ(host("tvInvoices", "InvoiceID", 8001, "VAT").toDouble(), 4.37);
+    EXPECT_EQ(host("tvInvoices", "InvoiceID", 8001, "Total letter"), Variant("(CUARENTA Y DOS PESOS 82/100 M.N.)"));
+}
+
+TEST_F(Validation, IssuedInvoiceIsNeverRepairedOnlyReported) {
+    const char* issued[] = {"CFDStatusID=3, CFDStatusCancelledID=0", "CFDStatusID=3, CFDStatusCancelledID=NULL",
+                            "CFDStatusID=3, CFDStatusCancelledID=1", "CFDStatusID=2, CFDStatusCancelledID=2"};
+    for (const char* statuses : issued) {
+        fresh();
+        seed(std::string("UPDATE tvInvoices SET \"Sub Total\"=100, VAT=16, Total=116, ") + statuses +
+             " WHERE InvoiceID=8001");
+        EXPECT_EQ(validData(Invoice, 8001), "") << statuses;
+        EXPECT_EQ(boxes(), std::vector<std::string>{"Orrick | La factura ID8001 ya fue emitida y no se modifica: la "
+                                                    "suma de sus líneas (300.00) no coincide con su subtotal (100.00)"})
+            << statuses;
+        EXPECT_DOUBLE_EQ(host("tvInvoices", "InvoiceID", 8001, "Sub Total").toDouble(), 100) << statuses;
+        EXPECT_DOUBLE_EQ(host("tvInvoices", "InvoiceID", 8001, "Total").toDouble(), 116) << statuses;
+        EXPECT_EQ(host("tvInvoices", "InvoiceID", 8001, "Total letter"),
+                  Variant("(TRESCIENTOS CUARENTA Y OCHO PESOS 00/100 M.N.)"));
+    }
 }
 
 TEST_F(Validation, TotalsRepairOfTheWorkedExample) {
@@ -217,13 +236,11 @@ TEST_F(Validation, HeaderThatAgreesWithItsLinesIsLeftAlone) {
     EXPECT_EQ(host("tvInvoices", "InvoiceID", 8001, "Total"), Variant(1.0));
 }
 
-TEST_F(Validation, RunTimeFailureIsShownAndGivesTheEmptyText) {
+TEST_F(Validation, CheckThatCannotFinishGivesTheFailuresText) {
     conn->execute("DROP VIEW [Q-CFD Validation HonoraryNotes]");
-    EXPECT_EQ(validData(FeeReceipt, 8201), "");
-    ASSERT_EQ(ui->messages().size(), 1u);
-    EXPECT_EQ(ui->messages()[0].title, "Orrick");
-    EXPECT_EQ(ui->messages()[0].icon, ui::Icon::Information);
-    EXPECT_NE(ui->messages()[0].text.find("Q-CFD Validation HonoraryNotes"), std::string::npos);
+    const std::string text = validData(FeeReceipt, 8201);
+    EXPECT_NE(text.find("Q-CFD Validation HonoraryNotes"), std::string::npos) << text;
+    EXPECT_TRUE(ui->messages().empty());  // the host shows what it is given
 }
 
 }  // namespace

@@ -233,21 +233,36 @@ TEST_F(AccountSettingsTest, UnreadableAnswersFailAfterThePairsBeforeThem) {
     }
 }
 
-TEST_F(AccountSettingsTest, FallbackServerAnswersWhenThePrimaryIsUnreachable) {
-    config::set("Sellaro", "AccountServiceAddress", nowhere);
-    config::set("Sellaro", "AccountServiceFallbackAddress", service->address());
-    std::int16_t pac = 0;
-    ASSERT_TRUE(fetch("PAC=2|", pac));
-    EXPECT_EQ(pac, 2);
-    EXPECT_TRUE(cfdi::serviceAccount().useFallbackServer);
-    ASSERT_EQ(service->requests().size(), 1u);
-    EXPECT_EQ(service->requests()[0].path, "/cfd/GetBusinessEntityInfo.asp");
-    EXPECT_EQ(service->requests()[0].query, "BusinessEntityID=12&Cloud=0");
-    EXPECT_EQ(diagnostics.size(), 1u);
+TEST_F(AccountSettingsTest, FallbackServerAnswersWhenThePrimaryFails) {
+    struct Case {
+        const char* name;
+        int status;        // the primary's HTTP error; 0: the primary is unreachable
+        const char* body;  // what comes with it, read as pairs it would set another PAC
+    };
+    const Case cases[] = {{"unreachable", 0, ""}, {"HTTP 500", 500, "PAC=3|"}, {"HTTP 404", 404, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service->clearRequests();
+        diagnostics.clear();
+        config::set("Sellaro", "AccountServiceAddress", c.status == 0 ? nowhere : service->address());
+        config::set("Sellaro", "AccountServiceFallbackAddress", service->address());
+        service->failPrimary(c.status, c.body);
+        std::int16_t pac = 0;
+        EXPECT_TRUE(fetch("PAC=2|", pac));
+        service->failPrimary(0);
+        EXPECT_EQ(pac, 2);
+        EXPECT_TRUE(cfdi::serviceAccount().useFallbackServer);
+        const auto requests = service->requests();
+        ASSERT_EQ(requests.size(), c.status == 0 ? 1u : 2u);
+        EXPECT_EQ(requests.back().path, "/cfd/GetBusinessEntityInfo.asp");
+        EXPECT_EQ(requests.back().query, "BusinessEntityID=12&Cloud=0");
+        EXPECT_EQ(diagnostics.size(), 1u);
+    }
 
     // The next call starts at the primary address again.
     config::set("Sellaro", "AccountServiceAddress", service->address());
-    ASSERT_TRUE(fetch("PAC=2|", pac = 0));
+    std::int16_t pac = 0;
+    ASSERT_TRUE(fetch("PAC=2|", pac));
     EXPECT_FALSE(cfdi::serviceAccount().useFallbackServer);
 }
 

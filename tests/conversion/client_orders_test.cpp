@@ -164,6 +164,17 @@ TEST_F(ClientOrders, ANumberThatCannotBeMadeIsNeverStored) {
     EXPECT_NE(texts[0].find("número de factura"), std::string::npos) << texts[0];
 }
 
+TEST_F(ClientOrders, BoxesRaisedWhileAnInvoiceIsWrittenWaitForItsCommit) {
+    // The payment term cannot be looked up: the lookup's box comes while the invoice is written.
+    seed("DROP TABLE tvTermDetails; DROP TABLE tvTerms;");
+    const auto& levels = watchTransactionsAtMessages();
+    run(OrdersModule, "5003", "ConvertClOrdersToInvoice");
+    ASSERT_EQ(invoiceIds().size(), 1u);
+    ASSERT_FALSE(levels.empty());
+    for (int level : levels) EXPECT_EQ(level, 0);
+    EXPECT_NE(messageTexts()[0].find("tvTerms"), std::string::npos) << messageTexts()[0];
+}
+
 TEST_F(ClientOrders, NoPaymentTermMeansNoDueDate) {
     seed("UPDATE tvClients SET PaiementType = NULL WHERE ClientID = 502;"
          "UPDATE tvTerms SET TermName = 'Otro' WHERE TermID = 502;");

@@ -85,6 +85,15 @@ TEST_F(DeliveryNotes, ANoteIsNotInvoicedTwice) {
     EXPECT_EQ(noteMark("tvClientOrderSendingNote", 7001), Variant(ids[0]));
     EXPECT_EQ(messageTexts(),
               std::vector<std::string>{"Estas remisiones ya están facturadas y no se facturan de nuevo: 7001"});
+
+    // Once its invoice is deleted, the note is free to be invoiced again.
+    seed("DELETE FROM tvInvoices WHERE InvoiceID = " + std::to_string(ids[0]) + ";");
+    ui->clearRecords();
+    run(ClientNotesModule, "7001", "ConvertClDeliveriesToInvoice");
+    const auto again = invoiceIds();
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(noteMark("tvClientOrderSendingNote", 7001), Variant(again[1]));
+    EXPECT_TRUE(ui->messages().empty());
 }
 
 TEST_F(DeliveryNotes, PricesAreRoundedToFourDecimalsBeforeLinesAreShared) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/automation/variant.h"
+#include "platform/db/connection.h"
 #include "tests/support/driver.h"
 
 namespace {
@@ -22,8 +24,9 @@ protected:
         stdfs::create_directories(folder_);
         ::setenv("ADDIN_REGISTRY", (folder_ / "components.reg").c_str(), 1);
         ASSERT_EQ(run("register").status, 0);
-        const auto seed = std::string(ADDIN_SOURCE_DIR) + "/tests/fixtures/seed/conversion_demo.sql";
-        const auto created = run("new-db --layout ZVK9 --seed " + seed + " " + database());
+        const auto seeds = std::string(ADDIN_SOURCE_DIR) + "/tests/fixtures/seed/";
+        const auto created = run("new-db --layout ZVK9 --seed " + seeds + "conversion_demo.sql --seed " + seeds +
+                                 "conversion_cases.sql " + database());
         ASSERT_EQ(created.status, 0) << created.out;
     }
     void TearDown() override {
@@ -42,6 +45,14 @@ protected:
 
     std::string database() const { return (folder_ / "host.db").string(); }
 
+    // A value of the database the driver wrote.
+    automation::Variant value(const std::string& sql) const {
+        return db::Connection::openFile(database())->scalar(sql);
+    }
+    automation::Variant invoiceOf(int clientId, const std::string& column) const {
+        return value("SELECT [" + column + "] FROM tvInvoices WHERE ClientID=" + std::to_string(clientId));
+    }
+
     stdfs::path folder_;
 };
 
@@ -57,6 +68,47 @@ TEST_F(ConversionDriver, EachConversionOpensItsInvoicesAndRefreshesTheList) {
               "OpenDocument SupplierInvoice 1\nRefreshGrid=True\n");
     EXPECT_EQ(convert(204, "9101, 9102", "ConvertClPaymentsToInvoice"),
               "OpenDocument Invoice 5\nOpenDocument Invoice 6\nRefreshGrid=True\n");
+}
+
+// Run on a host without the translation rows for one hundred and one million.
+TEST_F(ConversionDriver, InvoicesAreWordedInTheirCurrencyFromTheSummedTotal) {
+    EXPECT_EQ(convert(201, "5011, 5012, 5021, 5022, 5023, 5024, 5025, 5026, 5027, 5028, 5029, 5030",
+                      "ConvertClOrdersToInvoice"),
+              "OpenDocument Invoice 1\nOpenDocument Invoice 2\nOpenDocument Invoice 3\nOpenDocument Invoice 4\n"
+              "OpenDocument Invoice 5\nOpenDocument Invoice 6\nRefreshGrid=True\n");
+    EXPECT_EQ(invoiceOf(511, "Currency"), automation::Variant("USD"));
+    EXPECT_EQ(invoiceOf(511, "Total letter").textOr(), "(DOSCIENTOS TREINTA Y DOS Dolares 00/100 USD)");
+    const std::pair<int, const char*> words[] = {
+        {521, "(CIEN PESOS 00/100 M.N.)"},
+        {522, "(CIEN PESOS 50/100 M.N.)"},
+        {523, "(UN MILLÓN PESOS 00/100 M.N.)"},
+        {524, "(UN BILLÓN PESOS 00/100 M.N.)"},
+        {525, "(NOVECIENTOS NOVENTA Y NUEVE BILLONES NOVECIENTOS NOVENTA Y NUEVE MIL NOVECIENTOS NOVENTA Y NUEVE "
+              "MILLONES NOVECIENTOS NOVENTA Y NUEVE MIL NOVECIENTOS NOVENTA Y NUEVE PESOS 75/100 M.N.)"}};
+    for (const auto& [client, expected] : words)
+        EXPECT_EQ(invoiceOf(client, "Total letter").textOr(), expected) << client;
+}
+
+TEST_F(ConversionDriver, ABadDueDateRuleLeavesTheDateEmptyAndTheInvoiceWritten) {
+    EXPECT_EQ(convert(201, "5013", "ConvertClOrdersToInvoice"),
+              "MSGBOX Orrick | information | No se pudo calcular la fecha de vencimiento; las facturas se guardaron "
+              "sin ella.\\nInvalid procedure call or argument: due-date rule 509 has period 4\n"
+              "OpenDocument Invoice 1\nRefreshGrid=True\n");
+    EXPECT_EQ(invoiceOf(512, "InvoiceNumber"), automation::Variant("FAC-0001"));
+    EXPECT_TRUE(invoiceOf(512, "PaiementDueDate").isNull());
+}
+
+TEST_F(ConversionDriver, APaymentIsInvoicedOnce) {
+    EXPECT_EQ(convert(204, "9101", "ConvertClPaymentsToInvoice"), "OpenDocument Invoice 1\nRefreshGrid=True\n");
+    EXPECT_EQ(convert(204, "9101, 9102", "ConvertClPaymentsToInvoice"),
+              "OpenDocument Invoice 2\n"
+              "MSGBOX Orrick | information | Estos pagos ya están facturados y no se facturan de nuevo: 9101\n"
+              "RefreshGrid=True\n");
+    const auto r = run("--db " + database() + " Orrick.clsMain CreateInvoiceBasedOnPayment 9101");
+    EXPECT_EQ(r.out, "MSGBOX Orrick | information | Estos pagos ya están facturados y no se facturan de nuevo: 9101\n"
+                     "RefreshGrid=False\n");
+    EXPECT_EQ(value("SELECT Count(*) FROM tvInvoices"), automation::Variant(2));
+    EXPECT_EQ(value("SELECT InvoiceID FROM tvBank WHERE BankOperationID = 9101"), automation::Variant(1));
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST_F(AmountWords, BaseCurrencyExamples) {
 
 TEST_F(AmountWords, OtherCurrency) {
     EXPECT_EQ(words(1234.56, "USD"), "(MIL DOSCIENTOS TREINTA J CUATRO Dolares 56/100 USD)");
-    EXPECT_EQ(words(1000, "USD"), "(MIL 00/100 USD)");
+    EXPECT_EQ(words(1000, "USD"), "(MIL Dolares 00/100 USD)");  // whole amounts name the currency too
     EXPECT_EQ(words(2.5, "usd"), "(DOS Dolares 50/100 usd)");  // another currency by case; the name is found
     EXPECT_EQ(words(2.5, "EUR"), "(DOS  50/100 EUR)");          // no name: a lone blank
     EXPECT_EQ(words(2.5, "O'X"), "(DOS  50/100 O'X)");
@@ -74,15 +74,30 @@ TEST_F(AmountWords, Language) {
     setParameter("DefaultLanguage", "3");
     EXPECT_EQ(words(100), "(CIEN PESOS 00/100 M.N.)");
     EXPECT_EQ(words(1000000, "MXN", Variant(0)), "(UN MILLÓN PESOS 00/100 M.N.)");  // accented capitals
-    // A language without the fragments: one million has no words left.
-    EXPECT_EQ(words(1000000, "MXN", Variant(2)), "Cero Pesos 00/100 M.N.");
+    // A language without the fragments: their fixed words stand in.
+    EXPECT_EQ(words(1000000, "MXN", Variant(2)), "(UN MILLÓN PESOS 00/100 M.N.)");
 }
 
-TEST_F(AmountWords, MissingFragmentsStillGiveTheRest) {
+// A host without the translation rows: the fixed words stand in, up to fifteen integer digits.
+TEST_F(AmountWords, MissingFragmentsTakeTheFixedWords) {
     conn->execute("DELETE FROM engRefMultiLingual");
-    EXPECT_EQ(words(35), "(TREINTA CINCO PESOS 00/100 M.N.)");
-    EXPECT_EQ(words(100), "Cero Pesos 00/100 M.N.");
-    EXPECT_EQ(words(100, "USD"), "Cero Dolares 00/100");
+    const std::pair<double, const char*> cases[] = {
+        {35, "(TREINTA Y CINCO PESOS 00/100 M.N.)"},
+        {100, "(CIEN PESOS 00/100 M.N.)"},
+        {100.50, "(CIEN PESOS 50/100 M.N.)"},
+        {100100, "(CIEN MIL CIEN PESOS 00/100 M.N.)"},
+        {1000000, "(UN MILLÓN PESOS 00/100 M.N.)"},
+        {1000000000000, "(UN BILLÓN PESOS 00/100 M.N.)"},
+        {2000001000000, "(DOS BILLONES UN MILLÓN PESOS 00/100 M.N.)"},
+        {999999999999999.75,
+         "(NOVECIENTOS NOVENTA Y NUEVE BILLONES NOVECIENTOS NOVENTA Y NUEVE MIL NOVECIENTOS NOVENTA Y NUEVE MILLONES "
+         "NOVECIENTOS NOVENTA Y NUEVE MIL NOVECIENTOS NOVENTA Y NUEVE PESOS 75/100 M.N.)"},
+        // Sixteen digits are past what a double holds to the unit.
+        {1e15, "Cero Pesos 00/100 M.N."},
+    };
+    for (const auto& [amount, expected] : cases) EXPECT_EQ(words(amount), expected) << amount;
+    EXPECT_EQ(words(100, "USD"), "(CIEN Dolares 00/100 USD)");
+    EXPECT_EQ(words(1e15, "USD"), "Cero Dolares 00/100");
 }
 
 TEST_F(AmountWords, MultiLingualText) {

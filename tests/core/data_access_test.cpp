@@ -91,6 +91,11 @@ TEST_F(DataAccess, SchemaProbes) {
     EXPECT_FALSE(tableHasField(conn.get(), "InvoiceID", "tvNoSuchTable"));
     EXPECT_FALSE(tableHasField(conn.get(), "InvoiceID] FROM tvInvoices --", "tvInvoices"));
     EXPECT_FALSE(tableHasField(nullptr, "InvoiceID", "tvInvoices"));
+    // A saved query's computed column is one of its fields, as its plain ones are.
+    conn->executeScript("CREATE VIEW \"Q-Probe\" AS SELECT InvoiceID, Total * 2 AS Doubled FROM tvInvoices;");
+    EXPECT_TRUE(tableHasField(conn.get(), "Doubled", "Q-Probe"));
+    EXPECT_TRUE(tableHasField(conn.get(), "invoiceid", "Q-Probe"));
+    EXPECT_FALSE(tableHasField(conn.get(), "Total", "Q-Probe"));
     EXPECT_TRUE(tableExists(conn.get(), "tvSupplierOrdersItems"));  // no rows
     EXPECT_FALSE(tableExists(conn.get(), "docDocumentFlat"));
     EXPECT_FALSE(tableExists(conn.get(), "tvInvoices; DROP TABLE tvInvoices"));

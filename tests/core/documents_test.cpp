@@ -83,9 +83,10 @@ TEST_F(Modules, KeyColumnComesFromTheStoredTableName) {
 TEST_F(Modules, NamesThatAreNotIdentifiersCountAsMissing) {
     EXPECT_EQ(getModuleTableName(conn.get(), 1010), "");
     EXPECT_EQ(getModuleFieldName(conn.get(), 1010), "InvoiceID");
-    // A document module gets the derived name in place of the refused one.
-    EXPECT_EQ(getModuleFieldName(conn.get(), 1011), "InvoiceID");
-    EXPECT_EQ(stored(1011, "FieldName"), Variant("InvoiceID"));
+    // A stored name is the host's own: refused here, but never overwritten with a derived one.
+    EXPECT_EQ(getModuleFieldName(conn.get(), 1011), "");
+    EXPECT_EQ(stored(1011, "FieldName"), Variant("InvoiceID = 0 OR 1"));
+    EXPECT_EQ(stored(1010, "TableName"), Variant("tvInvoices]; DELETE FROM tvInvoices; --"));
     EXPECT_EQ(scalar("SELECT count(*) FROM engModules"), Variant(8));
 }
 

@@ -52,6 +52,40 @@ void HostTest::setParameter(const std::string& key, const std::string& value) {
 
 automation::Variant HostTest::scalar(const std::string& accessSql) { return conn->scalar(accessSql); }
 
+namespace {
+
+// Passes everything to the scripted UI, writing down how many transactions were open whenever
+// a box is shown.
+class TransactionWatch final : public ui::Ui {
+public:
+    TransactionWatch(std::shared_ptr<ui::ScriptedUi> inner, db::ConnectionRef conn, std::shared_ptr<std::vector<int>> levels)
+        : inner_(std::move(inner)), conn_(std::move(conn)), levels_(std::move(levels)) {}
+    ui::Answer showMessage(const ui::Message& message) override {
+        levels_->push_back(conn_->transactionLevel());
+        return inner_->showMessage(message);
+    }
+    std::optional<std::string> askInput(const ui::InputRequest& request) override { return inner_->askInput(request); }
+    void runModal(ui::Form& form) override { inner_->runModal(form); }
+    void shown(ui::Form& form) override { inner_->shown(form); }
+    void doEvents() override { inner_->doEvents(); }
+    void setBusyPointer(bool busy) override { inner_->setBusyPointer(busy); }
+    bool busyPointer() const override { return inner_->busyPointer(); }
+    ui::Clock& clock() override { return inner_->clock(); }
+
+private:
+    std::shared_ptr<ui::ScriptedUi> inner_;
+    db::ConnectionRef conn_;
+    std::shared_ptr<std::vector<int>> levels_;
+};
+
+}  // namespace
+
+const std::vector<int>& HostTest::watchTransactionsAtMessages() {
+    transactionsAtMessages_ = std::make_shared<std::vector<int>>();
+    ui::installForThread(std::make_shared<TransactionWatch>(ui, conn, transactionsAtMessages_));
+    return *transactionsAtMessages_;
+}
+
 std::vector<std::string> HostTest::messageTexts() const {
     std::vector<std::string> texts;
     for (const auto& m : ui->messages()) texts.push_back(m.text);

@@ -41,10 +41,16 @@ protected:
     automation::Variant scalar(const std::string& accessSql);
     // The texts of the message boxes shown so far.
     std::vector<std::string> messageTexts() const;
+    // From now on, the number of transactions open on `conn` at each message box shown (the
+    // boxes still go to `ui`).
+    const std::vector<int>& watchTransactionsAtMessages();
 
     db::ConnectionRef conn;
     std::shared_ptr<ui::ScriptedUi> ui;
     std::vector<std::string> diagnostics;
+
+private:
+    std::shared_ptr<std::vector<int>> transactionsAtMessages_;
 };
 
 }  // namespace coretest

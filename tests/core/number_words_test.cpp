@@ -5,6 +5,7 @@
 using automation::Variant;
 using core::numberToWords;
 using core::numberWord;
+using core::FragmentSource;
 
 namespace {
 
@@ -55,6 +56,13 @@ TEST(NumberToWords, EveryLength) {
         {1000000000, "mil millones"},
         {2500000000, "dos mil quinientos millones"},
         {123456789012, "ciento veintitres mil cuatrocientos cincuenta J seis millones setecientos ochenta J nueve mil doce"},
+        // A million millions is a billion.
+        {1000000000000, "un billón"},
+        {1000001000000, "un billón T6051"},
+        {25000000000007, "veinticinco billones siete"},
+        {999999999999999,
+         "novecientos noventa J nueve billones novecientos noventa J nueve mil novecientos noventa J nueve millones "
+         "novecientos noventa J nueve mil novecientos noventa J nueve"},
     };
     for (const auto& [n, expected] : cases) EXPECT_EQ(words(n), expected) << n;
 }
@@ -74,10 +82,13 @@ TEST(NumberToWords, NoWordsForTooManyDigits) {
     EXPECT_EQ(numberToWords(Variant("abc"), fragment), "cero");
 }
 
-TEST(NumberToWords, MissingFragmentsLeaveTheRest) {
-    const auto noFragments = [](int) { return std::string(); };
-    EXPECT_EQ(numberToWords(Variant(35.0), noFragments), "treinta cinco");
-    EXPECT_EQ(numberToWords(Variant(100.0), noFragments), "");
-    EXPECT_EQ(numberToWords(Variant(1000000.0), noFragments), "");
-    EXPECT_EQ(numberToWords(Variant(100100.0), noFragments), "mil");
+TEST(NumberToWords, MissingFragmentsTakeTheFixedWords) {
+    for (const FragmentSource& none : {FragmentSource([](int) { return std::string(); }),
+                                       FragmentSource([](int) { return std::string("  "); }), FragmentSource()}) {
+        EXPECT_EQ(numberToWords(Variant(35.0), none), "treinta y cinco");
+        EXPECT_EQ(numberToWords(Variant(100.0), none), "cien");
+        EXPECT_EQ(numberToWords(Variant(1000000.0), none), "un millón");
+        EXPECT_EQ(numberToWords(Variant(100100.0), none), "cien mil cien");
+        EXPECT_EQ(numberToWords(Variant(100.5), none), "cien PESOS 50/100)");
+    }
 }

@@ -81,17 +81,22 @@ TEST_F(BankReports, WeekBalancesCarryEachAccountsBalanceFromWeekToWeek) {
     EXPECT_FALSE(refreshGrid());
 }
 
-TEST_F(BankReports, WeekBalancesStartFromAnEmptyTableAndStopAtTheFirstFailure) {
+TEST_F(BankReports, WeekBalancesStartFromAnEmptyTableAndAFailureChangesNothing) {
     addOperation(1, 1, "2026-01-05", "100");
+    run("GenerateBankOperationWeekBalance");
+    const auto before = weekRows();
+    ASSERT_EQ(before.size(), 1u);
+
     addOperation(2, 1, "2026-01-06", "NULL");
     addOperation(3, 1, "2026-01-07", "10");
     run("GenerateBankOperationWeekBalance");
 
-    // The operation without an amount ends the run: the rows before it stay, still without
-    // their week's closing balance.
+    // The operation without an amount ends the run, and the run takes back all it wrote: the
+    // table holds the last good run's rows.
     EXPECT_EQ(titledMessages(), std::vector<std::string>{"Genración de balance semanal|Invalid use of Null"});
     EXPECT_EQ(ui->messages()[0].icon, ui::Icon::Information);
-    EXPECT_EQ(weekRows(), (std::vector<WeekRow>{{1, 100, 0, 100, 0, 100, 0}}));
+    EXPECT_EQ(weekRows(), before);
+    EXPECT_EQ(conn->transactionLevel(), 0);
 
     // The next run empties the table first; with no operations it stays empty and silent.
     seed("DELETE FROM tvBank;");
@@ -137,7 +142,7 @@ TEST_F(BankReports, StatementsOpenEachAccountAndRunItsBalance) {
     EXPECT_FALSE(refreshGrid());
 }
 
-TEST_F(BankReports, StatementsEmptyOnlyRowsWithAnOperationAndStopAtTheFirstFailure) {
+TEST_F(BankReports, StatementsEmptyOnlyRowsWithAnOperationAndAFailureChangesNothing) {
     seed("INSERT INTO tvReportAccountStatementTMP (BankOperationID, Purpose) VALUES (NULL, 'kept'), (99, 'old');");
     run("GenerateAccountStatement");
     EXPECT_EQ(count("SELECT Count(*) FROM tvReportAccountStatementTMP WHERE BankOperationID Is Not Null"), 0);
@@ -149,12 +154,15 @@ TEST_F(BankReports, StatementsEmptyOnlyRowsWithAnOperationAndStopAtTheFirstFailu
     seed("DROP VIEW \"Q-List Account Statement TMP\";"
          "CREATE VIEW \"Q-List Account Statement TMP\" AS SELECT BankOperationID, AccountID, DateOperation, AmountBank,"
          " 1 AS NotInTheWorkTable FROM tvBank;");
+    seed("INSERT INTO tvReportAccountStatementTMP (BankOperationID, Purpose) VALUES (98, 'last run');");
     run("GenerateAccountStatement");
     ASSERT_EQ(ui->messages().size(), 1u);
     EXPECT_EQ(ui->messages()[0].title, "Estado de cuenta");
     EXPECT_NE(ui->messages()[0].text.find("NotInTheWorkTable"), std::string::npos) << ui->messages()[0].text;
-    // The opening row was written before the failing one.
+    // Nothing of the failed run stays (not even the opening row written before the failing
+    // one), and the last run's rows are still there.
     EXPECT_EQ(count("SELECT Count(*) FROM tvReportAccountStatementTMP WHERE BankOperationID Is Not Null"), 1);
+    EXPECT_EQ(scalar("SELECT Purpose FROM tvReportAccountStatementTMP WHERE BankOperationID = 98"), Variant("last run"));
 }
 
 }  // namespace

@@ -59,15 +59,33 @@ TEST_F(OfficialRate, EachCurrencyReadsItsOwnSeries) {
     EXPECT_EQ(services.rateCalls(), 6);
 }
 
-TEST_F(OfficialRate, AMissingSeriesOrValueIsAnErrorNotAnotherCurrencysRate) {
+TEST_F(OfficialRate, AMissingSeriesIsToldAndAnUnreadableValueIsAnError) {
+    // Never another currency's rate: without its series the user is told, and the rate is 0.
     services.setRatesAnswer("<Series IDSERIE=\"SF46410\"><Obs OBS_VALUE=\"20.1234\"/></Series>");
-    EXPECT_EQ(raisedBy([&] { call("GetRateDiarioOficial", {Variant("USD")}); }),
-              "La respuesta del servicio de tipos de cambio no trae la serie SF60653");
+    EXPECT_EQ(call("GetRateDiarioOficial", {Variant("USD")}), Variant(0.0f));
+    EXPECT_EQ(titledMessages(), std::vector<std::string>{"Orrick|El servicio de tipos de cambio del banco central no "
+                                                         "trae hoy la serie SF60653 (USD); no se obtuvo el tipo de "
+                                                         "cambio."});
+    EXPECT_THROW(operations::seriesRate("<Series IDSERIE=\"SF46410\"/>", "SF60653"), automation::AutomationError);
     services.setRatesAnswer("<Series IDSERIE=\"SF60653\"><Obs OBS_VALUE=\"N/E\"/></Series>");
     EXPECT_EQ(raisedBy([&] { call("GetRateDiarioOficial", {Variant("USD")}); }), "Type mismatch");
     services.setRatesAnswer("<Series IDSERIE=\"SF60653\"><Obs OBS_VALUE=\"\"/></Series>");
     EXPECT_EQ(raisedBy([&] { call("GetRateDiarioOficial", {Variant("USD")}); }), "Type mismatch");
     EXPECT_FLOAT_EQ(operations::seriesRate("IDSERIE = \"SF60653\" OBS_VALUE = \"18.5\"", "SF60653"), 18.5f);
+}
+
+TEST_F(OfficialRate, TheHostSettingMayCarryItsScheme) {
+    config::clearSet();
+    config::set("Orrick", "CentralBankHost", "http://" + services.host() + "/");
+    EXPECT_EQ(call("GetRateDiarioOficial", {Variant("USD")}), Variant(17.4572f));
+    config::clearSet();
+    config::set("Orrick", "CentralBankHost", "HTTP://" + services.host());
+    EXPECT_EQ(call("GetRateDiarioOficial", {Variant("EUR")}), Variant(20.1234f));
+    // "https://" is taken at its word: the plain-HTTP stand-in cannot answer a TLS client.
+    config::clearSet();
+    config::set("Orrick", "CentralBankHost", "https://" + services.host());
+    EXPECT_NE(raisedBy([&] { call("GetRateDiarioOficial", {Variant("USD")}); }), "(nothing raised)");
+    EXPECT_EQ(services.rateCalls(), 2);
 }
 
 TEST_F(OfficialRate, WithoutTheServiceTheCallFails) {
@@ -213,6 +231,24 @@ TEST_F(OrderUpload, ARefusedUploadIsReportedAndTheRunGoesOn) {
     // The request as sent is written down for whoever looks into it.
     ASSERT_EQ(diagnostics.size(), 2u);
     EXPECT_NE(diagnostics[0].find("AddEditDocument.asp?DocumentType=OC&DB=CATDB"), std::string::npos) << diagnostics[0];
+}
+
+TEST_F(OrderUpload, AnHttpErrorIsAFailedUploadNotAnIdentifier) {
+    services.queueCatalogAnswer("77", 500);
+    services.queueCatalogAnswer("78", 404);
+    run("SincronizarOrdenDeCompra", "61, 62", OrdersModule);
+
+    const std::string failure = "Sincronización de orden de compra|No se sincronizo correctamente el ID";
+    const std::string where = " con el host: " + services.address() + "/catalogo/\r\nDB: CATDB\r\n GLN: 7501234567893";
+    EXPECT_EQ(titledMessages(),
+              (std::vector<std::string>{
+                  failure + "61" + where + "\r\nEl servidor respondió con el estado HTTP 500 (Internal Server Error)",
+                  failure + "62" + where + "\r\nEl servidor respondió con el estado HTTP 404 (Not Found)",
+                  "Orden de compra|No se sincronizaron ningun documento"}));
+    EXPECT_EQ(master(61), Variant(0));
+    EXPECT_EQ(master(62), Variant(0));
+    ASSERT_EQ(diagnostics.size(), 2u);
+    EXPECT_NE(diagnostics[0].find("HTTP 500"), std::string::npos) << diagnostics[0];
 }
 
 TEST_F(OrderUpload, AModuleWithoutItsKeyOnlyGetsIt) {

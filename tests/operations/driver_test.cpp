@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/db/connection.h"
 #include "tests/support/driver.h"
 
 #include <cstdlib>
@@ -22,8 +23,9 @@ protected:
         stdfs::create_directories(folder_);
         ::setenv("ADDIN_REGISTRY", (folder_ / "components.reg").c_str(), 1);
         ASSERT_EQ(run("register").status, 0);
-        const auto seed = std::string(ADDIN_SOURCE_DIR) + "/tests/fixtures/seed/operations_demo.sql";
-        const auto created = run("new-db --layout ZVK9 --seed " + seed + " " + database());
+        const auto seeds = std::string(ADDIN_SOURCE_DIR) + "/tests/fixtures/seed/";
+        const auto created = run("new-db --layout ZVK9 --seed " + seeds + "operations_demo.sql --seed " + seeds +
+                                 "payment_refusals.sql " + database());
         ASSERT_EQ(created.status, 0) << created.out;
     }
     void TearDown() override {
@@ -40,6 +42,18 @@ protected:
     }
 
     std::string database() const { return (folder_ / "host.db").string(); }
+
+    automation::Variant value(const std::string& sql) const {
+        return db::Connection::openFile(database())->scalar(sql);
+    }
+
+    // The payment dialog filled as the user fills it.
+    std::string pay(const std::string& invoiceId, const std::string& amount) const {
+        return onDatabase("--set AllIDs=" + invoiceId + " --fill frmInvoicePayment.txtAmount=" + amount +
+                          " --fill 'frmInvoicePayment.cboAccount=Cuenta de cheques demo'"
+                          " --fill frmInvoicePayment.dtpDateOperation=2026-12-10 --press frmInvoicePayment.cmdOK"
+                          " Orrick.clsMain ExecuteFunction InvoicePayment");
+    }
 
     stdfs::path folder_;
 };
@@ -60,6 +74,34 @@ TEST_F(OperationsDriver, OperationsAndPublicClassesAreReachedByName) {
     // The records only come from their collections.
     for (const char* record : {"Orrick.clsProduct", "Orrick.clsDocument", "Orrick.clsDocumentItem"})
         EXPECT_NE(run(std::string(record) + " Key").status, 0) << record;
+}
+
+TEST_F(OperationsDriver, APaymentIsBookedWholeOrNotAtAll) {
+    // The database refuses the principal bank row of D-6001: its interest note and the interest's
+    // bank row go back with it, and the invoice stays unpaid.
+    EXPECT_EQ(pay("6001", "1195"),
+              "FORM frmInvoicePayment | Pago de factura | modal\n"
+              "MSGBOX Pago de factura | information | No se pudo registrar el pago; no se guardó nada de él.\\n"
+              "pago principal rechazado\nRefreshGrid=False\n");
+    EXPECT_EQ(value("SELECT Count(*) FROM tvCreditNotes"), automation::Variant(0));
+    EXPECT_EQ(value("SELECT Count(*) FROM tvBank WHERE InvoiceID = 6001 OR CreditNoteID IS NOT NULL"),
+              automation::Variant(0));
+    EXPECT_EQ(value("SELECT Paid FROM tvInvoices WHERE InvoiceID = 6001"), automation::Variant(0.0));
+    EXPECT_EQ(value("SELECT Balance FROM tvInvoices WHERE InvoiceID = 6001"), automation::Variant(1160.0));
+
+    // A euro invoice, and no rate for the euro: nothing is booked and the currency is named.
+    EXPECT_EQ(pay("6101", "580"),
+              "FORM frmInvoicePayment | Pago de factura | modal\n"
+              "MSGBOX Pago de factura | information | La moneda \"EUR\" no tiene tipo de cambio en el catálogo de "
+              "monedas; no se registró el pago.\nRefreshGrid=False\n");
+    EXPECT_EQ(value("SELECT Count(*) FROM tvBank WHERE InvoiceID = 6101"), automation::Variant(0));
+    EXPECT_EQ(value("SELECT Balance FROM tvInvoices WHERE InvoiceID = 6101"), automation::Variant(580.0));
+
+    // Paid only in interest, D-6001 takes its charge note and the interest's bank row.
+    EXPECT_EQ(pay("6001", "35"), "FORM frmInvoicePayment | Pago de factura | modal\nRefreshGrid=True\n");
+    EXPECT_EQ(value("SELECT Count(*) FROM tvCreditNotes"), automation::Variant(1));
+    EXPECT_EQ(value("SELECT Count(*) FROM tvBank WHERE ActionID = 3 AND CreditNoteID IS NOT NULL"),
+              automation::Variant(1));
 }
 
 }  // namespace

@@ -66,6 +66,17 @@ TEST_F(EWallet, AddsOrRemovesThePointsOfEverySelectedClient) {
     EXPECT_EQ(movements(), (std::vector<Movement>{{2, none, 2.5, Variant::null(), user}}));
 }
 
+TEST_F(EWallet, AMovementTheDatabaseRefusesTakesBackTheWholeRun) {
+    seed("CREATE TRIGGER refuse BEFORE UPDATE ON engeWallet WHEN NEW.ClientID = 3 "
+         "BEGIN SELECT RAISE(ABORT, 'client 3 refused'); END;");
+    answer("Añadir puntos", "10", "Promoción");
+    run("eWalletAddRemove", "1, 3, 4", ClientsModule);
+    EXPECT_TRUE(movements().empty());
+    EXPECT_FALSE(refreshGrid());
+    EXPECT_EQ(titledMessages(), std::vector<std::string>{"Monedero electrónico|No se pudieron registrar los puntos; "
+                                                         "no se guardó ningún movimiento.\nclient 3 refused"});
+}
+
 TEST_F(EWallet, RefusesBeforeTheDialogWithoutAModuleKeyOrASelection) {
     run("eWalletAddRemove", "1", 8);
     run("eWalletAddRemove", "1", 77);

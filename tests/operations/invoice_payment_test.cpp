@@ -41,6 +41,25 @@ protected:
         });
     }
 
+    // Back to the invoice unpaid, with nothing booked and nothing shown.
+    void reset() {
+        seed("DELETE FROM tvBank; DELETE FROM tvCreditNotes; DELETE FROM tvCreditNotesItems;"
+             "UPDATE tvInvoices SET Paid = 0, Balance = 1000, StatusPaid = NULL, Currency = 'MXN' WHERE InvoiceID = 10;"
+             "UPDATE engRefCurrencies SET Rate = 1 WHERE IntlSymbol = 'MXN';"
+             "UPDATE tvBankAccounts SET Currency = 'MXN' WHERE AccountID = 1;");
+        ui->clearRecords();
+        main->put("RefreshGrid", false);
+    }
+    void expectNothingBooked() {
+        EXPECT_EQ(count("SELECT Count(*) FROM tvBank"), 0);
+        EXPECT_EQ(count("SELECT Count(*) FROM tvCreditNotes"), 0);
+        EXPECT_EQ(count("SELECT Count(*) FROM tvCreditNotesItems"), 0);
+        EXPECT_DOUBLE_EQ(invoice(10, "Paid").toDouble(), 0);
+        EXPECT_DOUBLE_EQ(invoice(10, "Balance").toDouble(), 1000);
+        EXPECT_TRUE(invoice(10, "StatusPaid").isNull());
+        EXPECT_FALSE(refreshGrid());
+    }
+
     Variant invoice(std::int32_t id, const std::string& column) {
         return scalar("SELECT [" + column + "] FROM tvInvoices WHERE InvoiceID=" + std::to_string(id));
     }
@@ -207,17 +226,52 @@ TEST_F(InvoicePayment, ForeignCurrencyAmountsUseTheInvertedRoundedQuotient) {
     EXPECT_DOUBLE_EQ(bank(2, "AmountBaseCurrency").toDouble(), 100 * rate);
 }
 
-TEST_F(InvoicePayment, ACurrencyWithoutRateLeavesThatRateAtTheRowsDefault) {
-    seed("UPDATE tvInvoices SET Currency = 'EUR' WHERE InvoiceID = 30;");
-    answer("100");
-    run("InvoicePayment", "30");
-    // The payment is still booked; only the amounts in the other currencies are missing.
-    EXPECT_DOUBLE_EQ(bank(2, "Amount").toDouble(), 100);
-    EXPECT_DOUBLE_EQ(bank(2, "BaseCurrencyRate").toDouble(), 0);
-    EXPECT_DOUBLE_EQ(bank(2, "AmountBaseCurrency").toDouble(), 0);
-    EXPECT_DOUBLE_EQ(bank(2, "AmountBank").toDouble(), 0);
-    EXPECT_DOUBLE_EQ(invoice(30, "Balance").toDouble(), 900.3);
-    EXPECT_FALSE(diagnostics.empty());
+TEST_F(InvoicePayment, ACurrencyWithoutRateBooksNothingAndIsNamed) {
+    // The invoice's, the base and the bank account's currency: each must have a rate.
+    struct Case {
+        const char* setUp;
+        const char* named;
+    } cases[] = {{"UPDATE tvInvoices SET Currency = 'EUR' WHERE InvoiceID = 10;", "EUR"},
+                 {"UPDATE engRefCurrencies SET Rate = 0 WHERE IntlSymbol = 'MXN';", "MXN"},
+                 {"UPDATE tvBankAccounts SET Currency = 'GBP' WHERE AccountID = 1;", "GBP"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        reset();
+        seed(c.setUp);
+        answer("1050");
+        run("InvoicePayment", "10");
+        EXPECT_EQ(titledMessages(),
+                  std::vector<std::string>{std::string("Pago de factura|La moneda \"") + c.named +
+                                           "\" no tiene tipo de cambio en el catálogo de monedas; no se registró el pago."});
+        expectNothingBooked();
+    }
+}
+
+// A row the database refuses takes the whole payment back: the rows before it included.
+TEST_F(InvoicePayment, ARefusedRowLeavesNothingOfThePayment) {
+    const char* refusals[] = {
+        "CREATE TRIGGER refuse BEFORE UPDATE ON tvBank WHEN NEW.ActionID = 2 "
+        "BEGIN SELECT RAISE(ABORT, 'principal refused'); END;",
+        "CREATE TRIGGER refuse BEFORE UPDATE ON tvBank WHEN NEW.ActionID = 3 "
+        "BEGIN SELECT RAISE(ABORT, 'interest refused'); END;",
+        "CREATE TRIGGER refuse BEFORE INSERT ON tvCreditNotes BEGIN SELECT RAISE(ABORT, 'note refused'); END;",
+        "CREATE TRIGGER refuse BEFORE INSERT ON tvCreditNotesItems BEGIN SELECT RAISE(ABORT, 'line refused'); END;",
+        "CREATE TRIGGER refuse BEFORE UPDATE ON tvInvoices BEGIN SELECT RAISE(ABORT, 'invoice refused'); END;"};
+    const auto& levels = watchTransactionsAtMessages();
+    for (const char* refusal : refusals) {
+        SCOPED_TRACE(refusal);
+        reset();
+        seed(refusal);
+        answer("1050");
+        run("InvoicePayment", "10");
+        ASSERT_EQ(ui->messages().size(), 1u);
+        EXPECT_EQ(ui->messages()[0].title, "Pago de factura");
+        EXPECT_EQ(ui->messages()[0].text.rfind("No se pudo registrar el pago; no se guardó nada de él.\n", 0), 0u);
+        EXPECT_NE(ui->messages()[0].text.find("refused"), std::string::npos) << ui->messages()[0].text;
+        expectNothingBooked();
+        EXPECT_EQ(levels.back(), 0);  // the box comes after the rollback
+        seed("DROP TRIGGER refuse;");
+    }
 }
 
 TEST_F(InvoicePayment, WithoutTheVatSettingTheInterestHasNoVat) {

@@ -57,13 +57,15 @@ TEST_F(PriceChange, ChangesOnlyTheChosenPriceOfTheSelectedProducts) {
     EXPECT_DOUBLE_EQ(price(3, "PriceList"), 20);
     EXPECT_DOUBLE_EQ(price(1, "CostPrice"), 100);
     EXPECT_DOUBLE_EQ(price(1, "EbusinessPromotionPrice"), 300);
-    EXPECT_EQ(titledMessages(), std::vector<std::string>{"Cambio masivo de precios|Cambios aplicados con éxito"});
+    EXPECT_EQ(titledMessages(), std::vector<std::string>{
+                                    "Cambio masivo de precios|Cambios aplicados con éxito: 2 productos cambiados."});
     EXPECT_TRUE(refreshGrid());
 
-    // The percentage is held in single precision.
+    // The percentage keeps every digit typed: 110.1 % of 100 is 110.1.
+    seed("UPDATE tvStock SET EbusinessPromotionPrice = 100 WHERE StockID = 2;");
     answer("P. Promo", "110.1", "(Ningun)");
     run("ProductPriceChange", "2");
-    EXPECT_DOUBLE_EQ(price(2, "EbusinessPromotionPrice"), 120 * 110.0999984741211 / 100);
+    EXPECT_DOUBLE_EQ(price(2, "EbusinessPromotionPrice"), 110.1);
 }
 
 TEST_F(PriceChange, APriceShownWithVatIsChangedAndRoundedWithIt) {
@@ -92,11 +94,17 @@ TEST_F(PriceChange, OnlyTheTextOneSwitchesVatOn) {
 
 TEST_F(PriceChange, ProductsWithoutANumberToWorkOnOrANegativeResultKeepTheirPrice) {
     // Product 4 has no cost; product 3 would go below zero (half of 10 is 5, and "90" takes 10 off).
+    seed("UPDATE tvStock SET Item = 'Tornillo' WHERE StockID = 3; UPDATE tvStock SET [Key] = 'T-4' WHERE StockID = 4;");
     answer("Costo", "50", "90");
     run("ProductPriceChange", "1, 3, 4");
     EXPECT_DOUBLE_EQ(price(1, "CostPrice"), 40);
     EXPECT_DOUBLE_EQ(price(3, "CostPrice"), 10);
     EXPECT_TRUE(scalar("SELECT CostPrice FROM tvStock WHERE StockID=4").isNull());
+    // The user is told which products kept their price, and why.
+    EXPECT_EQ(titledMessages(), std::vector<std::string>{
+                                    "Cambio masivo de precios|Cambios aplicados con éxito: 1 producto cambiado.\n"
+                                    "2 productos quedaron sin cambio:\nTornillo (el precio quedaría negativo)\n"
+                                    "T-4 (sin precio)"});
 
     // With VAT on, a product without a VAT rate keeps its price too.
     setParameter("ShowPricesWithVATInStock", "1");
@@ -104,6 +112,33 @@ TEST_F(PriceChange, ProductsWithoutANumberToWorkOnOrANegativeResultKeepTheirPric
     run("ProductPriceChange", "2, 4");
     EXPECT_DOUBLE_EQ(price(2, "PriceList"), 160);
     EXPECT_DOUBLE_EQ(price(4, "PriceList"), 50);
+}
+
+TEST_F(PriceChange, OnlyTheFirstFewUnchangedProductsAreNamed) {
+    seed("DELETE FROM tvStock;"
+         "INSERT INTO tvStock (StockID, Item, CostPrice) VALUES (1, 'a', 1), (2, 'b', 1), (3, 'c', 1), (4, 'd', 1),"
+         " (5, 'e', 1), (6, 'f', 1), (7, 'g', 100);");
+    answer("Costo", "100", "90");
+    run("ProductPriceChange", "1, 2, 3, 4, 5, 6, 7");
+    const std::string negative = " (el precio quedaría negativo)";
+    EXPECT_EQ(titledMessages(), std::vector<std::string>{
+                                    "Cambio masivo de precios|Cambios aplicados con éxito: 1 producto cambiado.\n"
+                                    "6 productos quedaron sin cambio:\na" + negative + "\nb" + negative + "\nc" +
+                                    negative + "\nd" + negative + "\ne" + negative + "\n..."});
+    EXPECT_DOUBLE_EQ(price(7, "CostPrice"), 90);
+}
+
+TEST_F(PriceChange, ARowTheDatabaseRefusesChangesNoPrice) {
+    seed("CREATE TRIGGER refuse BEFORE UPDATE ON tvStock WHEN NEW.StockID = 2 "
+         "BEGIN SELECT RAISE(ABORT, 'product 2 refused'); END;");
+    answer("P. Lista", "50", "(Ningun)");
+    run("ProductPriceChange", "1, 2, 3");
+    EXPECT_DOUBLE_EQ(price(1, "PriceList"), 200);
+    EXPECT_DOUBLE_EQ(price(2, "PriceList"), 80);
+    EXPECT_DOUBLE_EQ(price(3, "PriceList"), 20);
+    EXPECT_EQ(titledMessages(), std::vector<std::string>{"Cambio masivo de precios|No se pudieron cambiar los precios; "
+                                                         "ningún precio cambió.\nproduct 2 refused"});
+    EXPECT_FALSE(refreshGrid());
 }
 
 TEST_F(PriceChange, TheDialogWantsAPositivePercentageAndCancelChangesNothing) {

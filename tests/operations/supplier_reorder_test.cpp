@@ -194,6 +194,17 @@ TEST_F(SupplierReorder, AnEmptyGridClosesTheWindowWithoutOrders) {
     EXPECT_TRUE(ui->messages().empty());
 }
 
+TEST_F(SupplierReorder, BoxesOfTheOrdersWriteWaitForItsEnd) {
+    // The supplier's reference cannot be read: the lookup's box comes while the orders are written.
+    seed("ALTER TABLE tvStockSupplier DROP COLUMN RefSupplier;");
+    run("SupplierReorder", "12", StockModule);
+    const auto& levels = watchTransactionsAtMessages();
+    window()->press("cmdGenerate");
+    EXPECT_EQ(count("SELECT Count(*) FROM tvSupplierOrders"), 1);
+    ASSERT_FALSE(levels.empty());
+    for (int level : levels) EXPECT_EQ(level, 0);
+}
+
 TEST_F(SupplierReorder, AFailedGenerateWritesNoOrderAndKeepsTheWindow) {
     seed("CREATE TRIGGER refuse_bolt BEFORE UPDATE ON tvSupplierOrders WHEN NEW.SupplierID = 3"
          " BEGIN SELECT RAISE(ABORT, 'proveedor bloqueado'); END;");
@@ -246,16 +257,30 @@ TEST_F(SupplierReorder, AnOpenWindowKeepsItsRowsAndGenerateUsesTheConnectionOfTh
     EXPECT_EQ(count("SELECT Count(*) FROM tvSupplierOrders"), 0);
 }
 
-TEST_F(SupplierReorder, TwoGridRowsOfOneProductStopTheLoading) {
+TEST_F(SupplierReorder, TwoRowsOfOneProductAreToldAndNoWindowOpens) {
     seed("INSERT INTO tvSupplierReorder (StockID, QtyToOrder) VALUES (12, 1), (12, 2);");
     EXPECT_THROW(call("OpenSupplierReorder"), automation::AutomationError);
     EXPECT_FALSE(window());
 
-    // SupplierReorder goes on without the window and writes the failure down.
-    run("SupplierReorder", "12, 12", StockModule);
+    // From the stock grid, a product selected twice is named, and nothing is prepared.
+    seed("DELETE FROM tvSupplierReorder;");
+    run("SupplierReorder", "15, 12, 11, 12", StockModule);
     EXPECT_FALSE(window());
-    EXPECT_TRUE(refreshGrid());
-    EXPECT_FALSE(diagnostics.empty());
+    EXPECT_FALSE(refreshGrid());
+    EXPECT_EQ(titledMessages(), std::vector<std::string>{"Productos por ordenar|El producto Silla (S-12) está "
+                                                         "seleccionado más de una vez; selecciónelo una sola vez."});
+    EXPECT_TRUE(workTable().empty());
+
+    // A window the host's grid query cannot fill is told too, and the grid is not refreshed.
+    ui->clearRecords();
+    seed("DROP VIEW \"Q-List Supplier Reorder Grid\";"
+         "CREATE VIEW \"Q-List Supplier Reorder Grid\" AS SELECT r.StockID, r.QtyToOrder, r.SupplierID"
+         " FROM tvSupplierReorder r, (SELECT 1 UNION ALL SELECT 2);");
+    run("SupplierReorder", "12", StockModule);
+    EXPECT_FALSE(window());
+    EXPECT_FALSE(refreshGrid());
+    ASSERT_EQ(ui->messages().size(), 1u);
+    EXPECT_EQ(ui->messages()[0].text.rfind("No se pudo abrir la ventana de productos por ordenar.\n", 0), 0u);
 }
 
 TEST(ReorderProduct, ValueAddressesAFieldByNumberOrExactName) {

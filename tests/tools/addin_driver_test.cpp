@@ -59,7 +59,10 @@ TEST_F(DriverTest, ReportsErrorsAndBadUsage) {
     r = run("--db " + (folder_ / "missing.db").string() + " Orrick.clsMain Hello");
     EXPECT_EQ(r.status, 1);
 
-    r = run("--bogus");
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.out.find("usage:"), std::string::npos);
+    for (const char* bad : {"--bogus", "--fill frmX Orrick.clsMain Hello", "--fill .txt=1 Orrick.clsMain Hello",
+                            "--press frmX Orrick.clsMain Hello", "--press frmX. Orrick.clsMain Hello"}) {
+        r = run(bad);
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_NE(r.out.find("usage:"), std::string::npos) << bad;
+    }
 }

@@ -2,12 +2,17 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
+#include <stdexcept>
 
 #include "platform/automation/error.h"
 #include "platform/automation/registry.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
+#include "platform/runtime/text.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
 #include "platform/ui/scripted_ui.h"
 #include "platform/ui/terminal_ui.h"
 #include "tools/addin/host_form.h"
@@ -27,11 +32,45 @@ Variant argumentValue(const std::string& text) {
     return Variant(text);
 }
 
+// A control set as the user would: typed text, a list entry by its text, a date (yyyy-mm-dd),
+// a check box by 1 or 0; a step without a value presses the button.
+void performStep(ui::Form& form, const FormStep& step) {
+    if (!step.value) {
+        form.press(step.control);
+        return;
+    }
+    const std::string& value = *step.value;
+    ui::Control* control = form.find(step.control);
+    if (auto* text = dynamic_cast<ui::TextBox*>(control)) {
+        text->type(value);
+    } else if (auto* list = dynamic_cast<ui::ComboBox*>(control)) {
+        list->choose(value);
+    } else if (auto* date = dynamic_cast<ui::DatePicker*>(control)) {
+        const auto parsed = runtime::parseDate(value);
+        if (!parsed) throw std::invalid_argument("not a date for " + step.form + "." + step.control + ": " + value);
+        date->pick(Variant(*parsed));
+    } else if (auto* check = dynamic_cast<ui::CheckBox*>(control)) {
+        check->setChecked(value == "1");
+    } else {
+        throw std::invalid_argument("no control to fill named " + step.form + "." + step.control);
+    }
+}
+
 void installUi(const Options& options, std::ostream& out) {
-    if (options.interactive && isatty(STDIN_FILENO))
+    if (options.interactive && isatty(STDIN_FILENO)) {
         ui::install(std::make_shared<ui::TerminalUi>(std::cin, out));
-    else
-        ui::install(std::make_shared<ui::ScriptedUi>(options.answers, &out));
+        return;
+    }
+    auto scripted = std::make_shared<ui::ScriptedUi>(options.answers, &out);
+    std::vector<std::string> forms;
+    for (const auto& step : options.formSteps)
+        if (std::find(forms.begin(), forms.end(), step.form) == forms.end()) forms.push_back(step.form);
+    for (const auto& name : forms)
+        scripted->onForm(name, [steps = options.formSteps, name](ui::Form& form) {
+            for (const auto& step : steps)
+                if (step.form == name) performStep(form, step);
+        });
+    ui::install(scripted);
 }
 
 }  // namespace

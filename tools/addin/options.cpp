@@ -6,11 +6,28 @@
 namespace addin {
 
 const char* usage() {
-    return "usage: addin [--db FILE] [--set NAME=VALUE]... [--answer TEXT]... [--interactive] PROGID MEMBER [ARG]...\n"
+    return "usage: addin [--db FILE] [--set NAME=VALUE]... [--answer TEXT]... [--fill FORM.CONTROL=VALUE]...\n"
+           "             [--press FORM.BUTTON]... [--interactive] PROGID MEMBER [ARG]...\n"
            "       addin register | unregister\n"
            "       addin new-db --layout ZVK9|QN|SERVER [--seed FILE.sql]... FILE\n"
            "An argument written @db:FILE is passed as an opened database of that file.\n";
 }
+
+namespace {
+
+// "FORM.CONTROL=VALUE" (a fill) or "FORM.BUTTON" (a press).
+FormStep formStep(const std::string& text, bool fill) {
+    const auto dot = text.find('.');
+    const auto eq = fill ? text.find('=') : std::string::npos;
+    if (dot == std::string::npos || dot == 0 || (fill && (eq == std::string::npos || eq < dot + 2)) ||
+        (!fill && dot + 1 >= text.size()))
+        throw std::invalid_argument(fill ? "--fill takes FORM.CONTROL=VALUE" : "--press takes FORM.BUTTON");
+    FormStep step{text.substr(0, dot), text.substr(dot + 1, fill ? eq - dot - 1 : std::string::npos), std::nullopt};
+    if (fill) step.value = text.substr(eq + 1);
+    return step;
+}
+
+}  // namespace
 
 Options parseOptions(int argc, char** argv) {
     Options o;
@@ -34,6 +51,8 @@ Options parseOptions(int argc, char** argv) {
             o.properties.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
         } else if (a == "--answer") {
             o.answers.push_back(value());
+        } else if (a == "--fill" || a == "--press") {
+            o.formSteps.push_back(formStep(value(), a == "--fill"));
         } else if (a == "--interactive") {
             o.interactive = true;
         } else if (a == "--layout") {

@@ -1,6 +1,7 @@
 #pragma once
 // The driver's command line:
-//   addin [--db FILE] [--set NAME=VALUE]... [--answer TEXT]... [--interactive] PROGID MEMBER [ARG]...
+//   addin [--db FILE] [--set NAME=VALUE]... [--answer TEXT]... [--fill FORM.CONTROL=VALUE]...
+//         [--press FORM.BUTTON]... [--interactive] PROGID MEMBER [ARG]...
 //   addin register | unregister | new-db --layout ZVK9|QN|SERVER [--seed FILE.sql]... FILE
 
 #include <optional>
@@ -10,10 +11,18 @@
 
 namespace addin {
 
+// One step of filling a modal form: a control set to a value, or a button pressed (no value).
+struct FormStep {
+    std::string form;
+    std::string control;
+    std::optional<std::string> value;
+};
+
 struct Options {
     std::optional<std::string> database;
     std::vector<std::pair<std::string, std::string>> properties;
     std::vector<std::string> answers;
+    std::vector<FormStep> formSteps;  // in the order given
     bool interactive = false;
     std::string command;  // "call", "register", "unregister", "new-db"
     std::string progId;

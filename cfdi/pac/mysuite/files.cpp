@@ -13,6 +13,7 @@
 #include "core/component.h"
 #include "platform/automation/error.h"
 #include "platform/fs/file_io.h"
+#include "platform/runtime/codepage.h"
 #include "platform/ui/message_box.h"
 
 namespace cfdi::pac::mysuite {
@@ -37,11 +38,12 @@ automation::Bytes writeAndReadBack(const std::filesystem::path& file, const std:
     return fs::readBytes(file);
 }
 
-// The file's lines joined with nothing between them.
+// The file's text, its lines joined with nothing between them. MySuite writes its pages and
+// files in UTF-8; one in Windows-1252 is read as such, so the readers always get UTF-8.
 std::string joinedLines(const std::filesystem::path& file) {
-    std::string text;
-    for (char c : fs::readFile(file))
-        if (c != '\r' && c != '\n') text += c;
+    std::string text = runtime::textFromBytes(fs::readFile(file));
+    std::erase(text, '\r');
+    std::erase(text, '\n');
     return text;
 }
 

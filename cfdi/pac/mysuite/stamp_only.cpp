@@ -1,6 +1,9 @@
 // The stamp-only service: the CFDI is built and sealed here, MySuite answers with the tax
 // authority's stamp complement, which is spliced into the sealed CFDI.
 
+#include <algorithm>
+#include <cctype>
+
 #include "cfdi/model/host_services.h"
 #include "cfdi/pac/mysuite/answer.h"
 #include "cfdi/pac/mysuite/client.h"
@@ -32,6 +35,26 @@ const char* stageText(int stage) {
     case 2: return "Problema al enviar al servidor de CFD  (Error 2)";
     default: return "Problema en la interpretación de la respuesta del servidor de CFD  (Error 4)";
     }
+}
+
+// The stamp complement without the XML declaration it may begin with (in any letter case or
+// quoting), so that it can stand inside the CFDI.
+std::string withoutDeclaration(const std::string& stamp) {
+    std::size_t start = stamp.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    start = std::min(stamp.find_first_not_of(" \t\r\n", start), stamp.size());
+    std::string head = stamp.substr(start, 5);
+    for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (head == "<?xml")
+        if (const std::size_t end = stamp.find("?>", start); end != std::string::npos) return stamp.substr(end + 2);
+    return stamp.substr(start);
+}
+
+// A stamped CFDI that is not well-formed XML is never written as the document's file.
+void requireWellFormed(const std::string& cfdi) {
+    xml::Document check;
+    if (!check.loadXML(cfdi))
+        automation::raise(automation::errors::ObjectError + 0x2505,
+                          "El CFDI timbrado no es un XML bien formado: " + check.parseError().describe());
 }
 
 // The stamp time stamp to the second: date, a blank, eight characters of time.
@@ -100,10 +123,10 @@ std::int16_t mySuiteSoloTimbrar(model::Document& document) {
 
         // The complement is UTF-8 text, kept as such (the system's texts are UTF-8).
         const automation::Bytes stampBytes = core::decodeBase64ToBytes(answer.text(paths::ResponseData1));
-        std::string stamp(stampBytes.begin(), stampBytes.end());
-        replaceAll(stamp, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "");
+        const std::string stamp = withoutDeclaration(std::string(stampBytes.begin(), stampBytes.end()));
         std::string spliced = xml;
         replaceAll(spliced, "<cfdi:Complemento/>", "<cfdi:Complemento>" + stamp + "</cfdi:Complemento>");
+        requireWellFormed(spliced);
 
         const std::string folder = model::documentsFolder();
         fs::writeFile(folder + model::buildCfdFileName(document.DocumentID, "XML"), spliced + "\r\n");

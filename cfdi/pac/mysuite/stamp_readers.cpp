@@ -111,6 +111,8 @@ std::string normalizePage(std::string text) {
     replaceAll(text, "Ã“", "Ó");
     replaceAll(text, "Âº", "°");
     replaceAll(text, "Ãš", "Ú");
+    // Pages write "Nº" (the ordinal sign) where the captions have the degree sign.
+    replaceAll(text, "º", "°");
     replaceAll(text, "<br>", "");
     replaceAll(text, " ", "");
     return text;

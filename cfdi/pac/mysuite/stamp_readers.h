@@ -18,7 +18,7 @@ void mySuiteLeerTimbreXML(const std::string& xmlText, model::Document& document)
 void mySuiteLeerTimbreHTML(const std::string& pageText, model::Document& document);
 
 // The page text as the captions are matched: the mis-read UTF-8 forms of "Ó", "°" and "Ú"
-// repaired, every "<br>" and every blank removed.
+// repaired, the ordinal sign "º" read as the degree sign, every "<br>" and every blank removed.
 std::string normalizePage(std::string text);
 
 // The value after a caption: from the caption on, characters up to the start character are

@@ -3,6 +3,7 @@
 #include "cfdi/pac/mysuite/host.h"
 #include "core/utf8.h"
 #include "platform/automation/error.h"
+#include "platform/http/soap_client.h"
 #include "platform/ui/message_box.h"
 #include "platform/xml/document.h"
 
@@ -72,7 +73,9 @@ std::string mySuiteRequest(const std::string& transaction, const std::string& da
                            {"Content_Length", " " + std::to_string(core::utf8::length(request.body))}};
         request.timeouts = timeouts();
         const http::Response response = http::send(request);
-        response.raiseOnTransportError();
+        // A SOAP fault is the service's answer, whatever status came with it; any other error
+        // status (a proxy's or a server's error page) is no answer.
+        if (!http::isSoapFault(response)) response.raiseOnFailure();
         return response.text();
     } catch (const std::exception& failure) {
         ui::messageBox(automation::describeFailure(failure), ui::Buttons::OK, ui::Icon::Information,

@@ -24,9 +24,10 @@ std::string serviceNamespace();
 std::string buildRequestText(const std::string& transaction, const std::string& data1, const std::string& data2,
                              const std::string& data3);
 
-// Posts the request and gives the answer body whatever its HTTP status. A transport failure
-// (no connection, time-out, rejected certificate) or an error while building the request is
-// shown in a box captioned "Error del Webservice de MySuite" and gives "". Never raises.
+// Posts the request and gives the answer body, a SOAP fault included whatever its HTTP status.
+// A transport failure (no connection, time-out, rejected certificate, a refused redirect), an
+// HTTP error status without a SOAP fault or an error while building the request is shown in a
+// box captioned "Error del Webservice de MySuite" and gives "". Never raises.
 std::string mySuiteRequest(const std::string& transaction, const std::string& data1, const std::string& data2,
                            const std::string& data3);
 

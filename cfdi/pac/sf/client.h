@@ -54,8 +54,10 @@ bool sfSolicitarManifiesto(const ManifestIssuer& issuer);
 bool sfRegistrarManifiesto();
 
 // SFSolicitud: one exchange with the service ("TIMBRAR", "CANCELAR",
-// "RegistraFirmaManifiesto"); gives the answer body whatever its HTTP status, or "" after a
-// failure, which has been shown under "Error del Webservice".
+// "RegistraFirmaManifiesto"); gives the answer body (a SOAP fault included). A request that
+// cannot be built gives "" after its failure has been shown under "Error del Webservice"; a
+// transport failure or an HTTP error status is shown there too and then raised, so that the
+// caller fails at sending, not at reading an answer.
 std::string sfSolicitud(std::string_view operation, std::string_view argument);
 // The FIEL certificate file, Base64; and the signature of the saved manifest. Both raise.
 std::string sfCertificadoFIEL();

@@ -49,7 +49,16 @@ bool sfSolicitarManifiesto(const ManifestIssuer& issuer) {
         const Account account = useModeAccount();
         const std::filesystem::path pdf = manifestFile(issuer.rfc, ".pdf");
         const std::filesystem::path b64 = manifestFile(issuer.rfc, ".b64");
-        const Answer answer(postEnvelope(utilitiesEndpoint(), utilitiesNamespace(), manifestEnvelope(account, issuer)));
+        std::string answerText;
+        try {
+            answerText = postEnvelope(utilitiesEndpoint(), utilitiesNamespace(), manifestEnvelope(account, issuer));
+        } catch (const std::exception& failure) {
+            // No answer came: what went wrong is all there is to show.
+            core::logSkippedFailure("SFSolicitarManifiesto", failure);
+            ui::inform(automation::describeFailure(failure), ManifestTitle);
+            return false;
+        }
+        const Answer answer(answerText);
         if (answer.field(Record::ManifestReturn, "status") != "200") {
             mensaje = answer.field(Record::ManifestReturn, "mensaje");
             ui::inform(mensaje, ManifestTitle);

@@ -11,11 +11,14 @@
 #include "core/base64.h"
 #include "platform/automation/error.h"
 #include "platform/http/request.h"
+#include "platform/http/soap_client.h"
 #include "platform/ui/message_box.h"
 
 namespace cfdi::pac::sf {
 
 namespace {
+
+constexpr const char* WebServiceTitle = "Error del Webservice";
 
 // Characters, not bytes: the header counts the envelope as text.
 std::size_t characterCount(std::string_view utf8) {
@@ -34,7 +37,9 @@ struct Exchange {
 Exchange buildExchange(std::string_view operation, std::string_view argument) {
     if (operation == "TIMBRAR") {
         const std::string endpoint = stampingEndpoint();
-        return {endpoint, endpoint, stampEnvelope(threadAccount(), core::encodeTextBase64(argument))};
+        // The document is sealed over its UTF-8 bytes and declares UTF-8: those bytes travel.
+        return {endpoint, endpoint,
+                stampEnvelope(threadAccount(), core::encodeBytesBase64(automation::Bytes(argument.begin(), argument.end())))};
     }
     if (operation == "CANCELAR") {
         const IssuerFiles csd = csdFiles();
@@ -66,21 +71,34 @@ Account useModeAccount() {
 }
 
 std::string postEnvelope(const std::string& endpoint, const std::string& soapAction, const std::string& envelope) {
-    const http::Headers headers{{"Content-Type", "text/xml; charset=utf-8"},
-                                {"SOAPAction", soapAction},
-                                {"Content_Length", " " + std::to_string(characterCount(envelope))}};
-    const http::Response response = http::post(endpoint, envelope, headers);
-    response.raiseOnTransportError();
+    http::Request request;
+    request.url = endpoint;
+    request.headers = {{"Content-Type", "text/xml; charset=utf-8"},
+                       {"SOAPAction", soapAction},
+                       {"Content_Length", " " + std::to_string(characterCount(envelope))}};
+    request.body = envelope;
+    // Every request carries the account's password, the cancellation also the CSD key.
+    request.carriesSecrets = true;
+    const http::Response response = http::send(request);
+    // A SOAP fault is the service's own answer, whatever status came with it.
+    if (!http::isSoapFault(response)) response.raiseOnFailure();
     return response.text();
 }
 
 std::string sfSolicitud(std::string_view operation, std::string_view argument) {
+    Exchange exchange;
     try {
-        const Exchange exchange = buildExchange(operation, argument);
+        exchange = buildExchange(operation, argument);
+    } catch (const std::exception& failure) {
+        ui::inform(automation::describeFailure(failure), WebServiceTitle);
+        return {};
+    }
+    try {
         return postEnvelope(exchange.endpoint, exchange.soapAction, exchange.envelope);
     } catch (const std::exception& failure) {
-        ui::inform(automation::describeFailure(failure), "Error del Webservice");
-        return {};
+        // No answer to read: the caller's sending step has failed.
+        ui::inform(automation::describeFailure(failure), WebServiceTitle);
+        throw;
     }
 }
 

@@ -5,7 +5,9 @@
 
 namespace cfdi::pac::sf {
 
-// The answer body whatever the HTTP status; raises the transport error when there is no answer.
+// Posts over verified HTTPS only (the requests carry secrets): an address that is not https://
+// is refused before anything is sent. Gives the answer body, a SOAP fault included whatever its
+// HTTP status; raises a transport failure and an HTTP error status without a SOAP fault.
 std::string postEnvelope(const std::string& endpoint, const std::string& soapAction, const std::string& envelope);
 
 // The account of the thread's account settings, as the stamp and cancel requests carry it.

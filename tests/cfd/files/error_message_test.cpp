@@ -76,11 +76,16 @@ TEST_F(ErrorMessageTest, SelectionRefusals) {
     }
 }
 
+TEST_F(ErrorMessageTest, ADocumentThatIsNotInTheListIsTold) {
+    select(InvoicesModule, "9999");
+    EXPECT_EQ(shownError(), std::nullopt);  // and nothing raised
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"No se encontró el documento 9999 en la lista actual"});
+    EXPECT_EQ(messageTitles(), std::vector<std::string>{"Mensaje de error"});
+}
+
 TEST_F(ErrorMessageTest, WhatCannotBeReadReachesTheHost) {
-    for (const char* allIds : {"abc", "9999"}) {
-        select(InvoicesModule, allIds);
-        EXPECT_THROW(executeFunction("ShowCFDErrorMessage"), automation::AutomationError) << allIds;
-    }
+    select(InvoicesModule, "abc");
+    EXPECT_THROW(executeFunction("ShowCFDErrorMessage"), automation::AutomationError);
     select(99, "1203");  // a module without a table
     EXPECT_THROW(executeFunction("ShowCFDErrorMessage"), automation::AutomationError);
 }

@@ -60,16 +60,28 @@ TEST_F(OutlookMailTest, BodiesAndRecipientOnlyWhenGiven) {
     EXPECT_EQ(mailer->displayed()[0], mail::Message{});
 }
 
-TEST_F(OutlookMailTest, AnEmptyPathAmongTheAttachmentsShowsTheErrorInsteadOfTheMail) {
+TEST_F(OutlookMailTest, EmptyPartsOfTheAttachmentListAreSkipped) {
     const std::string folder = scratch("adjuntos");
     writeFile(folder + "a.pdf", "pdf");
-    for (const std::string& attachment : {folder + "a.pdf;", folder + "a.pdf;;" + folder + "a.pdf"}) {
+    writeFile(folder + "b.xml", "xml");
+    struct Case {
+        std::string attachment;
+        std::vector<std::string> attached;
+    };
+    const Case cases[] = {
+        {folder + "a.pdf;", {folder + "a.pdf"}},
+        {folder + "a.pdf;;" + folder + "b.xml", {folder + "a.pdf", folder + "b.xml"}},
+        {";" + folder + "b.xml", {folder + "b.xml"}},
+        {";", {}},
+    };
+    for (const auto& c : cases) {
+        mailer->clear();
         ui->clearRecords();
-        openOutlook("cliente@example.com", "Factura", "", attachment, false);
-        EXPECT_EQ(messageTitles(), std::vector<std::string>{"CorvexLib.OpenOutlook"}) << attachment;
-        EXPECT_EQ(ui->messages()[0].icon, ui::Icon::Information);
+        openOutlook("cliente@example.com", "Factura", "", c.attachment, false);
+        EXPECT_TRUE(ui->messages().empty()) << c.attachment;
+        ASSERT_EQ(mailer->displayed().size(), 1u) << c.attachment;
+        EXPECT_EQ(mailer->displayed()[0].attachments, c.attached) << c.attachment;
     }
-    EXPECT_TRUE(mailer->calls().empty());
 }
 
 TEST_F(OutlookMailTest, SendMailOutlookSendsAtOnceOrSaysWhyNot) {

@@ -158,6 +158,19 @@ TEST_F(PrintedFormsTest, PrintCFDHTMLPrintsADoneDocumentWithItsTemplateRow) {
     EXPECT_EQ(stampValue(1200, "CFDAprobacion"), Variant("12345/2026"));
 }
 
+TEST_F(PrintedFormsTest, PrintCFDHTMLRefusesATemplateNameOutsideTheComponentsFolder) {
+    // The name would reach a template, and its printout would be written next to it.
+    writeFile(scratch("outside") + "Factura.htm", readFile(componentFolder() + "Factura.htm"));
+    seed("UPDATE engProformatTemplates SET FileName='..\\outside\\Factura.htm' WHERE DocumentType=3");
+    printCFDHTML(Invoice, 1200);
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"El nombre de archivo de la plantilla '..\\outside\\Factura.htm' no "
+                                                       "es válido: debe ser un archivo de la carpeta del componente, "
+                                                       "sin carpetas ni \"..\""});
+    EXPECT_EQ(messageTitles(), std::vector<std::string>{"Generación de CFD"});
+    EXPECT_TRUE(printed().empty());
+    EXPECT_FALSE(stdfs::exists(scratch("outside") + "Factura.htm_5-1200.htm"));
+}
+
 TEST_F(PrintedFormsTest, PrintCFDHTMLAsksAfterEveryPullWhileTheServerIsWorking) {
     serverSql("UPDATE docDocumentCFD SET CFDStatusID=2 WHERE DocumentID=1202");
     ui->queue("Yes");

@@ -161,11 +161,24 @@ TEST_F(StampedFilesTest, OpenCFDPrefersTheHtmlThenThePdfOfTheSubfolder) {
     EXPECT_TRUE(ui->formsShown().empty());
 }
 
-TEST_F(StampedFilesTest, OpenCFDWaitsForADocumentWhoseFilesAreNotInTheSubfolder) {
-    // A PDF in the documents folder is not looked at: only the subfolder counts.
+TEST_F(StampedFilesTest, OpenCFDLooksInTheDocumentsFolderFirstThenInTheSubfolder) {
     const std::string documents = scratch("documentos");
     setParameter("CFDDocumentsPath", documents);
-    writeFile(documents + "AAA010101AAA_Factura_A121.PDF", "pdf");
+    writeFile(cfdFolder() + "AAA010101AAA_Factura_A120.htm", "html");
+    call("OpenCFD", {Variant(Invoice), Variant(std::int32_t{1200})});
+    // The PDF that OpenCFDPDF writes into the documents folder is found there.
+    select(InvoicesModule, "1200");
+    call("OpenCFDPDF", {Variant(Invoice), Variant(std::int32_t{1200})});
+    call("OpenCFD", {Variant(Invoice), Variant(std::int32_t{1200})});
+    EXPECT_EQ(opened(), (std::vector<std::string>{cfdFolder() + "AAA010101AAA_Factura_A120.htm",
+                                                  documents + "AAA010101AAA_Factura_A120.PDF",
+                                                  documents + "AAA010101AAA_Factura_A120.PDF"}));
+    EXPECT_TRUE(ui->formsShown().empty());
+}
+
+TEST_F(StampedFilesTest, OpenCFDWaitsForADocumentWithoutFiles) {
+    const std::string documents = scratch("documentos");
+    setParameter("CFDDocumentsPath", documents);
     ui->onForm("frmeInvoiceRequest", [](ui::Form& form) { form.close(); });
     call("OpenCFD", {Variant(Invoice), Variant(std::int32_t{1201})});
     ASSERT_EQ(ui->formsShown().size(), 1u);
@@ -189,11 +202,13 @@ TEST_F(StampedFilesTest, CreateDocumentBasedOnSelectedIDNotRegisteredTitleIsAlwa
     }
 }
 
-TEST_F(StampedFilesTest, CreateDocumentBasedOnSelectedIDWithoutAccountOnTheServerDoesNothing) {
+TEST_F(StampedFilesTest, CreateDocumentBasedOnSelectedIDWithoutAccountOnTheServerIsToldSo) {
     serverSql("DELETE FROM orgBusinessEntity");
     select(InvoicesModule, "1200, 1201");
     executeFunction("CreateCFDPDF");
-    EXPECT_TRUE(ui->messages().empty());
+    EXPECT_EQ(messageTexts(),
+              std::vector<std::string>{"No esta dado de alto como cliente en el servidor de facturas electrónicas"});
+    EXPECT_EQ(messageTitles(), std::vector<std::string>{"Generación de PDF"});
     EXPECT_TRUE(opened().empty());
 }
 

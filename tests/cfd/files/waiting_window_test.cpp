@@ -116,21 +116,41 @@ TEST_F(WaitingWindowTest, WithoutTemplateAndWithoutServerFileNothingIsWritten) {
     EXPECT_TRUE(opened().empty());
 }
 
-TEST_F(WaitingWindowTest, ATemplateNamedWithADriveOrAShareIsUsedAsItIs) {
-    const std::string drive = scratch("unidad-c");
-    ::setenv("ADDIN_DRIVE_C", drive.c_str(), 1);
-    writeFile(drive + "Plantillas/Factura.htm", "<html><body>Plantilla de la unidad C: [Folio]</body></html>");
-    seed("UPDATE engProformatTemplates SET FileName='C:\\Plantillas\\Factura.htm'");
-    openCFD(1200);
-    EXPECT_NE(readFile(cfdFolder() + "AAA010101AAA_Factura_A120.htm").find("Plantilla de la unidad C: 120"),
-              std::string::npos);
+TEST_F(WaitingWindowTest, TemplateNamesOutsideTheComponentsFolderAreRefused) {
+    // Each would be found if it were used: the template lies where the name points.
+    writeFile(scratch("outside") + "Factura.htm", "<html><body>[Folio]</body></html>");
+    const char* names[] = {"..\\outside\\Factura.htm", "../outside/Factura.htm", "C:\\Plantillas\\Factura.htm",
+                           "\\\\servidor\\plantillas\\Factura.htm", "CFD\\Factura.htm", "/etc/Factura.htm", ".."};
+    for (const char* name : names) {
+        ui->clearRecords();
+        seed(std::string("UPDATE engProformatTemplates SET FileName='") + name + "'");
+        openCFD(1200);
+        EXPECT_EQ(messageTexts(),
+                  std::vector<std::string>{std::string("El nombre de archivo de la plantilla '") + name +
+                                           "' no es válido: debe ser un archivo de la carpeta del componente, sin "
+                                           "carpetas ni \"..\""})
+            << name;
+        EXPECT_EQ(messageTitles(), std::vector<std::string>{"Generación de CFD"});
+    }
+    EXPECT_TRUE(printed().empty());
+    EXPECT_FALSE(stdfs::exists(cfdFolder() + "AAA010101AAA_Factura_A120.htm"));
+}
 
-    ui->clearRecords();
-    seed("UPDATE engProformatTemplates SET FileName='\\\\servidor\\plantillas\\Factura.htm'");
-    stdfs::remove(cfdFolder() + "AAA010101AAA_Factura_A120.htm");
+TEST_F(WaitingWindowTest, AReportThatCannotBeBuiltIsToldOnceAndStartsNoPrintProgram) {
+    // A group on a column the print query does not have.
+    writeFile(componentFolder() + "Factura.htm", "<GROUPH G NoSuchColumn>[Folio]</GROUPH G>");
     openCFD(1200);
-    EXPECT_EQ(messageTexts(), std::vector<std::string>{"Archivo //servidor/plantillas/Factura.htm no encontrado!"});
+    ASSERT_EQ(messageTexts().size(), 1u);
+    EXPECT_EQ(messageTexts()[0].rfind("No se pudo imprimir el documento: ", 0), 0u) << messageTexts()[0];
     EXPECT_EQ(messageTitles(), std::vector<std::string>{"Generación de CFD"});
+    EXPECT_TRUE(printed().empty());
+
+    // A template row without a file name is told as well.
+    ui->clearRecords();
+    seed("UPDATE engProformatTemplates SET FileName=''");
+    openCFD(1200);
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"La plantilla de impresión no tiene nombre de archivo"});
+    EXPECT_TRUE(printed().empty());
 }
 
 TEST_F(WaitingWindowTest, CancellingTheTemplateChoicePrintsNothingAndSaysNothing) {

@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "cfdi/loader/loader_services.h"
 #include "cfdi/loader/operations.h"
 #include "cfdi/model/operations.h"
+#include "cfdi/model/xml_generation.h"
+#include "platform/fs/file_io.h"
+#include "platform/xml/document.h"
 #include "platform/automation/error.h"
 #include "platform/runtime/date.h"
 #include "tests/cfdi/loader/loader_fixture.h"
@@ -129,7 +134,8 @@ TEST_F(OlderLayoutTest, InvoiceCarriesStampIssuerReceiverLinesTaxesAndAccounts) 
     EXPECT_EQ(d->AddendaDiasDePago, "30");
     EXPECT_EQ(d->TotalesFormaDePago, "PAGO EN UNA SOLA EXHIBICION");
     EXPECT_EQ(d->FormOfPaymentPartialityNbr, 0);
-    EXPECT_DOUBLE_EQ(d->TotalesTotal, 1660 * 1.16);  // the host's total, not the lines'
+    // The total the CFDI carries: lines less discount plus taxes less withholdings, to the cent.
+    EXPECT_DOUBLE_EQ(d->TotalesTotal, 1765.57);
     EXPECT_EQ(d->CantidadCuentas, 2);
 
     // Lines in line order, the text line left out.
@@ -137,7 +143,11 @@ TEST_F(OlderLayoutTest, InvoiceCarriesStampIssuerReceiverLinesTaxesAndAccounts) 
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0]->Key, "ID" + std::to_string(first));
     EXPECT_EQ(items[1]->Key, "ID" + std::to_string(second));
-    EXPECT_DOUBLE_EQ(items[0]->ConceptoValorUnitario, 450);  // list price less its own discount
+    // Shown before its own discount, which the document discount carries once.
+    EXPECT_DOUBLE_EQ(items[0]->ConceptoValorUnitario, 500);
+    EXPECT_DOUBLE_EQ(items[0]->ConceptoImporte, 1000);
+    EXPECT_DOUBLE_EQ(items[2]->ConceptoImporte, 400);
+    EXPECT_DOUBLE_EQ(items[0]->ConceptoExImpuestoBase, 900);
     EXPECT_DOUBLE_EQ(items[0]->ConceptoExImpuestoMonto, 144);
     EXPECT_DOUBLE_EQ(items[0]->ConceptoExRetencionIVATasa, 10.666667);
     EXPECT_EQ(items[0]->ConceptoExComments, "con nota");
@@ -156,9 +166,10 @@ TEST_F(OlderLayoutTest, InvoiceCarriesStampIssuerReceiverLinesTaxesAndAccounts) 
     EXPECT_EQ(discounts[0]->Key, "ID10");
     EXPECT_DOUBLE_EQ(discounts[0]->TotalDescuentoTasa, 10);
     EXPECT_DOUBLE_EQ(discounts[0]->TotalDescuentoBase, 1400);
-    EXPECT_NEAR(discounts[0]->TotalDescuentoMonto, 140.00016, 1e-9);
-    EXPECT_NEAR(d->TotalesDescuentoMonto, 140.00016, 1e-9);
-    EXPECT_NEAR(d->TotalesSubTotalBruto, 1800.00016, 1e-9);
+    EXPECT_DOUBLE_EQ(discounts[0]->TotalDescuentoMonto, 140);
+    EXPECT_DOUBLE_EQ(d->TotalesDescuentoMonto, 140);
+    EXPECT_DOUBLE_EQ(d->TotalesSubTotalBruto, 1800);
+    EXPECT_DOUBLE_EQ(d->TotalesSubTotal, 1660);
 
     auto accounts = d->bankAccounts()->records();
     ASSERT_EQ(accounts.size(), 2u);
@@ -186,8 +197,9 @@ TEST_F(OlderLayoutTest, NegativeLineIsSpreadAsDiscountOverTheOtherLines) {
     auto items = d->documentItems()->records();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0]->Key, "ID" + std::to_string(kept));
-    EXPECT_DOUBLE_EQ(items[0]->ConceptoImporte, 600);
-    EXPECT_DOUBLE_EQ(items[0]->ConceptoValorUnitario, 600);
+    // The rebate is the document's discount, not taken out of the line as well.
+    EXPECT_DOUBLE_EQ(items[0]->ConceptoImporte, 800);
+    EXPECT_DOUBLE_EQ(items[0]->ConceptoValorUnitario, 800);
     EXPECT_DOUBLE_EQ(items[0]->ConceptoExDescuentoTasa, 25);
     EXPECT_DOUBLE_EQ(items[0]->ConceptoExDescuentoMonto, 200);
     EXPECT_DOUBLE_EQ(items[0]->ConceptoExImpuestoBase, 600);
@@ -203,6 +215,7 @@ TEST_F(OlderLayoutTest, NegativeLineIsSpreadAsDiscountOverTheOtherLines) {
     EXPECT_DOUBLE_EQ(d->TotalTrasladosFederales, 96);
     EXPECT_DOUBLE_EQ(d->TotalesDescuentoMonto, 200);
     EXPECT_DOUBLE_EQ(d->TotalesSubTotalBruto, 800);
+    EXPECT_DOUBLE_EQ(d->TotalesTotal, 696);
 }
 
 TEST_F(OlderLayoutTest, NegativeLinesAtOtherRatesShareOverTheSubtotal) {
@@ -215,7 +228,9 @@ TEST_F(OlderLayoutTest, NegativeLinesAtOtherRatesShareOverTheSubtotal) {
     auto items = d->documentItems()->records();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_DOUBLE_EQ(items[0]->ConceptoExDescuentoTasa, 25);
-    EXPECT_DOUBLE_EQ(items[0]->ConceptoImporte, 750);
+    EXPECT_DOUBLE_EQ(items[0]->ConceptoImporte, 1000);
+    EXPECT_DOUBLE_EQ(items[0]->ConceptoExImpuestoBase, 750);
+    EXPECT_DOUBLE_EQ(d->TotalesDescuentoMonto, 250);
 }
 
 TEST_F(OlderLayoutTest, CascadingDiscountsComeFromTheViewAndReachTheFirstFourSlots) {
@@ -427,6 +442,105 @@ TEST_F(OlderLayoutTest, MissingAccountServiceIsReportedAsAFailureOfTheLoad) {
     auto documents = load(5, Variant("1"));
     EXPECT_EQ(documents->count(), 1);
     EXPECT_EQ(messageTexts(), (std::vector<std::string>{"La operación GetDocumentCFDID no está disponible"}));
+}
+
+// The rules of the CFDI 3.2 schema and arithmetic a filled CFDI must meet, held here: every
+// amount a decimal of six places at most, the required attributes present and not empty, and
+// the amounts adding up to the cent.
+class CfdiRules {
+public:
+    explicit CfdiRules(const std::string& text) : dom_(xml::Document::parse(text)) {
+        dom_.setSelectionNamespaces("xmlns:cfdi='http://www.sat.gob.mx/cfd/3'");
+    }
+
+    void check() {
+        const xml::Node root = dom_.documentElement();
+        for (const char* name : {"version", "fecha", "formaDePago", "noCertificado", "subTotal", "total",
+                                 "tipoDeComprobante", "metodoDePago", "LugarExpedicion"})
+            required(root, name);
+        for (const char* name : {"subTotal", "descuento", "total"}) amount(root, name);
+        for (const xml::Node& party : all("//cfdi:Emisor | //cfdi:Receptor")) required(party, "rfc");
+        for (const xml::Node& address : all("//cfdi:DomicilioFiscal"))
+            for (const char* name : {"calle", "municipio", "estado", "pais", "codigoPostal"}) required(address, name);
+        for (const xml::Node& address : all("//cfdi:ExpedidoEn | //cfdi:Domicilio")) required(address, "pais");
+        for (const xml::Node& regime : all("//cfdi:RegimenFiscal")) required(regime, "Regimen");
+
+        double lines = 0;
+        for (const xml::Node& line : all("//cfdi:Concepto")) {
+            for (const char* name : {"cantidad", "unidad", "descripcion", "valorUnitario", "importe"})
+                required(line, name);
+            decimal(line, "cantidad", 100);
+            amount(line, "valorUnitario");
+            lines += amount(line, "importe");
+        }
+        const xml::Node taxes = root.selectSingleNode("cfdi:Impuestos");
+        double transferred = 0, withheld = 0;
+        for (const xml::Node& tax : all("//cfdi:Traslado")) {
+            for (const char* name : {"impuesto", "tasa", "importe"}) required(tax, name);
+            amount(tax, "tasa");
+            transferred += amount(tax, "importe");
+        }
+        for (const xml::Node& tax : all("//cfdi:Retencion")) {
+            for (const char* name : {"impuesto", "importe"}) required(tax, name);
+            withheld += amount(tax, "importe");
+        }
+        EXPECT_NEAR(transferred, amount(taxes, "totalImpuestosTrasladados"), 0.005);
+        EXPECT_NEAR(withheld, amount(taxes, "totalImpuestosRetenidos"), 0.005);
+        EXPECT_NEAR(lines, amount(root, "subTotal"), 0.005) << "the lines add up to the subtotal";
+        EXPECT_NEAR(amount(root, "subTotal") - amount(root, "descuento") + transferred - withheld, amount(root, "total"),
+                    0.005)
+            << "subtotal - discount + transferred - withheld = total";
+    }
+
+private:
+    std::vector<xml::Node> all(const char* path) { return dom_.node().selectNodes(path); }
+    static void required(const xml::Node& element, const char* name) {
+        const auto value = element.getAttribute(name);
+        EXPECT_TRUE(value && !value->empty()) << element.nodeName() << " lacks " << name;
+    }
+    // A decimal of at most `places` decimals: digits, one point, no exponent; 0 when absent.
+    static double decimal(const xml::Node& element, const char* name, int places) {
+        const auto value = element.getAttribute(name);
+        if (!value) return 0;
+        static const std::regex form(R"(-?[0-9]+(\.[0-9]+)?)");
+        EXPECT_TRUE(std::regex_match(*value, form)) << element.nodeName() << " " << name << "=" << *value;
+        const auto point = value->find('.');
+        if (point != std::string::npos)
+            EXPECT_LE(static_cast<int>(value->size() - point - 1), places) << element.nodeName() << " " << name << "=" << *value;
+        return std::stod(*value);
+    }
+    static double amount(const xml::Node& element, const char* name) { return decimal(element, name, 6); }
+
+    xml::Document dom_;
+};
+
+TEST_F(OlderLayoutTest, LoadedInvoiceMakesASchemaValidCfdiWhoseAmountsAddUp) {
+    db->conn().execute("UPDATE vwCFDDatosEmisor SET EmisorDomicilioFiscalMunicipio = 'Monterrey', "
+                       "EmisorDomicilioFiscalEstado = 'Nuevo León', EmisorDomicilioFiscalCodigoPostal = '64000'");
+    // Unit values that only a division gives, a rebate line, IVA at 16 and 0, a withholding.
+    const long id = addInvoice(175.4475, {{"LugarExpedicion", Variant("Monterrey, N.L.")}});
+    auto line = [&](int nbr, double quantity, double price, double total, double vat, double retention, const char* unit) {
+        db->insert("tvInvoicesItems", {{"InvoiceID", Variant(id)}, {"LineNbr", Variant(nbr)},
+                                       {"Quantity", Variant(quantity)}, {"Price Unit", Variant(price)},
+                                       {"Total", Variant(total)}, {"VATPerc", Variant(vat)},
+                                       {"VATRetentionPerc", Variant(retention)}, {"Unit", Variant(unit)},
+                                       {"Key", Variant("K" + std::to_string(nbr))},
+                                       {"Description", Variant("Artículo " + std::to_string(nbr))}});
+    };
+    line(1, 3, 100.0 / 3, 100, 16, 0, "PIEZA");
+    line(2, 7, 10.99, 76.93, 0, 0, "CAJA");
+    line(3, 1.5, 12.345, 18.5175, 16, 10.67, "KG");
+    line(4, 1, -20, -20, 16, 0, "NA");
+
+    auto d = only(*load(5, Variant("1")));
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(messageTexts().empty());
+    const std::string xml = cfdi::model::fillTemplateFile(
+        std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/XMLSAT.Standard.xml", *d);
+    CfdiRules(xml).check();
+
+    const auto golden = std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/golden/loaded_rebate.sat.xml";
+    EXPECT_EQ(xml, fs::readFile(golden)) << "golden file " << golden;
 }
 
 }  // namespace

@@ -137,6 +137,14 @@ TEST_F(QrCodeTest, AsksTheServiceForTheImageOfTheQrText) {
     EXPECT_EQ(d->getQrCode(), "PNG:?re=AAA010101AAA&rr=BBB020202BB2&tt=0000001234.500000&id=");
 }
 
+TEST_F(QrCodeTest, TaxIdsAreWrittenAsTheXmlWritesThem) {
+    auto d = stamped();
+    d->RFCEmisor = "E&Ñ010101AA1";
+    d->RFCReceptor = "A<B'\"C>";
+    EXPECT_EQ(d->qrText(), "?re=E&amp;Ñ010101AA1&rr=A&lt;B&apos;&quot;C&gt;&tt=0000001234.500000"
+                           "&id=6F3E0A2B-1C4D-4E5F-8A9B-0C1D2E3F4A5B");
+}
+
 TEST_F(QrCodeTest, FailuresAreShownAndGiveNoImage) {
     service.setFailing(true);
     auto d = stamped();

@@ -2,6 +2,7 @@
 // key, the certificate, where the credentials come from, and how failures end the step.
 
 #include "cfdi/model/host_services.h"
+#include "cfdi/model/seal_materials.h"
 #include "cfdi/model/xml_generation.h"
 #include "platform/automation/registry.h"
 #include "platform/fs/file_io.h"
@@ -58,8 +59,14 @@ TEST_F(SealingTest, SealAndCertificateGoIntoTheRoot) {
     expectSealed(*d, sealed);
     EXPECT_EQ(steps, (std::vector<int>{2, 3, 4}));
     EXPECT_TRUE(messages().empty());
+    // The original string is derived in memory: no intermediate file unless asked for.
+    EXPECT_FALSE(std::filesystem::exists(intermediateFile(*d)));
+
+    parameters["CFDIKeepXMLA20"] = Variant("1");
+    auto kept = sample();
+    expectSealed(*kept, kept->convertirXmlAnexo20(cfdi));
     // The intermediate file holds the filled text and one line break, in UTF-8.
-    EXPECT_EQ(fs::readFile(intermediateFile(*d)), cfdi + "\r\n");
+    EXPECT_EQ(fs::readFile(intermediateFile(*kept)), cfdi + "\r\n");
     EXPECT_NE(cfdi.find("Muñoz"), std::string::npos);
 }
 
@@ -70,10 +77,153 @@ TEST_F(SealingTest, SealAttributesAreFoundWhateverTheirLetterCase) {
     ASSERT_FALSE(sealed.empty());
     const xml::Node root = xml::Document::parse(sealed).documentElement();
     EXPECT_EQ(root.getAttribute("SELLO"), d->RespuestaCFDSello);
-    EXPECT_EQ(root.getAttribute("noCertificado"), std::string("123"));
+    // The certificate number is always the sealing certificate's.
+    EXPECT_EQ(root.getAttribute("noCertificado"), crypto_test::credentials().number);
+    EXPECT_EQ(d->noCertificado, crypto_test::credentials().number);
     EXPECT_FALSE(root.hasAttribute("certificado"));
     EXPECT_FALSE(d->RespuestaCFDCertificado.empty());
     EXPECT_EQ(d->RespuestaCFDICadenaOriginal, "||3.2|||||5||||");
+}
+
+// A certificate of its own, with the test key, written beside the test's files.
+std::string certificateFile(const std::filesystem::path& folder, const std::string& owner, const char* notBefore,
+                            const char* notAfter) {
+    const auto path = folder / ("otro_" + std::to_string(std::hash<std::string>{}(owner + notBefore + notAfter)) + ".cer");
+    const auto der = crypto_test::makeCertificate(crypto_test::bytesOf("30001000000300023708"), owner, notBefore, notAfter);
+    fs::writeBytes(path, der);
+    return path.string();
+}
+
+TEST_F(SealingTest, ACertificateThatCannotVouchForTheDocumentIsRefused) {
+    struct Case {
+        const char* why;
+        std::string owner;
+        const char* notBefore;
+        const char* notAfter;
+        const char* message;  // "" seals
+    } cases[] = {
+        {"the issuer's, valid on the date", "AAA010101AAA / XAXX010101000", "20140101000000Z", "20180101000000Z", ""},
+        {"owner in lower case", "aaa010101aaa", "20140101000000Z", "20180101000000Z", ""},
+        {"expired before the date", "AAA010101AAA / XAXX010101000", "20100101000000Z", "20140304150508Z",
+         "El certificado de sello digital 30001000000300023708 venció el 04/03/2014 y el comprobante tiene fecha "
+         "04/03/2014"},
+        {"not yet valid", "AAA010101AAA", "20140305000000Z", "20180101000000Z",
+         "El certificado de sello digital 30001000000300023708 es válido a partir del 05/03/2014 y el comprobante "
+         "tiene fecha 04/03/2014"},
+        {"of another RFC", "BBB020202BB2 / XAXX010101000", "20140101000000Z", "20180101000000Z",
+         "El certificado de sello digital 30001000000300023708 pertenece al RFC 'BBB020202BB2' y no al emisor "
+         "'AAA010101AAA'"},
+        {"of no RFC at all", "", "20140101000000Z", "20180101000000Z",
+         "El certificado de sello digital 30001000000300023708 pertenece al RFC '' y no al emisor 'AAA010101AAA'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        ui->clearRecords();
+        parameters["CFDArchivoCER"] = Variant(certificateFile(workFolder, c.owner, c.notBefore, c.notAfter));
+        auto d = sample();
+        const std::string sealed = d->convertirXmlAnexo20(fillTemplateFile(cfdiFixtures() / "XMLSAT.Standard.xml", *d));
+        if (*c.message == '\0') {
+            ASSERT_FALSE(sealed.empty());
+            EXPECT_EQ(xml::Document::parse(sealed).documentElement().getAttribute("noCertificado"),
+                      std::string("30001000000300023708"));
+            EXPECT_TRUE(messages().empty());
+            continue;
+        }
+        EXPECT_EQ(sealed, "");
+        ASSERT_EQ(messages().size(), 1u);
+        EXPECT_EQ(messages()[0].text, c.message);
+        EXPECT_EQ(messages()[0].title, "Error al generar Anexo20");
+        // Refused before anything was signed.
+        EXPECT_EQ(d->RespuestaCFDSello, "");
+        EXPECT_EQ(d->RespuestaCFDICadenaOriginal, "");
+    }
+}
+
+TEST_F(SealingTest, ComplementsTheStylesheetHasNoRulesForAreRefused) {
+    const std::string head =
+        R"(<cfdi:Comprobante xmlns:cfdi="http://www.sat.gob.mx/cfd/3" version="3.2" fecha="2014-03-04T15:05:09" sello="" certificado="" total="5">)"
+        R"(<cfdi:Emisor rfc="AAA010101AAA"/>)";
+    struct Case {
+        const char* why;
+        std::string body;
+        const char* element;  // "" seals
+    } cases[] = {
+        {"an empty complement holder", "<cfdi:Complemento/>", ""},
+        {"local taxes", R"(<cfdi:Complemento><implocal:ImpuestosLocales xmlns:implocal="http://www.sat.gob.mx/implocal" version="1.0"/></cfdi:Complemento>)",
+         "implocal:ImpuestosLocales"},
+        {"payroll after an empty holder",
+         R"(<cfdi:Complemento/><cfdi:Complemento><nomina:Nomina xmlns:nomina="http://www.sat.gob.mx/nomina" Version="1.1"/></cfdi:Complemento>)",
+         "nomina:Nomina"},
+        {"third parties in a line",
+         R"(<cfdi:Conceptos><cfdi:Concepto cantidad="1" unidad="NA" descripcion="x" valorUnitario="5" importe="5"><cfdi:ComplementoConcepto><terceros:PorCuentadeTerceros xmlns:terceros="http://www.sat.gob.mx/terceros" version="1.1" rfc="BBB020202BB2"/></cfdi:ComplementoConcepto></cfdi:Concepto></cfdi:Conceptos>)",
+         "terceros:PorCuentadeTerceros"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        ui->clearRecords();
+        auto d = sample();
+        const std::string sealed = d->convertirXmlAnexo20(head + c.body + "</cfdi:Comprobante>");
+        if (*c.element == '\0') {
+            EXPECT_FALSE(sealed.empty());
+            EXPECT_TRUE(messages().empty());
+            continue;
+        }
+        EXPECT_EQ(sealed, "");
+        expectFailureShown(std::string("'") + c.element + "'");
+        EXPECT_EQ(d->RespuestaCFDSello, "");
+    }
+}
+
+TEST_F(SealingTest, AStylesheetWithRulesForAComplementCoversIt) {
+    // The authority's arrangement: the main stylesheet includes one file per complement, which
+    // lie beside it.
+    const auto folder = workFolder / "component";
+    std::filesystem::create_directories(folder);
+    fs::writeFile(folder / "implocal.xslt",
+                  R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform" xmlns:implocal="http://www.sat.gob.mx/implocal">)"
+                  R"(<xsl:template match="implocal:ImpuestosLocales">|<xsl:value-of select="@version"/></xsl:template></xsl:stylesheet>)");
+    std::string main = fs::readFile(cfdiFixtures() / "cadenaoriginal_3_2.xslt");
+    main.insert(main.find("<xsl:output"), R"(<xsl:include href="http://www.sat.gob.mx/sitio_internet/cfd/implocal/implocal.xslt"/>)");
+    fs::writeFile(folder / "cadenaoriginal_3_2.xslt", main);
+    hostServices().componentFolder = [folder] { return folder; };
+
+    auto d = sample();
+    const std::string sealed = d->convertirXmlAnexo20(
+        R"(<cfdi:Comprobante xmlns:cfdi="http://www.sat.gob.mx/cfd/3" version="3.2" fecha="2014-03-04T15:05:09" sello="" certificado="" total="5">)"
+        R"(<cfdi:Emisor rfc="AAA010101AAA"/><cfdi:Complemento><implocal:ImpuestosLocales xmlns:implocal="http://www.sat.gob.mx/implocal" version="1.0"/></cfdi:Complemento></cfdi:Comprobante>)");
+    expectSealed(*d, sealed);
+    EXPECT_EQ(d->RespuestaCFDICadenaOriginal, "||3.2|2014-03-04T15:05:09||||5|||AAA010101AAA|1.0||");
+}
+
+TEST_F(SealingTest, ARunReadsTheKeyAndStylesheetOnce) {
+    auto first = sample();
+    const std::string cfdi = fillTemplateFile(cfdiFixtures() / "XMLSAT.Standard.xml", *first);
+    const auto keyFile = workFolder / "llave.key";
+    std::filesystem::copy_file(crypto_test::credentials().keyDer, keyFile);
+    parameters["CFDArchivoKEY"] = Variant(keyFile.string());
+    {
+        const SealingRun run;
+        expectSealed(*first, first->convertirXmlAnexo20(cfdi));
+        // Gone from the disk after the first seal: the run signs with the key it already holds.
+        std::filesystem::remove(keyFile);
+        parameters["CFDCertificatePassword"] = Variant(scrambled("otra"));
+        auto second = sample();
+        expectSealed(*second, second->convertirXmlAnexo20(cfdi));
+        EXPECT_TRUE(messages().empty());
+    }
+    // Outside a run every seal reads its own.
+    auto third = sample();
+    EXPECT_EQ(third->convertirXmlAnexo20(cfdi), "");
+    expectFailureShown("");
+}
+
+TEST_F(SealingTest, TheQrTextCarriesTheSealedTotal) {
+    auto d = sample();
+    const std::string sealed = d->convertirXmlAnexo20(fillTemplateFile(cfdiFixtures() / "XMLSAT.Standard.xml", *d));
+    ASSERT_FALSE(sealed.empty());
+    d->TotalesTotal = 999.99;  // changed after sealing: the code vouches for what was sealed
+    d->RespuestaCFDIFolioFiscal = "UUID";
+    EXPECT_EQ(d->qrText(), "?re=AAA010101AAA&rr=BBB020202BB2&tt=0000001160.000000&id=UUID");
 }
 
 TEST_F(SealingTest, NewerLayoutReadsTheCredentialsOfTheBusinessEntity) {
@@ -112,13 +262,13 @@ TEST_F(SealingTest, FailuresEndTheStepWithOneMessage) {
         {"wrong password", [this] { parameters["CFDCertificatePassword"] = Variant(scrambled("otra")); },
          cfdi, "", true},
         {"no key file", [this] { parameters["CFDArchivoKEY"] = Variant("/no/existe.key"); }, cfdi, "", true},
-        {"no certificate file", [this] { parameters["CFDArchivoCER"] = Variant(""); }, cfdi, "", true},
-        {"no signing component", [this] {
-             cfdi::model::hostServices().createSealSigner = [] { return automation::createObject("{00000000-0000-0000-0000-000000000000}"); };
-         }, cfdi, "", true},
-        {"not a CFDI", [this] {}, "<Comprobante/>", "cfdi:Comprobante", true},
+        {"no certificate file", [this] { parameters["CFDArchivoCER"] = Variant(""); }, cfdi, "", false},
+        {"not a CFDI", [this] {}, "<Comprobante/>", "cfdi:Comprobante", false},
         {"not XML", [this] {}, "<cfdi:Comprobante", "", false},
-        {"no documents folder", [this] { std::filesystem::remove_all(workFolder / "CFD"); }, cfdi, "", false},
+        {"no documents folder for a kept intermediate file", [this] {
+             parameters["CFDIKeepXMLA20"] = Variant("1");
+             std::filesystem::remove_all(workFolder / "CFD");
+         }, cfdi, "", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);

@@ -40,12 +40,18 @@ protected:
         d->TotalesMoneda = "MXN";
         d->TotalesTotal = 116;
         d->TotalesTotalEnLetra = "CIENTO DIECISEIS PESOS";
+        d->FechaExpedicion = "2014-03-04T15:05:09";
+        d->TipoDeComprobanteSAT = "ingreso";
+        d->TotalesFormaDePago = "PAGO EN UNA SOLA EXHIBICION";
+        d->ComprobanteExMetodoDePago = "Efectivo";
+        d->LugarExpedicion = "México, D.F.";
         auto account = d->bankAccounts()->add("ID1");
         account->BankName = "Banco";
         account->AccountNumber = "123";
         account->CLABE = "012345678901234567";
         auto line = d->documentItems()->add("ID1");
         line->ConceptoDescription = "Producto";
+        line->ConceptoUnidadDeMedida = "PIEZA";
         line->ConceptoCantidad = 1;
         line->ConceptoImporte = 100;
         line->ConceptoExImpuestoTasa = 16;
@@ -90,6 +96,7 @@ const std::vector<Rule>& commonRules() {
         ValidationCase("letters abroad", (d.EmisorDomicilioFiscalPais = "USA", d.EmisorDomicilioFiscalCodigoPostal = "TX 1"), ""),
         ValidationCase("'Mexico' is not MEXICO", (d.EmisorDomicilioFiscalPais = "Mexico", d.EmisorDomicilioFiscalCodigoPostal = "A1"), ""),
         ValidationCase("no regime", d.EmisorRegimenFiscal = "", "Tiene que especificar el régimen fiscal"),
+        ValidationCase("no issuer country", d.EmisorDomicilioFiscalPais = "", "Esta empresa no tiene país (pais)"),
         ValidationCase("account without bank", d.bankAccounts()->add("ID2"),
                        "No puede tener cuentas bancarias sin nombre de banco"),
         ValidationCase("account without number", d.bankAccounts()->item(Variant(1))->AccountNumber = "",
@@ -124,6 +131,22 @@ const std::vector<Rule>& commonRules() {
         ValidationCase("zero total", d.TotalesTotal = 0, "El documento no tiene importe"),
         ValidationCase("negative total", d.TotalesTotal = -1, "El documento no tiene importe"),
         ValidationCase("no total in words", d.TotalesTotalEnLetra = "", "El documento no tiene total en letras"),
+        // Attributes the CFDI schema requires: refused before the XML is made, the field named.
+        ValidationCase("no date", d.FechaExpedicion = "", "El comprobante no tiene fecha de expedición (fecha)"),
+        ValidationCase("no voucher type", d.TipoDeComprobanteSAT = " ",
+                       "El comprobante no tiene tipo de comprobante (tipoDeComprobante)"),
+        ValidationCase("no form of payment", d.TotalesFormaDePago = "",
+                       "El comprobante no tiene forma de pago (formaDePago)"),
+        ValidationCase("no method of payment", d.ComprobanteExMetodoDePago = "",
+                       "El comprobante no tiene método de pago (metodoDePago)"),
+        ValidationCase("no place of issue", d.LugarExpedicion = "",
+                       "El comprobante no tiene lugar de expedición (LugarExpedicion)"),
+        ValidationCase("no unit", line(d).ConceptoUnidadDeMedida = "",
+                       "No puede haber partidas sin unidad de medida (unidad) en el detalle del comprobante"),
+        ValidationCase("customs number without its date", line(d).ConceptoNumeroDePedimento = "10 47 3807 8003832",
+                       "No puede haber partidas con pedimento sin fecha del pedimento (InformacionAduanera fecha) en "
+                       "el detalle del comprobante"),
+        ValidationCase("no receiver country", d.ReceptorDomicilioFiscalPais = "", "El cliente no tiene país (pais)"),
         ValidationCase("blank description", line(d).ConceptoDescription = "   ",
                        "No puede haber partidas sin descripción en el detalle del comprobante"),
         ValidationCase("negative quantity", line(d).ConceptoCantidad = -1,
@@ -169,7 +192,7 @@ TEST_F(ValidationTest, RulesThatDifferBetweenInvoicesAndOtherKinds) {
 TEST_F(ValidationTest, ForeignReceiverWithoutNeighbourhoodGetsNA) {
     auto d = validDocument(5);
     d->ReceptorDomicilioFiscalColonia = "";
-    d->ReceptorDomicilioFiscalPais = "";
+    d->ReceptorDomicilioFiscalPais = "USA";
     EXPECT_EQ(d->validData(), "");
     EXPECT_EQ(d->ReceptorDomicilioFiscalColonia, "N/A");
 }

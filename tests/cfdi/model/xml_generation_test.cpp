@@ -9,6 +9,7 @@
 #include "platform/automation/error.h"
 #include "platform/fs/file_io.h"
 #include "tests/cfdi/model/sample_document.h"
+#include "tests/platform/crypto/test_credentials.h"
 #include "tests/cfdi/model/seal_fixture.h"
 
 namespace modeltest {
@@ -90,10 +91,16 @@ TEST_F(XmlGenerationTest, StampOnlyServicesGetTheSealedCfdi) {
         const std::string xml = d->getXml();
         EXPECT_EQ(steps, (std::vector<int>{1, 2, 3, 4}));
         expectSealed(*d, xml);
-        // Only the seal and the certificate differ from the filled template.
+        // Only the seal, the certificate and the certificate number differ from the filled
+        // template: the number is the certificate's own, not the one the issuer view stored.
+        const std::string number = crypto_test::credentials().number;
+        EXPECT_EQ(d->noCertificado, number);
         std::string unsealed = xml;
         for (const std::string& value : {d->RespuestaCFDSello, d->RespuestaCFDCertificado})
             unsealed.replace(unsealed.find(value), value.size(), "");
+        const std::string numbered = "noCertificado=\"" + number + "\"";
+        ASSERT_NE(unsealed.find(numbered), std::string::npos);
+        unsealed.replace(unsealed.find(numbered), numbered.size(), "noCertificado=\"20001000000200001428\"");
         EXPECT_EQ(unsealed, fs::readFile(cfdiFixtures() / "golden" / "invoice.sat.xml"));
     }
 }

@@ -57,6 +57,18 @@ TEST_F(XmlTemplateTest, Grammar) {
          R"(<r a="A" b="x"><t>AAA010101AAA</t></r>)"},
         {"numbers take their plain text form", R"(<r t="[TotalesTotal]">[TotalesTotal]</r>)", {},
          R"(<r t="12.5">12.5</r>)"},
+        {"amounts carry six decimals at most, rounded half away from zero, never an exponent",
+         R"(<r a="[TotalesTotal]" b="[TotalesSubTotal]" c="[TotalesDescuentoMonto]" d="[TotalesTipoDeCambioVenta]" e="[TotalIVATrasladado]"/>)",
+         [](Document& d) {
+             d.TotalesTotal = 100.0 / 3;
+             d.TotalesSubTotal = 166.666666666667;
+             d.TotalesDescuentoMonto = -0.0000005;
+             d.TotalesTipoDeCambioVenta = 0.00000001;
+             d.TotalIVATrasladado = 1234567890.1234565;
+         },
+         R"(<r a="33.333333" b="166.666667" c="-0.000001" d="0" e="1234567890.123457"/>)"},
+        {"a required attribute stays when its field is empty", R"(<r a="[!Serial]" b="[Serial]" c="[!RFCEmisor]"/>)",
+         [](Document& d) { d.Serial = ""; }, R"(<r a="" c="AAA010101AAA"/>)"},
         {"anything before the bracket is no reference", R"(<r a=" [Serial]" b="x[Serial]">pesos [Serial]</r>)", {},
          R"(<r a=" [Serial]" b="x[Serial]">pesos [Serial]</r>)"},
         {"an empty field drops its attribute", R"(<r a="[Serial]" b="[RFCEmisor]"/>)",

@@ -77,7 +77,7 @@ struct CentralServices::Impl {
     mutable std::mutex mutex;
     std::string ratesAnswer = sampleRatesAnswer();
     int rateCalls = 0;
-    std::deque<std::string> catalogAnswers;
+    std::deque<std::pair<std::string, int>> catalogAnswers;
     int nextId = 1;
     std::vector<CatalogRequest> requests;
 
@@ -99,14 +99,15 @@ CentralServices::CentralServices() : impl_(std::make_unique<Impl>()) {
         std::lock_guard lock(impl.mutex);
         impl.requests.push_back({request.method, request.path, queryOf(request.target),
                                  request.get_header_value("Content-Type"), request.body});
-        std::string answer;
+        std::pair<std::string, int> answer;
         if (!impl.catalogAnswers.empty()) {
             answer = impl.catalogAnswers.front();
             impl.catalogAnswers.pop_front();
         } else {
-            answer = std::to_string(impl.nextId++);
+            answer = {std::to_string(impl.nextId++), 200};
         }
-        response.set_content(answer, "text/plain; charset=utf-8");
+        response.status = answer.second;
+        response.set_content(answer.first, "text/plain; charset=utf-8");
     });
 }
 
@@ -153,9 +154,9 @@ std::string CentralServices::sampleRatesAnswer() {
            "</bm:DataSet></CompactData>";
 }
 
-void CentralServices::queueCatalogAnswer(std::string text) {
+void CentralServices::queueCatalogAnswer(std::string text, int status) {
     std::lock_guard lock(impl_->mutex);
-    impl_->catalogAnswers.push_back(std::move(text));
+    impl_->catalogAnswers.emplace_back(std::move(text), status);
 }
 
 void CentralServices::setNextCatalogId(int nextId) {

@@ -39,9 +39,9 @@ public:
     // until set.
     void setRatesAnswer(std::string text);
     static std::string sampleRatesAnswer();
-    // The next catalog answers, in order; once used up, the catalog answers increasing numbers
-    // from `nextId` (1 unless set).
-    void queueCatalogAnswer(std::string text);
+    // The next catalog answers (text and HTTP status), in order; once used up, the catalog
+    // answers increasing numbers from `nextId` (1 unless set).
+    void queueCatalogAnswer(std::string text, int status = 200);
     void setNextCatalogId(int nextId);
 
     std::vector<CatalogRequest> catalogRequests() const;

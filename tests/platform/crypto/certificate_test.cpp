@@ -23,8 +23,8 @@ TEST(CertificateTest, DerAndPemGiveTheVoucherFields) {
         // The voucher carries the DER file's bytes; a PEM file gives the same DER.
         EXPECT_EQ(certificate.der(), fileBytes);
         EXPECT_EQ(certificate.derBase64(), crypto_test::toBase64(fileBytes));
-        EXPECT_EQ(certificate.validFrom(), runtime::fromCivil(2023, 5, 18, 11, 43, 51));
-        EXPECT_EQ(certificate.validTo(), runtime::fromCivil(2027, 5, 18, 11, 43, 51));
+        EXPECT_EQ(certificate.validFrom(), runtime::fromCivil(2012, 5, 18, 11, 43, 51));
+        EXPECT_EQ(certificate.validTo(), runtime::fromCivil(2037, 5, 18, 11, 43, 51));
         EXPECT_EQ(certificate.subjectRfc(), "AAA010101AAA");
         EXPECT_NE(certificate.subject().find("CN=EMPRESA DE PRUEBA SA DE CV"), std::string::npos)
             << certificate.subject();

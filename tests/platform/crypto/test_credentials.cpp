@@ -13,7 +13,8 @@
 
 namespace crypto_test {
 
-Bytes certificateFor(EVP_PKEY* key, const Bytes& serial, const std::string& uniqueIdentifier);
+Bytes certificateFor(EVP_PKEY* key, const Bytes& serial, const std::string& uniqueIdentifier,
+                     const char* notBefore = DefaultNotBefore, const char* notAfter = DefaultNotAfter);
 
 namespace {
 
@@ -102,7 +103,8 @@ const Credentials& credentials() {
     return owner->c;
 }
 
-Bytes certificateFor(EVP_PKEY* key, const Bytes& serial, const std::string& uniqueIdentifier) {
+Bytes certificateFor(EVP_PKEY* key, const Bytes& serial, const std::string& uniqueIdentifier,
+                     const char* notBefore, const char* notAfter) {
     X509* x = X509_new();
     check(x != nullptr, "certificate");
     X509_set_version(x, 2);
@@ -111,8 +113,8 @@ Bytes certificateFor(EVP_PKEY* key, const Bytes& serial, const std::string& uniq
     X509_set_serialNumber(x, serialNumber);
     ASN1_INTEGER_free(serialNumber);
     BN_free(number);
-    check(ASN1_TIME_set_string_X509(X509_getm_notBefore(x), "20230518114351Z") == 1, "not before");
-    check(ASN1_TIME_set_string_X509(X509_getm_notAfter(x), "20270518114351Z") == 1, "not after");
+    check(ASN1_TIME_set_string_X509(X509_getm_notBefore(x), notBefore) == 1, "not before");
+    check(ASN1_TIME_set_string_X509(X509_getm_notAfter(x), notAfter) == 1, "not after");
 
     X509_NAME* name = X509_get_subject_name(x);
     auto add = [&](int nid, const std::string& value) {
@@ -136,8 +138,9 @@ Bytes certificateFor(EVP_PKEY* key, const Bytes& serial, const std::string& uniq
     return der;
 }
 
-Bytes makeCertificate(const Bytes& serial, const std::string& uniqueIdentifier) {
-    return certificateFor(credentials().key, serial, uniqueIdentifier);
+Bytes makeCertificate(const Bytes& serial, const std::string& uniqueIdentifier, const char* notBefore,
+                      const char* notAfter) {
+    return certificateFor(credentials().key, serial, uniqueIdentifier, notBefore, notAfter);
 }
 
 Bytes referenceSignature(const Bytes& data, const EVP_MD* digest) {

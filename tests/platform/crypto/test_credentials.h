@@ -33,9 +33,14 @@ struct Credentials {
 
 const Credentials& credentials();
 
+// The validity of the test's certificates (ASN.1 time, UTC) unless one is given.
+inline constexpr const char* DefaultNotBefore = "20120518114351Z";
+inline constexpr const char* DefaultNotAfter = "20370518114351Z";
+
 // A certificate for the test key with the given serial bytes and, when not empty, the given
 // unique identifier in the subject; DER.
-Bytes makeCertificate(const Bytes& serial, const std::string& uniqueIdentifier);
+Bytes makeCertificate(const Bytes& serial, const std::string& uniqueIdentifier,
+                      const char* notBefore = DefaultNotBefore, const char* notAfter = DefaultNotAfter);
 
 // The test's own RSA signature with the digest, made directly with OpenSSL.
 Bytes referenceSignature(const Bytes& data, const EVP_MD* digest);

@@ -66,6 +66,24 @@ TEST(HttpRequest, AnErrorStatusIsAnAnswerNotATransportError) {
     EXPECT_EQ(response.statusText, "Internal Server Error");
     EXPECT_EQ(response.body, "boom");
     EXPECT_NO_THROW(response.raiseOnTransportError());
+    // Told apart from an answer and from a transport failure.
+    EXPECT_TRUE(response.httpError());
+    EXPECT_FALSE(response.ok());
+    EXPECT_EQ(response.failure(), "El servidor respondió con el estado HTTP 500 (Internal Server Error)");
+    try {
+        response.raiseOnFailure();
+        FAIL() << "no error raised";
+    } catch (const automation::AutomationError& e) {
+        EXPECT_EQ(e.number(), HttpStatusError);
+        EXPECT_EQ(e.description(), response.failure());
+    }
+    Response answered = post(url("/echo"), "x", {}, quick());
+    EXPECT_TRUE(answered.ok());
+    EXPECT_EQ(answered.failure(), "");
+    EXPECT_NO_THROW(answered.raiseOnFailure());
+    Response unreachable = post("http://127.0.0.1:" + std::to_string(http_test::refusedPort()) + "/x", "", {}, quick());
+    EXPECT_FALSE(unreachable.httpError());
+    EXPECT_FALSE(unreachable.ok());
 }
 
 TEST(HttpRequest, AnAnswerThatDoesNotComeInTimeIsATransportError) {

@@ -141,7 +141,7 @@ TEST(SoapClient, FailuresRaiseWithTheirCause) {
               std::string::npos);
 
     client.setEndpoint(url("/NotFound"));
-    EXPECT_NE(raisedBy([&] { client.call("Echo"); }).description.find("HTTP status 404"), std::string::npos);
+    EXPECT_NE(raisedBy([&] { client.call("Echo"); }).description.find("HTTP 404"), std::string::npos);
 
     client.setEndpoint("http://127.0.0.1:" + std::to_string(http_test::refusedPort()) + "/");
     EXPECT_EQ(raisedBy([&] { client.call("Echo"); }).number, static_cast<int>(0x80072EFDu));
@@ -159,6 +159,30 @@ TEST(SoapClient, RelativeAddressesInDescriptions) {
     };
     for (const auto& [input, expected] : cases)
         EXPECT_EQ(detail::resolveAddress(input.first, input.second), expected) << input.first << " + " << input.second;
+}
+
+TEST(SoapClient, AFaultIsTheServicesAnswerWhateverItsStatus) {
+    auto answer = [](int status, std::string body) {
+        Response response;
+        response.status = status;
+        response.body = std::move(body);
+        return response;
+    };
+    const std::string fault11 =
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><s:Fault><faultcode>s:Server</faultcode>"
+        "<faultstring>no</faultstring></s:Fault></s:Body></s:Envelope>";
+    const std::string fault12 =
+        "<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\"><e:Body><e:Fault/></e:Body></e:Envelope>";
+    const std::string result =
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><r/></s:Body></s:Envelope>";
+    EXPECT_TRUE(isSoapFault(answer(500, fault11)));
+    EXPECT_TRUE(isSoapFault(answer(200, fault12)));
+    EXPECT_FALSE(isSoapFault(answer(500, result)));
+    EXPECT_FALSE(isSoapFault(answer(502, "<html><body>Bad Gateway</body></html>")));
+    EXPECT_FALSE(isSoapFault(answer(503, "")));
+    Response failed = answer(0, fault11);
+    failed.error.kind = TransportErrorKind::ConnectionLost;
+    EXPECT_FALSE(isSoapFault(failed));
 }
 
 }  // namespace

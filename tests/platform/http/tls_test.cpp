@@ -2,6 +2,7 @@
 #include <httplib.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <thread>
 
 #include "platform/http/request.h"
@@ -12,27 +13,58 @@ namespace {
 using namespace http;
 using http_test::fixture;
 
-// An HTTPS server on 127.0.0.1 presenting one of the fixture certificates.
-class TlsServer {
+// A server on 127.0.0.1 (HTTPS with one of the fixture certificates, or plain HTTP) that
+// counts what reaches it. "/secure" answers the body; "/moved?to=<address>&code=<status>"
+// redirects there.
+template <class Server>
+class CountingServer {
 public:
-    explicit TlsServer(const std::string& name)
-        : server_(fixture(name + "_cert.pem").c_str(), fixture(name + "_key.pem").c_str()) {
-        server_.Post("/secure", [](const httplib::Request& request, httplib::Response& response) {
+    template <class... Args>
+    explicit CountingServer(const char* scheme, Args... files) : server_(files...), scheme_(scheme) {
+        auto secure = [this](const httplib::Request& request, httplib::Response& response) {
+            ++hits_;
             response.set_content("secure:" + request.body, "text/plain");
-        });
+        };
+        server_.Post("/secure", secure);
+        server_.Get("/secure", secure);
+        auto moved = [this](const httplib::Request& request, httplib::Response& response) {
+            ++hits_;
+            response.set_redirect(request.get_param_value("to"), std::stoi(request.get_param_value("code")));
+        };
+        server_.Post("/moved", moved);
+        server_.Get("/moved", moved);
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
     }
-    ~TlsServer() {
+    ~CountingServer() {
         server_.stop();
         thread_.join();
     }
-    std::string url() const { return "https://127.0.0.1:" + std::to_string(port_) + "/secure"; }
+    std::string url(const std::string& path = "/secure") const {
+        return std::string(scheme_) + "://127.0.0.1:" + std::to_string(port_) + path;
+    }
+    std::string movedTo(const std::string& target, int code) const {
+        return url("/moved?to=" + target + "&code=" + std::to_string(code));
+    }
+    int hits() const { return hits_; }
 
 private:
-    httplib::SSLServer server_;
+    Server server_;
+    const char* scheme_;
     std::thread thread_;
     int port_ = 0;
+    std::atomic<int> hits_{0};
+};
+
+class TlsServer : public CountingServer<httplib::SSLServer> {
+public:
+    explicit TlsServer(const std::string& name)
+        : CountingServer("https", fixture(name + "_cert.pem").c_str(), fixture(name + "_key.pem").c_str()) {}
+};
+
+class PlainServer : public CountingServer<httplib::Server> {
+public:
+    PlainServer() : CountingServer("http") {}
 };
 
 class HttpTls : public ::testing::Test {
@@ -70,6 +102,73 @@ TEST_F(HttpTls, TheNameIsCheckedEvenForATrustedCertificate) {
     setCaBundle(fixture("other_name_cert.pem"));
     Response response = post(server.url(), "x", {}, quick);
     EXPECT_EQ(response.error.kind, TransportErrorKind::Tls) << response.error.message;
+}
+
+TEST_F(HttpTls, ARedirectThatLeavesTheServerOrHttpsGetsNothing) {
+    setCaBundle(fixture("loopback_cert.pem"));
+    TlsServer origin("loopback");
+    TlsServer elsewhere("loopback");
+    PlainServer plain;
+    struct Case {
+        const char* why;
+        std::string method;
+        std::string target;
+        int code;
+        bool secrets;
+        const CountingServer<httplib::SSLServer>* otherTls;
+    };
+    const Case cases[] = {
+        {"POST repeated to http://", "POST", plain.url(), 307, false, nullptr},
+        {"POST turned into a GET to http://", "POST", plain.url(), 302, false, nullptr},
+        {"GET to http://", "GET", plain.url(), 302, false, nullptr},
+        {"POST to another server", "POST", elsewhere.url(), 308, false, &elsewhere},
+        {"secrets to another server, even by GET", "GET", elsewhere.url(), 302, true, &elsewhere},
+    };
+    for (const Case& c : cases) {
+        const int before = origin.hits();
+        const int elsewhereBefore = elsewhere.hits();
+        Request request{c.method, origin.movedTo(c.target, c.code), {}, c.method == "POST" ? "derKeyCSD=secreto" : "", quick};
+        request.carriesSecrets = c.secrets;
+        Response response = send(request);
+        EXPECT_EQ(response.error.kind, TransportErrorKind::RedirectRefused) << c.why << ": " << response.error.message;
+        EXPECT_EQ(response.error.number, static_cast<int>(0x80072F7Cu)) << c.why;
+        EXPECT_EQ(response.status, 0) << c.why;
+        EXPECT_FALSE(response.ok()) << c.why;
+        EXPECT_EQ(origin.hits(), before + 1) << c.why;
+        EXPECT_EQ(elsewhere.hits(), elsewhereBefore) << c.why;
+    }
+    EXPECT_EQ(plain.hits(), 0);
+}
+
+TEST_F(HttpTls, ARedirectWithinTheServerIsFollowed) {
+    setCaBundle(fixture("loopback_cert.pem"));
+    TlsServer origin("loopback");
+    // 307 repeats the POST with its body; 303 turns it into a GET.
+    Response repeated = post(origin.movedTo(origin.url(), 307), "x", {}, quick);
+    ASSERT_TRUE(repeated.ok()) << repeated.failure();
+    EXPECT_EQ(repeated.body, "secure:x");
+    EXPECT_EQ(repeated.url, origin.url());
+    Response seen = post(origin.movedTo(origin.url(), 303), "x", {}, quick);
+    ASSERT_TRUE(seen.ok()) << seen.failure();
+    EXPECT_EQ(seen.body, "secure:");
+    EXPECT_EQ(origin.hits(), 4);
+}
+
+TEST_F(HttpTls, SecretsGoOnlyOverHttps) {
+    PlainServer plain;
+    Request request{"POST", plain.url(), {}, "contrasenaCSD=secreto", quick};
+    request.carriesSecrets = true;
+    Response response = send(request);
+    EXPECT_EQ(response.error.kind, TransportErrorKind::NotSecure) << response.error.message;
+    EXPECT_EQ(response.failure(), response.error.message);
+    EXPECT_EQ(plain.hits(), 0);
+    // The same request over verified HTTPS goes.
+    setCaBundle(fixture("loopback_cert.pem"));
+    TlsServer secure("loopback");
+    request.url = secure.url();
+    Response sent = send(request);
+    ASSERT_TRUE(sent.ok()) << sent.failure();
+    EXPECT_EQ(sent.body, "secure:contrasenaCSD=secreto");
 }
 
 }  // namespace

@@ -20,8 +20,11 @@ TEST(CupsMappingTest, PrinterStateAndReasonsAsStatusBits) {
         {4, "none", true, printer_status::Printing},
         {5, "paused", true, printer_status::Paused},
         {3, "media-empty-error", true, printer_status::PaperOut},
-        {3, "media-jam-error,door-open-warning", true, printer_status::PaperJam | printer_status::DoorOpen},
-        {3, "toner-low-report, marker-supply-empty-warning", true, printer_status::TonerLow | printer_status::NoToner},
+        {3, "media-jam-error,door-open-warning", true, printer_status::PaperJam},
+        {3, "media-jam", true, printer_status::PaperJam},  // no severity: an error
+        // Reports and warnings leave the printer ready; being offline never does.
+        {3, "toner-low-report, marker-supply-empty-warning", true, 0},
+        {3, "toner-low-warning", true, 0},
         {3, "offline-report", true, printer_status::Offline},
         {3, "timed-out", true, printer_status::ServerUnknown},
         {3, "cups-missing-filter-warning", true, 0},            // unknown warnings say nothing

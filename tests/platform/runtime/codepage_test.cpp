@@ -23,4 +23,17 @@ TEST(CodepageTest, WhatCodePage1252CannotHoldBecomesAQuestionMark) {
   EXPECT_EQ(runtime::utf8ToCp1252("\xED\xA0\x80."), "?.");  // surrogate
 }
 
+TEST(CodepageTest, TextFromBytesOfAnUntoldEncoding) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"N\xC2\xBA CERT. SAT: a\xC3\xB1o", "Nº CERT. SAT: año"},  // UTF-8 stays
+      {"\xEF\xBB\xBFNi\xC3\xB1o", "Niño"},                        // its byte-order mark goes
+      {"N\xBA CERT. SAT: a\xF1o", "Nº CERT. SAT: año"},            // not UTF-8: Windows-1252
+      {"\xC0\xAF", "À¯"},                                          // an overlong form is not UTF-8
+      {"", ""},
+  };
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(runtime::textFromBytes(bytes), text) << bytes;
+  EXPECT_TRUE(runtime::isUtf8("año €"));
+  EXPECT_FALSE(runtime::isUtf8("a\xF1o"));
+}
+
 }  // namespace

@@ -46,6 +46,27 @@ TEST_F(TextTest, NumberToTextUsesTheRegionalDecimalSeparator) {
   EXPECT_EQ(runtime::numberToText(1.5e-20), "1,5E-20");
 }
 
+TEST_F(TextTest, DecimalTextIsThePlainSchemaDecimal) {
+  struct Case { double value; int places; const char* text; };
+  const Case cases[] = {
+      {100.0 / 3, 6, "33.333333"},
+      {166.666666666667, 6, "166.666667"},
+      {1.0000005, 6, "1.000001"},    // half away from zero, on the decimal digits
+      {-1.0000005, 6, "-1.000001"},
+      {2.675, 2, "2.68"},
+      {1000000, 6, "1000000"},
+      {1e16, 6, "10000000000000000"},  // never an exponent
+      {0.00000001, 6, "0"},
+      {-0.0000001, 6, "0"},
+      {12.5, 6, "12.5"},
+      {0.1 + 0.2, 6, "0.3"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(runtime::decimalText(c.value, c.places), c.text) << c.value;
+  // The point is the schema's whatever the regional separator.
+  LocaleGuard comma(commaDecimalSettings());
+  EXPECT_EQ(runtime::decimalText(1234.5, 6), "1234.5");
+}
+
 TEST_F(TextTest, DateToTextShowsOnlyThePartsThereAre) {
   EXPECT_EQ(runtime::dateToText(fromCivil(2026, 12, 13)), "13/12/2026");
   EXPECT_EQ(runtime::dateToText(fromCivil(2026, 12, 13, 14, 5, 9)), "13/12/2026 14:05:09");

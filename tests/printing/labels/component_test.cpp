@@ -1,9 +1,10 @@
 // The component library as the host reaches it: registered, created by program identifier,
 // called by member name; and the host driver playing the host, with the labels written to a
-// file instead of a printer.
+// file instead of a printer, or printed on a printer of the tests' own CUPS daemon.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include "tests/support/cups_daemon.h"
 #include "tests/support/driver.h"
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 
 #include "platform/automation/registry.h"
 #include "platform/config/config.h"
+#include "platform/print/cups_spooler.h"
 #include "tests/printing/labels/labels_test_support.h"
 
 using automation::Variant;
@@ -46,7 +48,7 @@ TEST(TivoranComponent, CreatedByProgramIdentifierAndCalledByName) {
                                        Variant("Zebra")});
     config::clearSet();
     EXPECT_EQ(labels_test::readBytes(printed), "<A-001>\n\f<A-001>\n\f<B-002>\n\f<B-002>\n\f");
-    EXPECT_EQ(environment.spooler().defaultHistory(), (std::vector<std::string>{"Zebra", "Office"}));
+    EXPECT_TRUE(environment.spooler().defaultHistory().empty());
     ::unsetenv("ADDIN_REGISTRY");
 }
 
@@ -78,5 +80,37 @@ TEST(TivoranDriver, PrintsLabelsToTheFileOfTheSetting) {
 
     ::unsetenv(config::variableName("Tivoran", "PrintToFile").c_str());
     ::unsetenv("CUPS_SERVER");
+    ::unsetenv("ADDIN_REGISTRY");
+}
+
+TEST(TivoranDriver, LabelsOnANamedPrinterAreOneJobOfThatPrinterAndTheDefaultStays) {
+    if (auto why = cups_test::use(labels_test::scratchFolder() / "driver-cups"); !why.empty()) GTEST_SKIP() << why;
+    registerComponent(labels_test::scratchFolder() / "driver-cups.reg");
+    print::CupsSpooler spooler;
+    ASSERT_TRUE(spooler.setDefaultPrinter("Reservada"));  // the user's own default, not the daemon's
+    auto tpl = labels_test::scratchFolder() / "driver-cups.txt";
+    labels_test::writeBytes(tpl, "[Code]\r\n");
+
+    auto [text, status] = driver_support::run(std::vector<std::string>{
+        "Tivoran.clsMain", "PrintBarCode2", tpl.string(), "2", labels_test::fixtureDatabase().string(),
+        "SELECT * FROM Products WHERE ID <= 3 ORDER BY ID", "Etiquetas"});
+    EXPECT_EQ(status, 0) << text;
+    EXPECT_EQ(text.find("MSGBOX"), std::string::npos) << text;
+
+    const std::string labels = "A-001\n\fA-001\n\fB-002\n\fB-002\n\fC-003\n\fC-003\n";
+    ASSERT_TRUE(cups_test::waitForOutput("Etiquetas", labels.size()));
+    EXPECT_EQ(cups_test::printed("Etiquetas"), labels);
+    EXPECT_EQ(cups_test::jobTitles("Etiquetas"), std::vector<std::string>{"Tivoran"});  // one job
+    EXPECT_EQ(spooler.defaultPrinter(), "Reservada");
+    EXPECT_TRUE(cups_test::jobTitles("Reservada").empty());
+
+    // A printer the spooler does not know is refused; nothing goes to the default instead.
+    std::tie(text, status) = driver_support::run(std::vector<std::string>{
+        "Tivoran.clsMain", "PrintBarCode2", tpl.string(), "1", labels_test::fixtureDatabase().string(),
+        "Products", "Zebra"}).pair();
+    EXPECT_NE(text.find("MSGBOX Impresión de código de barras | information | La impresora 'Zebra' no existe"),
+              std::string::npos)
+        << text;
+    EXPECT_TRUE(cups_test::jobTitles("Reservada").empty());
     ::unsetenv("ADDIN_REGISTRY");
 }

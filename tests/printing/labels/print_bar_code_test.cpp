@@ -1,6 +1,8 @@
-// PrintBarCode and PrintBarCode2: the labels of every record, on the chosen printer, the default
-// printer switched and restored, and the failures that end the call instead of hanging it.
+// PrintBarCode and PrintBarCode2: the labels of every record as one job of the chosen printer,
+// the user's default printer never changed, and the failures that end the call with a message.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "platform/automation/error.h"
 #include "printing/labels/main.h"
@@ -43,39 +45,58 @@ TEST_F(PrintBarCodeTest, EveryRecordAsManyTimesAsAskedOnTheChosenPrinter) {
     EXPECT_EQ(documents[0].printer, "Zebra");
     EXPECT_EQ(documents[0].document.pages,
               (std::vector<std::string>{"A-001\n", "A-001\n", "B-002\n", "B-002\n", "C-003\n", "C-003\n"}));
-    EXPECT_EQ(env_.spooler().defaultHistory(), (std::vector<std::string>{"Zebra", "Office"}));
+    EXPECT_TRUE(env_.spooler().defaultHistory().empty());  // the user's default is never touched
     EXPECT_EQ(env_.spooler().defaultPrinter(), "Office");
     EXPECT_TRUE(env_.logLines().empty());
+    EXPECT_TRUE(env_.ui().messages().empty());
 }
 
-TEST_F(PrintBarCodeTest, TheDefaultPrinterIsOnlySwitchedForAnotherName) {
+TEST_F(PrintBarCodeTest, TheJobGoesToTheChosenPrinterOrIsRefusedWithAMessage) {
     struct Case {
         const char* printer;
-        std::vector<std::string> history;
-        const char* printedOn;
+        const char* printedOn;  // nullptr: refused
     };
     const Case cases[] = {
-        {"", {}, "Office"},
-        {"Office", {}, "Office"},
-        {"office", {"Office", "Office"}, "Office"},  // names are compared exactly
-        {"Nowhere", {"Office"}, "Office"},           // no such printer: the default stays, is set again
+        {"", "Office"},        // no name: the default printer
+        {"Office", "Office"},
+        {"zebra", "zebra"},    // the spooler knows names without regard to letter case
+        {"Nowhere", nullptr},  // never handed to the default instead
     };
     for (const Case& c : cases) {
         labels_test::LabelsEnvironment env;
+        ::setenv("PRINTER", "Office", 1);  // the environment's default does not decide either
         main_->PrintBarCode(template_.string(), 1, Variant(database_), "Products", c.printer);
-        EXPECT_EQ(env.spooler().defaultHistory(), c.history) << c.printer;
-        ASSERT_EQ(env.sink().documents().size(), 1u);
-        EXPECT_EQ(env.sink().documents()[0].printer, c.printedOn) << c.printer;
+        ::unsetenv("PRINTER");
+        EXPECT_TRUE(env.spooler().defaultHistory().empty()) << c.printer;
         EXPECT_EQ(env.spooler().defaultPrinter(), "Office");
+        if (c.printedOn == nullptr) {
+            EXPECT_TRUE(env.sink().documents().empty());
+            ASSERT_EQ(env.ui().messages().size(), 1u);
+            EXPECT_EQ(env.ui().messages()[0].text, "La impresora 'Nowhere' no existe");
+            EXPECT_EQ(env.ui().messages()[0].title, "Impresión de código de barras");
+            continue;
+        }
+        ASSERT_EQ(env.sink().documents().size(), 1u) << c.printer;
+        EXPECT_EQ(env.sink().documents()[0].printer, c.printedOn) << c.printer;
+        EXPECT_TRUE(env.ui().messages().empty()) << c.printer;
     }
 }
 
-TEST_F(PrintBarCodeTest, NoCopiesPrintNothingAndStillRestoreThePrinter) {
+TEST_F(PrintBarCodeTest, WithoutANameAndWithoutADefaultPrinterNothingIsPrinted) {
+    env_.spooler().removePrinter("Office");  // the default goes with it
+    printCodes(1, "");
+    EXPECT_TRUE(env_.sink().documents().empty());
+    ASSERT_EQ(env_.ui().messages().size(), 1u);
+    EXPECT_EQ(env_.ui().messages()[0].text, "No hay una impresora predeterminada");
+}
+
+TEST_F(PrintBarCodeTest, NoCopiesPrintNothing) {
     for (std::int16_t copies : {0, -3}) {
         labels_test::LabelsEnvironment env;
         main_->PrintBarCode(template_.string(), copies, Variant(database_), "Products", "Zebra");
         EXPECT_TRUE(env.sink().documents().empty()) << copies;
-        EXPECT_EQ(env.spooler().defaultHistory(), (std::vector<std::string>{"Zebra", "Office"})) << copies;
+        EXPECT_TRUE(env.spooler().defaultHistory().empty()) << copies;
+        EXPECT_TRUE(env.ui().messages().empty()) << copies;
     }
 }
 
@@ -95,7 +116,7 @@ TEST_F(PrintBarCodeTest, AMissingTemplateIsToldAndNothingElseHappens) {
     EXPECT_EQ(env_.ui().messages().size(), 2u);
 }
 
-TEST_F(PrintBarCodeTest, RecordsThatCannotBeReadPrintNothingButEndTheCall) {
+TEST_F(PrintBarCodeTest, RecordsThatCannotBeReadAreToldAndPrintNothing) {
     struct Case {
         const char* what;
         Variant database;
@@ -110,51 +131,53 @@ TEST_F(PrintBarCodeTest, RecordsThatCannotBeReadPrintNothingButEndTheCall) {
         labels_test::LabelsEnvironment env;
         main_->PrintBarCode(template_.string(), 1, c.database, c.table, "Zebra");
         EXPECT_TRUE(env.sink().documents().empty()) << c.what;
-        EXPECT_EQ(env.spooler().defaultPrinter(), "Office") << c.what;
-        ASSERT_EQ(env.logLines().size(), 1u) << c.what;
-        EXPECT_EQ(env.logLines()[0].rfind("Tivoran: printing the labels of ", 0), 0u) << env.logLines()[0];
+        ASSERT_EQ(env.ui().messages().size(), 1u) << c.what;
+        EXPECT_EQ(env.ui().messages()[0].text.rfind("No se pudo abrir '" + c.table + "': ", 0), 0u)
+            << env.ui().messages()[0].text;
+        EXPECT_EQ(env.ui().messages()[0].title, "Impresión de código de barras");
     }
 }
 
-TEST_F(PrintBarCodeTest, AMissingColumnIsRecordedOnceAndTheLabelsStillPrint) {
-    labels_test::writeBytes(template_, "[Code] [Nope]\r\n");
+TEST_F(PrintBarCodeTest, AMissingColumnFillsEmptyAndIsRecordedOnce) {
+    labels_test::writeBytes(template_, "[Code] [Nope]|\r\n");
     printCodes(2, "");
     EXPECT_EQ(printedPages().size(), 6u);
-    EXPECT_EQ(printedPages()[0], "A-001 [Nope]\n");
+    EXPECT_EQ(printedPages()[0], "A-001 |\n");
     ASSERT_EQ(env_.logLines().size(), 1u);
     EXPECT_NE(env_.logLines()[0].find("Nope"), std::string::npos);
 }
 
-TEST_F(PrintBarCodeTest, APrinterThatRefusesTheJobIsRecordedAndTheDefaultRestored) {
+TEST_F(PrintBarCodeTest, AJobThePrinterRefusesIsTold) {
     env_.sink().failWith("The printer refused the job");
     printCodes(1, "Zebra");
-    EXPECT_EQ(env_.spooler().defaultPrinter(), "Office");
-    ASSERT_EQ(env_.logLines().size(), 1u);
-    EXPECT_EQ(env_.logLines()[0], "Tivoran: handing the labels to the printer: skipped: The printer refused the job");
-}
-
-TEST_F(PrintBarCodeTest, AnUnreachableSpoolerStillPrintsAndLeavesTheDefaultAlone) {
-    env_.spooler().failWith(print::spooler_error::ServerUnavailable);
-    printCodes(1, "Zebra");
-    ASSERT_EQ(env_.sink().documents().size(), 1u);
-    EXPECT_EQ(env_.sink().documents()[0].document.pages.size(), 3u);
-    // Reading the default, switching, and restoring (the previous default is unknown).
-    EXPECT_EQ(env_.logLines().size(), 3u);
-    env_.spooler().failWith(0);
+    ASSERT_EQ(env_.ui().messages().size(), 1u);
+    EXPECT_EQ(env_.ui().messages()[0].text, "No se pudieron imprimir las etiquetas: The printer refused the job");
     EXPECT_TRUE(env_.spooler().defaultHistory().empty());
 }
 
-TEST_F(PrintBarCodeTest, PrintBarCode2OpensTheFileOrDoesNothing) {
+TEST_F(PrintBarCodeTest, AnUnreachableSpoolerIsToldInSpanish) {
+    env_.spooler().failWith(print::spooler_error::ServerUnavailable);
+    printCodes(1, "Zebra");
+    env_.spooler().failWith(0);
+    EXPECT_TRUE(env_.sink().documents().empty());
+    ASSERT_EQ(env_.ui().messages().size(), 1u);
+    EXPECT_EQ(env_.ui().messages()[0].text, print::UnreachableMessage);
+}
+
+TEST_F(PrintBarCodeTest, PrintBarCode2OpensTheFileOrSaysItIsMissing) {
     main_->PrintBarCode2(template_.string(), 1, labels_test::fixtureDatabase().string(), "Q-Labels Cheap", "Zebra");
     ASSERT_EQ(env_.sink().documents().size(), 1u);
     EXPECT_EQ(printedPages(), (std::vector<std::string>{"A-001\n", "B-002\n"}));
     EXPECT_EQ(env_.sink().documents()[0].printer, "Zebra");
 
-    main_->PrintBarCode2(template_.string(), 1, (labels_test::scratchFolder() / "none.db").string(), "Products", "Zebra");
-    main_->PrintBarCode2(template_.string(), 1, "", "Products", "Zebra");
-    EXPECT_EQ(env_.sink().documents().size(), 1u);
-    EXPECT_TRUE(env_.ui().messages().empty());
-    EXPECT_EQ(env_.spooler().defaultHistory(), (std::vector<std::string>{"Zebra", "Office"}));
+    const std::string missing = (labels_test::scratchFolder() / "none.db").string();
+    for (const std::string& file : {missing, std::string()}) {
+        labels_test::LabelsEnvironment env;
+        main_->PrintBarCode2(template_.string(), 1, file, "Products", "Zebra");
+        EXPECT_TRUE(env.sink().documents().empty());
+        ASSERT_EQ(env.ui().messages().size(), 1u) << file;
+        EXPECT_EQ(env.ui().messages()[0].text, "Archivo '" + file + "' no encontrado");
+    }
 
     // A file that is not a database reaches the caller.
     EXPECT_THROW(main_->PrintBarCode2(template_.string(), 1, template_.string(), "Products", ""),

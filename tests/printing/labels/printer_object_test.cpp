@@ -11,7 +11,7 @@ using namespace labels;
 
 TEST(PrinterObject, PagesAndLinesOfOneDocument) {
     labels_test::LabelsEnvironment environment;
-    PrinterObject printer("Tivoran");
+    PrinterObject printer("Tivoran", "");
     printer.Print("A\r\nB");
     printer.Print("C\rD\nE");
     printer.NewPage();
@@ -36,7 +36,7 @@ TEST(PrinterObject, PagesAndLinesOfOneDocument) {
 TEST(PrinterObject, AFailedHandOverIsRaisedAndForgotten) {
     labels_test::LabelsEnvironment environment;
     environment.sink().failWith("The printer refused the job");
-    PrinterObject printer("Tivoran");
+    PrinterObject printer("Tivoran", "");
     printer.Print("A");
     EXPECT_THROW(printer.EndDoc(), std::exception);
     printer.EndDoc();  // the failed document is not handed over again
@@ -48,7 +48,7 @@ TEST(PrinterObject, PrintToFileSettingWritesDocumentsToTheFile) {
     config::set("Tivoran", "PrintToFile", file.string());
     labels::installSink(nullptr);
     ASSERT_NE(std::dynamic_pointer_cast<FileDocumentSink>(currentSink()), nullptr);
-    PrinterObject printer("Tivoran");
+    PrinterObject printer("Tivoran", "");
     for (const char* text : {"uno", "dos"}) {
         printer.Print(text);
         printer.NewPage();
@@ -59,5 +59,5 @@ TEST(PrinterObject, PrintToFileSettingWritesDocumentsToTheFile) {
     EXPECT_EQ(labels_test::readBytes(file), "uno\n\funo\n\fdos\n\fdos\n\f");
 
     FileDocumentSink nowhere(labels_test::scratchFolder() / "no-such-folder" / "x.txt");
-    EXPECT_THROW(nowhere.submit({"Tivoran", {"x\n"}}), std::exception);
+    EXPECT_THROW(nowhere.submit({"Tivoran", {"x\n"}, ""}), std::exception);
 }

@@ -193,3 +193,33 @@ TEST(PrinterJobSubmitted, UtcTurnedIntoLocalTime) {
         ::unsetenv("TZ");
     ::tzset();
 }
+
+namespace {
+
+// A spooler whose job count runs ahead of its job list, as a queue does while a job arrives.
+class CountAheadSpooler : public print::FakeSpooler {
+public:
+    std::optional<print::PrinterRecord> findPrinter(std::string_view name) override {
+        auto record = FakeSpooler::findPrinter(name);
+        if (record) record->jobs += 2;
+        return record;
+    }
+};
+
+}  // namespace
+
+TEST(PrinterJobsCountTest, CountIsTheNumberOfItemsHeldNotTheSpoolersCount) {
+    auto spooler = std::make_shared<CountAheadSpooler>();
+    print::PrinterRecord laser;
+    laser.printerName = "Laser";
+    spooler->addPrinter(laser);
+    spooler->addJob("Laser", job(7));
+    print::install(spooler);
+    CPrinterJobs jobs;
+    jobs.setDeviceName("Laser");
+    EXPECT_EQ(jobs.Count(), 1);
+    std::int32_t enumerated = 0;
+    for (const auto& j : jobs) enumerated += j ? 1 : 0;
+    EXPECT_EQ(jobs.Count(), enumerated);
+    print::install(nullptr);
+}

@@ -1,5 +1,5 @@
-// Group totals: the report's query run again for each group, with one condition per group
-// column typed by the column.
+// Group totals: one condition per group column, typed by the column, over the rows of the
+// report's query.
 #include <gtest/gtest.h>
 
 #include "printing/report/main.h"

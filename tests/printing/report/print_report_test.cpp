@@ -1,5 +1,7 @@
 // PrintReport: the print program started once per copy on the chosen printer, the default
-// printer switched and restored, the bounded wait for the printer.
+// printer switched and restored, the bounded wait for the printer; and a real print through the
+// tests' own CUPS daemon.
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +17,7 @@
 #include "core/diagnostics.h"
 #include "printing/report/main.h"
 #include "tests/printing/report/report_test_support.h"
+#include "tests/support/cups_daemon.h"
 
 using automation::Variant;
 namespace fsys = std::filesystem;
@@ -42,6 +45,14 @@ protected:
         shell::install(nullptr);
         config::clearSet();
         ::unsetenv("PRINT_RECORDER_LOG");
+    }
+
+    // A report file that exists, in the test's scratch folder.
+    std::string report(const std::string& name) {
+        const auto file = report_test::scratchFolder() / name;
+        fsys::create_directories(file.parent_path());
+        report_test::writeBytes(file, "<html></html>\r\n");
+        return file.string();
     }
 
     void print(const std::string& printer, std::int16_t copies, const std::string& file) {
@@ -72,9 +83,10 @@ protected:
 }  // namespace
 
 TEST_F(PrintReportTest, ThreeCopiesOnTheChosenPrinterThenTheDefaultComesBack) {
-    print("Laser", 3, "/tmp/my reports/factura 1.html");
+    const std::string file = report("my reports/factura 1.html");
+    print("Laser", 3, file);
     auto lines = recorded(3);
-    EXPECT_EQ(lines, std::vector<std::string>(3, "1\t/tmp/my reports/factura 1.html"));
+    EXPECT_EQ(lines, std::vector<std::string>(3, "1\t" + file));
     EXPECT_EQ(spooler_->defaultHistory(), (std::vector<std::string>{"Laser", "Office"}));
     EXPECT_EQ(spooler_->defaultPrinter(), "Office");
 }
@@ -82,20 +94,20 @@ TEST_F(PrintReportTest, ThreeCopiesOnTheChosenPrinterThenTheDefaultComesBack) {
 TEST_F(PrintReportTest, CopiesZeroPrintsOnceAndKeepsOneNegativePrintsNothing) {
     auto recorder = std::make_shared<shell::RecordingShell>();
     shell::install(recorder);
-    print("Office", 0, "a.html");
+    print("Office", 0, report("a.html"));
     EXPECT_EQ(recorder->started().size(), 1u);
     EXPECT_EQ(main_->get("NbrCopies"), Variant(std::int16_t{1}));
     EXPECT_TRUE(spooler_->defaultHistory().empty());  // already the default: not touched
 
     recorder->clear();
-    print("Office", -2, "a.html");
+    print("Office", -2, report("a.html"));
     EXPECT_TRUE(recorder->started().empty());
 }
 
 TEST_F(PrintReportTest, EmptyPrinterNameKeepsTheDefaultAndSetsItAgain) {
     auto recorder = std::make_shared<shell::RecordingShell>();
     shell::install(recorder);
-    print("", 1, "a.html");
+    print("", 1, report("a.html"));
     // The empty name changes nothing; the previous default is set again at the end.
     EXPECT_EQ(spooler_->defaultHistory(), std::vector<std::string>{"Office"});
     EXPECT_EQ(spooler_->defaultPrinter(), "Office");
@@ -105,12 +117,12 @@ TEST_F(PrintReportTest, WaitsWhileThePrinterIsBusyButNotForever) {
     auto recorder = std::make_shared<shell::RecordingShell>();
     shell::install(recorder);
     spooler_->scriptStatus("Laser", {print::printer_status::Printing, print::printer_status::Printing, 0});
-    print("Laser", 1, "a.html");
+    print("Laser", 1, report("a.html"));
     EXPECT_GE(spooler_->recordReads("Laser"), 3);
 
     spooler_->setStatus("Laser", print::printer_status::Paused);
     auto start = std::chrono::steady_clock::now();
-    print("Laser", 1, "a.html");
+    print("Laser", 1, report("a.html"));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(spooler_->defaultPrinter(), "Office");
 }
@@ -119,7 +131,7 @@ TEST_F(PrintReportTest, LaterFailuresAreSkippedAndTheDefaultIsStillRestored) {
     std::vector<std::string> logged;
     core::setDiagnosticSink([&](const std::string& line) { logged.push_back(line); });
     config::set("Brantly", "PrintProgram", (report_test::scratchFolder() / "no-such-program").string());
-    EXPECT_NO_THROW(print("Laser", 2, "a.html"));
+    EXPECT_NO_THROW(print("Laser", 2, report("a.html")));
     core::setDiagnosticSink({});
     EXPECT_EQ(spooler_->defaultPrinter(), "Office");
     EXPECT_TRUE(environment_.ui().messages().empty());
@@ -128,26 +140,71 @@ TEST_F(PrintReportTest, LaterFailuresAreSkippedAndTheDefaultIsStillRestored) {
     EXPECT_NE(logged[0].find("print program"), std::string::npos);
 }
 
-TEST_F(PrintReportTest, AnUnreachableSpoolerIsRaised) {
-    spooler_->failWith(print::spooler_error::ServerUnavailable);
-    EXPECT_THROW(print("Laser", 1, "a.html"), automation::AutomationError);
+TEST_F(PrintReportTest, AFileThatIsNotThereIsToldAndNothingStarts) {
+    auto recorder = std::make_shared<shell::RecordingShell>();
+    shell::install(recorder);
+    const std::string missing = (report_test::scratchFolder() / "never written.html").string();
+    print("Laser", 2, missing);
+    EXPECT_TRUE(recorder->started().empty());
+    EXPECT_TRUE(spooler_->defaultHistory().empty());
+    ASSERT_EQ(environment_.ui().messages().size(), 1u);
+    EXPECT_EQ(environment_.ui().messages()[0].text, "No se encontró el archivo '" + missing + "': no se imprimió nada");
+    EXPECT_EQ(environment_.ui().messages()[0].title, "Brantly");
 }
 
-TEST(PrintReportCups, SmokeAgainstARealDaemon) {
-    if (!print::CupsSpooler::serverAnswers()) GTEST_SKIP() << "no CUPS daemon answers";
+TEST_F(PrintReportTest, AnUnreachableSpoolerIsRaised) {
+    spooler_->failWith(print::spooler_error::ServerUnavailable);
+    EXPECT_THROW(print("Laser", 1, report("a.html")), automation::AutomationError);
+}
+
+// Against the tests' own CUPS daemon, with lp as the print program: it prints on the user's
+// default printer, which PrintReport makes the chosen one for the time of printing. The chosen
+// printer is stopped, so PrintReport waits for it (long enough for lp) and the job stays queued.
+TEST(PrintReportCups, AGeneratedReportReachesTheChosenPrintersQueue) {
+    constexpr const char* Lp = "/usr/bin/lp";
+    if (auto why = cups_test::use(report_test::scratchFolder() / "cups"); !why.empty()) GTEST_SKIP() << why;
+    if (!fsys::exists(Lp)) GTEST_SKIP() << "no print program " << Lp << " (package cups-client)";
     report_test::ReportEnvironment environment;
-    print::install(nullptr);
-    auto recorder = std::make_shared<shell::RecordingShell>();  // nothing reaches a real printer
-    shell::install(recorder);
-    config::set("Brantly", "PrinterWaitMilliseconds", "2000");
+    print::install(std::make_shared<print::CupsSpooler>());
+    config::set("Brantly", "PrintProgram", Lp);
+    config::set("Brantly", "PrinterWaitMilliseconds", "3000");
+
     auto main = std::make_shared<report::Main>();
-    // The current default as the printer: the user's default is never changed by the test.
-    const std::string before = print::current()->defaultPrinter();
-    main->put("objPrinterName", Variant(before));
-    main->put("NbrCopies", Variant(std::int16_t{2}));
-    main->callValues("PrintReport", {Variant("/tmp/smoke.html")});
-    EXPECT_EQ(recorder->started().size(), 2u);
-    EXPECT_EQ(print::current()->defaultPrinter(), before);
-    shell::install(nullptr);
+    auto database = report_test::openDatabase(report_test::databaseFrom(report_test::fixtureFolder() / "seed.sql"));
+    const auto output = report_test::scratchFolder() / "cups-report.html";
+    main->callValues("GenerateReport", {Variant(database), Variant("SELECT * FROM tvSales ORDER BY ID"),
+                                        Variant((report_test::fixtureFolder() / "group_sums" / "template.htm").string()),
+                                        Variant(output.string())});
+    main->put("objPrinterName", Variant("Informes"));
+    main->put("NbrCopies", Variant(std::int16_t{1}));
+    main->callValues("PrintReport", {Variant(output.string())});
+
+    EXPECT_TRUE(environment.ui().messages().empty());
+    EXPECT_EQ(print::current()->defaultPrinter(), "Oficina");  // restored
+    const auto jobs = print::current()->jobs("Informes");
+    ASSERT_EQ(jobs.size(), 1u);
+    char spooled[32];
+    std::snprintf(spooled, sizeof spooled, "d%05d-001", jobs[0].id);
+    EXPECT_EQ(report_test::readBytes(cups_test::spoolFolder() / spooled), report_test::readBytes(output));
+    EXPECT_TRUE(cups_test::jobTitles("Oficina").empty());
+    print::install(nullptr);
     config::clearSet();
+}
+
+TEST(PrintReportCups, NoPrintServiceIsToldInSpanish) {
+    report_test::ReportEnvironment environment;
+    print::install(std::make_shared<print::CupsSpooler>());
+    cupsSetServer((report_test::scratchFolder() / "no-daemon.sock").c_str());
+    auto main = std::make_shared<report::Main>();
+    main->put("objPrinterName", Variant("Informes"));
+    const auto file = report_test::scratchFolder() / "unprinted.html";
+    report_test::writeBytes(file, "<html></html>");
+    try {
+        main->callValues("PrintReport", {Variant(file.string())});
+        ADD_FAILURE() << "no error raised";
+    } catch (const automation::AutomationError& e) {
+        EXPECT_EQ(e.description(), print::UnreachableMessage);
+    }
+    cupsSetServer(nullptr);
+    print::install(nullptr);
 }

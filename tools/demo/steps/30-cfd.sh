@@ -13,8 +13,9 @@ cfd_step --db "$db" --set ModuleID=6 --set 'AllIDs=8001, 8002, 8004, 8005' --set
 cfd_step --db "$db" Orrick.clsMain RemoveDocNegativeItems 5 8004
 cfd_step --db "$db" Orrick.clsMain ValidData 5 8004
 cfd_step --db "$db" --set ModuleID=6 --set 'AllIDs=8004' Orrick.clsMain ExecuteFunction ProcessCFD
-# A credit note (it takes the client of its invoice) and a fee receipt from their own lists.
-cfd_step --db "$db" --set ModuleID=33 --set 'AllIDs=8101' Orrick.clsMain ExecuteFunction ProcessCFD
+# A credit note (it takes the client of its invoice) and a charge note, each under its own
+# kind, and a fee receipt from their own lists.
+cfd_step --db "$db" --set ModuleID=33 --set 'AllIDs=8101, 8102' Orrick.clsMain ExecuteFunction ProcessCFD
 cfd_step --db "$db" --set ModuleID=321 --set 'AllIDs=8201' Orrick.clsMain ExecuteFunction ProcessCFD
 if command -v sqlite3 >/dev/null; then
     # Playing the issuing process: one invoice refused, the credit note issued.

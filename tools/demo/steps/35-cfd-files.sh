@@ -49,7 +49,7 @@ files_step --db "$db" --set ModuleID=6 --set 'AllIDs=1200' Orrick.clsMain Execut
 # The waiting window (its clock runs without waiting here): A121 stays queued, so ten polls and
 # the question, which nobody answers; A122 was handed over and the server has issued it, so the
 # first poll pulls it back and the second fills its print template. The print program is started
-# only with a spooler, which the diagnostic log says is not there.
+# only with a spooler; without one the window says that the print service cannot be reached.
 files_step --db "$db" Orrick.clsMain OpenCFD 5 1201
 files_step --db "$db" Orrick.clsMain OpenCFD 5 1202
 printf -- '--- the printout of A122 ---\n'

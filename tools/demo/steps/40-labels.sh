@@ -19,7 +19,7 @@ printf -- '--- %s now holds %s pages ---\n' "$labels_printed" "$(tr -cd '\f' < "
 
 # A template that does not exist: a message box, nothing printed.
 step Tivoran.clsMain PrintBarCode "$work/missing-label.txt" 1 "@db:$work/host.db" "tvClientOrdersItems"
-# A database file that does not exist: nothing at all.
+# A database file that does not exist: a message box, nothing printed.
 step Tivoran.clsMain PrintBarCode2 "$labels_template" 1 "$work/no-such.db" "tvClientOrdersItems"
 
 unset ADDIN_TIVORAN_PRINTTOFILE CUPS_SERVER

@@ -12,6 +12,11 @@ step --db "$db" Orrick.clsMain GetRate MXN USD
 # and nothing is booked.
 step --db "$db" --set 'AllIDs=6001, 15' Orrick.clsMain ExecuteFunction InvoicePayment
 step --db "$db" --set 'AllIDs=6001' Orrick.clsMain ExecuteFunction InvoicePayment
+# Filled in through the driver: 35.00 pays the interest (a charge note), 100.00 the invoice; the
+# whole payment is one write.
+step --db "$db" --set 'AllIDs=6001' --fill frmInvoicePayment.txtAmount=135 \
+    --fill 'frmInvoicePayment.cboAccount=Cuenta de cheques demo' --fill frmInvoicePayment.dtpDateOperation=2026-12-10 \
+    --press frmInvoicePayment.cmdOK Orrick.clsMain ExecuteFunction InvoicePayment
 
 # E-wallet points and bulk prices: refusals, then the dialogs (closed unanswered).
 step --db "$db" --set ModuleID=6001 --set 'AllIDs=' Orrick.clsMain ExecuteFunction eWalletAddRemove

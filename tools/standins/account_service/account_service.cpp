@@ -31,6 +31,18 @@ struct AccountService::Impl {
     std::map<std::tuple<std::string, std::string, std::string>, int> documentIds;
     std::vector<Request> requests;
     std::string logFile;
+    int primaryStatus = 0;  // while not 0, the primary pages answer with it
+    std::string primaryBody;
+
+    // A primary page answered with the failure set by failPrimary; false when none is set.
+    bool answeredFailure(const httplib::Request& request, httplib::Response& response) {
+        std::lock_guard lock(mutex);
+        if (primaryStatus == 0) return false;
+        record(request);
+        response.status = primaryStatus;
+        response.set_content(primaryBody, "text/plain; charset=utf-8");
+        return true;
+    }
 
     // Writes the request down; the caller holds the lock.
     void record(const httplib::Request& request) {
@@ -82,7 +94,9 @@ AccountService::AccountService(std::map<std::string, std::string> answers) : imp
     impl_->answers = std::move(answers);
     Impl& impl = *impl_;
     auto both = [&impl](const std::string& page, httplib::Server::Handler handler) {
-        impl.server.Post("/" + page + ".aspx", handler);
+        impl.server.Post("/" + page + ".aspx", [&impl, handler](const auto& rq, auto& rs) {
+            if (!impl.answeredFailure(rq, rs)) handler(rq, rs);
+        });
         impl.server.Post("/cfd/" + page + ".asp", handler);
     };
     both("GetBusinessEntityInfo", [&impl](const auto& rq, auto& rs) { impl.answerSettings(rq, rs); });
@@ -116,6 +130,12 @@ std::string AccountService::address() const { return "http://127.0.0.1:" + std::
 void AccountService::setAnswer(const std::string& businessEntityId, std::string answer) {
     std::lock_guard lock(impl_->mutex);
     impl_->answers[businessEntityId] = std::move(answer);
+}
+
+void AccountService::failPrimary(int status, std::string body) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->primaryStatus = status;
+    impl_->primaryBody = std::move(body);
 }
 
 void AccountService::setLogFile(std::string path) {

@@ -41,6 +41,9 @@ public:
     std::string address() const;
 
     void setAnswer(const std::string& businessEntityId, std::string answer);
+    // From now on the primary pages ("/<Page>.aspx") answer with this HTTP status and body, as a
+    // failing server does; the fallback pages answer as before. Status 0 ends it.
+    void failPrimary(int status, std::string body = {});
     // Appends one line per request ("POST /path?query") to the file as it arrives.
     void setLogFile(std::string path);
     std::vector<Request> requests() const;

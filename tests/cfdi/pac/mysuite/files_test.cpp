@@ -5,6 +5,7 @@
 #include "cfdi/pac/mysuite/client.h"
 #include "core/base64.h"
 #include "platform/fs/file_io.h"
+#include "platform/runtime/codepage.h"
 #include "tests/cfdi/pac/mysuite/mysuite_fixture.h"
 #include "tests/cfdi/pac/mysuite/stamped_files.h"
 
@@ -107,6 +108,41 @@ TEST_F(FilesTest, SaveReplacesTheWholeFileAndRunsOnlyItsOwnReader) {
     mySuiteGuardarArchivo("HTML", base64(stampedXml(false)), *d);
     EXPECT_EQ(d->RespuestaCFDICadenaOriginal, "");
     EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(FilesTest, SavedFilesAreReadInTheirOwnEncoding) {
+    // A page as MySuite writes it: "Nº" with the ordinal sign, accented captions.
+    const std::string page =
+        "<html><head><meta charset=\"utf-8\"></head><body><table>\r\n"
+        "<tr><td><b>FECHA DE CERTIFICACIÓN:</b> 2014-03-04T15:06:10</td></tr>\r\n"
+        "<tr><td><b>Nº CERT. SAT:</b> 20001000000100003992</td></tr>\r\n"
+        "<tr><td><b>Nº CERT. EMISOR:</b> 30001000000100000800</td></tr>\r\n</table></body></html>";
+    // And the stamped XML with a receiver whose name is not ASCII.
+    std::string xml = stampedXml(false);
+    xml.replace(xml.find("<cfdi:Emisor"), 0, "<!-- Peñasco Cortés -->");
+    struct Case {
+        const char* encoding;
+        std::string pageBytes, xmlBytes;
+    };
+    const Case cases[] = {
+        {"UTF-8", page, xml},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + page, "\xEF\xBB\xBF" + xml},
+        {"Windows-1252", runtime::utf8ToCp1252(page), runtime::utf8ToCp1252(xml)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        auto d = stampedDocument("");
+        EXPECT_EQ(bytesText(mySuiteGuardarArchivo("HTML", base64(c.pageBytes), *d)), c.pageBytes);
+        EXPECT_EQ(d->RespuestaCFDINumSerieCertificadoSAT, "20001000000100003992");
+        EXPECT_EQ(d->RespuestaCFDINumSerieCertificadoEmisor, "30001000000100000800");
+        EXPECT_EQ(d->RespuestaCFDIFechaCertificacion, "2014-03-04T15:06:10");
+
+        auto fromXml = stampedDocument("");
+        mySuiteGuardarArchivo("XML", base64(c.xmlBytes), *fromXml);
+        EXPECT_EQ(fromXml->RespuestaCFDIFolioFiscal, Uuid);
+        EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messageTexts());
+        documents->clear();
+    }
 }
 
 TEST_F(FilesTest, SaveFailuresAreShownWithTheKind) {

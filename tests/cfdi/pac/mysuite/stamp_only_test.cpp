@@ -8,6 +8,7 @@
 #include "core/base64.h"
 #include "platform/config/config.h"
 #include "platform/fs/file_io.h"
+#include "platform/xml/document.h"
 #include "tests/cfdi/pac/mysuite/mysuite_fixture.h"
 #include "tests/cfdi/pac/mysuite/stamped_files.h"
 
@@ -127,6 +128,47 @@ TEST_F(StampOnlyTest, AStampedDocumentStaysStampedWhenItsFilesFail) {
     EXPECT_EQ(d->Folio, "101");
     EXPECT_EQ(d->RespuestaError, "Problema en la interpretación de la respuesta del servidor de CFD  (Error 4)");
     EXPECT_EQ(titles(), (std::vector<std::string>{"Error al momento de timbrar"}));
+}
+
+TEST_F(StampOnlyTest, TheStampedFileIsWellFormedOrItsFailureReported) {
+    const char* const Error4 = "Problema en la interpretación de la respuesta del servidor de CFD  (Error 4)";
+    struct Case {
+        const char* why;
+        std::string stamp;
+        bool written;
+    };
+    const Case cases[] = {
+        {"lower-case declaration", "<?xml version='1.0' encoding='utf-8'?>\r\n" + Stamp, true},
+        {"declaration after a byte-order mark", "\xEF\xBB\xBF<?XML version=\"1.0\" encoding=\"UTF-8\"?>" + Stamp, true},
+        {"no declaration", Stamp, true},
+        {"a stamp cut short", Stamp.substr(0, 60), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ui->clearRecords();
+        answerByTransaction(production,
+                            {{"TIMBRAR", {answerText({{{"Result", "true"}, {"TimeStamp", "2014-03-04T15:06:10"}},
+                                                      base64(c.stamp)})}}});
+        auto d = sampleDocument();
+        EXPECT_EQ(mySuiteSoloTimbrar(*d), 1);
+        EXPECT_EQ(d->CFDStatusID, 3) << "stamped by the PAC, whatever became of its file";
+        const auto file = documentFile(*d, "XML");
+        if (c.written) {
+            EXPECT_EQ(d->RespuestaError, "");
+            ASSERT_TRUE(std::filesystem::exists(file));
+            xml::Document written;
+            EXPECT_TRUE(written.load(file)) << written.parseError().describe();
+            EXPECT_EQ(fs::readFile(file).find("<?"), 0u) << "one declaration, at the start";
+            EXPECT_EQ(d->RespuestaCFDIFolioFiscal, Uuid);
+        } else {
+            EXPECT_EQ(d->RespuestaError, Error4);
+            EXPECT_FALSE(std::filesystem::exists(file));
+            EXPECT_EQ(titles(), (std::vector<std::string>{"Error al momento de timbrar"}));
+        }
+        documents->clear();
+        production.answerWith({});
+        std::filesystem::remove(file);
+    }
 }
 
 TEST_F(StampOnlyTest, InvalidDocumentIsNeverSent) {

@@ -54,10 +54,18 @@ TEST_F(TransportTest, TestModeGoesToTheTestAddress) {
     EXPECT_EQ(testService.received()[0].soapAction, "http://mysuite.example.test/schema/ws/RequestTransaction");
 }
 
-TEST_F(TransportTest, AnHttpErrorStatusStillGivesItsBody) {
+TEST_F(TransportTest, AFaultIsAnAnswerAnErrorPageIsNot) {
     production.answerWith([](const Received&) { return std::pair<int, std::string>{500, faultText("Server was unable")}; });
     EXPECT_EQ(mySuiteRequest("TIMBRAR", "", "", ""), faultText("Server was unable"));
     EXPECT_TRUE(messages().empty());
+
+    production.answerWith([](const Received&) {
+        return std::pair<int, std::string>{502, "<html><body>Bad Gateway</body></html>"};
+    });
+    EXPECT_EQ(mySuiteRequest("TIMBRAR", "", "", ""), "");
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].title, "Error del Webservice de MySuite");
+    EXPECT_NE(messages()[0].text.find("HTTP 502"), std::string::npos) << messages()[0].text;
 }
 
 TEST_F(TransportTest, TransportFailuresShowOneBoxAndGiveNothing) {

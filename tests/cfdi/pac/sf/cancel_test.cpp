@@ -96,6 +96,16 @@ TEST_F(CancelTest, MissingKeyFileSendsNothingAndFailsAtTheAnswer) {
         << "both shown whatever ShowMsg says";
 }
 
+TEST_F(CancelTest, ACancelRedirectedToPlainHttpIsNotSentThereNorTakenAsDone) {
+    service.redirect("Timbrado", service.plainAddress(false) + "/ws/services/Timbrado");
+    EXPECT_EQ(sfCancelar(*document), cfdi::pac::sf::SendFailed);
+    ASSERT_EQ(service.requests().size(), 1u) << "the key and its password went nowhere else";
+    EXPECT_EQ(service.requests()[0].path, "/prod/ws/services/Timbrado");
+    EXPECT_EQ(document->CFDStatusCancelledID, -1);
+    EXPECT_EQ(document->RespuestaError, "Problema al enviar al servidor de CFD  (Error 2)");
+    EXPECT_EQ(shownTitles(), (std::vector<std::string>{"Error del Webservice", "Error al momento de cancelar"}));
+}
+
 TEST_F(CancelTest, SoapFaultFailsAtTheAnswer) {
     service.answer("Timbrado", soapFault("Internal error"), 500);
     EXPECT_EQ(sfCancelar(*document), cfdi::pac::sf::AnswerFailed);

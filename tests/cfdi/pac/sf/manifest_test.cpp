@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "cfdi/model/host_services.h"
 #include "cfdi/operations.h"
 #include "cfdi/pac/sf/client.h"
@@ -83,24 +85,31 @@ TEST_F(ManifestTest, RefusedRequestWritesNothing) {
     EXPECT_EQ(cfdi::serviceAccount().pacPassword, "test-pass");
 }
 
-TEST_F(ManifestTest, RequestFailuresShowAnEmptyBox) {
+TEST_F(ManifestTest, RequestFailuresShowOneBox) {
     struct Case {
         const char* name;
         std::string rfc;
-        bool reachable;
+        std::function<void()> arrange;
+        std::string text;  // found in the message; "" for an empty message
     };
-    const Case cases[] = {{"unreachable service", "AAA010101AAA", false},
-                          {"an RFC that leaves the folder", "../AAA010101AAA", true}};
+    const Case cases[] = {
+        {"an RFC that leaves the folder", "../AAA010101AAA", [] {}, ""},
+        {"HTTP error page", "AAA010101AAA",
+         [this] { service.answer("Utilerias", "<html>Bad Gateway</html>", 502); }, "HTTP 502"},
+        {"unreachable service", "AAA010101AAA", [this] { serviceUnreachable(); }, "127.0.0.1"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!c.reachable) serviceUnreachable();
+        c.arrange();
         const std::size_t shown = messages().size();
         EXPECT_FALSE(cfdi::pac::sf::sfSolicitarManifiesto(issuer(c.rfc)));
         ASSERT_EQ(messages().size(), shown + 1);
         EXPECT_EQ(messages()[shown].title, ManifestTitle);
-        EXPECT_EQ(messages()[shown].text, "");
+        if (c.text.empty()) EXPECT_EQ(messages()[shown].text, "");
+        else EXPECT_NE(messages()[shown].text.find(c.text), std::string::npos) << messages()[shown].text;
     }
-    EXPECT_TRUE(service.requests().empty());
+    EXPECT_EQ(service.requests().size(), 1u) << "only the answered one";
+    EXPECT_FALSE(std::filesystem::exists(file("Manifiesto_AAA010101AAA.pdf")));
 }
 
 TEST_F(ManifestTest, RegistrationSignsTheSavedManifestWithTheFiel) {

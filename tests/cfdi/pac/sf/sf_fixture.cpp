@@ -5,6 +5,7 @@
 #include "cfdi/pac/sf/client.h"
 #include "cfdi/thread_state.h"
 #include "platform/config/config.h"
+#include "platform/http/request.h"
 #include "platform/xml/document.h"
 #include "tests/cfdi/model/sample_document.h"
 
@@ -15,6 +16,7 @@ using automation::Variant;
 void SfTest::SetUp() {
     SealTest::SetUp();
     service.reset();
+    http::setCaBundle(StandIn::certificateFile());
     cfdi::threadState() = {};
     config::set("Sellaro", "SFProductionAddress", service.address(false));
     config::set("Sellaro", "SFTestAddress", service.address(true));
@@ -53,6 +55,7 @@ void SfTest::SetUp() {
 void SfTest::TearDown() {
     cfdi::pac::sf::setDocumentFileSteps({});
     cfdi::threadState() = {};
+    http::setCaBundle({});
     SealTest::TearDown();
 }
 
@@ -63,7 +66,7 @@ std::shared_ptr<cfdi::model::Document> SfTest::sampleInvoice() {
 }
 
 void SfTest::serviceUnreachable() {
-    const std::string address = "http://127.0.0.1:" + std::to_string(refusedPort());
+    const std::string address = "https://127.0.0.1:" + std::to_string(refusedPort());
     config::set("Sellaro", "SFProductionAddress", address);
     config::set("Sellaro", "SFTestAddress", address);
 }

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "cfdi/pac/sf/client.h"
 #include "cfdi/thread_state.h"
 #include "core/base64.h"
+#include "core/utf8.h"
+#include "platform/config/config.h"
 #include "platform/fs/file_io.h"
 #include "platform/runtime/date.h"
 #include "tests/cfdi/pac/sf/sf_fixture.h"
@@ -150,8 +153,8 @@ TEST_F(StampTest, AnswersThatCannotBeReadGiveTheAnswerStageError) {
     };
     const Case cases[] = {
         {"refusal without a result record", stampAnswer(false, "500", "Usuario invalido", nullptr), 200},
-        {"SOAP fault", soapFault("java.lang.NullPointerException"), 500},
-        {"error page", "<html><body>Service Unavailable</body></html", 503},
+        {"SOAP fault, whatever its HTTP status", soapFault("java.lang.NullPointerException"), 500},
+        {"not XML", "<html><body>Listo</body></html", 200},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,13 +172,58 @@ TEST_F(StampTest, AnswersThatCannotBeReadGiveTheAnswerStageError) {
     }
 }
 
-TEST_F(StampTest, UnreachableServiceShowsTheWebServiceErrorThenTheAnswerStageError) {
-    serviceUnreachable();
+TEST_F(StampTest, NoAnswerFailsAtSendingAfterSayingWhy) {
+    const char* const Error2 = "Problema al enviar al servidor de CFD  (Error 2)";
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::string why;  // in the first message
+        std::size_t requests;
+    };
+    const Case cases[] = {
+        {"unreachable service", [this] { serviceUnreachable(); }, "127.0.0.1", 0},
+        {"HTTP error page", [this] { service.answer("Timbrado", "<html><body>Service Unavailable</body></html>", 503); },
+         "HTTP 503", 1},
+        {"address written http://",
+         [this] { config::set("Sellaro", "SFProductionAddress", service.plainAddress(false)); }, "HTTPS", 0},
+        {"redirect to http://",
+         [this] { service.redirect("Timbrado", service.plainAddress(false) + "/ws/services/Timbrado"); }, "redirección", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.reset();
+        calls.clear();
+        ui->clearRecords();
+        config::set("Sellaro", "SFProductionAddress", service.address(false));
+        c.arrange();
+        auto d = sampleInvoice();
+        EXPECT_EQ(sfTimbrar(*d), cfdi::pac::sf::SendFailed);
+        EXPECT_EQ(d->CFDStatusID, -1);
+        EXPECT_EQ(d->RespuestaError, Error2);
+        EXPECT_EQ(d->RespuestaCFDIFolioFiscal, "");
+        EXPECT_TRUE(calls.empty()) << "nothing stored, no number taken";
+        EXPECT_EQ(shownTitles(), (std::vector<std::string>{"Error del Webservice", "Error al momento de timbrar"}));
+        ASSERT_EQ(messages().size(), 2u);
+        EXPECT_NE(messages()[0].text.find(c.why), std::string::npos) << messages()[0].text;
+        EXPECT_EQ(messages()[1].text, Error2);
+        // Nothing reached the plain address: the requests carry the account's password.
+        EXPECT_EQ(service.requests().size(), c.requests);
+    }
+}
+
+TEST_F(StampTest, TheCfdiTravelsAsItsUtf8Bytes) {
+    StampResult result;
+    result.cfdiTimbrado = core::encodeTextBase64("<x/>");
+    service.answer("Timbrado", stampAnswer(false, "200", "", &result));
     auto d = sampleInvoice();
-    EXPECT_EQ(sfTimbrar(*d), cfdi::pac::sf::AnswerFailed);
-    EXPECT_EQ(d->RespuestaMySuiteXML, "");
-    EXPECT_EQ(shownTitles(), (std::vector<std::string>{"Error del Webservice", "Error al momento de timbrar"}));
-    EXPECT_EQ(messages()[1].text, Error4);
+    d->NombreReceptor = "Peñasco Cortés";
+    ASSERT_EQ(sfTimbrar(*d), cfdi::pac::sf::Done) << ::testing::PrintToString(messageTexts());
+    ASSERT_EQ(service.requests().size(), 1u);
+    const automation::Bytes bytes = core::decodeBase64ToBytes(requestValue(service.requests()[0].body, "cfdi"));
+    const std::string cfdi(bytes.begin(), bytes.end());
+    EXPECT_NE(cfdi.find("nombre=\"Peñasco Cort"), std::string::npos) << cfdi;
+    EXPECT_EQ(core::utf8::encode(core::utf8::decode(cfdi)), cfdi) << "well-formed UTF-8";
+    EXPECT_NE(cfdi.find(d->RespuestaCFDSello), std::string::npos);
 }
 
 TEST_F(StampTest, InvalidDocumentIsRefusedBeforeAnythingIsSent) {

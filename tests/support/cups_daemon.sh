@@ -1,0 +1,115 @@
+#!/bin/bash
+# The tests' own CUPS daemon: started once before the tests that print for real and stopped
+# after them (a CTest fixture). It listens on a socket in its own folder only, keeps its
+# configuration, queues and logs there, and has its own printers, each writing what it prints
+# to a file under out/ through a backend of its own:
+#
+#   Oficina      the daemon's default printer
+#   Etiquetas    labels printed through the driver
+#   Informes     reports; stopped, so that jobs wait in its queue
+#   EnEspera     stopped, for spooler tests that look at the queued job
+#   Reservada    stopped, never printed on
+#
+#   cups_daemon.sh start <folder>   writes <folder>/unavailable with the reason when the daemon
+#                                   cannot be started, and still succeeds, so that the tests
+#                                   skip saying why
+#   cups_daemon.sh stop <folder>
+set -u
+action=${1:?start or stop}
+root=${2:?folder}
+daemon=/usr/sbin/cupsd
+
+stop() {
+  [ -f "$root/cupsd.pid" ] || return 0
+  local pid
+  pid=$(cat "$root/cupsd.pid")
+  rm -f "$root/cupsd.pid"
+  kill "$pid" 2>/dev/null || return 0
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
+  kill -KILL "$pid" 2>/dev/null
+  return 0
+}
+
+unavailable() {
+  echo "$1" > "$root/unavailable"
+  echo "CUPS daemon not started: $1"
+  exit 0
+}
+
+if [ "$action" = stop ]; then
+  stop
+  exit 0
+fi
+
+stop
+rm -rf "$root"
+mkdir -p "$root"/{spool,cache,state,log,tmp,out,bin/backend}
+[ -x "$daemon" ] || unavailable "no CUPS daemon program ($daemon); make deps installs it (package cups-daemon)"
+
+# The daemon runs helpers from its own program folder; only the backend is its own.
+ln -s /usr/lib/cups/daemon "$root/bin/daemon"
+ln -s /usr/lib/cups/filter "$root/bin/filter"
+cat > "$root/bin/backend/tofile" <<'BACKEND'
+#!/bin/sh
+# A printer that writes each job, as it was sent, at the end of the file its address names
+# (tofile:/path). Without arguments it lists no devices.
+[ $# -eq 0 ] && exit 0
+out="${DEVICE_URI#tofile:}"
+if [ -n "${6:-}" ]; then cat "$6" >> "$out"; else cat >> "$out"; fi
+BACKEND
+# Only the owner may run it: a daemon started as root then runs it as root as well, so it can
+# write wherever the build folder is.
+chmod 700 "$root/bin/backend/tofile"
+
+cat > "$root/cupsd.conf" <<CONF
+Listen $root/cups.sock
+LogLevel info
+WebInterface No
+Browsing No
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Location /admin>
+  Order allow,deny
+  Allow all
+</Location>
+CONF
+cat > "$root/cups-files.conf" <<CONF
+ServerRoot $root
+ServerBin $root/bin
+RequestRoot $root/spool
+CacheDir $root/cache
+StateDir $root/state
+TempDir $root/tmp
+ErrorLog $root/log/error_log
+AccessLog $root/log/access_log
+PageLog $root/log/page_log
+FileDevice Yes
+CONF
+{
+  printer() {  # name state default
+    local tag=Printer
+    [ "$3" = default ] && tag=DefaultPrinter
+    : > "$root/out/$1.txt"
+    printf '<%s %s>\nDeviceURI tofile:%s\nState %s\nAccepting Yes\nShared No\n</%s>\n' \
+      "$tag" "$1" "$root/out/$1.txt" "$2" "$tag"
+  }
+  printer Oficina Idle default
+  printer Etiquetas Idle no
+  printer Informes Stopped no
+  printer EnEspera Stopped no
+  printer Reservada Stopped no
+} > "$root/printers.conf"
+
+setsid "$daemon" -f -c "$root/cupsd.conf" -s "$root/cups-files.conf" \
+  < /dev/null > "$root/log/daemon.out" 2>&1 &
+echo $! > "$root/cupsd.pid"
+for _ in $(seq 100); do
+  [ -S "$root/cups.sock" ] && exit 0
+  kill -0 "$(cat "$root/cupsd.pid")" 2>/dev/null || break
+  sleep 0.1
+done
+reason=$(tail -n 3 "$root/log/daemon.out" "$root/log/error_log" 2>/dev/null | tr '\n' ' ')
+stop
+unavailable "the CUPS daemon did not start: $reason"

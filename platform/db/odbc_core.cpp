@@ -3,7 +3,6 @@
 #include <sqlext.h>
 
 #include <algorithm>
-#include <iostream>
 
 #include "platform/automation/error.h"
 #include "platform/db/dialect.h"

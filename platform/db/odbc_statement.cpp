@@ -1,7 +1,5 @@
 #include "platform/db/odbc_statement.h"
 
-#include <cstring>
-
 #include "platform/automation/error.h"
 #include "platform/db/errors.h"
 #include "platform/db/utf8.h"
@@ -107,7 +105,7 @@ Statement::~Statement() {
     if (h_ != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, h_);
 }
 
-void Statement::check(SQLRETURN rc, std::string_view) {
+void Statement::check(SQLRETURN rc) {
     if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA) return;
     automation::raise(errors::DatabaseError, diagnostics(SQL_HANDLE_STMT, h_));
 }
@@ -196,7 +194,7 @@ void Statement::execute(std::string_view sql, const std::vector<Variant>& params
     SQLFreeStmt(h_, SQL_RESET_PARAMS);
     bind(params);
     std::u16string text = toWide(sql);
-    check(SQLExecDirectW(h_, wide(text), static_cast<SQLINTEGER>(text.size())), sql);
+    check(SQLExecDirectW(h_, wide(text), static_cast<SQLINTEGER>(text.size())));
 }
 
 long Statement::rowCount() {

@@ -49,7 +49,7 @@ public:
     automation::Variant value(int index, FieldType type);
 
 private:
-    void check(SQLRETURN, std::string_view sql = {});
+    void check(SQLRETURN);  // raises the driver's diagnostics on a failure
     void bind(const std::vector<automation::Variant>& params);
 
     SQLHSTMT h_ = SQL_NULL_HSTMT;

@@ -55,6 +55,26 @@ std::string cancellationSummary(int toCancel) {
            " documentos que fueron timbrados y que no fueron ya cancelados todavia.";
 }
 
+// What one call changes of the thread's state for its own run (the kind turned into donation
+// receipts by the request checks, the selection narrowed to the documents to cancel, the Cancel
+// button's mark) is put back when the call ends, whichever way it ends, so that the next call
+// on the thread starts from what the host set.
+class CallValuesKept {
+public:
+    CallValuesKept() : documentTypeId_(hostContext().documentTypeId), allIds_(hostContext().allIds) {}
+    ~CallValuesKept() {
+        hostContext().documentTypeId = documentTypeId_;
+        hostContext().allIds = allIds_;
+        threadState().runCancelled = false;
+    }
+    CallValuesKept(const CallValuesKept&) = delete;
+    CallValuesKept& operator=(const CallValuesKept&) = delete;
+
+private:
+    std::int32_t documentTypeId_;
+    std::string allIds_;
+};
+
 void showError(const std::exception& e, const char* title) {
     const auto* automationError = dynamic_cast<const automation::AutomationError*>(&e);
     ui::messageBox(automationError ? automationError->description() : std::string(e.what()), ui::Buttons::OK,
@@ -64,6 +84,7 @@ void showError(const std::exception& e, const char* title) {
 }  // namespace
 
 void timbrar() {
+    const CallValuesKept kept;
     if (!validateRequest(Request::Stamping)) return;
     if (!checkCertificateExpiry()) return;
     loadAfterProcessOptions();
@@ -73,6 +94,7 @@ void timbrar() {
 }
 
 void cancelarYTimbrar() {
+    const CallValuesKept kept;
     if (!validateRequest(Request::Stamping)) return;
     if (!checkCertificateExpiry()) return;
     auto documents = loadSelection();
@@ -113,6 +135,7 @@ void cancelarYTimbrar() {
 }
 
 void mostrarError() {
+    const CallValuesKept kept;
     if (!validateRequest(Request::ErrorDisplay)) return;
     const std::int32_t id = core::parseSelection(hostContext().allIds)->front();
     auto rs = hostConnection()->openRecordset("SELECT * FROM [" + getDocumentTableName() + "] WHERE [" +
@@ -138,6 +161,7 @@ void mostrarError() {
 }
 
 void enviarCFDPorMail() {
+    const CallValuesKept kept;
     if (!validateRequest(Request::Mailing)) return;
     auto documents = loadSelection();
     std::string notProcessed, failed;
@@ -154,6 +178,7 @@ void enviarCFDPorMail() {
 }
 
 void abrirDocumento(const std::string& fileExtension) {
+    const CallValuesKept kept;
     try {
         if (!validateRequest(Request::Opening)) return;
         auto documents = loadSelection();
@@ -172,6 +197,7 @@ void abrirDocumento(const std::string& fileExtension) {
 }
 
 bool sfGenerarManifiesto(automation::Args& issuer) {
+    const CallValuesKept kept;
     try {
         if (!validateRequest(Request::ManifestRequest)) return false;
         return runOperation(hooks::SFSolicitarManifiesto, issuer).toBool();
@@ -182,6 +208,7 @@ bool sfGenerarManifiesto(automation::Args& issuer) {
 }
 
 bool sfEnviarManifiesto() {
+    const CallValuesKept kept;
     try {
         if (!validateRequest(Request::ManifestRegistration)) return false;
         return runOperation(hooks::SFRegistrarManifiesto).toBool();
@@ -192,6 +219,7 @@ bool sfEnviarManifiesto() {
 }
 
 void executeFunction(const std::string& functionName) {
+    const CallValuesKept kept;
     threadState().runCancelled = false;
     if (functionName == "ProcessCFD") timbrar();
     else if (functionName == "ShowCFDErrorMessage") mostrarError();

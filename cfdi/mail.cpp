@@ -28,7 +28,7 @@ std::string getMailParameter(std::string_view condition, std::string_view field)
     }
 }
 
-void outlookSendMail(std::string_view action, const std::string& to, const std::string& subject,
+bool outlookSendMail(std::string_view action, const std::string& to, const std::string& subject,
                      const std::string& body, std::string_view attachments, bool isHtml) {
     try {
         mail::Message message;
@@ -46,15 +46,20 @@ void outlookSendMail(std::string_view action, const std::string& to, const std::
                 start = end + 1;
             }
         }
-        if (action == "Send")
+        if (action == "Send") {
             mail::current()->send(message);
-        else if (action == "Open")
+            return true;
+        }
+        if (action == "Open") {
             mail::current()->display(message);
+            return true;
+        }
     } catch (const automation::AutomationError& e) {
         ui::messageBox(e.description(), ui::Buttons::OK, ui::Icon::Information, "OpenOutlook");
     } catch (const std::exception& e) {
         ui::messageBox(e.what(), ui::Buttons::OK, ui::Icon::Information, "OpenOutlook");
     }
+    return false;
 }
 
 }  // namespace cfdi

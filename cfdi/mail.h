@@ -14,8 +14,8 @@ std::string getMailParameter(std::string_view condition, std::string_view field)
 // ("Open"); any other action does neither. `attachments` are full paths separated by ";". Any
 // failure (an attachment that does not exist, an empty entry in the list, a refused address,
 // no mail program) is shown with its description under the title "OpenOutlook"; nothing is
-// raised and nothing is handed on.
-void outlookSendMail(std::string_view action, const std::string& to, const std::string& subject,
+// raised. True when the mail was handed to the mail program.
+bool outlookSendMail(std::string_view action, const std::string& to, const std::string& subject,
                      const std::string& body, std::string_view attachments, bool isHtml);
 
 }  // namespace cfdi

@@ -12,6 +12,7 @@
 #include "operations/selection.h"
 #include "platform/http/form.h"
 #include "platform/http/request.h"
+#include "platform/xml/escape.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/ui.h"
 
@@ -23,25 +24,12 @@ using automation::Variant;
 
 constexpr const char* Title = "Orden de compra";
 
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 // Every column of the current row as an element of its name holding the value's text.
 std::string columnElements(const db::Recordset& row) {
     std::string out;
     for (std::size_t column = 0; column < row.fieldCount(); ++column) {
         const std::string& name = row.field(column).name;
-        out += "<" + name + ">" + escaped(row.value(column).textOr()) + "</" + name + ">";
+        out += "<" + name + ">" + xml::escapeText(row.value(column).textOr()) + "</" + name + ">";
     }
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include "core/base64.h"
 #include "platform/automation/error.h"
+#include "platform/xml/escape.h"
 
 namespace cfd::files {
 
@@ -23,20 +24,6 @@ std::optional<std::string> selectedText(const xml::Document& document, std::stri
     return std::nullopt;
 }
 
-// A configured value inside a double-quoted attribute.
-std::string attributeText(std::string_view value) {
-    std::string out;
-    for (char c : value) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string kindDigit(std::string_view fileType) {
     if (fileType == "XML") return "1";
     if (fileType == "HTML") return "2";
@@ -52,7 +39,7 @@ std::string buildGetDocumentRequest(std::string_view schemaNamespace, const GetD
         "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
         "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
         "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><RequestTransaction xmlns=\"" +
-        attributeText(schemaNamespace) +
+        xml::escapeText(schemaNamespace) +
         "\"><Requestor/><Transaction/><Country>MX</Country><Entity/><User/><UserName/><Data1/><Data2/><Data3/>"
         "</RequestTransaction></soap:Body></soap:Envelope>");
     xml::Node operation = document.node().selectSingleNode("/soap:Envelope/soap:Body/RequestTransaction");

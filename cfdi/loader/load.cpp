@@ -1,5 +1,6 @@
 // clsDocuments.Load: one document per selected host document, filled from the host's CFD views.
-// Any failure ends the load with a message; what was loaded until then stays in the collection.
+// A document whose filling fails leaves the collection with its message, so that nothing half
+// loaded is ever stamped; the others load on. Any other failure ends the load with a message.
 
 #include "cfdi/loader/load.h"
 
@@ -94,6 +95,17 @@ void setIdentity(const LoadState& state, Document& d, bool getDocumentId) {
     d.DocumentTypeID = state.documentTypeId;
 }
 
+void fillDocument(LoadState& state, Document& document, db::Recordset& bankQuery, bool getDocumentId) {
+    setIdentity(state, document, getDocumentId);
+    setStoredAndIssuerFields(state, document, bankQuery);
+    bankQuery.close();
+    setReceiverAndTotals(state, document);
+    setExtensionFields(state, document);
+    if (state.cascadingDiscounts) readDocumentDiscounts(state, document);
+    const NegativePools pools = readItems(state, document);
+    settleDiscounts(state, document, pools);
+}
+
 void loadDocuments(model::Documents& documents, std::int16_t documentTypeId, const automation::Variant& ids,
                    const automation::Variant& versionZvk, bool getDocumentId) {
     LoadState state;
@@ -118,21 +130,21 @@ void loadDocuments(model::Documents& documents, std::int16_t documentTypeId, con
 
     long counter = 0;
     while (!state.header->eof()) {
+        const std::string hostId = state.header->value("DocumentID").toText();
         auto bankQuery = openBankAccounts(state);
-        auto document = documents.add("ID" + state.header->value("DocumentID").toText());
+        auto document = documents.add("ID" + hostId);
         ++counter;
         showProcessText("Documento " + std::to_string(counter) + " de " + std::to_string(count));
         model::showProcessStep(static_cast<int>(counter));
         ui::doEvents();
 
-        setIdentity(state, *document, getDocumentId);
-        setStoredAndIssuerFields(state, *document, *bankQuery);
-        bankQuery->close();
-        setReceiverAndTotals(state, *document);
-        setExtensionFields(state, *document);
-        if (state.cascadingDiscounts) readDocumentDiscounts(state, *document);
-        const NegativePools pools = readItems(state, *document);
-        settleDiscounts(state, *document, pools);
+        try {
+            fillDocument(state, *document, *bankQuery, getDocumentId);
+        } catch (const std::exception& failure) {
+            documents.remove(automation::Variant("ID" + hostId));
+            ui::messageBox("Documento " + hostId + ": " + automation::describeFailure(failure), ui::Buttons::OK,
+                           ui::Icon::Information, "Carga de documentos");
+        }
         state.header->moveNext();
     }
 }

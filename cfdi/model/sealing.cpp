@@ -8,6 +8,7 @@
 #include "cfdi/model/document.h"
 #include "cfdi/model/host_services.h"
 #include "cfdi/model/seal_materials.h"
+#include "cfdi/model/stamp_rules.h"
 #include "core/utf8.h"
 #include "platform/automation/error.h"
 #include "platform/crypto/seal.h"
@@ -154,6 +155,7 @@ std::string Document::convertirXmlAnexo20(const std::string& xmlText) {
         sealedTotal_ = root.getAttribute("total").value_or("");
         return dom.xml();
     } catch (const std::exception& e) {
+        lastSealFailure() = describe(e);
         ui::messageBox(describe(e), ui::Buttons::OK, ui::Icon::Information, "Error al generar Anexo20");
         return {};
     }

@@ -6,7 +6,13 @@
 #include "cfdi/operations.h"
 #include "cfdi/print_cfd.h"
 #include "cfdi/settings.h"
+#include "cfdi/model/stamp_rules.h"
+#include "cfdi/run/document_tables.h"
 #include "cfdi/run/html_to_pdf.h"
+#include "cfdi/thread_state.h"
+#include "core/base64.h"
+#include "platform/db/recordset.h"
+#include "platform/fs/file_io.h"
 #include "cfdi/run/pac_dispatch.h"
 #include "core/shell_open.h"
 #include "platform/automation/error.h"
@@ -17,6 +23,40 @@ namespace cfdi::run {
 namespace {
 
 bool fileThere(const std::string& path) { return std::filesystem::is_regular_file(path); }
+
+// The stamped XML as the host keeps it beside the stamp (the older layout's CFD row); "" when
+// there is none.
+std::string storedStampedXml(const model::Document& document) {
+    db::Connection* conn = hostConnection();
+    if (!conn) return {};
+    const DocumentTables tables = documentTables(hostContext().dataStructureVersion, document.DocumentTypeID);
+    auto row = conn->openRecordset(tables.cfdRowQuery + std::to_string(hostDocumentId(document.DocumentID)),
+                                   db::CursorKind::ForwardOnly, db::LockKind::ReadOnly);
+    std::string xml;
+    if (!row->eof() && row->hasField("CFDFileXML")) xml = row->value("CFDFileXML").textOr("");
+    row->close();
+    return xml;
+}
+
+// A stamped document's XML comes back from where its stamp lives, never from a new stamp: the
+// stamp in memory, the host's copy, or the file service of the PAC that stamped it.
+void restoreStampedXml(const std::string& file, model::Document& document) {
+    if (!document.RespuestaArchivoXML.empty()) {
+        fs::writeBytes(file, core::decodeBase64ToBytes(document.RespuestaArchivoXML));
+        return;
+    }
+    const std::string stored = storedStampedXml(document);
+    if (!stored.empty()) {
+        fs::writeFile(file, stored);
+        return;
+    }
+    if (document.PAC == 1 || document.PAC == 3) {
+        const auto& download = pacClients().mySuiteObtenerArchivo;
+        if (!download)
+            throw automation::AutomationError(OperationNotAvailable, "La operación MySuiteObtenerArchivo no está disponible");
+        download("XML", document);
+    }
+}
 
 // The desktop opener has no working folder to resolve a bare name against: the full path goes.
 void open(const std::string& folder, const std::string& name) { core::shellOpen("OPEN", folder + name, {}, folder, 1); }
@@ -41,8 +81,11 @@ void openDocumentFile(const std::string& fileExtension, model::Document& documen
         createDocumentFile(fileExtension, document);
     }
     if (!fileThere(folder + name)) {
-        ui::messageBox("No se pudo abrir el archivo '" + folder + name + "'", ui::Buttons::OK, ui::Icon::Information,
-                       "Abrir Documento");
+        std::string text = "No se pudo abrir el archivo '" + folder + name + "'";
+        if (fileExtension == "XML" && model::isStamped(document))
+            text += ". El documento ya está timbrado (UUID " + document.RespuestaCFDIFolioFiscal +
+                    ") y no se vuelve a timbrar para recuperar su XML.";
+        ui::messageBox(text, ui::Buttons::OK, ui::Icon::Information, "Abrir Documento");
         return;
     }
     open(folder, name);
@@ -50,8 +93,7 @@ void openDocumentFile(const std::string& fileExtension, model::Document& documen
 
 void createDocumentFile(const std::string& fileExtension, model::Document& document) {
     if (fileExtension == "XML") {
-        if (document.PAC == 2) callPacClient(pacClients().sfTimbrar, "SFTimbrar", document);
-        else if (document.PAC == 3) callPacClient(pacClients().mySuiteSoloTimbrar, "MySuiteSoloTimbrar", document);
+        restoreStampedXml(getCFDDocumentsFolder() + buildCFDFileName(document.DocumentID, "XML"), document);
     } else if (fileExtension == "PDF") {
         const std::string base = getCFDDocumentsFolder() + buildCFDFileName(document.DocumentID, "");
         if (!fileThere(base + "HTML")) printCFD(document, "JustCreate");

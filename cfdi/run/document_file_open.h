@@ -13,8 +13,10 @@ namespace cfdi::run {
 // "Abrir Documento".
 void openDocumentFile(const std::string& fileExtension, model::Document& document);
 
-// The local ways to re-create a file: the XML by sending the document to its PAC again (2 and 3
-// only), the HTML from the print template, the PDF from the HTML (written first when missing).
+// The local ways to re-create a file: the XML from where the stamp lives (the stamped XML in
+// memory, the host's copy beside the stamp, or MySuite's file service for what MySuite
+// stamped), never by a new stamp; the HTML from the print template; the PDF from the HTML
+// (written first when missing).
 void createDocumentFile(const std::string& fileExtension, model::Document& document);
 
 }  // namespace cfdi::run

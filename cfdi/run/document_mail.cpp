@@ -97,8 +97,7 @@ bool sendByMail(const model::Document& d, bool forceSend) {
     }
     if (subject.empty()) subject = "Envio de comprobante fiscal digital";
     const char* action = parameterText("CFDSendMail") == "1" ? "Send" : "Open";
-    outlookSendMail(action, customer.email, subject, body, attachments, false);
-    return true;
+    return outlookSendMail(action, customer.email, subject, body, attachments, false);
 }
 
 void reportErrorByMail(const model::Document& d) {

@@ -1,5 +1,6 @@
 #include "cfdi/run/numbering.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,42 +20,41 @@ namespace {
 
 using automation::Variant;
 
+// Every number of the kind and series is read and the largest numeric one wins: numbers are
+// text columns, and neither an ordering on the text nor one on a padded form is safe for them
+// (after "9" and "10" a text ordering gives "9").
 struct FolioSearch {
     std::string statement;
     std::string seriesColumn;
-    std::string ordering;
     bool invoiceKind = false;  // subject to the ticket rule and the number mask
 };
 
 FolioSearch olderLayoutSearch(std::int32_t documentTypeId) {
-    const std::string invoiceOrder = " ORDER BY Format(InvoiceNumber, '0000000000') Desc";
-    const std::string noteOrder = " ORDER BY Format(CreditNoteNo, '0000000000') Desc";
-    const std::string receiptOrder = " ORDER BY Format(HonoraryNoteNumber, '0000000000') Desc";
     switch (documentTypeId) {
         case 5:
-            return {"SELECT Top 1 Format(InvoiceNumber,'0000000000') as Nbr FROM [tvInvoices] WHERE InvoiceNumber is not "
+            return {"SELECT InvoiceNumber as Nbr FROM [tvInvoices] WHERE InvoiceNumber is not "
                     "null and InvoiceNumber<>'Automático' AND [Deleted]=False AND Donation=0 ",
-                    "SeriesInvoiceNumber", invoiceOrder, true};
+                    "SeriesInvoiceNumber", true};
         case 6:
-            return {"SELECT Top 1 CreditNoteNo as Nbr FROM [tvCreditNotes] WHERE CreditNoteNo is not null and "
+            return {"SELECT CreditNoteNo as Nbr FROM [tvCreditNotes] WHERE CreditNoteNo is not null and "
                     "CreditNoteNo<>'Automático' AND TypeNote=0 AND [Deleted]=False ",
-                    "Serial", noteOrder};
+                    "Serial"};
         case 7:
-            return {"SELECT Top 1 CreditNoteNo as Nbr FROM [tvCreditNotes] WHERE CreditNoteNo is not null and "
+            return {"SELECT CreditNoteNo as Nbr FROM [tvCreditNotes] WHERE CreditNoteNo is not null and "
                     "CreditNoteNo<>'Automático' AND TypeNote=1 AND [Deleted]=False ",
-                    "Serial", noteOrder};
+                    "Serial"};
         case 8:
-            return {"SELECT Top 1 HonoraryNoteNumber as Nbr FROM [tvHonoraryNotes] WHERE HonoraryNoteNumber is not "
+            return {"SELECT HonoraryNoteNumber as Nbr FROM [tvHonoraryNotes] WHERE HonoraryNoteNumber is not "
                     "null and HonoraryNoteNumber<>'Automático' AND DocType=1 AND [Deleted]=False ",
-                    "SeriesHonoraryNoteNumber", receiptOrder};
+                    "SeriesHonoraryNoteNumber"};
         case 9:
-            return {"SELECT Top 1 HonoraryNoteNumber as Nbr FROM [tvHonoraryNotes] WHERE HonoraryNoteNumber is not "
+            return {"SELECT HonoraryNoteNumber as Nbr FROM [tvHonoraryNotes] WHERE HonoraryNoteNumber is not "
                     "null and HonoraryNoteNumber<>'Automático' AND DocType<>1 AND [Deleted]=False ",
-                    "SeriesHonoraryNoteNumber", receiptOrder};
+                    "SeriesHonoraryNoteNumber"};
         case 10:
-            return {"SELECT Top 1 InvoiceNumber as Nbr FROM [tvInvoices] WHERE InvoiceNumber is not null and "
+            return {"SELECT InvoiceNumber as Nbr FROM [tvInvoices] WHERE InvoiceNumber is not null and "
                     "InvoiceNumber<>'Automático' AND [Deleted]=False AND Donation<>0 ",
-                    "SeriesInvoiceNumber", invoiceOrder, true};
+                    "SeriesInvoiceNumber", true};
         default:
             throw automation::AutomationError(automation::errors::InvalidCall,
                                               "Tipo de documento desconocido: " + std::to_string(documentTypeId));
@@ -83,8 +83,8 @@ std::string invoiceNumberMask() {
 std::string getNextFolio(const model::Document& document) {
     const std::int32_t typeId = hostContext().documentTypeId;
     const bool newer = hostContext().dataStructureVersion == NewerLayout;
-    FolioSearch search = newer ? FolioSearch{"SELECT Top 1 Folio as Nbr FROM [docDocument] WHERE [DeletedOn] is Null ",
-                                             "FolioPrefix", " ORDER BY Folio Desc"}
+    FolioSearch search = newer ? FolioSearch{"SELECT Folio as Nbr FROM [docDocument] WHERE [DeletedOn] is Null ",
+                                             "FolioPrefix"}
                                : olderLayoutSearch(typeId);
     std::string sql = search.statement;
     if (!newer && search.invoiceKind && core::isSwitchOn(getParameter("SameNumberForInvoiceAndNotes")))
@@ -97,13 +97,12 @@ std::string getNextFolio(const model::Document& document) {
         sql += " AND [" + search.seriesColumn + "]=?";
         params.emplace_back(document.Serial);
     }
-    sql += search.ordering;
 
     db::Connection* conn = hostConnection();
     if (!conn) throw automation::AutomationError(automation::errors::ObjectError, "No hay conexión con la base de datos");
     auto rows = conn->openRecordset(sql, db::CursorKind::ForwardOnly, db::LockKind::ReadOnly, params);
     double last = 0;
-    if (!rows->eof()) last = core::toNumber(Variant(rows->value("Nbr").textOr("")));
+    for (; !rows->eof(); rows->moveNext()) last = std::max(last, core::toNumber(Variant(rows->value("Nbr").textOr(""))));
     rows->close();
 
     const std::string mask = !newer && search.invoiceKind ? invoiceNumberMask() : std::string();

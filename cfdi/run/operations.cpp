@@ -38,6 +38,10 @@ void provideOperations() {
         saveDocument(d);
         return Variant();
     });
+    model::provideDocumentOperation("StoreStamp", [](model::Document& d, Args&) {
+        storeStamp(d);
+        return Variant();
+    });
     model::provideDocumentOperation("SetDocumentStatus", [](model::Document& d, Args&) {
         setDocumentStatus(d);
         return Variant();

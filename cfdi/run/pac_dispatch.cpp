@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "cfdi/account_settings.h"
 #include "cfdi/operations.h"
 #include "cfdi/thread_state.h"
 #include "platform/automation/error.h"
+#include "platform/ui/message_box.h"
 
 namespace cfdi::run {
 
@@ -16,6 +18,44 @@ std::int16_t call(const PacClient& client, const char* name, model::Document& do
 
 std::int32_t documentOrAccountPac(const model::Document& document) {
     return document.PAC >= 1 ? document.PAC : serviceAccount().pac;
+}
+
+// A cancellation works with the account of the document's own PAC; the run's account (and the
+// RFC that a stamp-only account puts in the host context) is back in place afterwards, so the
+// next document of the run goes out as the run's.
+class RunAccountKept {
+public:
+    RunAccountKept() : account_(serviceAccount()), rfc_(hostContext().rfc) {}
+    ~RunAccountKept() {
+        serviceAccount() = account_;
+        hostContext().rfc = rfc_;
+    }
+    RunAccountKept(const RunAccountKept&) = delete;
+    RunAccountKept& operator=(const RunAccountKept&) = delete;
+
+private:
+    ServiceAccount account_;
+    std::string rfc_;
+};
+
+// The stamp-only service has no cancellation of its own, and no other PAC can cancel what it
+// stamped: the document is left as it was.
+std::int16_t refuseStampOnlyCancellation(const model::Document& document) {
+    ui::messageBox("El documento " + std::to_string(document.DocumentID) +
+                       " fue timbrado con el servicio de solo timbrado de MySuite y debe cancelarse a través de ese "
+                       "PAC; no se envió a Solución Factible.",
+                   ui::Buttons::OK, ui::Icon::Information, "Error al momento de cancelar");
+    return 0;
+}
+
+// Solución Factible's own account, when the run's account is another PAC's.
+bool sfAccountLoaded(model::Document& document) {
+    if (serviceAccount().pac == 2) return true;
+    std::int16_t pac = 2;
+    if (loadPacAccount(pac)) return true;
+    document.CFDStatusCancelledID = -1;
+    document.RespuestaError = "No se pudo obtener la cuenta de Solución Factible para cancelar el documento";
+    return false;
 }
 
 }  // namespace
@@ -32,7 +72,10 @@ PacClients& pacClients() {
     return clients;
 }
 
-void resetPacClients() { pacClients() = PacClients{}; }
+void resetPacClients() {
+    pacClients() = PacClients{};
+    pacAccountLoader() = getBusinessEntityInfo;
+}
 
 std::int16_t verifyDocument(model::Document& document) {
     if (documentOrAccountPac(document) == 1) return call(pacClients().mySuiteVerificar, "MySuiteVerificar", document);
@@ -49,12 +92,23 @@ std::int16_t stampDocument(model::Document& document) {
 }
 
 std::optional<std::int16_t> cancelDocument(model::Document& document) {
-    switch (documentOrAccountPac(document)) {
+    const std::int32_t pac = documentOrAccountPac(document);
+    if (pac == 3) return refuseStampOnlyCancellation(document);
+    RunAccountKept runAccount;
+    switch (pac) {
         case 1: return call(pacClients().mySuiteCancelar, "MySuiteCancelar", document);
         case 2:
-        case 3: return call(pacClients().sfCancelar, "SFCancelar", document);
+            if (!sfAccountLoaded(document)) return std::int16_t{0};
+            return call(pacClients().sfCancelar, "SFCancelar", document);
         default: return std::nullopt;
     }
 }
+
+PacAccountLoader& pacAccountLoader() {
+    static PacAccountLoader loader = getBusinessEntityInfo;
+    return loader;
+}
+
+bool loadPacAccount(std::int16_t& pac) { return pacAccountLoader()(pac); }
 
 }  // namespace cfdi::run

@@ -22,7 +22,7 @@ struct PacClients {
     PacClient sfTimbrar;           // PAC 2
     PacClient mySuiteSoloTimbrar;  // PAC 3
     PacClient mySuiteCancelar;     // PAC 1
-    PacClient sfCancelar;          // PAC 2, and PAC 3, which has no cancel client of its own
+    PacClient sfCancelar;          // PAC 2 (a stamp-only document is never handed to it)
     // PAC 1: downloads the document's file of that extension ("XML", "PDF", "HTML").
     std::function<std::string(const std::string& extension, model::Document&)> mySuiteObtenerArchivo;
 };
@@ -35,7 +35,15 @@ std::int16_t verifyDocument(model::Document& document);
 // Always the account's PAC.
 std::int16_t stampDocument(model::Document& document);
 // The document's own PAC when it has one, else the account's; nullopt when no client serves it.
+// A stamp-only (PAC 3) document is refused with a message and left as it was. The cancellation
+// runs with that PAC's account, and the run's account is back in place afterwards.
 std::optional<std::int16_t> cancelDocument(model::Document& document);
+
+// Fills the thread's account settings with the credentials of that PAC (by default the
+// account service's GetBusinessEntityInfo); tests replace it.
+using PacAccountLoader = std::function<bool(std::int16_t& pac)>;
+PacAccountLoader& pacAccountLoader();
+bool loadPacAccount(std::int16_t& pac);
 
 // The named client, or the "not available" error.
 std::int16_t callPacClient(const PacClient& client, const char* name, model::Document& document);

@@ -31,6 +31,10 @@ struct Counts {
 
 bool hasCancellationDate(const model::Document& d) { return !d.CancelledOn.isEmptyOrNull(); }
 
+// A cancelled document, or one to be cancelled, never goes to the customer as a new one: a
+// cancellation retried without a date is cancelled all the same.
+bool filesGoOut(const model::Document& d) { return !hasCancellationDate(d) && d.CFDStatusCancelledID != Stamped; }
+
 // A failed cancellation is tried again even without a cancellation date.
 bool toBeCancelled(const model::Document& d) {
     if (hasCancellationDate(d)) return d.CFDStatusCancelledID != Stamped;
@@ -98,6 +102,7 @@ bool processDocuments(model::Documents& documents) {
                          std::to_string(d->DocumentID) + ") - " + d->NombreReceptor);
         ui::doEvents();
 
+        const bool cancelling = d->CFDStatusID == Stamped && toBeCancelled(*d);
         const std::int16_t outcome = outcomeOf(*d);
         if (outcome <= 0) {
             d->save();
@@ -105,11 +110,11 @@ bool processDocuments(model::Documents& documents) {
             d->setDocumentStatus();
         } else if (outcome == DoneNow) {
             d->save();
-            if (!hasCancellationDate(*d)) runServices().afterProcessOpenAndMail(*d);
+            if (!cancelling && filesGoOut(*d)) runServices().afterProcessOpenAndMail(*d);
             d->setDocumentStatus();
             ++counts.doneNow;
         } else if (outcome == DoneBefore) {
-            if (!hasCancellationDate(*d)) runServices().afterProcessOpenAndMail(*d);
+            if (filesGoOut(*d)) runServices().afterProcessOpenAndMail(*d);
             ++counts.doneBefore;
         }
 

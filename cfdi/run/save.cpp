@@ -6,6 +6,7 @@
 #include "cfdi/document_files.h"
 #include "cfdi/run/document_tables.h"
 #include "cfdi/thread_state.h"
+#include "core/base64.h"
 #include "core/data_access.h"
 #include "platform/automation/error.h"
 #include "platform/db/recordset.h"
@@ -62,6 +63,11 @@ void writeDocumentRow(db::Recordset& row, const model::Document& d) {
     row.setValue("Folio", textOrNull(d.Folio));
 }
 
+std::string stampedXmlText(const model::Document& d) {
+    const automation::Bytes bytes = core::decodeBase64ToBytes(d.RespuestaArchivoXML);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 void writeCfdRow(db::Recordset& row, const model::Document& d, std::int32_t key) {
     row.setValue("DocumentID", Variant(key));
     row.setValue("CFDSello", textOrNull(d.RespuestaCFDSello));
@@ -77,7 +83,11 @@ void writeCfdRow(db::Recordset& row, const model::Document& d, std::int32_t key)
     row.setValue("CFDICadenaOriginalCFDI", textOrNull(d.RespuestaCFDICadenaOriginal));
     row.setValue("CFDITimbreImage", textOrNull(d.RespuestaCFDITimbreImage));
     row.setValue("CFDIFechaExpedicion", textOrNull(d.RespuestaCFDIFechaExpedicion));
-    row.setValue("PAC", Variant(serviceAccount().pac));
+    // The PAC that stamped the document: its cancellation and its files go back there.
+    if (d.PAC >= 1) row.setValue("PAC", Variant(std::int32_t{d.PAC}));
+    // The older layout keeps the stamped XML beside the stamp, where a lost file is found again.
+    if (!d.RespuestaArchivoXML.empty() && core::recordsetHasField("CFDFileXML", &row))
+        row.setValue("CFDFileXML", Variant(stampedXmlText(d)));
 }
 
 void writeDisplayNumber(db::Connection& conn, const model::Document& d, std::int32_t key) {
@@ -115,6 +125,14 @@ void save(const model::Document& d) {
 }
 
 }  // namespace
+
+void storeStamp(const model::Document& document) {
+    db::Connection* conn = hostConnection();
+    if (!conn) throw automation::AutomationError(automation::errors::ObjectError, "No hay conexión con la base de datos");
+    db::Transaction transaction(*conn);
+    save(document);
+    transaction.commit();
+}
 
 void saveDocument(const model::Document& document) {
     try {

@@ -11,4 +11,8 @@ namespace cfdi::run {
 // leaving what earlier steps wrote.
 void saveDocument(const model::Document& document);
 
+// The same writes as one transaction, for a stamp just received: all of them or none, and a
+// failure raises to the caller (which keeps the PAC's answer) instead of being shown.
+void storeStamp(const model::Document& document);
+
 }  // namespace cfdi::run

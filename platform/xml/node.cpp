@@ -4,6 +4,7 @@
 
 #include "platform/xml/doc_state.h"
 #include "platform/xml/document.h"
+#include "platform/xml/escape.h"
 
 namespace xml {
 
@@ -151,15 +152,7 @@ void Node::setText(std::string_view text) {
 std::string Node::xml() const {
     if (!node_) raise("Object variable not set");
     if (ns_) {
-        std::string value = str(declarationOf(ns_)->href);
-        std::string escaped;
-        for (char c : value) {
-            if (c == '&') escaped += "&amp;";
-            else if (c == '<') escaped += "&lt;";
-            else if (c == '"') escaped += "&quot;";
-            else escaped += c;
-        }
-        return nodeName() + "=\"" + escaped + "\"";
+        return nodeName() + "=\"" + escapeText(str(declarationOf(ns_)->href)) + "\"";
     }
     if (raw(node_)->type == XML_DOCUMENT_NODE) return ownerDocument().xml();
     return detail::serialiseNode(raw(node_));

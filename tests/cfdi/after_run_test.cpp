@@ -119,8 +119,8 @@ TEST_F(AfterRunTest, MailTexts) {
 TEST_F(AfterRunTest, SendCarriesEveryAttachmentInOrder) {
     const auto a = scratch / "a.pdf", b = scratch / "b.xml", c = scratch / "c.html";
     for (const auto& f : {a, b, c}) writeFile(f, "x");
-    cfdi::outlookSendMail("Send", "cliente@example.com", "Factura", "Texto",
-                          a.string() + ";" + b.string() + ";" + c.string(), false);
+    EXPECT_TRUE(cfdi::outlookSendMail("Send", "cliente@example.com", "Factura", "Texto",
+                                      a.string() + ";" + b.string() + ";" + c.string(), false));
     ASSERT_EQ(mailer->sent().size(), 1u);
     const mail::Message m = mailer->sent()[0];
     EXPECT_EQ(m.to, "cliente@example.com");
@@ -134,23 +134,24 @@ TEST_F(AfterRunTest, SendCarriesEveryAttachmentInOrder) {
 }
 
 TEST_F(AfterRunTest, OpenShowsAnHtmlMail) {
-    cfdi::outlookSendMail("Open", "cliente@example.com", "Factura", "<b>Hola</b>", "", true);
+    EXPECT_TRUE(cfdi::outlookSendMail("Open", "cliente@example.com", "Factura", "<b>Hola</b>", "", true));
     ASSERT_EQ(mailer->displayed().size(), 1u);
     EXPECT_TRUE(mailer->displayed()[0].html);
     EXPECT_EQ(mailer->displayed()[0].body, "<b>Hola</b>");
     EXPECT_TRUE(mailer->displayed()[0].attachments.empty());
-    cfdi::outlookSendMail("Print", "cliente@example.com", "Factura", "", "", false);
+    EXPECT_FALSE(cfdi::outlookSendMail("Print", "cliente@example.com", "Factura", "", "", false));
     EXPECT_EQ(mailer->calls().size(), 1u);
 }
 
 TEST_F(AfterRunTest, FailuresAreShownAndNothingIsHandedOn) {
     const auto a = scratch / "a.pdf";
     writeFile(a, "x");
-    cfdi::outlookSendMail("Send", "cliente@example.com", "Factura", "", a.string() + ";", false);
-    cfdi::outlookSendMail("Send", "cliente@example.com", "Factura", "", (scratch / "missing.pdf").string(), false);
-    cfdi::outlookSendMail("Send", "no address", "Factura", "", "", false);
+    EXPECT_FALSE(cfdi::outlookSendMail("Send", "cliente@example.com", "Factura", "", a.string() + ";", false));
+    EXPECT_FALSE(
+        cfdi::outlookSendMail("Send", "cliente@example.com", "Factura", "", (scratch / "missing.pdf").string(), false));
+    EXPECT_FALSE(cfdi::outlookSendMail("Send", "no address", "Factura", "", "", false));
     mailer->failWith("no hay servidor");
-    cfdi::outlookSendMail("Open", "cliente@example.com", "Factura", "", "", false);
+    EXPECT_FALSE(cfdi::outlookSendMail("Open", "cliente@example.com", "Factura", "", "", false));
     EXPECT_TRUE(mailer->calls().empty());
     ASSERT_EQ(ui->messages().size(), 4u);
     for (const auto& m : ui->messages()) EXPECT_EQ(m.title, "OpenOutlook");

@@ -29,6 +29,7 @@ void EntryTest::SetUp() {
     cfdi::provideOperation(cfdi::hooks::ProcessDocuments, [this](automation::Args& a) {
         lastCollection = std::dynamic_pointer_cast<cfdi::model::Documents>(a.object(0));
         runs.push_back(lastCollection->records());
+        runSelections.push_back(cfdi::hostContext().allIds);
         return Variant(true);
     });
     cfdi::model::provideDocumentOperation("Save", [this](cfdi::model::Document& d, automation::Args&) {

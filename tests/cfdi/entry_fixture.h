@@ -37,6 +37,7 @@ protected:
     std::vector<LoadCall> loads;
     // The documents the batch run was given, and how many each collection held afterwards.
     std::vector<std::vector<std::shared_ptr<cfdi::model::Document>>> runs;
+    std::vector<std::string> runSelections;  // AllIDs as each run saw it
     std::shared_ptr<cfdi::model::Documents> lastCollection;
     std::vector<std::int32_t> saved;
     struct Mailed {

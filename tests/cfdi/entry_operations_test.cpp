@@ -237,7 +237,7 @@ TEST_F(StampingTest, CancelarYTimbrarSummaries) {
     const Variant earlier = Variant(runtime::fromCivil(2026, 1, 2));
     struct Case {
         std::vector<Stored> documents;
-        const char* allIdsAfter;
+        const char* allIdsInRun;
         const char* message;  // nullptr: no box
     };
     const Case cases[] = {
@@ -259,7 +259,8 @@ TEST_F(StampingTest, CancelarYTimbrarSummaries) {
         saved.clear();
         ui->clearRecords();
         cfdi::cancelarYTimbrar();
-        EXPECT_EQ(cfdi::hostContext().allIds, c.allIdsAfter);
+        EXPECT_EQ(runSelections.back(), c.allIdsInRun);
+        EXPECT_EQ(cfdi::hostContext().allIds, "45, 46, 47") << "the host's selection is back after the call";
         if (c.message) {
             EXPECT_EQ(shown(), (std::vector<Shown>{{"Cancelación de CFDI", c.message}}));
         } else {
@@ -282,7 +283,30 @@ TEST_F(StampingTest, CancelarYTimbrarLeavesHostIdsInTheSelection) {
         d->CancelledOn = Variant::null();
     });
     cfdi::cancelarYTimbrar();
-    EXPECT_EQ(cfdi::hostContext().allIds, "45");
+    EXPECT_EQ(runSelections.back(), "45");
+}
+
+// What one call changes for its run is back as the host set it when the call ends, so that a
+// later call on the thread does not take donation receipts for invoices or stop at once.
+TEST_F(StampingTest, ValuesChangedForOneRunAreRestoredWhenTheCallEnds) {
+    readyOlderLayout("2");
+    seed("INSERT INTO tvInvoices (InvoiceID, Ticket, Donation) VALUES (2, 0, 1)");
+    std::int32_t kindInRun = 0;
+    cfdi::provideOperation(cfdi::hooks::ProcessDocuments, [&](automation::Args&) {
+        kindInRun = cfdi::hostContext().documentTypeId;
+        cfdi::threadState().runCancelled = true;  // the Cancel button
+        return Variant(false);
+    });
+    for (const auto& call : {std::function<void()>(cfdi::timbrar), std::function<void()>([] {
+                                 cfdi::executeFunction("ProcessCFD");
+                             })}) {
+        cfdi::hostContext().documentTypeId = 5;
+        call();
+        EXPECT_EQ(kindInRun, 10);
+        EXPECT_EQ(cfdi::hostContext().documentTypeId, 5);
+        EXPECT_EQ(cfdi::hostContext().allIds, "2");
+        EXPECT_FALSE(cfdi::threadState().runCancelled);
+    }
 }
 
 class ErrorDisplayTest : public EntryTest {

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "cfdi/model/host_services.h"
+#include "cfdi/model/stamp_rules.h"
 #include "cfdi/pac/mysuite/answer.h"
 #include "cfdi/pac/mysuite/client.h"
 #include "cfdi/pac/mysuite/host.h"
@@ -76,11 +77,39 @@ void readStampAttributes(const std::string& stamp, model::Document& document) {
     }
 }
 
+// What identifies the stamp, read before it is stored: the stamp date, the next number, the
+// complement's attributes (the UUID among them) and the stamped CFDI (the complement spliced
+// into the sealed one, well-formed), which is given back.
+std::string takeStamp(const Answer& answer, const std::string& xml, model::Document& document) {
+    try {
+        document.RespuestaDateDocument = stampDate(answer.text(paths::TimeStamp));
+    } catch (const std::exception& failure) {
+        // A time stamp in another form leaves the date as it was; the stamp's own date is read below.
+        core::logSkippedFailure("MySuiteSoloTimbrar", failure);
+    }
+    document.Folio = document.getNextFolio();
+    std::string issued = document.FechaExpedicion;
+    replaceAll(issued, "T", " ");
+    document.RespuestaCFDIFechaExpedicion = issued;
+    document.RespuestaCFDINumSerieCertificadoEmisor = document.noCertificado;
+    // The complement is UTF-8 text, kept as such (the system's texts are UTF-8).
+    const automation::Bytes stampBytes = core::decodeBase64ToBytes(answer.text(paths::ResponseData1));
+    const std::string stamp = withoutDeclaration(std::string(stampBytes.begin(), stampBytes.end()));
+    readStampAttributes(stamp, document);
+    std::string spliced = xml;
+    replaceAll(spliced, "<cfdi:Complemento/>", "<cfdi:Complemento>" + stamp + "</cfdi:Complemento>");
+    requireWellFormed(spliced);
+    document.RespuestaArchivoXML = core::encodeBytesBase64(automation::Bytes(spliced.begin(), spliced.end()));
+    return spliced;
+}
+
+constexpr std::int32_t StampOnlyPac = 3;
+
 }  // namespace
 
 std::int16_t mySuiteSoloTimbrar(model::Document& document) {
+    if (model::refuseStampedDocument(document)) return 0;
     int stage = 0;
-    bool stamped = false;  // the PAC stamped it and the status 3 is stored
     try {
         const std::string invalid = document.validData();
         if (!invalid.empty()) {
@@ -93,7 +122,7 @@ std::int16_t mySuiteSoloTimbrar(model::Document& document) {
         host::setProcessMaximum(8);
         stage = 1;
         host::step(-1, "Timbrando - Formando XML...");
-        const std::string xml = document.getXml();
+        const std::string xml = model::sealedXml(document);
 
         stage = 2;
         host::step(5, "Timbrando - Enviando solicitud...");
@@ -114,29 +143,14 @@ std::int16_t mySuiteSoloTimbrar(model::Document& document) {
             return 0;
         }
 
-        document.RespuestaDateDocument = stampDate(answer.text(paths::TimeStamp));
-        document.CFDStatusID = 3;
-        document.RespuestaError.clear();
-        document.Folio = document.getNextFolio();
-        document.save();
-        stamped = true;
-
-        // The complement is UTF-8 text, kept as such (the system's texts are UTF-8).
-        const automation::Bytes stampBytes = core::decodeBase64ToBytes(answer.text(paths::ResponseData1));
-        const std::string stamp = withoutDeclaration(std::string(stampBytes.begin(), stampBytes.end()));
-        std::string spliced = xml;
-        replaceAll(spliced, "<cfdi:Complemento/>", "<cfdi:Complemento>" + stamp + "</cfdi:Complemento>");
-        requireWellFormed(spliced);
+        // From here on MySuite holds a stamp for this sale: it is kept whatever fails.
+        std::string spliced;
+        if (!model::keepStamp(document, StampOnlyPac, document.RespuestaMySuiteXML,
+                              [&] { spliced = takeStamp(answer, xml, document); }))
+            return 1;
 
         const std::string folder = model::documentsFolder();
         fs::writeFile(folder + model::buildCfdFileName(document.DocumentID, "XML"), spliced + "\r\n");
-        document.RespuestaArchivoXML = core::encodeBytesBase64(automation::Bytes(spliced.begin(), spliced.end()));
-
-        readStampAttributes(stamp, document);
-        std::string issued = document.FechaExpedicion;
-        replaceAll(issued, "T", " ");
-        document.RespuestaCFDIFechaExpedicion = issued;
-        document.RespuestaCFDINumSerieCertificadoEmisor = document.noCertificado;
         document.RespuestaCFDITimbreImage = "data:image/png;base64," + document.getQrCode();
         document.save();
 
@@ -147,16 +161,15 @@ std::int16_t mySuiteSoloTimbrar(model::Document& document) {
         host::step(8, "Timbrando - Documento timbrado con éxito");
         return 1;
     } catch (const std::exception& failure) {
-        const std::string message = stage == 0 ? automation::describeFailure(failure) : stageText(stage);
+        if (model::isStamped(document)) {
+            model::reportAfterStamp(document, failure, "Error al momento de timbrar");
+            return 1;
+        }
+        const bool sealFailed = dynamic_cast<const model::SealFailure*>(&failure) != nullptr;
+        const std::string message = stage == 0 || sealFailed ? automation::describeFailure(failure) : stageText(stage);
         if (stage != 0) core::logSkippedFailure("MySuiteSoloTimbrar", failure);
         document.RespuestaError = message;
         if (host::showMsg()) inform(message, "Error al momento de timbrar");
-        // A document the PAC has stamped stays stamped: marking it failed would have the next
-        // run stamp it again under a new folio while the first stamp stands.
-        if (stamped) {
-            document.CFDStatusID = 3;
-            return 1;
-        }
         document.CFDStatusID = -1;
         return static_cast<std::int16_t>(-stage);
     }

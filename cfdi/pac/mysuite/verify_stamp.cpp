@@ -1,6 +1,8 @@
 // The full invoicing service: whether a document was issued already, and stamping its native XML.
 
 #include "cfdi/model/host_services.h"
+#include "cfdi/model/stamp_rules.h"
+#include "cfdi/pac/mysuite/stamp_readers.h"
 #include "cfdi/pac/mysuite/answer.h"
 #include "cfdi/pac/mysuite/client.h"
 #include "cfdi/pac/mysuite/host.h"
@@ -46,6 +48,29 @@ void saveAnsweredFiles(const Answer& answer, model::Document& document, bool own
     else document.RespuestaArchivoHTML = bytesText(mySuiteGuardarArchivo("HTML", answer.text(paths::ResponseData2), document));
 }
 
+constexpr std::int32_t FullServicePac = 1;
+
+// What identifies the stamp, read before it is stored: MySuite's batch and serial, the issue
+// time stamp (one in another form leaves the date as it was) and, when the answer carries the
+// stamped CFDI, its stamp complement.
+void takeStampIdentity(const Answer& answer, model::Document& document) {
+    document.Serial = answer.text(paths::Batch);
+    document.Folio = answer.text(paths::Serial);
+    try {
+        document.RespuestaDateDocument = timeStampDate(answer.text(paths::IssuedTimeStamp));
+    } catch (const std::exception& failure) {
+        core::logSkippedFailure("MySuiteTimbrar", failure);
+    }
+    try {
+        std::string xml = bytesText(core::decodeBase64ToBytes(answer.text(paths::ResponseData1)));
+        std::erase_if(xml, [](char c) { return c == '\r' || c == '\n'; });
+        if (!xml.empty()) mySuiteLeerTimbreXML(xml, document);
+    } catch (const std::exception& failure) {
+        // The files written next read the stamp again.
+        core::logSkippedFailure("MySuiteTimbrar", failure);
+    }
+}
+
 }  // namespace
 
 std::int16_t mySuiteVerificar(model::Document& document) {
@@ -84,6 +109,7 @@ std::int16_t mySuiteVerificar(model::Document& document) {
         document.Folio = first("/DocsFoundBy/doc/serial");
         document.RespuestaDateDocument = timeStampDate(first("/DocsFoundBy/doc/issued"));
         document.CFDStatusID = 3;
+        document.PAC = FullServicePac;
         outcome = 1;
 
         host::step(3, "Verificando - Solicitando archivos...");
@@ -106,6 +132,7 @@ std::int16_t mySuiteVerificar(model::Document& document) {
 }
 
 std::int16_t mySuiteTimbrar(model::Document& document) {
+    if (model::refuseStampedDocument(document)) return 0;
     int stage = 0;
     try {
         const std::string invalid = document.validData();
@@ -131,13 +158,11 @@ std::int16_t mySuiteTimbrar(model::Document& document) {
         host::step(-1, "Timbrando - Procesando respuesta...");
         const Answer answer(document.RespuestaMySuiteXML);
         if (!answer.failed()) {
-            document.Serial = answer.text(paths::Batch);
-            document.Folio = answer.text(paths::Serial);
-            document.RespuestaDateDocument = timeStampDate(answer.text(paths::IssuedTimeStamp));
-            document.CFDStatusID = 3;
-            document.RespuestaError.clear();
+            // From here on MySuite holds a stamp for this sale: it is kept whatever fails.
+            if (!model::keepStamp(document, FullServicePac, document.RespuestaMySuiteXML,
+                                  [&] { takeStampIdentity(answer, document); }))
+                return 1;
             host::step(3, "Timbrando - Generando archivos...");
-            document.save();
             saveAnsweredFiles(answer, document, model::getParameter("CFDHTMLCustomFormat").textOr("") == "1");
             host::step(4, "Timbrando - Documento timbrado con éxito");
             return 1;
@@ -153,6 +178,10 @@ std::int16_t mySuiteTimbrar(model::Document& document) {
             inform(error, "Error al momento de timbrar (DocumentCFDID " + std::to_string(document.DocumentCFDID) + ")");
         return 0;
     } catch (const std::exception& failure) {
+        if (model::isStamped(document)) {
+            model::reportAfterStamp(document, failure, "Error al momento de timbrar");
+            return 1;
+        }
         const std::string message = stage == 0 ? automation::describeFailure(failure) : stampStageText(stage);
         // The stage text is what the user and the stored status see; the cause goes to the log.
         if (stage != 0) core::logSkippedFailure("MySuiteTimbrar", failure);

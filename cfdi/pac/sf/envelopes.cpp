@@ -3,33 +3,18 @@
 #include <string_view>
 
 #include "cfdi/pac/sf/service.h"
+#include "platform/xml/escape.h"
 
 namespace cfdi::pac::sf {
 
 namespace {
 
-std::string escaped(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string element(std::string_view name, std::string_view value) {
-    return "<" + std::string(name) + ">" + escaped(value) + "</" + std::string(name) + ">";
+    return "<" + std::string(name) + ">" + xml::escapeText(value) + "</" + std::string(name) + ">";
 }
 
 std::string typed(std::string_view name, std::string_view type, std::string_view value) {
-    return "<" + std::string(name) + " xsi:type=\"" + std::string(type) + "\">" + escaped(value) + "</" +
+    return "<" + std::string(name) + " xsi:type=\"" + std::string(type) + "\">" + xml::escapeText(value) + "</" +
            std::string(name) + ">";
 }
 
@@ -46,7 +31,7 @@ std::string encodedEnvelope(const std::string& operation, const std::string& ns,
            " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
            " soap:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\">"
            "<soap:Body><" +
-           operation + " xmlns=\"" + escaped(ns) + "\">" + children + "</" + operation +
+           operation + " xmlns=\"" + xml::escapeText(ns) + "\">" + children + "</" + operation +
            "></soap:Body></soap:Envelope>";
 }
 
@@ -58,7 +43,7 @@ std::string stampEnvelope(const Account& account, const std::string& cfdiBase64)
            " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
            " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
            "<soapenv:Body><timbrar xmlns=\"" +
-           escaped(stampingNamespace()) + "\">" + element("usuario", account.user) +
+           xml::escapeText(stampingNamespace()) + "\">" + element("usuario", account.user) +
            element("password", account.password) + element("cfdi", cfdiBase64) + element("zip", "false") +
            "</timbrar></soapenv:Body></soapenv:Envelope>";
 }

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "cfdi/model/host_services.h"
+#include "cfdi/model/stamp_rules.h"
 #include "cfdi/pac/sf/client.h"
 #include "cfdi/pac/sf/failure_texts.h"
 #include "cfdi/pac/sf/service.h"
@@ -19,42 +20,56 @@ namespace cfdi::pac::sf {
 namespace {
 
 constexpr const char* StampTitle = "Error al momento de timbrar";
+constexpr std::int32_t ServicePac = 2;
 
 enum class Phase { Validation, Xml, Send, Answer };
 
-// "yyyy-mm-ddThh:mm:ss" as a date and time: the date part, a blank and the time part.
-runtime::Date stampDate(const std::string& fechaTimbrado) {
+// "yyyy-mm-ddThh:mm:ss" as a date and time: the date part, a blank and the time part. A time
+// stamp in another form leaves the date as it was (the text itself is kept as the stamp date).
+void takeStampDate(model::Document& document, const std::string& fechaTimbrado) {
     const std::string text = fechaTimbrado.substr(0, 10) + " " + (fechaTimbrado.size() > 11 ? fechaTimbrado.substr(11) : "");
-    return automation::Variant(text).toDate();
+    try {
+        document.RespuestaDateDocument = automation::Variant(text).toDate();
+    } catch (const std::exception& failure) {
+        core::logSkippedFailure("SFTimbrar", failure);
+    }
 }
 
+// What identifies the stamp, read before it is stored; nothing else of the answer is needed
+// for that.
 void takeStamp(model::Document& document, const Answer& answer) {
     auto result = [&](std::string_view name) { return answer.field(Record::StampFirstResult, name); };
+    document.RespuestaCFDIFolioFiscal = result("uuid");
     const std::string fechaTimbrado = result("fechaTimbrado");
-    document.RespuestaDateDocument = stampDate(fechaTimbrado);
-    document.CFDStatusID = 3;
-    document.RespuestaError.clear();
+    document.RespuestaCFDIFechaCertificacion = fechaTimbrado;
+    document.RespuestaCFDINumSerieCertificadoSAT = result("certificadoSAT");
+    document.RespuestaCFDISelloDigitalSAT = result("selloSAT");
+    document.RespuestaArchivoXML = result("cfdiTimbrado");
     std::string issued = document.FechaExpedicion;
     std::replace(issued.begin(), issued.end(), 'T', ' ');
     document.RespuestaCFDIFechaExpedicion = issued;
-    document.RespuestaCFDICadenaOriginal = result("cadenaOriginal");
-    document.RespuestaCFDINumSerieCertificadoSAT = result("certificadoSAT");
-    document.RespuestaCFDIFechaCertificacion = fechaTimbrado;
-    document.RespuestaCFDITimbreImage = "data:image/gif;base64," + result("qrCode");
-    document.RespuestaCFDISelloDigitalSAT = result("selloSAT");
-    document.RespuestaCFDIFolioFiscal = result("uuid");
     document.RespuestaCFDINumSerieCertificadoEmisor = document.noCertificado;
     document.RespuestaCFDISelloDigitalEmisor = document.RespuestaCFDSello;
+    takeStampDate(document, fechaTimbrado);
     document.Folio = document.getNextFolio();
 }
 
+// The parts of the answer that only the printed forms use.
+void takePrintedParts(model::Document& document, const Answer& answer) {
+    document.RespuestaCFDICadenaOriginal = answer.field(Record::StampFirstResult, "cadenaOriginal");
+    document.RespuestaCFDITimbreImage = "data:image/gif;base64," + answer.field(Record::StampFirstResult, "qrCode");
+    document.save();
+}
+
 // The stamped CFDI and its printed forms, named after the stored document.
-void writeFiles(model::Document& document, const std::string& stampedBase64) {
-    const std::string folder = model::documentsFolder();
+void writeXmlFile(const model::Document& document) {
     const std::string xmlName = model::buildCfdFileName(document.DocumentID, "XML");
+    fs::writeBytes(model::documentsFolder() + xmlName, core::decodeBase64ToBytes(document.RespuestaArchivoXML));
+}
+
+void writePrintedForms(model::Document& document) {
+    const std::string folder = model::documentsFolder();
     const std::string base = model::buildCfdFileName(document.DocumentID, "");
-    fs::writeBytes(folder + xmlName, core::decodeBase64ToBytes(stampedBase64));
-    document.RespuestaArchivoXML = stampedBase64;
     progressValue(7);
     progressCaption("Timbrando - Generando archivos...");
     printHtml(document);
@@ -80,7 +95,11 @@ std::int16_t failed(model::Document& document, Phase phase, const std::exception
     std::string text;
     switch (phase) {
     case Phase::Validation: text = automation::describeFailure(failure); break;
-    case Phase::Xml: outcome = XmlFailed; text = texts::XmlFailed; break;
+    case Phase::Xml:
+        outcome = XmlFailed;
+        // A seal that failed is the document's error as it stands; anything else has the stage text.
+        text = dynamic_cast<const model::SealFailure*>(&failure) ? automation::describeFailure(failure) : texts::XmlFailed;
+        break;
     case Phase::Send: outcome = SendFailed; text = texts::SendFailed; break;
     case Phase::Answer: outcome = AnswerFailed; text = texts::AnswerFailed; break;
     }
@@ -94,8 +113,8 @@ std::int16_t failed(model::Document& document, Phase phase, const std::exception
 }  // namespace
 
 std::int16_t sfTimbrar(model::Document& document) {
+    if (model::refuseStampedDocument(document)) return NotDone;
     Phase phase = Phase::Validation;
-    std::string stampedBase64;
     try {
         const std::string invalid = document.validData();
         if (!invalid.empty()) {
@@ -108,9 +127,7 @@ std::int16_t sfTimbrar(model::Document& document) {
 
         phase = Phase::Xml;
         progressCaption("Timbrando - Formando XML...");
-        const std::string cfdi = document.getXml();
-        // Sealing has shown its own failure; nothing sealed must not reach the service.
-        if (cfdi.empty()) automation::raise(automation::errors::ObjectError, "El XML no pudo formarse");
+        const std::string cfdi = model::sealedXml(document);
         progressValue(5);
 
         phase = Phase::Send;
@@ -128,23 +145,16 @@ std::int16_t sfTimbrar(model::Document& document) {
         if (resultStatus != "200" && resultStatus != "307")
             return refused(document, answer.field(Record::StampFirstResult, "mensaje"));
 
-        stampedBase64 = answer.field(Record::StampFirstResult, "cfdiTimbrado");
-        takeStamp(document, answer);
-        document.save();
+        // From here on the service holds a stamp for this sale: it is kept whatever fails.
+        if (!model::keepStamp(document, ServicePac, document.RespuestaMySuiteXML, [&] { takeStamp(document, answer); }))
+            return Done;
+        writeXmlFile(document);
+        takePrintedParts(document, answer);
+        writePrintedForms(document);
     } catch (const std::exception& failure) {
-        return failed(document, phase, failure);
-    }
-
-    // The CFDI is stamped and stored from here on: a file that cannot be written must not turn
-    // it into a failure, or the next run would stamp the same document a second time.
-    try {
-        writeFiles(document, stampedBase64);
-    } catch (const std::exception& failure) {
-        // Recorded on the document and shown as the answer-stage error, as before, but the
-        // document stays stamped.
-        core::logSkippedFailure("SFTimbrar", failure);
-        document.RespuestaError = texts::AnswerFailed;
-        if (hostContext().showMsg) ui::inform(texts::AnswerFailed, StampTitle);
+        if (!model::isStamped(document)) return failed(document, phase, failure);
+        model::reportAfterStamp(document, failure, StampTitle);
+        return Done;
     }
     progressValue(8);
     progressCaption("Timbrando - Documento timbrado con éxito");

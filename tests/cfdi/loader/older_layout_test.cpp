@@ -352,7 +352,8 @@ TEST_F(OlderLayoutTest, SelectionWithoutRowsLoadsNothingQuietly) {
     EXPECT_EQ(processMaximum, -1);
 }
 
-// Each failure ends the load with one box titled "Carga de documentos"; `loaded` documents stay.
+// Each failure shows one box titled "Carga de documentos"; a document that fails leaves the
+// collection, the `loaded` ones stay.
 struct FailureCase {
     const char* name;
     std::function<void(OlderLayoutTest&)> prepare;
@@ -361,27 +362,27 @@ struct FailureCase {
     int loaded;
 };
 
-TEST_F(OlderLayoutTest, FailuresEndTheLoadWithAMessageAndKeepWhatWasLoaded) {
+TEST_F(OlderLayoutTest, FailuresShowAMessageAndKeepOnlyWholeDocuments) {
     const FailureCase cases[] = {
         {"ids that are not numbers", [](OlderLayoutTest& t) { t.addInvoice(100); }, 5, "1) OR (1=1", 0},
         {"empty selection", [](OlderLayoutTest&) {}, 5, "", 0},
         {"type without views", [](OlderLayoutTest& t) { t.addInvoice(100); }, 11, "1", 0},
-        {"range beyond 32 bits", [](OlderLayoutTest& t) { t.addInvoice(100); t.setParameter("CFDDocumentIDRange", Variant("2148")); }, 5, "1", 1},
+        {"range beyond 32 bits", [](OlderLayoutTest& t) { t.addInvoice(100); t.setParameter("CFDDocumentIDRange", Variant("2148")); }, 5, "1", 0},
         {"null voucher type on the second document",
          [](OlderLayoutTest& t) {
              t.addInvoice(100);
              t.addInvoice(100, {{"TipoDeComprobanteSAT", Variant::null()}});
          },
-         5, "1,2", 2},
+         5, "1,2", 1},
         {"null partialities flag",
-         [](OlderLayoutTest& t) { t.addInvoice(100, {{"FormOfPaymentPartialities", Variant::null()}}); }, 5, "1", 1},
+         [](OlderLayoutTest& t) { t.addInvoice(100, {{"FormOfPaymentPartialities", Variant::null()}}); }, 5, "1", 0},
         {"negative rate-0 line without positive base",
          [](OlderLayoutTest& t) {
              const long id = t.addInvoice(100);
              t.addLine(id, 1, 1, 100, 100, 16);
              t.addLine(id, 2, 1, -50, -50, 0);
          },
-         5, "1", 1},
+         5, "1", 0},
         {"null cascading setting",
          [](OlderLayoutTest& t) { t.addInvoice(100); t.setParameter("CascadingDiscountSumItem", Variant::null()); }, 5, "1", 0},
     };
@@ -398,33 +399,32 @@ TEST_F(OlderLayoutTest, FailuresEndTheLoadWithAMessageAndKeepWhatWasLoaded) {
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM tvInvoices").toLong(), 1);
 }
 
-TEST_F(OlderLayoutTest, FailingDocumentKeepsTheFieldsSetBeforeTheFailure) {
-    addInvoice(100);
-    const long second = addInvoice(100, {{"TipoDeComprobanteSAT", Variant::null()}});
+// A half-loaded document would be stamped with totals its lines do not carry: it leaves the
+// collection, and the documents before and after it load whole.
+TEST_F(OlderLayoutTest, AFailingDocumentLeavesTheCollectionAndTheOthersLoad) {
+    for (int i = 0; i < 3; ++i) addInvoice(100);
     addLine(1, 1, 1, 100, 100, 16);
-    addLine(second, 1, 1, 100, 100, 16);
-    auto documents = load(5, Variant("1,2"));
+    const long nullRate = addLine(2, 1, 1, 100, 100, 16);
+    db->conn().execute("UPDATE tvInvoicesItems SET VATPerc=NULL WHERE InvoiceItemID=" + std::to_string(nullRate));
+    addLine(3, 1, 1, 100, 100, 16);
+    auto documents = load(5, Variant("1,2,3"));
     ASSERT_EQ(documents->count(), 2);
-    auto first = documents->item(Variant("ID1"));
-    EXPECT_EQ(first->documentItems()->count(), 1);
-    EXPECT_DOUBLE_EQ(first->TotalesSubTotalBruto, 100);
-    auto failed = documents->item(Variant("ID2"));
-    EXPECT_EQ(failed->Serial, "A");
-    EXPECT_EQ(failed->FechaExpedicion, "2014-03-04T15:05:09");
-    EXPECT_EQ(failed->PAC, 0);
-    EXPECT_EQ(failed->RFCEmisor, "");
-    EXPECT_EQ(failed->documentItems()->count(), 0);
+    for (const char* key : {"ID1", "ID3"}) {
+        SCOPED_TRACE(key);
+        auto d = documents->item(Variant(key));
+        EXPECT_EQ(d->documentItems()->count(), 1);
+        EXPECT_DOUBLE_EQ(d->TotalesSubTotalBruto, 100);
+    }
+    EXPECT_EQ(messageTitles(), (std::vector<std::string>{"Carga de documentos"}));
+    EXPECT_EQ(messageTexts()[0].rfind("Documento 2: ", 0), 0u) << messageTexts()[0];
 }
 
-TEST_F(OlderLayoutTest, EmptyIssuerViewStopsAtTheFirstIssuerField) {
+TEST_F(OlderLayoutTest, EmptyIssuerViewLeavesEveryDocumentOut) {
     db->conn().execute("DELETE FROM vwCFDDatosEmisor");
     addInvoice(100, {{"LugarExpedicion", Variant("Monterrey")}}, {{"CFDStatusID", Variant(-1)}});
-    auto d = only(*load(5, Variant("1")));
-    ASSERT_TRUE(d);
-    EXPECT_EQ(d->CFDStatusID, -1);
-    EXPECT_EQ(d->LugarExpedicion, "Monterrey");
-    EXPECT_EQ(d->noCertificado, "");
-    EXPECT_EQ(messageTitles(), (std::vector<std::string>{"Carga de documentos"}));
+    addInvoice(100);
+    EXPECT_EQ(load(5, Variant("1,2"))->count(), 0);
+    EXPECT_EQ(messageTitles(), (std::vector<std::string>{"Carga de documentos", "Carga de documentos"}));
 }
 
 TEST_F(OlderLayoutTest, LoadOfTheModelRunsThisLoaderOncePlugged) {
@@ -440,8 +440,8 @@ TEST_F(OlderLayoutTest, MissingAccountServiceIsReportedAsAFailureOfTheLoad) {
     cfdi::loader::loaderServices().getDocumentCfdId = nullptr;
     addInvoice(100);
     auto documents = load(5, Variant("1"));
-    EXPECT_EQ(documents->count(), 1);
-    EXPECT_EQ(messageTexts(), (std::vector<std::string>{"La operación GetDocumentCFDID no está disponible"}));
+    EXPECT_EQ(documents->count(), 0);
+    EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Documento 1: La operación GetDocumentCFDID no está disponible"}));
 }
 
 // The rules of the CFDI 3.2 schema and arithmetic a filled CFDI must meet, held here: every

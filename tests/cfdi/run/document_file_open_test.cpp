@@ -29,7 +29,9 @@ protected:
         cfdi::hostContext().rfc = "AAA010101AA1";
         config::set("Sellaro", cfdi::run::ToolsServiceAddressKey, service.address());
         doc.DocumentID = 45;
+        doc.DocumentTypeID = 5;
         doc.CFDStatusID = 3;
+        doc.RespuestaCFDIFolioFiscal = "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
         auto& pacs = cfdi::run::pacClients();
         pacs.sfTimbrar = [this](cfdi::model::Document&) {
             steps.push_back("SFTimbrar");
@@ -77,18 +79,48 @@ TEST_F(FileOpenTest, MissingPdfIsMadeFromTheHtml) {
     EXPECT_NE(service.calls()[0].body.find(core::encodeTextBase64("<html>café</html>")), std::string::npos);
 }
 
-TEST_F(FileOpenTest, MissingXmlIsStampedAgainByItsPac) {
-    doc.PAC = 2;
-    cfdi::run::openDocumentFile("XML", doc);
-    EXPECT_EQ(steps, (Steps{"SFTimbrar"}));
-    EXPECT_EQ(shell->opened(), (std::vector<std::string>{path("XML")}));
-
-    doc.PAC = 3;  // the PAC answers, but no file comes back
-    std::filesystem::remove(path("XML"));
-    cfdi::run::openDocumentFile("XML", doc);
-    EXPECT_EQ(steps, (Steps{"SFTimbrar", "MySuiteSoloTimbrar"}));
-    ASSERT_EQ(shown().size(), 1u);
-    EXPECT_EQ(shown()[0], (cfditest::Shown{"Abrir Documento", "No se pudo abrir el archivo '" + path("XML") + "'"}));
+// A stamped document's XML comes back from where its stamp lives, never from a second stamp.
+TEST_F(FileOpenTest, MissingXmlComesBackFromTheStampNeverFromANewOne) {
+    struct Case {
+        const char* name;
+        std::int16_t pac;
+        std::string inMemory;  // Base64 of the stamped XML the document holds
+        const char* storedSql;
+        Steps steps;
+        std::string file;  // "" when nothing can bring it back
+    };
+    const Case cases[] = {
+        {"stamp in memory", 2, core::encodeTextBase64("<cfdi:Comprobante uuid=\"m\"/>"), "", {},
+         "<cfdi:Comprobante uuid=\"m\"/>"},
+        {"host copy beside the stamp", 3, "",
+         "INSERT INTO tvInvoicesCFD (InvoiceID, CFDFileXML) VALUES (45, '<cfdi:Comprobante uuid=\"h\"/>')", {},
+         "<cfdi:Comprobante uuid=\"h\"/>"},
+        {"stamp-only: MySuite's file service", 3, "", "", {"MySuiteObtenerArchivo XML"}, ""},
+        {"Solución Factible without a copy", 2, "", "", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        steps.clear();
+        ui->clearRecords();
+        std::filesystem::remove(path("XML"));
+        seed("DELETE FROM tvInvoicesCFD");
+        if (*c.storedSql) seed(c.storedSql);
+        doc.PAC = c.pac;
+        doc.RespuestaArchivoXML = c.inMemory;
+        cfdi::run::openDocumentFile("XML", doc);
+        EXPECT_EQ(steps, c.steps);
+        if (!c.file.empty()) {
+            EXPECT_EQ(readFile(path("XML")), c.file);
+            EXPECT_EQ(shell->opened().back(), path("XML"));
+            EXPECT_TRUE(shown().empty());
+        } else {
+            ASSERT_EQ(shown().size(), 1u);
+            EXPECT_EQ(shown()[0].title, "Abrir Documento");
+            EXPECT_EQ(shown()[0].text, "No se pudo abrir el archivo '" + path("XML") +
+                                           "'. El documento ya está timbrado (UUID " + doc.RespuestaCFDIFolioFiscal +
+                                           ") y no se vuelve a timbrar para recuperar su XML.");
+        }
+    }
 }
 
 TEST_F(FileOpenTest, NothingCanRecreateTheXmlOfADocumentWithoutPac) {

@@ -49,7 +49,8 @@ TEST_F(MailTest, NothingChosenMailsNothing) {
 TEST_F(MailTest, ForcedMailAttachesEveryFileAndNamesAMissingOne) {
     writeFile(path("HTML"), "<html/>");
     writeFile(path("XML"), "<cfdi/>");
-    EXPECT_TRUE(cfdi::run::sendByMail(doc, true));
+    // The mail program refuses the missing file: nothing was handed over.
+    EXPECT_FALSE(cfdi::run::sendByMail(doc, true));
     ASSERT_GE(shown().size(), 1u);
     EXPECT_EQ(shown()[0].text, "El archivo '" + path("PDF") + "' no se encuentra.");
     // The missing file stays in the list: the mail program refuses it and says so itself.
@@ -84,6 +85,14 @@ TEST_F(MailTest, PaidInvoiceTakesThePaidTextsAndIsSent) {
     EXPECT_TRUE(cfdi::run::sendByMail(doc, false));
     EXPECT_EQ(mailer->sent().back().subject, "Envio de comprobante fiscal digital");
     EXPECT_EQ(mailer->sent().back().body, "");
+}
+
+TEST_F(MailTest, AMailTheMailProgramRefusesIsNotSent) {
+    for (const char* extension : {"HTML", "PDF", "XML"}) writeFile(path(extension), "x");
+    setParameter("CFDSendMail", "1");
+    mailer->failWith("buzón lleno");
+    EXPECT_FALSE(cfdi::run::sendByMail(doc, true));
+    EXPECT_TRUE(mailer->sent().empty());
 }
 
 TEST_F(MailTest, CustomerWithoutAddress) {

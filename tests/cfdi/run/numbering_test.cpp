@@ -68,6 +68,28 @@ TEST_F(NumberingTest, NewerLayoutSearchesByModule) {
     EXPECT_EQ(nextFolio(6, ""), "1");
 }
 
+// Numbers are text: the largest numeric one counts, not the last one in text order.
+TEST_F(NumberingTest, TheLargestNumberWinsOverTextOrder) {
+    struct Case {
+        Layout layout;
+        const char* seedSql;
+        std::int32_t type;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {Layout::QN, "INSERT INTO docDocument (ModuleID, Folio) VALUES (21, '9'), (21, '10')", 5, "11"},
+        {Layout::QN, "INSERT INTO docDocument (ModuleID, Folio) VALUES (142, '99'), (142, '100'), (142, 'x')", 6, "101"},
+        {Layout::ZVK9, "INSERT INTO tvCreditNotes (CreditNoteNo, TypeNote) VALUES ('9', 0), ('10', 0)", 6, "11"},
+        {Layout::ZVK9, "INSERT INTO tvInvoices (InvoiceNumber) VALUES ('99999999999'), ('9')", 5, "100000000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seedSql);
+        useLayout(c.layout);
+        seed(c.seedSql);
+        EXPECT_EQ(nextFolio(c.type, ""), c.expected);
+    }
+}
+
 TEST_F(NumberingTest, PaymentsForbidCancellingInvoicesAndReceipts) {
     useLayout(Layout::ZVK9);
     setParameter("CFDDocumentIDRange", "2");

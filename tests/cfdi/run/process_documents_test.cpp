@@ -62,6 +62,11 @@ protected:
         pacs.mySuiteSoloTimbrar = client("MySuiteSoloTimbrar");
         pacs.mySuiteCancelar = client("MySuiteCancelar");
         pacs.sfCancelar = client("SFCancelar");
+        cfdi::run::pacAccountLoader() = [this](std::int16_t& pac) {
+            steps.push_back("account:" + std::to_string(pac));
+            cfdi::serviceAccount().pacUser = "cuenta-" + std::to_string(pac);
+            return true;
+        };
     }
     void TearDown() override {
         cfdi::run::resetPacClients();
@@ -119,9 +124,48 @@ TEST_F(RunTest, CancellationsGoToTheDocumentsPac) {
     nobody->CancelledOn = Variant(runtime::fromCivil(2026, 12, 1));
 
     EXPECT_TRUE(run());
-    EXPECT_EQ(steps, (Steps{"connect", "SFCancelar:1", "save:1", "report:1", "MySuiteCancelar:2", "save:2",
-                            "files:2", "report:2", "save:3", "report:3"}));
+    // Solución Factible's own account for its document; the retried cancellation is not mailed
+    // to the customer as a new document.
+    EXPECT_EQ(steps, (Steps{"connect", "account:2", "SFCancelar:1", "save:1", "report:1", "MySuiteCancelar:2",
+                            "save:2", "report:2", "save:3", "report:3"}));
     EXPECT_EQ(shown()[0].text, "Reporte de proceso:\r\n\r\nDocumentos timbrados: 2\r\nDocumentos con Error: 1\r\n");
+}
+
+TEST_F(RunTest, ACancellationLeavesTheRunsAccountAsItWas) {
+    accountPac = 3;
+    cfdi::serviceAccount().requestor = "solo-timbrado";
+    cfdi::hostContext().rfc = "SOL010101AA1";
+    auto mySuite = add(1, 3, 1);
+    mySuite->CancelledOn = Variant(runtime::fromCivil(2026, 12, 1));
+    add(2, 0);
+    // The cancel client loads its PAC's account, as the MySuite one does.
+    cfdi::run::pacClients().mySuiteCancelar = [this](Document& d) {
+        steps.push_back("MySuiteCancelar:" + std::to_string(d.DocumentID));
+        cfdi::serviceAccount() = {};
+        cfdi::serviceAccount().pac = 1;
+        cfdi::serviceAccount().requestor = "servicio-completo";
+        cfdi::hostContext().rfc = "COM010101AA1";
+        return std::int16_t{1};
+    };
+    std::string stampedWith;
+    cfdi::run::pacClients().mySuiteSoloTimbrar = [&](Document&) {
+        stampedWith = cfdi::serviceAccount().requestor + " " + cfdi::hostContext().rfc;
+        return std::int16_t{1};
+    };
+    EXPECT_TRUE(run());
+    EXPECT_EQ(stampedWith, "solo-timbrado SOL010101AA1");
+}
+
+TEST_F(RunTest, AStampOnlyDocumentIsNotCancelledThroughAnotherPac) {
+    auto d = add(1, 3, 3);
+    d->CancelledOn = Variant(runtime::fromCivil(2026, 12, 1));
+    d->CFDStatusCancelledID = 0;
+    EXPECT_TRUE(run());
+    EXPECT_EQ(steps, (Steps{"connect", "save:1", "report:1"}));
+    EXPECT_EQ(d->CFDStatusCancelledID, 0);
+    ASSERT_EQ(shown().size(), 2u);
+    EXPECT_EQ(shown()[0].title, "Error al momento de cancelar");
+    EXPECT_NE(shown()[0].text.find("debe cancelarse a través de ese PAC"), std::string::npos) << shown()[0].text;
 }
 
 TEST_F(RunTest, NothingToDoNeedsNoAccountService) {

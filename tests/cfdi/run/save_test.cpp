@@ -5,6 +5,7 @@
 #include "cfdi/model/document.h"
 #include "cfdi/run/save.h"
 #include "cfdi/thread_state.h"
+#include "core/base64.h"
 #include "platform/runtime/date.h"
 #include "tests/cfdi/cfdi_fixture.h"
 
@@ -39,7 +40,8 @@ TEST_F(SaveTest, StampedInvoiceOlderLayoutWritesRowAndCreatesStampRow) {
     seed("INSERT INTO tvInvoices (InvoiceID, CFDStatusError, DateCancel, Canceled) "
          "VALUES (45, 'old error', '2026-11-01', 1)");
     auto d = stamped(45, 5);
-    d.PAC = 1;  // the account's PAC is stored, not the document's
+    d.PAC = 1;  // the PAC that stamped the document is stored, not the account's
+    d.RespuestaArchivoXML = core::encodeTextBase64("<cfdi:Comprobante/>");
     cfdi::run::saveDocument(d);
 
     EXPECT_TRUE(shown().empty());
@@ -56,7 +58,8 @@ TEST_F(SaveTest, StampedInvoiceOlderLayoutWritesRowAndCreatesStampRow) {
     EXPECT_EQ(cell("SELECT CFDIFolioFiscal FROM tvInvoicesCFD WHERE InvoiceID=45").toText(), "0F1E2D3C-UUID");
     EXPECT_EQ(cell("SELECT CFDICadenaOriginalCFDI FROM tvInvoicesCFD WHERE InvoiceID=45").toText(), "||1.0|uuid||");
     EXPECT_TRUE(cell("SELECT CFDCertificado FROM tvInvoicesCFD WHERE InvoiceID=45").isNull());
-    EXPECT_EQ(cell("SELECT PAC FROM tvInvoicesCFD WHERE InvoiceID=45").toLong(), 2);
+    EXPECT_EQ(cell("SELECT PAC FROM tvInvoicesCFD WHERE InvoiceID=45").toLong(), 1);
+    EXPECT_EQ(cell("SELECT CFDFileXML FROM tvInvoicesCFD WHERE InvoiceID=45").toText(), "<cfdi:Comprobante/>");
 
     // A second save updates the same stamp row.
     d.RespuestaCFDSello = "otro";
@@ -92,11 +95,12 @@ TEST_F(SaveTest, ErrorTextGoesToTheColumnOfTheFailedStep) {
 
 TEST_F(SaveTest, NewerLayoutWritesCancellationStampRowAndDisplayNumber) {
     useLayout(Layout::QN);
-    cfdi::serviceAccount().pac = 1;
+    cfdi::serviceAccount().pac = 3;
     setParameter("CFDDocumentIDRange", "3");
     seed("INSERT INTO docDocument (DocumentID) VALUES (152);"
          "INSERT INTO docDocumentFlat (DocumentID, DocNumber) VALUES (152, 'x')");
     auto d = stamped(3000152, 5);
+    d.PAC = 1;
     d.CFDStatusCancelledID = -1;
     d.RespuestaError = "sin respuesta";
     d.RespuestaDateCancelled = runtime::fromCivil(2026, 12, 2, 0, 0);
@@ -115,6 +119,26 @@ TEST_F(SaveTest, NewerLayoutWritesCancellationStampRowAndDisplayNumber) {
     d.Folio.clear();
     cfdi::run::saveDocument(d);
     EXPECT_TRUE(cell("SELECT DocNumber FROM docDocumentFlat WHERE DocumentID=152").isNull());
+}
+
+// A stamp just received is stored whole or not at all, and the caller learns which.
+TEST_F(SaveTest, StoringAStampIsAllOrNothingAndRaises) {
+    useLayout(Layout::QN);
+    seed("INSERT INTO docDocument (DocumentID, CFDStatusID) VALUES (152, 0);"
+         "CREATE TRIGGER refuse BEFORE INSERT ON docDocumentCFD BEGIN SELECT RAISE(ABORT, 'disco lleno'); END");
+    auto d = stamped(152, 5);
+    d.PAC = 3;
+    EXPECT_THROW(cfdi::run::storeStamp(d), std::exception);
+    EXPECT_TRUE(shown().empty());
+    EXPECT_EQ(cell("SELECT CFDStatusID FROM docDocument WHERE DocumentID=152").toLong(), 0) << "rolled back";
+    EXPECT_TRUE(cell("SELECT Folio FROM docDocument WHERE DocumentID=152").isNull());
+
+    seed("DROP TRIGGER refuse");
+    cfdi::run::storeStamp(d);
+    EXPECT_EQ(cell("SELECT CFDStatusID FROM docDocument WHERE DocumentID=152").toLong(), 3);
+    EXPECT_EQ(cell("SELECT Folio FROM docDocument WHERE DocumentID=152").toText(), "17");
+    EXPECT_EQ(cell("SELECT CFDIFolioFiscal FROM docDocumentCFD WHERE DocumentID=152").toText(), "0F1E2D3C-UUID");
+    EXPECT_EQ(cell("SELECT PAC FROM docDocumentCFD WHERE DocumentID=152").toLong(), 3);
 }
 
 TEST_F(SaveTest, IdBelowTheRangeOffsetAndMissingHostRow) {

@@ -35,10 +35,9 @@ sellaro_step "${zvk9[@]}" --set DocumentTypeID=7 --set AllIDs=1301 Sellaro.clsMa
 sellaro_step "${zvk9[@]}" --set DocumentTypeID=5 --set AllIDs=1200 Sellaro.clsMain MostrarError
 # Names of the list that are not operations do nothing.
 sellaro_step "${zvk9[@]}" --set DocumentTypeID=5 --set AllIDs=1200 Sellaro.clsMain ExecuteFunction processcfd
-# Stamping: invoice 1200 was stamped before, so the run only counts it. Invoice 1201 goes the
-# whole road: its identifier and the account's settings come from the stand-in, and its outcome
-# is reported there; no PAC address is configured in this demonstration, so no PAC is reached
-# and the document ends with an error.
+# Stamping: the demonstration's invoices carry no CFD data of their own (no issuer view at first,
+# no rows of tvCFDDocumentData), so the loader leaves each one out of the run with its message:
+# nothing half loaded ever reaches a PAC. Their identifiers still come from the stand-in.
 sellaro_step "${zvk9[@]}" --set DocumentTypeID=5 --set AllIDs=1200 Sellaro.clsMain ExecuteFunction ProcessCFD
 if command -v sqlite3 >/dev/null; then
     # The host's issuer view, which the loader reads.

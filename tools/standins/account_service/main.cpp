@@ -3,15 +3,13 @@
 // It listens on 127.0.0.1 until it is sent SIGTERM or SIGINT; with --port-file it writes the
 // port it bound there once it accepts requests, and with --log it appends one line per request
 // ("POST /path?query") as it arrives.
-#include <pthread.h>
-
-#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 
 #include "tools/standins/account_service/account_service.h"
+#include "tools/standins/serve.h"
 
 namespace {
 
@@ -45,19 +43,7 @@ int main(int argc, char** argv) {
     }
     try {
         standins::AccountService service(standins::AccountService::readAnswers(readFile(answersFile)));
-        // The serving thread inherits the blocked signals, so only the wait below takes them.
-        sigset_t stopSignals;
-        sigemptyset(&stopSignals);
-        sigaddset(&stopSignals, SIGTERM);
-        sigaddset(&stopSignals, SIGINT);
-        pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-        service.setLogFile(logFile);
-        const int bound = service.start(port);
-        if (!portFile.empty()) std::ofstream(portFile) << bound << '\n';
-        std::cout << "account service stand-in on " << service.address() << std::endl;
-        int received = 0;
-        sigwait(&stopSignals, &received);
-        service.stop();
+        standins::serveUntilSignal(service, port, portFile, logFile, "account service");
     } catch (const std::exception& e) {
         std::cerr << "account_service: " << e.what() << '\n';
         return 1;

@@ -5,6 +5,7 @@
 #include "cfdi/pac/mysuite/environment.h"
 #include "cfdi/pac/mysuite/transport.h"
 #include "core/base64.h"
+#include "platform/automation/error.h"
 #include "platform/config/config.h"
 #include "platform/fs/file_io.h"
 #include "platform/http/request.h"
@@ -162,6 +163,11 @@ void MySuiteTest::SetUp() {
     using cfdi::model::provideDocumentOperation;
     provideDocumentOperation("Save", [this](cfdi::model::Document&, automation::Args&) {
         ++saves;
+        return automation::Variant();
+    });
+    provideDocumentOperation("StoreStamp", [this](cfdi::model::Document&, automation::Args&) {
+        ++stores;
+        if (!storeFailure.empty()) throw automation::AutomationError(automation::errors::ObjectError, storeFailure);
         return automation::Variant();
     });
     provideDocumentOperation("ReportErrorByMail", [this](cfdi::model::Document&, automation::Args&) {

@@ -76,6 +76,8 @@ protected:
     std::vector<std::string> printed;                 // PrintCFD actions
     std::vector<std::pair<std::string, std::string>> converted;  // HTML to PDF
     int saves = 0;
+    int stores = 0;             // StoreStamp: the stamp stored first
+    std::string storeFailure;   // StoreStamp raises this when set
     int errorMails = 0;
 
 private:

@@ -74,7 +74,9 @@ TEST_F(StampOnlyTest, SealedCfdiIsStampedAndItsFilesMade) {
     EXPECT_EQ(d->Folio, "101");
     EXPECT_EQ(d->CFDStatusID, 3);
     EXPECT_EQ(d->RespuestaError, "");
-    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(d->PAC, 3);
+    EXPECT_EQ(stores, 1) << "the stamp is stored first, then completed";
+    EXPECT_EQ(saves, 1);
     EXPECT_EQ(printed, (std::vector<std::string>{"JustCreate"}));
     const std::string base = (workFolder / "CFD").string() + "/AAA010101AAA_FACTURA_CFDi-2000045_BBB020202BB2.";
     EXPECT_EQ(converted, (std::vector<std::pair<std::string, std::string>>{{base + "HTML", base + "PDF"}}));
@@ -126,12 +128,52 @@ TEST_F(StampOnlyTest, AStampedDocumentStaysStampedWhenItsFilesFail) {
     EXPECT_EQ(mySuiteSoloTimbrar(*d), 1);
     EXPECT_EQ(d->CFDStatusID, 3);
     EXPECT_EQ(d->Folio, "101");
-    EXPECT_EQ(d->RespuestaError, "Problema en la interpretación de la respuesta del servidor de CFD  (Error 4)");
+    EXPECT_EQ(stores, 1) << "stored with its UUID before the file was tried";
+    EXPECT_EQ(d->RespuestaCFDIFolioFiscal, Uuid);
+    EXPECT_FALSE(d->RespuestaCFDISelloDigitalSAT.empty());
+    EXPECT_EQ(d->RespuestaError.rfind("El documento quedó timbrado (UUID " + std::string(Uuid) + ")", 0), 0u)
+        << d->RespuestaError;
     EXPECT_EQ(titles(), (std::vector<std::string>{"Error al momento de timbrar"}));
 }
 
+TEST_F(StampOnlyTest, AStampThatCannotBeStoredGoesToARecoveryFile) {
+    answerByTransaction(production, {{"TIMBRAR", {stampedAnswer()}}});
+    storeFailure = "disk I/O error";
+    auto d = sampleDocument();
+    EXPECT_EQ(mySuiteSoloTimbrar(*d), 1);
+    EXPECT_EQ(d->CFDStatusID, 3);
+    EXPECT_EQ(saves, 0);
+    EXPECT_FALSE(std::filesystem::exists(documentFile(*d, "XML"))) << "no files without a stored stamp";
+    const auto recovery =
+        workFolder / "CFD" / ("TimbreRecibido_" + std::to_string(d->DocumentID) + "_" + std::string(Uuid) + ".xml");
+    ASSERT_TRUE(std::filesystem::exists(recovery));
+    EXPECT_EQ(fs::readFile(recovery), stampedAnswer());
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Guardando timbre"}));
+}
+
+TEST_F(StampOnlyTest, NothingGoesOutForAStampedDocumentOrAFailedSeal) {
+    answerByTransaction(production, {{"TIMBRAR", {stampedAnswer()}}});
+    auto stamped = sampleDocument();
+    stamped->CFDStatusID = 3;
+    stamped->RespuestaCFDIFolioFiscal = Uuid;
+    stamped->Folio = "7";
+    EXPECT_EQ(mySuiteSoloTimbrar(*stamped), 0);
+    EXPECT_EQ(stamped->CFDStatusID, 3);
+    EXPECT_EQ(stamped->Folio, "7");
+
+    parameters["CFDArchivoKEY"] = automation::Variant("/no/existe.key");
+    auto unsealed = sampleDocument();
+    EXPECT_EQ(mySuiteSoloTimbrar(*unsealed), -1);
+    EXPECT_EQ(unsealed->CFDStatusID, -1);
+    const std::string& error = unsealed->RespuestaError;
+    EXPECT_EQ(error.rfind("No se pudo sellar el CFDI: ", 0), 0u) << error;
+    EXPECT_NE(error.find("/no/existe.key"), std::string::npos) << "the sealing's own failure: " << error;
+
+    EXPECT_TRUE(production.received().empty());
+    EXPECT_EQ(stores + saves, 0);
+}
+
 TEST_F(StampOnlyTest, TheStampedFileIsWellFormedOrItsFailureReported) {
-    const char* const Error4 = "Problema en la interpretación de la respuesta del servidor de CFD  (Error 4)";
     struct Case {
         const char* why;
         std::string stamp;
@@ -161,9 +203,10 @@ TEST_F(StampOnlyTest, TheStampedFileIsWellFormedOrItsFailureReported) {
             EXPECT_EQ(fs::readFile(file).find("<?"), 0u) << "one declaration, at the start";
             EXPECT_EQ(d->RespuestaCFDIFolioFiscal, Uuid);
         } else {
-            EXPECT_EQ(d->RespuestaError, Error4);
+            // What MySuite answered is kept beside the documents for the stamp to be recovered.
+            EXPECT_EQ(d->RespuestaError.rfind("El PAC timbró el documento", 0), 0u) << d->RespuestaError;
             EXPECT_FALSE(std::filesystem::exists(file));
-            EXPECT_EQ(titles(), (std::vector<std::string>{"Error al momento de timbrar"}));
+            EXPECT_EQ(titles(), (std::vector<std::string>{"Guardando timbre"}));
         }
         documents->clear();
         production.answerWith({});

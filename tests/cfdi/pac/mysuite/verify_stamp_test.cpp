@@ -55,7 +55,9 @@ TEST_F(VerifyStampTest, StampSendsTheNativeXmlAndTakesTheStamp) {
     EXPECT_EQ(fs::readFile(documentFile(*d, "HTML")), stampedPage());
     EXPECT_EQ(d->RespuestaArchivoHTML, stampedPage());
     expectFilesSaved(*d);
-    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(stores, 1) << "the stamp is stored once, before the files";
+    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(d->PAC, 1);
     EXPECT_EQ(errorMails, 0);
     EXPECT_EQ(captions, (std::vector<std::string>{"Timbrando - Formando XML...", "Timbrando - Enviando solicitud...",
                                                   "Timbrando - Procesando respuesta...", "Timbrando - Generando archivos...",

@@ -4,6 +4,7 @@
 #include "cfdi/model/operations.h"
 #include "cfdi/pac/sf/client.h"
 #include "cfdi/thread_state.h"
+#include "platform/automation/error.h"
 #include "platform/config/config.h"
 #include "platform/http/request.h"
 #include "platform/xml/document.h"
@@ -37,6 +38,11 @@ void SfTest::SetUp() {
         });
     };
     record("Save", Variant());
+    cfdi::model::provideDocumentOperation("StoreStamp", [this](cfdi::model::Document&, automation::Args&) {
+        calls.push_back("StoreStamp");
+        if (!storeFailure.empty()) throw automation::AutomationError(automation::errors::ObjectError, storeFailure);
+        return Variant();
+    });
     record("ReportErrorByMail", Variant());
     record("GetNextFolio", Variant("101"));
     cfdi::model::provideDocumentOperation("CanCancel", [this](cfdi::model::Document&, automation::Args&) {
@@ -106,7 +112,7 @@ std::string stampAnswer(bool test, const std::string& status, const std::string&
         content += "<" + p + ":resultados>" + field(p, "cadenaOriginal", "||1.0|" + result->uuid + "||") +
                    field(p, "certificadoSAT", "00001000000102345678") + field(p, "cfdiTimbrado", result->cfdiTimbrado) +
                    field(p, "fechaTimbrado", result->fechaTimbrado) + field(p, "mensaje", result->mensaje) +
-                   field(p, "qrCode", "R0lGODlhAQABAAAAACw=") + field(p, "selloSAT", "c2VsbG9TQVQ=") +
+                   (result->withQrCode ? field(p, "qrCode", "R0lGODlhAQABAAAAACw=") : std::string()) + field(p, "selloSAT", "c2VsbG9TQVQ=") +
                    field(p, "status", result->status) + field(p, "uuid", result->uuid) + "</" + p + ":resultados>";
     }
     content += field(p, "status", status);

@@ -24,8 +24,9 @@ protected:
     std::vector<std::string> shownTitles() const;
 
     StandIn& service = StandIn::instance();
-    std::vector<std::string> calls;  // Save, ReportErrorByMail, GetNextFolio, CanCancel, PrintCFD, ConvertHtmlToPdf
+    std::vector<std::string> calls;  // StoreStamp, Save, ReportErrorByMail, GetNextFolio, CanCancel, PrintCFD, ConvertHtmlToPdf
     bool mayCancel = true;
+    std::string storeFailure;  // StoreStamp raises this when set
     std::string htmlFile, pdfFile;
     int documentCount = 0;
 };
@@ -39,6 +40,7 @@ struct StampResult {
     std::string fechaTimbrado = "2014-05-06T10:11:12";
     std::string uuid = "5A0C1E0E-3F42-4D7A-9C5B-0123456789AB";
     std::string cfdiTimbrado;  // Base64
+    bool withQrCode = true;
 };
 // A timbrar answer; no result record when `result` is null.
 std::string stampAnswer(bool test, const std::string& status, const std::string& mensaje, const StampResult* result);

@@ -10,6 +10,7 @@
 #include "platform/config/config.h"
 #include "platform/fs/file_io.h"
 #include "platform/runtime/date.h"
+#include "platform/ui/message_box.h"
 #include "tests/cfdi/pac/sf/sf_fixture.h"
 
 namespace sf_test {
@@ -69,8 +70,9 @@ TEST_F(StampTest, StampedAnswerIsTakenIntoTheDocumentStoredAndWrittenAsFiles) {
     EXPECT_EQ(d->RespuestaArchivoXML, result.cfdiTimbrado);
     EXPECT_NE(d->RespuestaMySuiteXML.find("timbrarResponse"), std::string::npos);
 
-    // Stored before its files are named, so that they carry the new number.
-    EXPECT_EQ(calls, (std::vector<std::string>{"GetNextFolio", "Save", "PrintCFD", "ConvertHtmlToPdf"}));
+    // The stamp is stored before its files are named, so that they carry the new number.
+    EXPECT_EQ(calls, (std::vector<std::string>{"GetNextFolio", "StoreStamp", "Save", "PrintCFD", "ConvertHtmlToPdf"}));
+    EXPECT_EQ(d->PAC, 2);
     const std::string folder = (workFolder / "CFD").string() + "/";
     EXPECT_EQ(fs::readFile(folder + "AAA010101AAA_Factura_CFDi-A101_BBB020202BB2.XML"), stamped);
     EXPECT_EQ(htmlFile, folder + "AAA010101AAA_Factura_CFDi-A101_BBB020202BB2.HTML");
@@ -239,21 +241,104 @@ TEST_F(StampTest, InvalidDocumentIsRefusedBeforeAnythingIsSent) {
     EXPECT_TRUE(calls.empty());
 }
 
-TEST_F(StampTest, FailingFilesDoNotUndoAStoredStamp) {
+TEST_F(StampTest, WhatFailsAfterTheStoredStampLeavesItStamped) {
+    const std::string xmlName = "AAA010101AAA_Factura_CFDi-A101_BBB020202BB2.XML";
+    struct Case {
+        const char* name;
+        bool withQrCode;
+        bool xmlWritable;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        // A folder where the stamped file should go: the file cannot be written.
+        {"XML file cannot be written", true, false, {"GetNextFolio", "StoreStamp"}},
+        {"answer without qrCode", false, true, {"GetNextFolio", "StoreStamp"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        ui->clearRecords();
+        std::filesystem::remove_all(workFolder / "CFD" / xmlName);
+        if (!c.xmlWritable) std::filesystem::create_directories(workFolder / "CFD" / xmlName);
+        StampResult result;
+        result.cfdiTimbrado = core::encodeTextBase64("<x/>");
+        result.withQrCode = c.withQrCode;
+        service.answer("Timbrado", stampAnswer(false, "200", "", &result));
+        auto d = sampleInvoice();
+        EXPECT_EQ(sfTimbrar(*d), cfdi::pac::sf::Done);
+        EXPECT_EQ(d->CFDStatusID, 3);
+        EXPECT_EQ(d->RespuestaCFDIFolioFiscal, result.uuid);
+        EXPECT_EQ(d->Folio, "101");
+        EXPECT_EQ(calls, c.calls);
+        if (c.xmlWritable) EXPECT_EQ(fs::readFile(workFolder / "CFD" / xmlName), "<x/>");
+        EXPECT_EQ(d->RespuestaError.rfind("El documento quedó timbrado (UUID " + result.uuid + ")", 0), 0u)
+            << d->RespuestaError;
+        ASSERT_EQ(messages().size(), 1u);
+        EXPECT_EQ(messages()[0].title, "Error al momento de timbrar");
+    }
+}
+
+TEST_F(StampTest, AStampTimeInAnotherFormDoesNotLoseTheStamp) {
     StampResult result;
+    result.fechaTimbrado = "sin fecha";
     result.cfdiTimbrado = core::encodeTextBase64("<x/>");
     service.answer("Timbrado", stampAnswer(false, "200", "", &result));
-    // A folder where the stamped file should go: the file cannot be written.
-    std::filesystem::create_directories(workFolder / "CFD" / "AAA010101AAA_Factura_CFDi-A101_BBB020202BB2.XML");
     auto d = sampleInvoice();
     EXPECT_EQ(sfTimbrar(*d), cfdi::pac::sf::Done);
     EXPECT_EQ(d->CFDStatusID, 3);
     EXPECT_EQ(d->RespuestaCFDIFolioFiscal, result.uuid);
-    EXPECT_EQ(d->RespuestaError, Error4);
-    EXPECT_EQ(calls, (std::vector<std::string>{"GetNextFolio", "Save"}));
+    EXPECT_EQ(d->RespuestaCFDIFechaCertificacion, "sin fecha");
+    EXPECT_EQ(d->RespuestaError, "");
+    EXPECT_EQ(calls, (std::vector<std::string>{"GetNextFolio", "StoreStamp", "Save", "PrintCFD", "ConvertHtmlToPdf"}));
+}
+
+TEST_F(StampTest, AStampThatCannotBeStoredGoesToARecoveryFile) {
+    storeFailure = "database is locked";
+    StampResult result;
+    result.cfdiTimbrado = core::encodeTextBase64("<x/>");
+    service.answer("Timbrado", stampAnswer(false, "200", "", &result));
+    auto d = sampleInvoice();
+    EXPECT_EQ(sfTimbrar(*d), cfdi::pac::sf::Done) << "the service holds the stamp: the document is not failed";
+    EXPECT_EQ(d->CFDStatusID, 3);
+    EXPECT_EQ(calls, (std::vector<std::string>{"GetNextFolio", "StoreStamp"})) << "no files without a stored stamp";
+    const auto recovery = workFolder / "CFD" / ("TimbreRecibido_" + std::to_string(d->DocumentID) + "_" + result.uuid + ".xml");
+    ASSERT_TRUE(std::filesystem::exists(recovery));
+    EXPECT_EQ(fs::readFile(recovery), d->RespuestaMySuiteXML);
     ASSERT_EQ(messages().size(), 1u);
-    EXPECT_EQ(messages()[0].title, "Error al momento de timbrar");
-    EXPECT_EQ(messages()[0].text, Error4);
+    EXPECT_EQ(messages()[0].title, "Guardando timbre");
+    EXPECT_EQ(messages()[0].icon, ui::Icon::Critical);
+    for (const std::string& part : {result.uuid, std::string("database is locked"), recovery.string()})
+        EXPECT_NE(messages()[0].text.find(part), std::string::npos) << part;
+}
+
+TEST_F(StampTest, NothingGoesOutForAStampedDocumentOrAFailedSeal) {
+    struct Case {
+        const char* name;
+        std::function<void(cfdi::model::Document&)> arrange;
+        std::int16_t outcome;
+        std::int16_t status;
+    };
+    const Case cases[] = {
+        {"stamped before", [](cfdi::model::Document& d) {
+             d.CFDStatusID = 3;
+             d.RespuestaCFDIFolioFiscal = "11111111-2222-3333-4444-555555555555";
+             d.Folio = "7";
+         }, cfdi::pac::sf::NotDone, 3},
+        {"seal fails", [this](cfdi::model::Document&) { parameters["CFDArchivoKEY"] = automation::Variant("/no/existe.key"); },
+         cfdi::pac::sf::XmlFailed, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto d = sampleInvoice();
+        c.arrange(*d);
+        const std::string folio = d->Folio;
+        EXPECT_EQ(sfTimbrar(*d), c.outcome);
+        EXPECT_EQ(d->CFDStatusID, c.status);
+        EXPECT_EQ(d->Folio, folio);
+        EXPECT_TRUE(service.requests().empty());
+        EXPECT_TRUE(calls.empty());
+    }
+    EXPECT_EQ(messages().back().title, "Error al momento de timbrar");
 }
 
 }  // namespace

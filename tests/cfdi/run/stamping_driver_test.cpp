@@ -1,0 +1,406 @@
+// The stamping roads as the host calls them: the host driver on a fixture database, with the
+// account service and both certification providers stood in for on 127.0.0.1. One sale gets
+// one stamp, and a stamp once received stays on file.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/db/connection.h"
+#include "tests/platform/crypto/test_credentials.h"
+#include "tests/support/driver.h"
+#include "tools/standins/account_service/account_service.h"
+#include "tools/standins/pac_services/pac_services.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using standins::PacService;
+using standins::StampAnswer;
+
+constexpr const char* SfAccount = "7";         // the account's PAC is Solución Factible
+constexpr const char* StampOnlyAccount = "8";  // the account's PAC is MySuite's stamp-only service
+constexpr const char* FullServiceRequestor = "11111111-2222-3333-4444-000000000001";
+constexpr const char* StampOnlyRequestor = "11111111-2222-3333-4444-000000000003";
+constexpr const char* StampOnlyRfc = "SOL010101AA1";
+
+std::string fixture(const std::string& relative) { return std::string(ADDIN_SOURCE_DIR) + "/" + relative; }
+
+// The key password as the host keeps it: the scheme configured below shifts each code by one.
+std::string scrambled(const std::string& password) {
+    std::string out;
+    for (char c : password) out += static_cast<char>(c - 1);
+    return out;
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
+    return out + "'";
+}
+
+class StampingDriver : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = stdfs::temp_directory_path() / ("sellaro-stamping-" + std::to_string(::getpid()));
+        stdfs::remove_all(folder_);
+        stdfs::create_directories(folder_);
+        ::setenv("ADDIN_REGISTRY", (folder_ / "components.reg").c_str(), 1);
+        ASSERT_EQ(driver_support::run("register").status, 0);
+
+        const std::string common = "Requestor=" + std::string(FullServiceRequestor) +
+                                   "|User=demo|RFC=AAA010101AAA|TestMode=False|CFDI=True|CFDMailProcessError=e@example.test|";
+        accounts_ = std::make_unique<standins::AccountService>(std::map<std::string, std::string>{
+            {SfAccount, "PAC=2|" + common}, {StampOnlyAccount, "PAC=3|" + common}});
+        accounts_->start();
+        // Both PACs receive passwords and keys: they are served over HTTPS only.
+        const std::string certificate = fixture("tests/platform/http/fixtures/loopback_cert.pem");
+        const std::string key = fixture("tests/platform/http/fixtures/loopback_key.pem");
+        sf_ = std::make_unique<PacService>(PacService::Protocol::SolucionFactible, certificate, key);
+        sf_->start();
+        mySuite_ = std::make_unique<PacService>(PacService::Protocol::MySuite, certificate, key);
+        mySuite_->start();
+
+        std::ofstream(folder_ / "Sellaro.conf")
+            << "AccountServiceAddress=" << accounts_->address() << "\n"
+            << "AccountServiceFallbackAddress=" << accounts_->address() << "\n"
+            << "SFProductionAddress=" << sf_->address() << "/prod\n"
+            << "SFTestAddress=" << sf_->address() << "/test\n"
+            << "SFNamespaceDomain=standin.test\nSFProductionUser=sf-user\nSFProductionPassword=sf-pass\n"
+            << "SFTestUser=sf-test\nSFTestPassword=sf-test-pass\n"
+            << "MySuiteProductionAddress=" << mySuite_->address() << "\n"
+            << "MySuiteTestAddress=" << mySuite_->address() << "\n"
+            << "MySuiteNamespaceDomain=mysuite.standin.test\n"
+            << "MySuiteProductionRequestor=" << FullServiceRequestor << "\n"
+            << "MySuiteStampOnlyRequestor=" << StampOnlyRequestor << "\n"
+            << "MySuiteStampOnlyRFC=" << StampOnlyRfc << "\n"
+            << "DBPasswordShift=1\nDBPasswordBlankCode=0\n";
+        ::setenv("ADDIN_CONFIG_DIR", folder_.c_str(), 1);
+        ::setenv("ADDIN_HTTP_CA_BUNDLE", certificate.c_str(), 1);
+        ::setenv("ADDIN_OPENER", "true", 1);
+    }
+
+    static void TearDownTestSuite() {
+        mySuite_.reset();
+        sf_.reset();
+        accounts_.reset();
+        for (const char* name : {"ADDIN_REGISTRY", "ADDIN_CONFIG_DIR", "ADDIN_HTTP_CA_BUNDLE", "ADDIN_OPENER"})
+            ::unsetenv(name);
+        stdfs::remove_all(folder_);
+    }
+
+    void SetUp() override {
+        sf_->clearRequests();
+        sf_->setStampAnswers({StampAnswer::Success});
+        mySuite_->clearRequests();
+        mySuite_->setStampAnswers({StampAnswer::Success});
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        documents_ = folder_ / (name + "-cfd");
+        stdfs::remove_all(documents_);
+        stdfs::create_directories(documents_);
+        database_ = (folder_ / (name + ".db")).string();
+        stdfs::remove(database_);
+    }
+
+    // The issuer, its seal files and the settings of a host database of the older layout.
+    std::string olderLayoutBase(const std::string& entity) const {
+        const auto& credentials = crypto_test::credentials();
+        return "INSERT INTO engParameters (\"Key\", \"Value\") VALUES ('CFDDocumentsPath', " +
+               quoted(documents_.string() + "/") + "), ('CFDArchivoCER', " + quoted(credentials.certificateDer.string()) +
+               "), ('CFDArchivoKEY', " + quoted(credentials.keyDer.string()) + "), ('CFDCertificatePassword', " +
+               quoted(scrambled(credentials.password)) + "), ('BusinessEntityID', '" + entity + "');" +
+               issuer(entity) +
+               "INSERT INTO tvClients (ClientID, Name, VAT, Email) VALUES (3, 'Cliente Uno', 'BBB020202BB2', "
+               "'cliente@example.test');";
+    }
+
+    static std::string issuer(const std::string& entity) {
+        return "INSERT INTO vwCFDDatosEmisor (BusinessEntityID, noCertificado, RFCEmisor, RazonSocialEmisor, "
+               "EmisorDomicilioFiscalCalle, EmisorDomicilioFiscalNumeroExterior, EmisorDomicilioFiscalColonia, "
+               "EmisorDomicilioFiscalMunicipio, EmisorDomicilioFiscalEstado, EmisorDomicilioFiscalPais, "
+               "EmisorDomicilioFiscalCodigoPostal, EmisorRegimenFiscal) VALUES (" + entity +
+               ", '" + crypto_test::credentials().number + "', 'AAA010101AAA', 'Empresa Demo SA de CV', 'Av. Reforma', "
+               "'100', 'Centro', 'Cuauhtemoc', 'CDMX', 'Mexico', '06000', 'General de Ley');";
+    }
+
+    // One invoice of the older layout with one line; `number` NULL leaves it to be numbered.
+    static std::string invoice(int id, const std::string& number, const std::string& extra = "") {
+        const std::string n = std::to_string(id);
+        return "INSERT INTO tvInvoices (InvoiceID, InvoiceNumber, SeriesInvoiceNumber, ClientID, \"Date Invoice\", "
+               "Currency, Rate, \"Sub Total\", Total, \"Total letter\") VALUES (" + n + ", " + number +
+               ", 'A', 3, '2026-12-14 10:00:00', 'MXN', 1, 100, 116, '(CIENTO DIECISEIS PESOS 00/100 M.N.)');"
+               "INSERT INTO tvCFDDocumentData (DocumentTable, DocumentID, LugarExpedicion, TipoDeComprobanteSAT, "
+               "RFCReceptor, NombreReceptor, ReceptorDomicilioFiscalCalle, ReceptorDomicilioFiscalNumeroExterior, "
+               "ReceptorDomicilioFiscalColonia, ReceptorDomicilioFiscalMunicipio, ReceptorDomicilioFiscalEstado, "
+               "ReceptorDomicilioFiscalPais, ReceptorDomicilioFiscalCodigoPostal, MetodoDePago, "
+               "FormOfPaymentPartialities) VALUES ('tvInvoices', " + n +
+               ", 'Guadalajara, Jalisco', 'ingreso', 'BBB020202BB2', 'Cliente Uno', 'Calle 1', '7', 'Americana', "
+               "'Zapopan', 'Jalisco', 'Mexico', '45000', 'Transferencia', 0);"
+               "INSERT INTO tvInvoicesItems (InvoiceID, LineNbr, Quantity, Unit, \"Price Unit\", Total, VATPerc, "
+               "Description) VALUES (" + n + ", 1, 1, 'PIEZA', 100, 100, 16, 'Tornillo');" + extra;
+    }
+
+    void createDatabase(const std::string& layout, const std::string& seedSql) {
+        const stdfs::path seedFile = folder_ / "seed.sql";
+        std::ofstream(seedFile) << seedSql;
+        const auto created = driver_support::run({"new-db", "--layout", layout, "--seed", seedFile.string(), database_});
+        ASSERT_EQ(created.status, 0) << created.out;
+    }
+
+    // One call of the host on Sellaro's entry class.
+    driver_support::Result sellaro(const std::vector<std::string>& settings, const std::vector<std::string>& call) const {
+        std::vector<std::string> words{"--db", database_};
+        for (const auto& s : settings) {
+            words.push_back("--set");
+            words.push_back(s);
+        }
+        words.push_back("Sellaro.clsMain");
+        words.insert(words.end(), call.begin(), call.end());
+        return driver_support::run(words);
+    }
+
+    driver_support::Result olderLayoutCall(const std::string& entity, const std::string& ids,
+                                           const std::vector<std::string>& call) const {
+        return sellaro({"SoftwareZVK=ZVK9", "SoftwareVersion=TV2.5.9", "DocumentTypeID=5", "CFDIBusinessEntityID=" + entity,
+                        "AllIDs=" + ids},
+                       call);
+    }
+
+    automation::Variant cell(const std::string& sql) const {
+        auto conn = db::Connection::openFile(database_);
+        const automation::Variant value = conn->scalar(sql);
+        conn->close();
+        return value;
+    }
+    void execute(const std::string& sql) const {
+        auto conn = db::Connection::openFile(database_);
+        conn->executeScript(sql);
+        conn->close();
+    }
+
+    std::string uuidOf(int invoice) const {
+        return cell("SELECT CFDIFolioFiscal FROM tvInvoicesCFD WHERE InvoiceID=" + std::to_string(invoice)).textOr("");
+    }
+    // The issuer's RFC in the name is the host's, or the stamp-only account's while that
+    // account is the run's.
+    stdfs::path documentFile(const std::string& number, const std::string& extension,
+                             const std::string& issuerRfc = "AAA010101AAA") const {
+        return documents_ / (issuerRfc + "_FACTURA_CFDi-A" + number + "_BBB020202BB2." + extension);
+    }
+
+    static stdfs::path folder_;
+    static std::unique_ptr<standins::AccountService> accounts_;
+    static std::unique_ptr<PacService> sf_;
+    static std::unique_ptr<PacService> mySuite_;
+    stdfs::path documents_;
+    std::string database_;
+};
+
+stdfs::path StampingDriver::folder_;
+std::unique_ptr<standins::AccountService> StampingDriver::accounts_;
+std::unique_ptr<PacService> StampingDriver::sf_;
+std::unique_ptr<PacService> StampingDriver::mySuite_;
+
+// After the PAC's success answer nothing undoes the stamp: not a file that cannot be written,
+// not an answer without its QR code. The next run finds it stamped and sends nothing.
+TEST_F(StampingDriver, AReceivedStampStaysStoredAndIsNeverAskedForAgain) {
+    struct Case {
+        const char* name;
+        StampAnswer answer;
+        bool xmlWritable;
+    };
+    const Case cases[] = {
+        {"the XML file cannot be written", StampAnswer::Success, false},
+        {"the answer has no QR code", StampAnswer::SuccessWithoutQrCode, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        createDatabase("ZVK9", olderLayoutBase(SfAccount) + invoice(1, "NULL") + invoice(2, "'9'") + invoice(3, "'10'"));
+        sf_->setStampAnswers({c.answer});
+        // A folder where the stamped file should go.
+        if (!c.xmlWritable) stdfs::create_directories(documentFile("11", "XML"));
+
+        const auto first = olderLayoutCall(SfAccount, "1", {"ExecuteFunction", "ProcessCFD"});
+        EXPECT_EQ(first.status, 0) << first.out;
+        EXPECT_NE(first.out.find("Documentos timbrados: 1"), std::string::npos) << first.out;
+        ASSERT_EQ(sf_->stampRequests().size(), 1u) << first.out;
+        EXPECT_EQ(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=1").toLong(), 3);
+        EXPECT_EQ(cell("SELECT InvoiceNumber FROM tvInvoices WHERE InvoiceID=1").textOr(""), "11");
+        EXPECT_EQ(uuidOf(1).size(), 36u) << first.out;
+        EXPECT_EQ(cell("SELECT PAC FROM tvInvoicesCFD WHERE InvoiceID=1").toLong(), 2);
+        EXPECT_NE(first.out.find("El documento quedó timbrado (UUID " + uuidOf(1) + ")"), std::string::npos)
+            << first.out;
+
+        const auto second = olderLayoutCall(SfAccount, "1", {"Timbrar"});
+        EXPECT_EQ(second.status, 0) << second.out;
+        EXPECT_EQ(sf_->stampRequests().size(), 1u) << second.out;
+        EXPECT_NE(second.out.find("Documentos timbrados anteriormente: 1"), std::string::npos) << second.out;
+    }
+}
+
+// Without an answer there is no stamp: the document fails and the next run sends it again.
+TEST_F(StampingDriver, AFailedConnectionLeavesTheDocumentToBeStampedLater) {
+    createDatabase("ZVK9", olderLayoutBase(SfAccount) + invoice(1, "NULL"));
+    sf_->setStampAnswers({StampAnswer::DropConnection, StampAnswer::Success});
+    const auto failed = olderLayoutCall(SfAccount, "1", {"Timbrar"});
+    EXPECT_NE(failed.out.find("Documentos con Error: 1"), std::string::npos) << failed.out;
+    EXPECT_EQ(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=1").toLong(), -1);
+    EXPECT_EQ(uuidOf(1), "");
+    const auto stamped = olderLayoutCall(SfAccount, "1", {"Timbrar"});
+    EXPECT_NE(stamped.out.find("Documentos timbrados: 1"), std::string::npos) << stamped.out;
+    EXPECT_EQ(sf_->stampRequests().size(), 2u);
+    EXPECT_EQ(uuidOf(1).size(), 36u);
+}
+
+// A stamp that cannot be stored is not lost: the PAC's answer waits in a recovery file.
+TEST_F(StampingDriver, AStampThatCannotBeStoredIsWrittenToARecoveryFile) {
+    createDatabase("ZVK9", olderLayoutBase(SfAccount) + invoice(1, "NULL") +
+                               "CREATE TRIGGER refuse BEFORE INSERT ON tvInvoicesCFD BEGIN "
+                               "SELECT RAISE(ABORT, 'disco lleno'); END;");
+    const auto run = olderLayoutCall(SfAccount, "1", {"Timbrar"});
+    EXPECT_EQ(run.status, 0) << run.out;
+    ASSERT_EQ(sf_->stampRequests().size(), 1u);
+    EXPECT_NE(run.out.find("MSGBOX Guardando timbre | critical |"), std::string::npos) << run.out;
+    std::vector<stdfs::path> recovered;
+    for (const auto& entry : stdfs::directory_iterator(documents_))
+        if (entry.path().filename().string().rfind("TimbreRecibido_1_", 0) == 0) recovered.push_back(entry.path());
+    ASSERT_EQ(recovered.size(), 1u) << run.out;
+    std::ifstream in(recovered[0]);
+    const std::string answer((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(answer.find("timbrarResponse"), std::string::npos);
+}
+
+// Nothing half loaded is stamped: the invoice whose line has no VAT rate stays out, the ones
+// before and after it are stamped.
+TEST_F(StampingDriver, ADocumentThatFailsToLoadIsNotSent) {
+    createDatabase("ZVK9", olderLayoutBase(SfAccount) + invoice(1, "NULL") +
+                               invoice(2, "NULL", "UPDATE tvInvoicesItems SET VATPerc=NULL WHERE InvoiceID=2;") +
+                               invoice(3, "NULL"));
+    const auto run = olderLayoutCall(SfAccount, "1, 2, 3", {"Timbrar"});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("MSGBOX Carga de documentos | information | Documento 2: "), std::string::npos) << run.out;
+    EXPECT_EQ(sf_->stampRequests().size(), 2u) << run.out;
+    EXPECT_EQ(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=1").toLong(), 3);
+    EXPECT_TRUE(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=2").isNull());
+    EXPECT_EQ(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=3").toLong(), 3);
+    EXPECT_EQ(cell("SELECT InvoiceNumber FROM tvInvoices WHERE InvoiceID=3").textOr(""), "2");
+}
+
+// A missing XML of a stamped document comes back from where the stamp lives: the host's copy
+// beside the stamp, or the file service of the PAC that stamped it. No stamp request is sent,
+// and UUID and number stay as they were.
+TEST_F(StampingDriver, OpeningAStampedDocumentWhoseXmlIsGoneNeverStampsIt) {
+    createDatabase("ZVK9", olderLayoutBase(SfAccount) + invoice(1, "NULL") + invoice(2, "NULL") + invoice(3, "NULL"));
+    // Invoice 1 through Solución Factible, invoices 2 and 3 through the stamp-only service.
+    ASSERT_EQ(olderLayoutCall(SfAccount, "1", {"Timbrar"}).status, 0);
+    const auto stampOnly = olderLayoutCall(StampOnlyAccount, "2, 3", {"Timbrar"});
+    ASSERT_EQ(stampOnly.status, 0) << stampOnly.out;
+    ASSERT_EQ(sf_->stampRequests().size(), 1u);
+    ASSERT_EQ(mySuite_->stampRequests().size(), 2u) << stampOnly.out;
+    const std::string uuids[] = {uuidOf(1), uuidOf(2), uuidOf(3)};
+    for (const auto& uuid : uuids) ASSERT_EQ(uuid.size(), 36u) << stampOnly.out;
+    // The host of invoice 2 keeps no copy; invoice 3 has none anywhere.
+    execute("UPDATE tvInvoicesCFD SET CFDFileXML=NULL WHERE InvoiceID IN (2, 3)");
+    mySuite_->clearRequests();
+    mySuite_->setStampAnswers({StampAnswer::Refusal});
+
+    struct Case {
+        const char* ids;
+        std::vector<std::string> call;
+        const char* number;
+        bool comesBack;
+    };
+    const Case cases[] = {
+        {"1", {"AbrirDocumento", "XML"}, "1", true},
+        {"2", {"ExecuteFunction", "CreateCFDXML"}, "2", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ids);
+        const stdfs::path xml = documentFile(c.number, "XML");
+        stdfs::remove(xml);
+        stdfs::remove(documentFile(c.number, "XML", StampOnlyRfc));
+        const auto opened = olderLayoutCall(SfAccount, c.ids, c.call);
+        EXPECT_EQ(opened.status, 0) << opened.out;
+        EXPECT_TRUE(stdfs::is_regular_file(xml)) << opened.out;
+        std::ifstream in(xml);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find(uuidOf(std::stoi(c.ids))), std::string::npos) << "the stamped XML, not a new one";
+    }
+    // Invoice 3: MySuite does not know it either; the user is told, nothing is stamped.
+    execute("UPDATE tvInvoicesCFD SET CFDIFolioFiscal='00000000-0000-4000-8000-000000000000' WHERE InvoiceID=3");
+    stdfs::remove(documentFile("3", "XML", StampOnlyRfc));
+    const auto missing = olderLayoutCall(StampOnlyAccount, "3", {"ExecuteFunction", "CreateCFDXML"});
+    EXPECT_NE(missing.out.find("no se vuelve a timbrar"), std::string::npos) << missing.out;
+
+    EXPECT_TRUE(sf_->stampRequests().size() == 1u);
+    EXPECT_TRUE(mySuite_->stampRequests().empty());
+    EXPECT_EQ(uuidOf(1), uuids[0]);
+    EXPECT_EQ(uuidOf(2), uuids[1]);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(cell("SELECT InvoiceNumber FROM tvInvoices WHERE InvoiceID=" + std::to_string(i)).textOr(""),
+                  std::to_string(i));
+}
+
+// Cancelling a document MySuite stamped loads the full service's account for it; the
+// stamp-only document after it in the same run goes out with the stamp-only account.
+TEST_F(StampingDriver, AMixedRunStampsWithTheRunsOwnAccount) {
+    createDatabase("ZVK9", olderLayoutBase(StampOnlyAccount) +
+                               invoice(1, "'5'",
+                                       "UPDATE tvInvoices SET CFDStatusID=3, CFDStatusCancelledID=0, DocumentCFDID=5001, "
+                                       "DateCancel='2026-12-14 09:00:00' WHERE InvoiceID=1;"
+                                       "INSERT INTO tvInvoicesCFD (InvoiceID, CFDIFolioFiscal, PAC) VALUES "
+                                       "(1, '6F7E2C1A-0B3D-4E5F-8A9B-1C2D3E4F5A6B', 1);") +
+                               invoice(2, "NULL"));
+    const auto run = olderLayoutCall(StampOnlyAccount, "1, 2", {"Timbrar"});
+    EXPECT_EQ(run.status, 0) << run.out;
+    const auto requests = mySuite_->requests();
+    ASSERT_EQ(requests.size(), 2u) << run.out;
+    EXPECT_EQ(requests[0].operation, "CANCEL_XML");
+    EXPECT_EQ(requests[0].account, std::string(FullServiceRequestor) + " AAA010101AAA");
+    EXPECT_EQ(requests[1].operation, "TIMBRAR");
+    EXPECT_EQ(requests[1].account, std::string(StampOnlyRequestor) + " " + StampOnlyRfc);
+    EXPECT_EQ(cell("SELECT CFDStatusCancelledID FROM tvInvoices WHERE InvoiceID=1").toLong(), 3);
+    EXPECT_EQ(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=2").toLong(), 3);
+    EXPECT_EQ(cell("SELECT PAC FROM tvInvoicesCFD WHERE InvoiceID=2").toLong(), 3);
+    EXPECT_TRUE(sf_->requests().empty()) << "nothing goes to Solución Factible";
+}
+
+// The newer layout keeps numbers as text too: after 9 and 10 comes 11.
+TEST_F(StampingDriver, TheNextNumberInTheNewerLayoutIsTheLargestPlusOne) {
+    const auto& credentials = crypto_test::credentials();
+    createDatabase(
+        "QN",
+        "INSERT INTO engParameter (\"Key\", \"Value\") VALUES ('CFDDocumentsPath', " + quoted(documents_.string() + "/") +
+            ");"
+            "INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName, CFDBusinessEntityID, CFDCertified, CFDKey, "
+            "CFDPassword) VALUES (70, 'Empresa Demo SA de CV', 7, " + quoted(credentials.certificateDer.string()) + ", " +
+            quoted(credentials.keyDer.string()) + ", " + quoted(scrambled(credentials.password)) + ");" + issuer("70") +
+            "INSERT INTO docDocument (DocumentID, ModuleID, BusinessEntityID, FolioPrefix, Folio, DateDocument) VALUES "
+            "(1, 21, 70, 'A', '9', '2026-12-01'), (2, 21, 70, 'A', '10', '2026-12-02'), (3, 21, 70, 'A', NULL, "
+            "'2026-12-14 10:00:00');"
+            "INSERT INTO docDocumentCFDData (DocumentID, TotalesMoneda, TotalesTipoDeCambioVenta, TotalesSubTotal, "
+            "TotalesTotal, TotalesTotalEnLetra, LugarExpedicion, TipoDeComprobanteSAT, RFCReceptor, NombreReceptor, "
+            "ReceptorDomicilioFiscalCalle, ReceptorDomicilioFiscalNumeroExterior, ReceptorDomicilioFiscalColonia, "
+            "ReceptorDomicilioFiscalMunicipio, ReceptorDomicilioFiscalEstado, ReceptorDomicilioFiscalPais, "
+            "ReceptorDomicilioFiscalCodigoPostal, MetodoDePago) VALUES (3, 'MXN', 1, 100, 116, "
+            "'(CIENTO DIECISEIS PESOS 00/100 M.N.)', 'Guadalajara, Jalisco', 'ingreso', 'BBB020202BB2', 'Cliente Uno', "
+            "'Calle 1', '7', 'Americana', 'Zapopan', 'Jalisco', 'Mexico', '45000', 'Transferencia');"
+            "INSERT INTO docDocumentItem (DocumentID, LineNumber, Quantity, Unit, Description, UnitPrice, Amount, VATPerc) "
+            "VALUES (3, 1, 1, 'PIEZA', 'Tornillo', 100, 100, 16);");
+    const auto run = sellaro({"SoftwareZVK=QN", "SoftwareVersion=QN3.1.0", "DocumentTypeID=5", "CFDIBusinessEntityID=7",
+                              "AllIDs=3"},
+                             {"Timbrar"});
+    EXPECT_EQ(run.status, 0) << run.out;
+    ASSERT_EQ(sf_->stampRequests().size(), 1u) << run.out;
+    EXPECT_EQ(cell("SELECT CFDStatusID FROM docDocument WHERE DocumentID=3").toLong(), 3) << run.out;
+    EXPECT_EQ(cell("SELECT Folio FROM docDocument WHERE DocumentID=3").textOr(""), "11");
+}
+
+}  // namespace

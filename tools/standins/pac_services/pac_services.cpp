@@ -1,0 +1,394 @@
+#include "tools/standins/pac_services/pac_services.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "core/base64.h"
+
+namespace standins {
+
+namespace {
+
+constexpr const char* SatCertificate = "20001000000100003992";
+constexpr const char* SatSeal = "c2VsbG9TQVQ=";
+constexpr const char* QrImage = "R0lGODlhAQABAAAAACw=";
+
+// The text of the first element of that local name (any prefix), entities resolved; "" when
+// there is none.
+std::string elementText(const std::string& body, const std::string& localName) {
+    for (std::size_t at = body.find('<'); at != std::string::npos; at = body.find('<', at + 1)) {
+        std::size_t nameStart = at + 1;
+        if (nameStart >= body.size() || body[nameStart] == '/' || body[nameStart] == '?' || body[nameStart] == '!') continue;
+        const std::size_t nameEnd = body.find_first_of(" \t\r\n/>", nameStart);
+        if (nameEnd == std::string::npos) break;
+        std::string name = body.substr(nameStart, nameEnd - nameStart);
+        const auto colon = name.find(':');
+        if (colon != std::string::npos) name = name.substr(colon + 1);
+        if (name != localName) continue;
+        const std::size_t open = body.find('>', nameEnd);
+        if (open == std::string::npos || body[open - 1] == '/') return {};
+        std::size_t close = body.find("</", open);
+        // The closing tag of this element: the next one whose local name matches.
+        while (close != std::string::npos) {
+            const std::size_t closeEnd = body.find('>', close);
+            std::string closing = body.substr(close + 2, closeEnd - close - 2);
+            const auto c = closing.find(':');
+            if (c != std::string::npos) closing = closing.substr(c + 1);
+            if (closing == localName) break;
+            close = body.find("</", close + 2);
+        }
+        if (close == std::string::npos) return {};
+        std::string text = body.substr(open + 1, close - open - 1);
+        std::string out;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            static const std::pair<const char*, char> entities[] = {
+                {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
+            bool replaced = false;
+            for (const auto& [entity, c] : entities) {
+                if (text.compare(i, std::strlen(entity), entity) == 0) {
+                    out += c;
+                    i += std::strlen(entity) - 1;
+                    replaced = true;
+                    break;
+                }
+            }
+            if (!replaced) out += text[i];
+        }
+        return out;
+    }
+    return {};
+}
+
+std::string attributeValue(const std::string& body, const std::string& element, const std::string& attribute) {
+    const auto at = body.find("<" + element);
+    if (at == std::string::npos) return {};
+    const auto end = body.find('>', at);
+    const auto name = body.find(attribute + "=\"", at);
+    if (name == std::string::npos || name > end) return {};
+    const auto start = name + attribute.size() + 2;
+    return body.substr(start, body.find('"', start) - start);
+}
+
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '&') out += "&amp;";
+        else if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else out += c;
+    }
+    return out;
+}
+
+std::string base64(const std::string& text) { return core::encodeBytesBase64(core::Bytes(text.begin(), text.end())); }
+
+std::string decoded(const std::string& base64Text) {
+    const auto bytes = core::decodeBase64ToBytes(base64Text);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string now() {
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    return text;
+}
+
+std::string newUuid() {
+    static std::mt19937_64 random{std::random_device{}()};
+    const std::uint64_t a = random(), b = random();
+    char text[40];
+    std::snprintf(text, sizeof text, "%08X-%04X-4%03X-%04X-%012llX", static_cast<unsigned>(a >> 32),
+                  static_cast<unsigned>((a >> 16) & 0xFFFF), static_cast<unsigned>(a & 0xFFF),
+                  static_cast<unsigned>(0x8000 | ((b >> 48) & 0x3FFF)),
+                  static_cast<unsigned long long>(b & 0xFFFFFFFFFFFFULL));
+    return text;
+}
+
+std::string stampComplement(const std::string& uuid, const std::string& when, const std::string& cfdiSeal) {
+    return "<tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\" version=\"1.0\" UUID=\"" +
+           uuid + "\" FechaTimbrado=\"" + when + "\" selloCFD=\"" + cfdiSeal + "\" noCertificadoSAT=\"" +
+           SatCertificate + "\" selloSAT=\"" + SatSeal + "\"/>";
+}
+
+// The CFDI with the stamp complement in its (empty or missing) complement element.
+std::string stampedCfdi(const std::string& cfdi, const std::string& complement) {
+    std::string out = cfdi;
+    const std::string empty = "<cfdi:Complemento/>";
+    if (const auto at = out.find(empty); at != std::string::npos)
+        return out.replace(at, empty.size(), "<cfdi:Complemento>" + complement + "</cfdi:Complemento>");
+    if (const auto at = out.rfind("</cfdi:Comprobante>"); at != std::string::npos)
+        return out.insert(at, "<cfdi:Complemento>" + complement + "</cfdi:Complemento>");
+    return out;
+}
+
+std::string sfEnvelope(const std::string& operation, const std::string& prefix, const std::string& content) {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+           "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body>"
+           "<ns:" + operation + "Response xmlns:ns=\"http://timbrado.ws.cfdi.standin\" xmlns:" + prefix +
+           "=\"http://timbrado.ws.cfdi.standin/xsd\"><ns:return>" + content + "</ns:return></ns:" + operation +
+           "Response></soapenv:Body></soapenv:Envelope>";
+}
+
+std::string sfField(const std::string& prefix, const std::string& name, const std::string& value) {
+    return "<" + prefix + ":" + name + ">" + escaped(value) + "</" + prefix + ":" + name + ">";
+}
+
+struct MySuiteAnswer {
+    std::vector<std::pair<std::string, std::string>> response;  // "Identifier/..." go into Identifier
+    std::string data1, data2, data3;
+};
+
+std::string mySuiteEnvelope(const std::string& serviceNamespace, const MySuiteAnswer& answer) {
+    std::string response, identifier;
+    for (const auto& [name, value] : answer.response) {
+        if (name.rfind("Identifier/", 0) == 0) {
+            const std::string element = name.substr(11);
+            identifier += "<" + element + ">" + escaped(value) + "</" + element + ">";
+        } else {
+            response += "<" + name + ">" + escaped(value) + "</" + name + ">";
+        }
+    }
+    if (!identifier.empty()) response += "<Identifier>" + identifier + "</Identifier>";
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+           "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><RequestTransactionResponse xmlns=\"" +
+           escaped(serviceNamespace) + "\"><RequestTransactionResult><Response>" + response +
+           "</Response><ResponseData><ResponseData1>" + answer.data1 + "</ResponseData1><ResponseData2>" + answer.data2 +
+           "</ResponseData2><ResponseData3>" + answer.data3 +
+           "</ResponseData3></ResponseData></RequestTransactionResult></RequestTransactionResponse></soap:Body>"
+           "</soap:Envelope>";
+}
+
+// The payload of a "<![CDATA[...]]>" argument.
+std::string cdataPayload(std::string text) {
+    if (text.rfind("<![CDATA[", 0) == 0) text = text.substr(9);
+    if (text.size() >= 3 && text.compare(text.size() - 3, 3, "]]>") == 0) text.resize(text.size() - 3);
+    return text;
+}
+
+}  // namespace
+
+struct PacService::Impl {
+    Protocol protocol;
+    std::unique_ptr<httplib::Server> server;
+    bool tls = false;
+    std::thread thread;
+    int port = 0;
+    mutable std::mutex mutex;
+    std::vector<StampAnswer> answers{StampAnswer::Success};
+    std::size_t turn = 0;
+    std::vector<Request> requests;
+    std::string logFile;
+    std::map<std::string, std::string> stamped;  // UUID -> stamped CFDI
+    int serial = 1000;
+
+    // Writes the request down; the caller holds the lock.
+    void record(Request request) {
+        requests.push_back(std::move(request));
+        if (logFile.empty()) return;
+        const Request& r = requests.back();
+        std::ofstream(logFile, std::ios::app) << r.operation << ' ' << r.account << ' ' << r.argument << std::endl;
+    }
+
+    StampAnswer nextStampAnswer() {
+        const StampAnswer answer = answers[std::min(turn, answers.size() - 1)];
+        ++turn;
+        return answer;
+    }
+
+    static void drop(httplib::Response& response) {
+        // A length is promised and nothing is sent: the client sees the connection close.
+        response.set_content_provider(512, "text/xml", [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+    }
+
+    void serveSolucionFactible(const httplib::Request& request, httplib::Response& response) {
+        const bool test = request.path.find("/test/") != std::string::npos;
+        const std::string p = test ? "ax216" : "ax23";
+        const bool cancel = request.body.find("<cancelar") != std::string::npos;
+        std::lock_guard lock(mutex);
+        const std::string user = elementText(request.body, "usuario");
+        if (cancel) {
+            record({request.path, "cancelar", user, elementText(request.body, "uuids")});
+            response.set_content(sfEnvelope("cancelar", p, sfField(p, "mensaje", "Cancelado") + sfField(p, "status", "200")),
+                                 "text/xml; charset=utf-8");
+            return;
+        }
+        record({request.path, "timbrar", user, ""});
+        const StampAnswer answer = nextStampAnswer();
+        if (answer == StampAnswer::DropConnection) return drop(response);
+        if (answer == StampAnswer::Refusal) {
+            const std::string result = "<" + p + ":resultados>" + sfField(p, "mensaje", "CFDI rechazado por el PAC") +
+                                       sfField(p, "status", "301") + "</" + p + ":resultados>";
+            response.set_content(sfEnvelope("timbrar", p, sfField(p, "mensaje", "Error") + result + sfField(p, "status", "200")),
+                                 "text/xml; charset=utf-8");
+            return;
+        }
+        const std::string cfdi = decoded(elementText(request.body, "cfdi"));
+        const std::string uuid = newUuid(), when = now();
+        const std::string seal = attributeValue(cfdi, "cfdi:Comprobante", "sello");
+        const std::string stampedText = stampedCfdi(cfdi, stampComplement(uuid, when, seal));
+        stamped[uuid] = stampedText;
+        std::string result = sfField(p, "cadenaOriginal", "||1.0|" + uuid + "|" + when + "|" + seal + "|" + SatCertificate + "||") +
+                             sfField(p, "certificadoSAT", SatCertificate) + sfField(p, "cfdiTimbrado", base64(stampedText)) +
+                             sfField(p, "fechaTimbrado", when) + sfField(p, "mensaje", "Comprobante timbrado");
+        if (answer != StampAnswer::SuccessWithoutQrCode) result += sfField(p, "qrCode", QrImage);
+        result += sfField(p, "selloSAT", SatSeal) + sfField(p, "status", "200") + sfField(p, "uuid", uuid);
+        response.set_content(sfEnvelope("timbrar", p, sfField(p, "mensaje", "Solicitud procesada") + "<" + p +
+                                                          ":resultados>" + result + "</" + p + ":resultados>" +
+                                                          sfField(p, "status", "200")),
+                             "text/xml; charset=utf-8");
+    }
+
+    void serveMySuite(const httplib::Request& request, httplib::Response& response) {
+        const std::string& body = request.body;
+        const std::string transaction = elementText(body, "Transaction");
+        const std::string data1 = elementText(body, "Data1");
+        const std::string ns = attributeValue(body, "RequestTransaction", "xmlns");
+        std::lock_guard lock(mutex);
+        const std::string account = elementText(body, "Requestor") + " " + elementText(body, "Entity");
+        MySuiteAnswer answer;
+        const auto reply = [&] { response.set_content(mySuiteEnvelope(ns, answer), "text/xml; charset=utf-8"); };
+        if (transaction == "TIMBRAR" || transaction == "CONVERT_NATIVE_XML") {
+            record({request.path, transaction, account, ""});
+            const StampAnswer scripted = nextStampAnswer();
+            if (scripted == StampAnswer::DropConnection) return drop(response);
+            if (scripted == StampAnswer::Refusal) {
+                answer.response = {{"Result", "false"}, {"Code", "301"}, {"Description", "CFDI rechazado por el PAC"},
+                                   {"Hint", "Revise el comprobante"}, {"Data", ""}};
+                return reply();
+            }
+            const std::string cfdi = cdataPayload(data1);
+            const std::string uuid = newUuid(), when = now();
+            const std::string complement =
+                stampComplement(uuid, when, attributeValue(cfdi, "cfdi:Comprobante", "sello"));
+            stamped[uuid] = stampedCfdi(cfdi, complement);
+            if (transaction == "TIMBRAR") {
+                answer.response = {{"Result", "true"}, {"TimeStamp", when}};
+                answer.data1 = base64("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + complement);
+            } else {
+                answer.response = {{"Result", "true"},
+                                   {"Identifier/Batch", "A"},
+                                   {"Identifier/Serial", std::to_string(++serial)},
+                                   {"Identifier/IssuedTimeStamp", when}};
+                answer.data1 = base64(stamped[uuid]);
+            }
+            return reply();
+        }
+        if (transaction == "GET_DOCUMENT") {
+            record({request.path, transaction, account, data1});
+            const auto it = stamped.find(data1);
+            if (it == stamped.end()) {
+                answer.response = {{"Result", "false"}, {"Code", "404"}, {"Description", "Documento no encontrado"},
+                                   {"Hint", ""}, {"Data", data1}};
+            } else {
+                answer.response = {{"Result", "true"}};
+                answer.data1 = base64(it->second);
+            }
+            return reply();
+        }
+        if (transaction == "CANCEL_XML") {
+            record({request.path, transaction, account, data1});
+            answer.response = {{"Result", "true"}, {"Identifier/CancelledTimeStamp", now()}};
+            return reply();
+        }
+        record({request.path, transaction, account, data1});
+        answer.response = {{"Result", "true"}};
+        answer.data1 = "0";  // a lookup finds nothing issued here
+        reply();
+    }
+};
+
+PacService::PacService(Protocol protocol, std::string certificateFile, std::string keyFile)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->protocol = protocol;
+    impl_->tls = !certificateFile.empty();
+    if (impl_->tls)
+        impl_->server = std::make_unique<httplib::SSLServer>(certificateFile.c_str(), keyFile.c_str());
+    else
+        impl_->server = std::make_unique<httplib::Server>();
+    Impl* impl = impl_.get();
+    impl_->server->Post(".*", [impl](const httplib::Request& request, httplib::Response& response) {
+        if (impl->protocol == Protocol::MySuite) impl->serveMySuite(request, response);
+        else if (request.path.find("/ws/services/Timbrado") != std::string::npos)
+            impl->serveSolucionFactible(request, response);
+        else
+            response.status = 404;
+    });
+}
+
+PacService::~PacService() { stop(); }
+
+int PacService::start(int port) {
+    impl_->port = port == 0 ? impl_->server->bind_to_any_port("127.0.0.1") : port;
+    if (port != 0 && !impl_->server->bind_to_port("127.0.0.1", port)) impl_->port = -1;
+    if (impl_->port <= 0) throw std::runtime_error("cannot bind 127.0.0.1:" + std::to_string(port));
+    impl_->thread = std::thread([this] { impl_->server->listen_after_bind(); });
+    while (!impl_->server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return impl_->port;
+}
+
+void PacService::stop() {
+    if (!impl_->thread.joinable()) return;
+    impl_->server->stop();
+    impl_->thread.join();
+}
+
+std::string PacService::address() const {
+    return std::string(impl_->tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(impl_->port);
+}
+
+void PacService::setStampAnswers(std::vector<StampAnswer> answers) {
+    std::lock_guard lock(impl_->mutex);
+    if (answers.empty()) answers.push_back(StampAnswer::Success);
+    impl_->answers = std::move(answers);
+    impl_->turn = 0;
+}
+
+void PacService::setLogFile(std::string path) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->logFile = std::move(path);
+}
+
+std::vector<PacService::Request> PacService::requests() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->requests;
+}
+
+std::vector<PacService::Request> PacService::stampRequests() const {
+    std::vector<Request> out;
+    for (const auto& r : requests())
+        if (r.operation == "timbrar" || r.operation == "TIMBRAR" || r.operation == "CONVERT_NATIVE_XML") out.push_back(r);
+    return out;
+}
+
+void PacService::clearRequests() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->requests.clear();
+}
+
+std::vector<StampAnswer> PacService::readStampAnswers(const std::string& text) {
+    std::vector<StampAnswer> answers;
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+        if (word == "success") answers.push_back(StampAnswer::Success);
+        else if (word == "refusal") answers.push_back(StampAnswer::Refusal);
+        else if (word == "no-qrcode") answers.push_back(StampAnswer::SuccessWithoutQrCode);
+        else if (word == "drop") answers.push_back(StampAnswer::DropConnection);
+        else throw std::runtime_error("unknown stamp answer: " + word);
+    }
+    return answers;
+}
+
+}  // namespace standins

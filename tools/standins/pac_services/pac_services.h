@@ -1,0 +1,61 @@
+#pragma once
+// Stand-ins for the two certification providers, listening on 127.0.0.1 only, speaking their
+// wire formats:
+//   Solución Factible: SOAP POSTs to ".../ws/services/Timbrado" ("timbrar", "cancelar"); a path
+//     under "/test/" answers with the test paths of the service, any other with production's.
+//   MySuite: SOAP "RequestTransaction" POSTs to any path: "TIMBRAR" (stamp-only),
+//     "CONVERT_NATIVE_XML" (full service), "LOOKUP_ISSUED_INTERNAL_ID" (never found here),
+//     "GET_DOCUMENT" (the stamped XML of a UUID this stand-in stamped), "CANCEL_XML".
+// Stamp requests take their answers from a script, in turn (the last one repeated): success,
+// refusal, success without the QR code, or a connection closed before the answer. Every
+// request is written down (operation and the account it came with; never a password).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace standins {
+
+enum class StampAnswer { Success, Refusal, SuccessWithoutQrCode, DropConnection };
+
+class PacService {
+public:
+    enum class Protocol { SolucionFactible, MySuite };
+
+    struct Request {
+        std::string path;
+        std::string operation;  // "timbrar", "cancelar", "TIMBRAR", "GET_DOCUMENT", ...
+        std::string account;    // SF: the user; MySuite: "<Requestor> <Entity>"
+        std::string argument;   // the UUID of a cancellation or file request, else ""
+    };
+
+    // With a certificate and key file (PEM) it serves HTTPS, else plain HTTP.
+    explicit PacService(Protocol protocol, std::string certificateFile = {}, std::string keyFile = {});
+    ~PacService();
+    PacService(const PacService&) = delete;
+    PacService& operator=(const PacService&) = delete;
+
+    // Binds 127.0.0.1 on the port (0: any free port) and serves on a thread of its own; the port
+    // bound. Raises std::runtime_error when the port cannot be bound.
+    int start(int port = 0);
+    void stop();
+    // "http://127.0.0.1:<port>" or "https://...".
+    std::string address() const;
+
+    void setStampAnswers(std::vector<StampAnswer> answers);
+    // Appends one line per request ("<operation> <account> <argument>") to the file.
+    void setLogFile(std::string path);
+    std::vector<Request> requests() const;
+    // The requests that asked for a stamp.
+    std::vector<Request> stampRequests() const;
+    void clearRequests();
+
+    // Words separated by blanks or line breaks: "success", "refusal", "no-qrcode", "drop".
+    static std::vector<StampAnswer> readStampAnswers(const std::string& text);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace standins

@@ -90,6 +90,7 @@ int ConnectionCore::userLevel() const {
 }
 
 // ---- rows by identity ----
+// The identity is bound as an integer: a server engine compares a key with a float by a scan.
 
 long ConnectionCore::updateRow(const std::string& table, std::int64_t rowid, const std::vector<std::string>& columns,
                                const std::vector<Variant>& values) {
@@ -97,18 +98,18 @@ long ConnectionCore::updateRow(const std::string& table, std::int64_t rowid, con
     for (std::size_t k = 0; k < columns.size(); ++k) sql += (k ? ", " : "") + quote(columns[k]) + " = ?";
     sql += " WHERE " + rowIdentity(table) + " = ?";
     std::vector<Variant> params = values;
-    params.push_back(Variant(static_cast<double>(rowid)));
+    params.push_back(Variant(rowid));
     return run(sql, params);
 }
 
 void ConnectionCore::restoreRow(const std::string& table, std::int64_t rowid) {
     run("INSERT INTO " + quote(table) + " (" + rowIdentity(table) + ") VALUES (?)",
-        {Variant(static_cast<double>(rowid))});
+        {Variant(rowid)});
 }
 
 void ConnectionCore::deleteRow(const std::string& table, std::int64_t rowid) {
     run("DELETE FROM " + quote(table) + " WHERE " + rowIdentity(table) + " = ?",
-        {Variant(static_cast<double>(rowid))});
+        {Variant(rowid)});
 }
 
 void ConnectionCore::attach(RecordsetState* s) { recordsets_.push_back(s); }

@@ -294,7 +294,7 @@ void OdbcCore::readRow(const std::string& table, std::int64_t rowid, const std::
                        std::vector<Variant>& values) {
     odbc::Statement st(handle());
     st.execute("SELECT * FROM " + quote(table) + " WHERE " + rowIdentity(table) + " = ?",
-               {Variant(static_cast<double>(rowid))});
+               {Variant(rowid)});
     if (!st.fetch()) return;
     const int count = st.columnCount();
     for (int c = 0; c < count; ++c) {

@@ -121,7 +121,7 @@ std::int64_t SqliteCore::insertRow(const std::string& table, const std::vector<s
 void SqliteCore::readRow(const std::string& table, std::int64_t rowid, const std::vector<FieldInfo>& fields,
                          std::vector<Variant>& values) {
     Statement st(*this, "SELECT * FROM " + detail::quoteIdentifier(table) + " WHERE _rowid_ = ?");
-    st.bind({Variant(static_cast<double>(rowid))});
+    st.bind({Variant(rowid)});
     if (!st.step()) return;
     const int count = st.columnCount();
     for (int c = 0; c < count; ++c) {

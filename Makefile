@@ -2,7 +2,8 @@
 BUILD ?= build
 PACKAGES := cmake ninja-build g++ pkg-config libsqlite3-dev libxml2-dev libxslt1-dev \
             libcurl4-openssl-dev libssl-dev libcups2-dev libgtest-dev libgmock-dev libcpp-httplib-dev \
-            cups-daemon cups-client
+            cups-daemon cups-client \
+            unixodbc-dev odbc-postgresql postgresql
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 

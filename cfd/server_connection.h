@@ -7,7 +7,9 @@
 // configuration file (config.h), never of the code:
 //   CFDServer1.Provider, CFDServer1.DataSource, CFDServer1.InitialCatalog, CFDServer1.UserID,
 //   CFDServer1.Password   (and the same under CFDServer2.)
-// The provider defaults to "SQLite", whose data source is the database file.
+// The provider defaults to "SQLite", whose data source is the database file. A data source
+// written as an ODBC connection text ("Driver=...", "DSN=...") reaches a server engine
+// (PostgreSQL, SQL Server) through ODBC instead; the statements stay in the host dialect.
 //
 // The connection lives in the per-thread state from its first use until an entry-class
 // instance of the thread is released (core::releaseCfdServerConnection). An open that failed

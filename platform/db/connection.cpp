@@ -6,9 +6,11 @@
 #include <iostream>
 
 #include "platform/automation/error.h"
-#include "platform/db/core.h"
+#include "platform/db/sqlite_core.h"
 #include "platform/db/dialect.h"
 #include "platform/db/errors.h"
+#include "platform/db/odbc_core.h"
+#include "platform/db/odbc_text.h"
 #include "platform/db/sql_functions.h"
 #include "platform/db/sql_tokens.h"
 
@@ -45,7 +47,7 @@ std::shared_ptr<ConnectionCore> openCore(const std::string& path, int flags) {
     sqlite3_busy_timeout(db, 5000);
     std::string source = path;
     if (path != ":memory:") source = std::filesystem::absolute(path).lexically_normal().string();
-    auto core = std::make_shared<ConnectionCore>(db, source);
+    auto core = std::make_shared<SqliteCore>(db, source);
     registerSqlFunctions(db);
     // Fails here, not at the first query, for a file that is not a database.
     core->run("SELECT count(*) FROM sqlite_master");
@@ -59,6 +61,11 @@ std::shared_ptr<ConnectionCore> openCore(const std::string& path, int flags) {
 ConnectionDescription ConnectionDescription::parse(std::string_view text) {
     ConnectionDescription d;
     if (text.find('=') == std::string_view::npos) return file(trim(text));
+    if (isOdbcText(text)) {
+        d.provider = "ODBC";
+        d.dataSource = std::string(text);
+        return d;
+    }
     std::size_t i = 0;
     while (i < text.size()) {
         const std::size_t eq = text.find('=', i);
@@ -97,7 +104,13 @@ ConnectionDescription ConnectionDescription::file(std::string path) {
     return d;
 }
 
+bool ConnectionDescription::isOdbc() const {
+    return detail::iequals(provider, "ODBC") || detail::iequals(provider.substr(0, 7), "MSDASQL") ||
+           isOdbcText(dataSource);
+}
+
 bool ConnectionDescription::isSQLite() const {
+    if (isOdbc()) return false;
     std::string p = provider;
     for (char& c : p) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     // The Access engines' providers name the host file, which is a SQLite file here.
@@ -112,6 +125,10 @@ Connection::Connection(std::shared_ptr<ConnectionCore> core) : core_(std::move(c
 Connection::~Connection() = default;
 
 std::shared_ptr<Connection> Connection::open(const ConnectionDescription& d) {
+    if (d.isOdbc()) {
+        const OdbcText text = odbcText(d);
+        return std::shared_ptr<Connection>(new Connection(OdbcCore::connect(text.full, text.shown, text.password)));
+    }
     if (!d.isSQLite())
         automation::raise(errors::ProviderNotFound,
                           "Provider cannot be found. It may not be properly installed. (" + d.provider + ")");
@@ -136,7 +153,7 @@ const automation::ClassInfo& Connection::classInfo() const {
         ClassBuilder<Connection>("Connection")
             .method("Execute", {{"CommandText", VarType::String}}, VarType::Variant,
                     [](Connection& c, Args& a) -> Variant {
-                        const std::string sql = translateSql(a.text(0));
+                        const std::string sql = c.core()->translate(a.text(0));
                         if (detail::analyzeSelect(sql).isSelect) return Variant(c.core()->query(sql, false, {}));
                         c.core()->run(sql);
                         return Variant();
@@ -164,14 +181,14 @@ void Connection::close() { core_->close(); }
 const std::string& Connection::dataSource() const { return core_->dataSource(); }
 
 long Connection::execute(std::string_view sql, const std::vector<Variant>& params) {
-    return core_->run(translateSql(sql), params);
+    return core_->run(core_->translate(sql), params);
 }
 
 void Connection::executeScript(std::string_view sqliteSql) { core_->script(sqliteSql); }
 
 std::shared_ptr<Recordset> Connection::openRecordset(std::string_view sql, CursorKind, LockKind lock,
                                                      const std::vector<Variant>& params) {
-    return core_->query(translateSql(sql), lock != LockKind::ReadOnly, params);
+    return core_->query(core_->translate(sql), lock != LockKind::ReadOnly, params);
 }
 
 Variant Connection::scalar(std::string_view sql, const std::vector<Variant>& params) {

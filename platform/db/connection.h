@@ -1,7 +1,8 @@
 #pragma once
 // A connection to a database: the host database (ADO's `Conn`) and the CFD server database.
-// SQLite is the engine; statements are written in the Access dialect (dialect.h) and may carry
-// "?" placeholders bound to Variants. Every failure raises automation::AutomationError; the
+// SQLite is the embedded engine; a server engine (PostgreSQL, SQL Server) is reached through
+// ODBC. Statements are written in the Access dialect (dialect.h), translated for the engine in
+// use, and may carry "?" placeholders bound to Variants. Every failure raises automation::AutomationError; the
 // engine's own message is the description.
 //
 // The host hands its connection to components as an object reference in a Variant; C++ callers
@@ -21,6 +22,10 @@ namespace db {
 // Where a connection goes. A connection text in the ADO form ("Provider=...;Data Source=...;
 // Initial Catalog=...;User ID=...;Password=...") or a bare file path. Provider "SQLite" (or
 // none) opens the file named by Data Source; ":memory:" opens a private database in memory.
+// An ODBC text ("Driver={PostgreSQL Unicode};Server=...;Port=...;Database=...;Uid=...;Pwd=..."
+// or "DSN=..."), whole or as the Data Source, goes to a server engine through ODBC, whatever the
+// provider; so does a data source name with the provider "ODBC" or "MSDASQL". The catalog, user
+// and password complete it where the text does not give them.
 // The password is kept only to hand to an engine that wants one; it is never logged or shown.
 struct ConnectionDescription {
     std::string provider;
@@ -32,6 +37,7 @@ struct ConnectionDescription {
     static ConnectionDescription parse(std::string_view connectionText);
     static ConnectionDescription file(std::string path);
     bool isSQLite() const;
+    bool isOdbc() const;
 };
 
 class Connection : public automation::Object {

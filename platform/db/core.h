@@ -1,9 +1,13 @@
 #pragma once
-// The engine under a connection: the SQLite handle, statements, the stack of savepoints and the
-// recordsets that are open on it. Internal to the layer.
+// The engine under a connection, as the connection, its recordsets and the DAO view use it: the
+// statements in the engine's own SQL, the stack of savepoints, the rows of updatable sets by
+// their identity, and the recordsets that are open on it. Internal to the layer.
+//
+// Two engines stand behind it: SQLite (sqlite_core.h), the embedded default, and a server engine
+// reached through ODBC (odbc_core.h). The frames of transactions are kept here once; an engine
+// only opens, releases and rolls back one savepoint at a time.
 
-#include <sqlite3.h>
-
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,54 +19,39 @@
 
 namespace db {
 
-class ConnectionCore;
-
-// One prepared statement.
-class Statement {
-public:
-    // Refuses a text with more than one statement.
-    Statement(ConnectionCore&, std::string_view sqliteSql);
-    ~Statement();
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    sqlite3_stmt* get() const { return stmt_; }
-    void bind(const std::vector<automation::Variant>& params);
-    bool step();  // true while there is a row
-    int columnCount() const { return sqlite3_column_count(stmt_); }
-
-private:
-    ConnectionCore& core_;
-    sqlite3_stmt* stmt_ = nullptr;
-};
+struct RecordsetState;
 
 struct ColumnInfo {
     std::string name;
     std::string declaredType;
     bool notNull = false;
     bool hasDefault = false;
-    bool rowidAlias = false;  // the INTEGER PRIMARY KEY: the autonumber
+    bool rowidAlias = false;  // the row identity column: the autonumber key
 };
 
 class ConnectionCore : public std::enable_shared_from_this<ConnectionCore> {
 public:
-    ConnectionCore(sqlite3* db, std::string dataSource);
-    ~ConnectionCore();
+    explicit ConnectionCore(std::string dataSource);
+    virtual ~ConnectionCore();
     ConnectionCore(const ConnectionCore&) = delete;
     ConnectionCore& operator=(const ConnectionCore&) = delete;
 
-    bool isOpen() const { return db_ != nullptr; }
-    // Abandons the pending edits of open recordsets, closes them and the database.
+    virtual bool isOpen() const = 0;
+    // Abandons the pending edits of open recordsets, closes them and the engine's connection.
     void close() noexcept;
-    sqlite3* handle() const;  // raises ObjectClosed
+    // What the connection reaches, for showing and reopening: never an account or password.
     const std::string& dataSource() const { return dataSource_; }
 
-    // Raises the engine's last error with its own message.
-    [[noreturn]] void fail() const;
+    // A statement in the Access dialect, in this engine's SQL.
+    virtual std::string translate(std::string_view accessSql) const = 0;
 
-    // One statement in SQLite SQL; the rows it changed.
-    long run(std::string_view sqliteSql, const std::vector<automation::Variant>& params = {});
-    void script(std::string_view sqliteSql);
+    // One statement in the engine's SQL; the rows it changed.
+    virtual long run(std::string_view sql, const std::vector<automation::Variant>& params = {}) = 0;
+    // Several statements in the engine's SQL, not translated (schema files).
+    virtual void script(std::string_view sql) = 0;
+    // Opens a recordset on a statement in the engine's SQL.
+    virtual std::shared_ptr<Recordset> query(std::string_view sql, bool updatable,
+                                             const std::vector<automation::Variant>& params) = 0;
 
     // Savepoints. A user frame is a transaction of the caller; a row frame guards a new row.
     // Frames end in any order: a row frame that ends under a later frame is released when the
@@ -74,15 +63,44 @@ public:
     int userLevel() const;
 
     // The columns of a table; nullopt when the name is not a table (a view, or nothing).
-    std::optional<std::vector<ColumnInfo>> tableColumns(std::string_view table) const;
-    bool hasTable(std::string_view name) const;
+    virtual std::optional<std::vector<ColumnInfo>> tableColumns(std::string_view table) = 0;
+    virtual bool hasTable(std::string_view name) = 0;
 
-    // Opens a recordset on a statement in SQLite SQL.
-    std::shared_ptr<Recordset> query(std::string_view sqliteSql, bool updatable,
-                                     const std::vector<automation::Variant>& params);
+    // Rows of the table of an updatable set, by their identity (the autonumber key).
+    // Inserts a row with these columns (the others take their defaults); its identity.
+    virtual std::int64_t insertRow(const std::string& table, const std::vector<std::string>& columns,
+                                   const std::vector<automation::Variant>& values) = 0;
+    // Sets columns of the row; the rows changed (0 when it is gone).
+    long updateRow(const std::string& table, std::int64_t rowid, const std::vector<std::string>& columns,
+                   const std::vector<automation::Variant>& values);
+    // Writes the row again with only its identity (a new row lost with a rolled-back frame).
+    void restoreRow(const std::string& table, std::int64_t rowid);
+    void deleteRow(const std::string& table, std::int64_t rowid);
+    // Reads the row into `values`, for the fields that come from the table.
+    virtual void readRow(const std::string& table, std::int64_t rowid, const std::vector<FieldInfo>& fields,
+                         std::vector<automation::Variant>& values) = 0;
 
     void attach(RecordsetState*);
     void detach(RecordsetState*) noexcept;
+
+protected:
+    // A table or column name, quoted for the engine.
+    virtual std::string quote(std::string_view name) const = 0;
+    // The engine's own name for the identity of a table's rows, quoted.
+    virtual std::string rowIdentity(const std::string& table) = 0;
+    virtual void closeEngine() noexcept = 0;
+    // True when the engine ended the transaction on its own (an error rolled it back): the frames
+    // went with it.
+    virtual bool transactionEnded() = 0;
+    // One savepoint; the outermost one is the transaction itself.
+    virtual void openSavepoint(int id, bool outermost) = 0;
+    // Releases the savepoint and every one opened inside it.
+    virtual void releaseSavepoint(int id, bool outermost) = 0;
+    // Undoes what was done since the savepoint opened, and ends it.
+    virtual void rollbackSavepoint(int id, bool outermost) = 0;
+
+    static std::string savepointName(int id) { return "acc_sp" + std::to_string(id); }
+    std::shared_ptr<Recordset> makeRecordset(std::unique_ptr<RecordsetState>);
 
 private:
     struct Frame {
@@ -90,10 +108,9 @@ private:
         bool user;
         bool ended;
     };
+    void forgetEndedTransaction();
     void releaseEndedFrames();
-    std::string savepointName(int id) const { return "acc_sp" + std::to_string(id); }
 
-    sqlite3* db_;
     std::string dataSource_;
     std::vector<Frame> frames_;
     int nextFrame_ = 1;

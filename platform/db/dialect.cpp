@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <optional>
 #include <set>
 
 #include "platform/automation/error.h"
@@ -90,6 +91,23 @@ bool endsConcatOperand(const Node& n) {
     }
 }
 
+// The Access functions that a server engine has under a name of its own; the others pass as
+// they are written (where the engine has the same function) or fail there.
+std::optional<std::string> serverFunctionName(std::string_view name, SqlTarget target) {
+    struct Entry {
+        const char* access;
+        const char* postgresql;
+        const char* sqlServer;
+    };
+    static constexpr Entry entries[] = {
+        {"Nz", "COALESCE", "ISNULL"}, {"UCase", "UPPER", "UPPER"},   {"LCase", "LOWER", "LOWER"},
+        {"Len", "LENGTH", "LEN"},     {"Mid", "SUBSTR", "SUBSTRING"}, {"Now", "now", "GETDATE"},
+    };
+    for (const Entry& e : entries)
+        if (detail::iequals(name, e.access)) return target == SqlTarget::SqlServer ? e.sqlServer : e.postgresql;
+    return std::nullopt;
+}
+
 std::string twoDigits(int v) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%02d", v);
@@ -98,10 +116,11 @@ std::string twoDigits(int v) {
 
 class Translator {
 public:
-    explicit Translator(std::string_view sql) : sql_(sql) {}
+    Translator(std::string_view sql, SqlTarget target) : sql_(sql), target_(target) {}
 
     std::string level(std::vector<Node> nodes) {
-        std::string limit = takeTop(nodes);
+        // T-SQL has TOP of its own.
+        std::string limit = target_ == SqlTarget::SqlServer ? std::string() : takeTop(nodes);
         dropDeleteStar(nodes);
         markFunctions(nodes);
 
@@ -165,11 +184,13 @@ private:
     }
 
     // A word followed by a group is a function call: the Access functions get their own names.
-    static void markFunctions(std::vector<Node>& nodes) {
+    void markFunctions(std::vector<Node>& nodes) const {
         for (std::size_t i = 0; i + 1 < nodes.size(); ++i) {
             if (nodes[i].group || nodes[i].token.kind != TokenKind::Word || !nodes[i + 1].group) continue;
             if (i > 0 && isOp(nodes[i - 1], ".")) continue;
-            if (auto name = sqlFunctionName(nodes[i].token.text)) nodes[i].token.text = *name;
+            const std::string& word = nodes[i].token.text;
+            if (auto name = target_ == SqlTarget::SQLite ? sqlFunctionName(word) : serverFunctionName(word, target_))
+                nodes[i].token.text = *name;
         }
     }
 
@@ -181,7 +202,8 @@ private:
 
     // a & b & c -> acc_concat(a, b, c)
     std::string concat(const std::vector<Node>& nodes, std::size_t from, std::size_t to) {
-        std::string out = nodes[from].token.space + "acc_concat(";
+        // A server engine's CONCAT joins Null as "" too (all Null gives "", not Null).
+        std::string out = nodes[from].token.space + (target_ == SqlTarget::SQLite ? "acc_concat(" : "CONCAT(");
         std::size_t start = from;
         bool first = true;
         for (std::size_t i = from; i <= to; ++i) {
@@ -206,7 +228,7 @@ private:
         if (n.group) return t.space + "(" + level(n.children) + n.close.space + ")";
         switch (t.kind) {
         case TokenKind::Bracketed:
-            return t.space + detail::quoteIdentifier(t.text);
+            return t.space + name(t.text);
         case TokenKind::Quoted: {
             std::string out = t.space + "'";
             for (char c : t.text) {
@@ -220,6 +242,8 @@ private:
             if (value.empty())
                 automation::raise(errors::DatabaseError,
                                   "Syntax error in date in query expression '#" + t.text + "#'.");
+            // T-SQL reads the ODBC escape whatever its date format setting.
+            if (target_ == SqlTarget::SqlServer) return t.space + "{ts '" + value + "'}";
             return t.space + "'" + value + "'";
         }
         case TokenKind::Word: {
@@ -230,6 +254,8 @@ private:
                 if (isWord(t, "False")) return t.space + "0";
                 if (isWord(t, "Mod")) return t.space + "%";
                 if (isWord(t, "DISTINCTROW")) return t.space;
+                // Access compares without regard to case.
+                if (isWord(t, "Like") && target_ == SqlTarget::PostgreSQL) return t.space + "ILIKE";
             }
             return t.space + t.text;
         }
@@ -248,7 +274,27 @@ private:
         }
     }
 
+    // A bracketed name. PostgreSQL keeps the unquoted names of its schema in lower case, and
+    // Access matches names without regard to case.
+    std::string name(const std::string& text) const {
+        switch (target_) {
+        case SqlTarget::SQLite: return detail::quoteIdentifier(text);
+        case SqlTarget::PostgreSQL: {
+            std::string lower = text;
+            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+            return detail::quoteIdentifier(lower);
+        }
+        case SqlTarget::SqlServer: {
+            std::string out = "[";
+            for (char c : text) out += c == ']' ? std::string("]]") : std::string(1, c);
+            return out + "]";
+        }
+        }
+        return text;
+    }
+
     std::string_view sql_;
+    SqlTarget target_;
 };
 
 bool readInt(std::string_view s, std::size_t& i, int maxDigits, int& value) {
@@ -330,11 +376,11 @@ std::string dateLiteral(std::string_view inside) {
     return buf;
 }
 
-std::string translateSql(std::string_view accessSql) {
+std::string translateSql(std::string_view accessSql, SqlTarget target) {
     const std::vector<Token> tokens = detail::tokenize(accessSql);
     std::size_t i = 0;
     std::vector<Node> nodes = nest(tokens, i, 0, accessSql);
-    return Translator(accessSql).level(std::move(nodes));
+    return Translator(accessSql, target).level(std::move(nodes));
 }
 
 }  // namespace db

@@ -1,6 +1,7 @@
 #pragma once
-// The Access SQL dialect, as the components write their statements, translated into SQLite
-// SQL. A tokenizer walks the text once; nothing is matched over whole statements.
+// The Access SQL dialect, as the components write their statements, translated into the SQL
+// of the engine in use: SQLite by default, or a server engine (PostgreSQL, SQL Server). A
+// tokenizer walks the text once; nothing is matched over whole statements. For SQLite:
 //
 //   [name with blanks]    -> "name with blanks"
 //   "text"                -> 'text' (Access reads double quotes as a text literal)
@@ -15,14 +16,24 @@
 //   IIf, Nz, Val, Format, Left, Mid, DateAdd, ... ( -> acc_iif, acc_nz, ... (see functions.h)
 //   Like                  -> Access wildcards, through the connection's like() function
 //
+// For a server engine, the same but:
+//   [name]                -> "name" in lower case (PostgreSQL), [name] (SQL Server)
+//   a & b & c             -> CONCAT(a, b, c)       (all Null gives "", not Null)
+//   SELECT TOP n ...      -> stays TOP n on SQL Server
+//   #date#                -> {ts '...'} on SQL Server
+//   Like                  -> ILIKE on PostgreSQL   (ANSI wildcards % and _)
+//   Nz, UCase, LCase, Len, Mid, Now -> the engine's own functions; others pass as written
+//
 // Anything else passes unchanged. Text literals are never touched.
 
 #include <string>
 #include <string_view>
 
+#include "platform/db/sql_target.h"
+
 namespace db {
 
-std::string translateSql(std::string_view accessSql);
+std::string translateSql(std::string_view accessSql, SqlTarget target = SqlTarget::SQLite);
 
 // The canonical stored form of a date literal's text (#...# contents): "m/d/yyyy",
 // "yyyy-mm-dd", either with an optional "h:nn[:ss] [AM|PM]", or a time alone. Empty when the

@@ -181,8 +181,7 @@ void Recordset::deleteCurrent() {
     s_->abandon();
     if (!s_->atRow()) noCurrentRecord();
     Row& row = s_->rows[static_cast<std::size_t>(s_->position)];
-    s_->core->run("DELETE FROM " + detail::quoteIdentifier(s_->table) + " WHERE _rowid_ = ?",
-                  {Variant(static_cast<double>(row.rowid))});
+    s_->core->deleteRow(s_->table, row.rowid);
     row.deleted = true;
 }
 

@@ -105,16 +105,7 @@ void RecordsetState::write(std::size_t index, const Variant& value) {
 }
 
 void RecordsetState::reread(std::int64_t rowid, std::vector<Variant>& values) {
-    Statement st(*core, "SELECT * FROM " + detail::quoteIdentifier(table) + " WHERE _rowid_ = ?");
-    st.bind({Variant(static_cast<double>(rowid))});
-    if (!st.step()) return;
-    const int count = st.columnCount();
-    for (int c = 0; c < count; ++c) {
-        const char* name = sqlite3_column_name(st.get(), c);
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            if (fields[i].updatable && detail::iequals(fields[i].column, name))
-                values[i] = detail::readValue(sqlite3_column_value(st.get(), c), fields[i].type);
-    }
+    core->readRow(table, rowid, fields, values);
 }
 
 void RecordsetState::insertNew() {
@@ -131,22 +122,9 @@ void RecordsetState::insertNew() {
             values.push_back(standIn(c));
         }
     }
-    std::string sql = "INSERT INTO " + detail::quoteIdentifier(table);
-    if (names.empty()) {
-        sql += " DEFAULT VALUES";
-    } else {
-        std::string list, marks;
-        for (const std::string& n : names) {
-            list += (list.empty() ? "" : ", ") + detail::quoteIdentifier(n);
-            marks += marks.empty() ? "?" : ", ?";
-        }
-        sql += " (" + list + ") VALUES (" + marks + ")";
-    }
-
     const int id = core->beginFrame(false);
     try {
-        core->run(sql, values);
-        newRowid = sqlite3_last_insert_rowid(core->handle());
+        newRowid = core->insertRow(table, names, values);
         buffer.assign(fields.size(), Variant::null());
         reread(newRowid, buffer);
     } catch (...) {
@@ -191,17 +169,10 @@ void RecordsetState::save() {
 
     const std::int64_t rowid = mode == EditMode::Adding ? newRowid : rows[static_cast<std::size_t>(position)].rowid;
     if (!columns.empty()) {
-        std::string sql = "UPDATE " + detail::quoteIdentifier(table) + " SET ";
-        for (std::size_t k = 0; k < columns.size(); ++k)
-            sql += (k ? ", " : "") + detail::quoteIdentifier(columns[k]) + " = ?";
-        sql += " WHERE _rowid_ = ?";
-        std::vector<Variant> params = values;
-        params.push_back(Variant(static_cast<double>(rowid)));
-        long changed = core->run(sql, params);
+        long changed = core->updateRow(table, rowid, columns, values);
         if (changed == 0 && mode == EditMode::Adding) {
-            core->run("INSERT INTO " + detail::quoteIdentifier(table) + " (_rowid_) VALUES (?)",
-                      {Variant(static_cast<double>(rowid))});
-            changed = core->run(sql, params);
+            core->restoreRow(table, rowid);
+            changed = core->updateRow(table, rowid, columns, values);
         }
         if (changed == 0)
             automation::raise(errors::DatabaseError,
@@ -231,8 +202,7 @@ void RecordsetState::abandon() noexcept {
         position = positionBeforeAdd;
         if (core->isOpen()) {
             try {
-                core->run("DELETE FROM " + detail::quoteIdentifier(table) + " WHERE _rowid_ = ?",
-                          {Variant(static_cast<double>(newRowid))});
+                core->deleteRow(table, newRowid);
                 core->releaseFrame(frame);
             } catch (const automation::AutomationError& e) {
                 // Nothing can be raised from here (a destructor may be running): leave a trace.

@@ -195,3 +195,35 @@ TEST_F(Dialect, LastFollowsTheOrderRowsWereAdded) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same statements written for a server engine reached through ODBC.
+TEST(ServerEngineTranslation, WritesPostgreSQLAndSqlServer) {
+    const struct {
+        const char* access;
+        const char* postgresql;
+        const char* sqlServer;
+    } cases[] = {
+        {"SELECT [Sub Total] FROM [Q-List Invoices] WHERE [Key] = 'CFDForceProcess'",
+         R"(SELECT "sub total" FROM "q-list invoices" WHERE "key" = 'CFDForceProcess')",
+         "SELECT [Sub Total] FROM [Q-List Invoices] WHERE [Key] = 'CFDForceProcess'"},
+        {"SELECT TOP 1 a FROM t ORDER BY a DESC", "SELECT a FROM t ORDER BY a DESC LIMIT 1",
+         "SELECT TOP 1 a FROM t ORDER BY a DESC"},
+        {"WHERE d = #12/5/2026 10:00# AND f = True", "WHERE d = '2026-12-05 10:00:00' AND f = 1",
+         "WHERE d = {ts '2026-12-05 10:00:00'} AND f = 1"},
+        {"SELECT a & \"-\" & b, Nz(c, 0), UCase(d), Len(e) FROM t", "SELECT CONCAT(a, '-', b), COALESCE(c, 0), UPPER(d), LENGTH(e) FROM t",
+         "SELECT CONCAT(a, '-', b), ISNULL(c, 0), UPPER(d), LEN(e) FROM t"},
+        {"WHERE n LIKE 'ab%' AND a / b > x Mod 2", "WHERE n ILIKE 'ab%' AND a * 1.0 / b > x % 2",
+         "WHERE n LIKE 'ab%' AND a * 1.0 / b > x % 2"},
+        {"DELETE * FROM docDocumentCFDItem WHERE DocumentCFDID=4", "DELETE FROM docDocumentCFDItem WHERE DocumentCFDID=4",
+         "DELETE FROM docDocumentCFDItem WHERE DocumentCFDID=4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.access);
+        EXPECT_EQ(db::translateSql(c.access, db::SqlTarget::PostgreSQL), c.postgresql);
+        EXPECT_EQ(db::translateSql(c.access, db::SqlTarget::SqlServer), c.sqlServer);
+    }
+}
+
+}  // namespace

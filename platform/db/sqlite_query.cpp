@@ -1,7 +1,7 @@
-// Opening a recordset: the statement runs once and every row is read.
+// Opening a recordset on SQLite: the statement runs once and every row is read.
 #include <sqlite3.h>
 
-#include "platform/db/core.h"
+#include "platform/db/sqlite_core.h"
 #include "platform/db/recordset_state.h"
 #include "platform/db/sql_tokens.h"
 #include "platform/db/values.h"
@@ -36,7 +36,7 @@ const char* orEmpty(const char* p) { return p ? p : ""; }
 
 }  // namespace
 
-std::shared_ptr<Recordset> ConnectionCore::query(std::string_view sql, bool updatable,
+std::shared_ptr<Recordset> SqliteCore::query(std::string_view sql, bool updatable,
                                                  const std::vector<Variant>& params) {
     auto state = std::make_unique<RecordsetState>();
     state->core = shared_from_this();
@@ -80,8 +80,7 @@ std::shared_ptr<Recordset> ConnectionCore::query(std::string_view sql, bool upda
             state->fields[i].type = typeOfValues(state->rows, i);
     state->position = 0;
 
-    attach(state.get());
-    return std::shared_ptr<Recordset>(new Recordset(std::move(state)));
+    return makeRecordset(std::move(state));
 }
 
 }  // namespace db

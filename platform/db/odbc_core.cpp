@@ -1,0 +1,362 @@
+#include "platform/db/odbc_core.h"
+
+#include <sqlext.h>
+
+#include <algorithm>
+
+#include "platform/automation/error.h"
+#include "platform/db/dialect.h"
+#include "platform/db/errors.h"
+#include "platform/db/odbc_statement.h"
+#include "platform/db/recordset_state.h"
+#include "platform/db/sql_tokens.h"
+#include "platform/db/values.h"
+
+namespace db {
+
+using automation::Variant;
+
+namespace {
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    return out;
+}
+
+// Every occurrence of the secret replaced: a driver may repeat the connection text it refused.
+std::string withoutSecret(std::string text, const std::string& secret) {
+    if (secret.empty()) return text;
+    for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
+        text.replace(at, secret.size(), "***");
+    return text;
+}
+
+// One statement per call, as the embedded engine takes them: a text with a second statement is
+// refused, not run. True when the statement creates, changes or drops something.
+bool checkOneStatement(std::string_view sql) {
+    const std::vector<detail::Token> tokens = detail::tokenize(sql);
+    bool ended = false;
+    for (const detail::Token& t : tokens) {
+        if (t.kind == detail::TokenKind::Semicolon)
+            ended = true;
+        else if (ended)
+            automation::raise(errors::DatabaseError, "Characters found after end of SQL statement.");
+    }
+    return !tokens.empty() && (detail::isWord(tokens.front(), "CREATE") || detail::isWord(tokens.front(), "ALTER") ||
+                               detail::isWord(tokens.front(), "DROP"));
+}
+
+SqlTarget targetOf(const std::string& dbmsName) {
+    const std::string name = lower(dbmsName);
+    if (name.find("postgres") != std::string::npos) return SqlTarget::PostgreSQL;
+    if (name.find("sql server") != std::string::npos) return SqlTarget::SqlServer;
+    automation::raise(errors::ProviderNotFound, "The database engine '" + dbmsName + "' is not supported.");
+}
+
+}  // namespace
+
+std::shared_ptr<OdbcCore> OdbcCore::connect(const std::string& connectionText, const std::string& shown,
+                                            const std::string& password) {
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    auto release = [&] {
+        if (dbc != SQL_NULL_HDBC) SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        if (env != SQL_NULL_HENV) SQLFreeHandle(SQL_HANDLE_ENV, env);
+    };
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+        automation::raise(errors::ProviderNotFound, "The ODBC driver manager could not be started.");
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
+        const std::string message = odbc::diagnostics(SQL_HANDLE_ENV, env);
+        release();
+        automation::raise(errors::DatabaseError, message);
+    }
+    SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(15), 0);
+    std::u16string text = odbc::toWide(connectionText);
+    const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, reinterpret_cast<SQLWCHAR*>(text.data()),
+                                           static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr,
+                                           SQL_DRIVER_NOPROMPT);
+    std::fill(text.begin(), text.end(), u'\0');
+    if (!SQL_SUCCEEDED(rc)) {
+        const std::string message = withoutSecret(odbc::diagnostics(SQL_HANDLE_DBC, dbc), password);
+        // The handle is not connected: only freed.
+        release();
+        automation::raise(errors::DatabaseError, "Could not open the database '" + shown + "': " + message);
+    }
+    std::u16string name(128, u'\0');
+    SQLSMALLINT bytes = 0;
+    SQLGetInfoW(dbc, SQL_DBMS_NAME, name.data(), static_cast<SQLSMALLINT>(name.size() * sizeof(char16_t)), &bytes);
+    name.resize(std::min<std::size_t>(static_cast<std::size_t>(bytes) / sizeof(char16_t), name.size() - 1));
+    SqlTarget target;
+    try {
+        target = targetOf(odbc::fromWide(name));
+    } catch (...) {
+        SQLDisconnect(dbc);
+        release();
+        throw;
+    }
+    return std::make_shared<OdbcCore>(env, dbc, shown, target);
+}
+
+OdbcCore::OdbcCore(SQLHENV env, SQLHDBC dbc, std::string shown, SqlTarget target)
+    : ConnectionCore(std::move(shown)), env_(env), dbc_(dbc), target_(target) {}
+
+OdbcCore::~OdbcCore() {
+    close();
+    if (env_ != SQL_NULL_HENV) SQLFreeHandle(SQL_HANDLE_ENV, env_);
+}
+
+void OdbcCore::closeEngine() noexcept {
+    // An open transaction is rolled back, not left to the driver's choice.
+    SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
+    SQLDisconnect(dbc_);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+    dbc_ = SQL_NULL_HDBC;
+}
+
+SQLHDBC OdbcCore::handle() const {
+    if (dbc_ == SQL_NULL_HDBC)
+        automation::raise(errors::ObjectClosed, "Operation is not allowed when the object is closed.");
+    return dbc_;
+}
+
+std::string OdbcCore::translate(std::string_view accessSql) const { return translateSql(accessSql, target_); }
+
+std::string OdbcCore::quote(std::string_view name) const {
+    // PostgreSQL folds the unquoted names of the schema to lower case; names are matched without
+    // regard to case, as the host's engine matches them.
+    if (target_ == SqlTarget::PostgreSQL) return detail::quoteIdentifier(lower(name));
+    return detail::quoteIdentifier(name);
+}
+
+long OdbcCore::run(std::string_view sql, const std::vector<Variant>& params) {
+    // A table created, changed or dropped is looked up again.
+    if (checkOneStatement(sql)) columns_.clear();
+    odbc::Statement st(handle());
+    st.execute(sql, params);
+    return st.columnCount() == 0 ? st.rowCount() : 0;
+}
+
+void OdbcCore::script(std::string_view sql) {
+    columns_.clear();
+    odbc::Statement st(handle());
+    st.execute(sql);
+    while (st.moreResults()) {
+    }
+}
+
+// ---- transactions ----
+
+bool OdbcCore::transactionEnded() {
+    handle();
+    const bool lost = transactionLost_;
+    transactionLost_ = false;
+    return lost;
+}
+
+void OdbcCore::endTransaction(SQLSMALLINT completion) {
+    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, handle(), completion);
+    const std::string message = SQL_SUCCEEDED(rc) ? std::string() : odbc::diagnostics(SQL_HANDLE_DBC, dbc_);
+    SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    if (!SQL_SUCCEEDED(rc)) {
+        // A commit the engine refused ends the transaction all the same.
+        transactionLost_ = true;
+        automation::raise(errors::DatabaseError, message);
+    }
+}
+
+void OdbcCore::openSavepoint(int id, bool outermost) {
+    if (outermost) {
+        if (!SQL_SUCCEEDED(SQLSetConnectAttr(handle(), SQL_ATTR_AUTOCOMMIT,
+                                             reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
+            automation::raise(errors::DatabaseError, odbc::diagnostics(SQL_HANDLE_DBC, dbc_));
+        return;
+    }
+    run((target_ == SqlTarget::SqlServer ? "SAVE TRANSACTION " : "SAVEPOINT ") + savepointName(id));
+}
+
+void OdbcCore::releaseSavepoint(int id, bool outermost) {
+    if (outermost) return endTransaction(SQL_COMMIT);
+    // A savepoint of T-SQL ends with its transaction.
+    if (target_ != SqlTarget::SqlServer) run("RELEASE SAVEPOINT " + savepointName(id));
+}
+
+void OdbcCore::rollbackSavepoint(int id, bool outermost) {
+    if (outermost) return endTransaction(SQL_ROLLBACK);
+    if (target_ == SqlTarget::SqlServer) {
+        run("ROLLBACK TRANSACTION " + savepointName(id));
+    } else {
+        run("ROLLBACK TO SAVEPOINT " + savepointName(id));
+        run("RELEASE SAVEPOINT " + savepointName(id));
+    }
+}
+
+// ---- catalog ----
+
+std::optional<std::vector<ColumnInfo>> OdbcCore::tableColumns(std::string_view table) {
+    const std::string key = lower(table);
+    if (auto cached = columns_.find(key); cached != columns_.end()) return cached->second;
+    const bool sqlServer = target_ == SqlTarget::SqlServer;
+    const std::string schema = sqlServer ? "SCHEMA_NAME()" : "current_schema()";
+    const std::string generated =
+        sqlServer ? "COLUMNPROPERTY(OBJECT_ID(c.TABLE_SCHEMA + '.' + c.TABLE_NAME), c.COLUMN_NAME, 'IsIdentity') = 1"
+                  : "c.is_identity = 'YES'";
+    std::optional<std::vector<ColumnInfo>> result;
+    {
+        odbc::Statement st(handle());
+        st.execute("SELECT 1 FROM information_schema.tables WHERE table_type = 'BASE TABLE' AND table_schema = " +
+                       schema + " AND lower(table_name) = ?",
+                   {Variant(key)});
+        if (!st.fetch()) return columns_[key] = std::nullopt;
+    }
+    std::vector<ColumnInfo> columns;
+    {
+        odbc::Statement st(handle());
+        st.execute("SELECT c.column_name, c.data_type, c.is_nullable, CASE WHEN c.column_default IS NOT NULL OR " +
+                       generated + " THEN 1 ELSE 0 END FROM information_schema.columns c WHERE c.table_schema = " +
+                       schema + " AND lower(c.table_name) = ? ORDER BY c.ordinal_position",
+                   {Variant(key)});
+        while (st.fetch()) {
+            ColumnInfo c;
+            c.name = st.value(0, FieldType::Text).textOr("");
+            c.declaredType = st.value(1, FieldType::Text).textOr("");
+            c.notNull = st.value(2, FieldType::Text).textOr("") == "NO";
+            c.hasDefault = st.value(3, FieldType::Long).numberOr(0) != 0;
+            columns.push_back(std::move(c));
+        }
+    }
+    std::vector<std::string> keys;
+    {
+        odbc::Statement st(handle());
+        st.execute("SELECT k.column_name FROM information_schema.table_constraints t JOIN "
+                   "information_schema.key_column_usage k ON k.constraint_name = t.constraint_name AND "
+                   "k.table_schema = t.table_schema AND k.table_name = t.table_name WHERE t.constraint_type = "
+                   "'PRIMARY KEY' AND t.table_schema = " +
+                       schema + " AND lower(t.table_name) = ?",
+                   {Variant(key)});
+        while (st.fetch()) keys.push_back(st.value(0, FieldType::Text).textOr(""));
+    }
+    if (keys.size() == 1)
+        for (ColumnInfo& c : columns)
+            if (detail::iequals(c.name, keys.front()) && lower(c.declaredType).find("int") != std::string::npos)
+                c.rowidAlias = true;
+    return columns_[key] = std::move(columns);
+}
+
+bool OdbcCore::hasTable(std::string_view name) {
+    odbc::Statement st(handle());
+    st.execute(std::string("SELECT 1 FROM information_schema.tables WHERE table_schema = ") +
+                   (target_ == SqlTarget::SqlServer ? "SCHEMA_NAME()" : "current_schema()") +
+                   " AND lower(table_name) = ?",
+               {Variant(lower(name))});
+    return st.fetch();
+}
+
+std::string OdbcCore::keyColumn(const std::string& table) {
+    if (const auto columns = tableColumns(table))
+        for (const ColumnInfo& c : *columns)
+            if (c.rowidAlias) return c.name;
+    return {};
+}
+
+std::string OdbcCore::rowIdentity(const std::string& table) {
+    const std::string key = keyColumn(table);
+    if (key.empty())
+        automation::raise(errors::NotUpdatable, "The table '" + table + "' has no key that identifies its rows.");
+    return quote(key);
+}
+
+// ---- rows ----
+
+std::int64_t OdbcCore::insertRow(const std::string& table, const std::vector<std::string>& columns,
+                                 const std::vector<Variant>& values) {
+    const std::string key = rowIdentity(table);
+    std::string list, marks;
+    for (const std::string& n : columns) {
+        list += (list.empty() ? "" : ", ") + quote(n);
+        marks += marks.empty() ? "?" : ", ?";
+    }
+    std::string sql = "INSERT INTO " + quote(table);
+    if (target_ == SqlTarget::SqlServer) {
+        sql += (columns.empty() ? "" : " (" + list + ")") + " OUTPUT INSERTED." + key +
+               (columns.empty() ? " DEFAULT VALUES" : " VALUES (" + marks + ")");
+    } else {
+        sql += (columns.empty() ? " DEFAULT VALUES" : " (" + list + ") VALUES (" + marks + ")") + " RETURNING " + key;
+    }
+    odbc::Statement st(handle());
+    st.execute(sql, values);
+    if (!st.fetch()) automation::raise(errors::DatabaseError, "The new row of " + table + " has no key.");
+    return static_cast<std::int64_t>(st.value(0, FieldType::BigInt).toDouble());
+}
+
+void OdbcCore::readRow(const std::string& table, std::int64_t rowid, const std::vector<FieldInfo>& fields,
+                       std::vector<Variant>& values) {
+    odbc::Statement st(handle());
+    st.execute("SELECT * FROM " + quote(table) + " WHERE " + rowIdentity(table) + " = ?",
+               {Variant(rowid)});
+    if (!st.fetch()) return;
+    const int count = st.columnCount();
+    for (int c = 0; c < count; ++c) {
+        const odbc::Column column = st.column(c);
+        const Variant value = st.value(c, column.type);
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            if (fields[i].updatable && detail::iequals(fields[i].column, column.name))
+                values[i] = detail::toFieldType(value, fields[i].type);
+    }
+}
+
+std::shared_ptr<Recordset> OdbcCore::query(std::string_view sql, bool updatable, const std::vector<Variant>& params) {
+    auto state = std::make_unique<RecordsetState>();
+    state->core = shared_from_this();
+
+    std::string text(sql);
+    std::vector<ColumnInfo> tableColumns;
+    if (updatable) {
+        const detail::SelectShape shape = detail::analyzeSelect(sql);
+        if (!shape.table.empty()) {
+            const std::string key = keyColumn(shape.table);
+            if (!key.empty()) {
+                state->table = shape.table;
+                tableColumns = *this->tableColumns(shape.table);
+                text.insert(shape.columnsOffset, " " + quote(key) + " AS acc_rowid_,");
+            }
+        }
+    }
+    const bool withRowid = !state->table.empty();
+    state->updatable = withRowid;
+
+    checkOneStatement(text);
+    odbc::Statement st(handle());
+    st.execute(text, params);
+    const int first = withRowid ? 1 : 0;
+    const int count = st.columnCount();
+    for (int i = first; i < count; ++i) {
+        const odbc::Column c = st.column(i);
+        FieldInfo f;
+        f.name = c.name;
+        f.type = c.type;
+        if (withRowid) {
+            const std::string& origin = c.baseColumn.empty() ? c.name : c.baseColumn;
+            for (const ColumnInfo& column : tableColumns)
+                if (detail::iequals(column.name, origin)) {
+                    f.table = state->table;
+                    f.column = column.name;
+                    f.updatable = true;
+                }
+        }
+        state->fields.push_back(std::move(f));
+    }
+    while (st.fetch()) {
+        Row row;
+        if (withRowid) row.rowid = static_cast<std::int64_t>(st.value(0, FieldType::BigInt).toDouble());
+        row.values.reserve(state->fields.size());
+        for (int i = first; i < count; ++i)
+            row.values.push_back(st.value(i, state->fields[static_cast<std::size_t>(i - first)].type));
+        state->rows.push_back(std::move(row));
+    }
+    state->position = 0;
+    return makeRecordset(std::move(state));
+}
+
+}  // namespace db

@@ -1,0 +1,70 @@
+#pragma once
+// A server engine under a connection, reached through ODBC (unixODBC): PostgreSQL through its
+// driver, SQL Server through FreeTDS. The engine is asked its name once connected, and the
+// statements in the Access dialect are translated for it. Internal to the layer.
+//
+// An updatable set needs a table with a one-column integer primary key that the engine fills
+// (an identity or serial column): that key is the identity of its rows.
+
+#include <sql.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/db/core.h"
+#include "platform/db/sql_target.h"
+
+namespace db {
+
+class OdbcCore : public ConnectionCore {
+public:
+    // Connects with the whole ODBC connection text. `shown` is what the connection reaches
+    // without its account, for dataSource() and the error texts; a failure's text never holds
+    // the password.
+    static std::shared_ptr<OdbcCore> connect(const std::string& connectionText, const std::string& shown,
+                                             const std::string& password);
+    ~OdbcCore() override;
+
+    bool isOpen() const override { return dbc_ != SQL_NULL_HDBC; }
+    SqlTarget target() const { return target_; }
+
+    std::string translate(std::string_view accessSql) const override;
+    long run(std::string_view sql, const std::vector<automation::Variant>& params = {}) override;
+    void script(std::string_view sql) override;
+    std::shared_ptr<Recordset> query(std::string_view sql, bool updatable,
+                                     const std::vector<automation::Variant>& params) override;
+
+    std::optional<std::vector<ColumnInfo>> tableColumns(std::string_view table) override;
+    bool hasTable(std::string_view name) override;
+
+    std::int64_t insertRow(const std::string& table, const std::vector<std::string>& columns,
+                           const std::vector<automation::Variant>& values) override;
+    void readRow(const std::string& table, std::int64_t rowid, const std::vector<FieldInfo>& fields,
+                 std::vector<automation::Variant>& values) override;
+
+    OdbcCore(SQLHENV, SQLHDBC, std::string shown, SqlTarget);
+
+protected:
+    std::string quote(std::string_view name) const override;
+    std::string rowIdentity(const std::string& table) override;
+    void closeEngine() noexcept override;
+    bool transactionEnded() override;
+    void openSavepoint(int id, bool outermost) override;
+    void releaseSavepoint(int id, bool outermost) override;
+    void rollbackSavepoint(int id, bool outermost) override;
+
+private:
+    SQLHDBC handle() const;  // raises ObjectClosed
+    void endTransaction(SQLSMALLINT completion);
+    // The table's key column, the identity of its rows; empty when it has none.
+    std::string keyColumn(const std::string& table);
+
+    SQLHENV env_;
+    SQLHDBC dbc_;
+    SqlTarget target_;
+    bool transactionLost_ = false;
+    std::map<std::string, std::optional<std::vector<ColumnInfo>>> columns_;  // by lower-case table name
+};
+
+}  // namespace db

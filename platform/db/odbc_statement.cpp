@@ -1,0 +1,314 @@
+#include "platform/db/odbc_statement.h"
+
+#include "platform/automation/error.h"
+#include "platform/db/errors.h"
+#include "platform/db/utf8.h"
+#include "platform/db/values.h"
+#include "platform/runtime/date.h"
+
+namespace db::odbc {
+
+using automation::Variant;
+using automation::VarType;
+
+std::u16string toWide(std::string_view utf8) {
+    std::u16string out;
+    out.reserve(utf8.size());
+    for (char32_t c : detail::decodeUtf8(utf8)) {
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(c));
+        }
+    }
+    return out;
+}
+
+std::string fromWide(std::u16string_view wide) {
+    std::u32string chars;
+    chars.reserve(wide.size());
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        const char16_t c = wide[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] < 0xE000) {
+            chars.push_back(0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (wide[i + 1] - 0xDC00));
+            ++i;
+        } else {
+            chars.push_back(c);
+        }
+    }
+    return detail::encodeUtf8(chars);
+}
+
+namespace {
+
+SQLWCHAR* wide(std::u16string& s) { return reinterpret_cast<SQLWCHAR*>(s.data()); }
+
+}  // namespace
+
+std::string diagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
+    std::string text;
+    for (SQLSMALLINT record = 1;; ++record) {
+        SQLWCHAR state[6];
+        SQLINTEGER native = 0;
+        std::u16string message(1024, u'\0');
+        SQLSMALLINT length = 0;
+        const SQLRETURN rc = SQLGetDiagRecW(handleType, handle, record, state, &native,
+                                            reinterpret_cast<SQLWCHAR*>(message.data()),
+                                            static_cast<SQLSMALLINT>(message.size()), &length);
+        if (!SQL_SUCCEEDED(rc)) break;
+        message.resize(std::min<std::size_t>(static_cast<std::size_t>(length), message.size() - 1));
+        std::string line = fromWide(message);
+        while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
+        if (!line.empty()) text += (text.empty() ? "" : "\n") + line;
+    }
+    return text.empty() ? "The database engine reported an error without a description." : text;
+}
+
+FieldType fieldTypeOfSqlType(SQLSMALLINT sqlType) {
+    switch (sqlType) {
+    case SQL_BIT: return FieldType::Boolean;
+    case SQL_TINYINT: return FieldType::Byte;
+    case SQL_SMALLINT: return FieldType::Integer;
+    case SQL_INTEGER: return FieldType::Long;
+    case SQL_BIGINT: return FieldType::BigInt;
+    case SQL_REAL: return FieldType::Single;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_NUMERIC:
+    case SQL_DECIMAL: return FieldType::Double;
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME:
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_DATETIME: return FieldType::Date;
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_WCHAR:
+    case SQL_WVARCHAR: return FieldType::Text;
+    case SQL_LONGVARCHAR:
+    case SQL_WLONGVARCHAR: return FieldType::Memo;
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY: return FieldType::Binary;
+    case SQL_GUID: return FieldType::Guid;
+    default: return FieldType::Unknown;
+    }
+}
+
+Statement::Statement(SQLHDBC dbc) {
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &h_)))
+        automation::raise(errors::DatabaseError, diagnostics(SQL_HANDLE_DBC, dbc));
+}
+
+Statement::~Statement() {
+    if (h_ != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, h_);
+}
+
+void Statement::check(SQLRETURN rc) {
+    if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA) return;
+    automation::raise(errors::DatabaseError, diagnostics(SQL_HANDLE_STMT, h_));
+}
+
+void Statement::bind(const std::vector<Variant>& params) {
+    buffers_.clear();
+    buffers_.reserve(params.size());
+    lengths_.assign(params.size(), 0);
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        const Variant& v = params[i];
+        auto& buffer = buffers_.emplace_back();
+        SQLLEN& length = lengths_[i];
+        SQLSMALLINT cType = SQL_C_CHAR, sqlType = SQL_VARCHAR, digits = 0;
+        SQLULEN size = 1;
+        auto store = [&](const void* p, std::size_t n) {
+            buffer.assign(static_cast<const unsigned char*>(p), static_cast<const unsigned char*>(p) + n);
+            length = static_cast<SQLLEN>(n);
+        };
+        switch (v.type()) {
+        case VarType::Empty:
+        case VarType::Null: length = SQL_NULL_DATA; break;
+        case VarType::Boolean: {
+            const SQLSMALLINT b = *v.get<bool>() ? 1 : 0;
+            store(&b, sizeof b);
+            cType = SQL_C_SSHORT, sqlType = SQL_SMALLINT, size = 5;
+            break;
+        }
+        case VarType::Integer: {
+            const SQLSMALLINT n = *v.get<std::int16_t>();
+            store(&n, sizeof n);
+            cType = SQL_C_SSHORT, sqlType = SQL_SMALLINT, size = 5;
+            break;
+        }
+        case VarType::Long: {
+            const SQLINTEGER n = *v.get<std::int32_t>();
+            store(&n, sizeof n);
+            cType = SQL_C_SLONG, sqlType = SQL_INTEGER, size = 10;
+            break;
+        }
+        case VarType::Single:
+        case VarType::Double: {
+            const double d = v.toDouble();
+            store(&d, sizeof d);
+            cType = SQL_C_DOUBLE, sqlType = SQL_DOUBLE, size = 15;
+            break;
+        }
+        case VarType::Date: {
+            const runtime::CivilDateTime c = runtime::toCivil(*v.get<runtime::Date>());
+            SQL_TIMESTAMP_STRUCT ts{};
+            ts.year = static_cast<SQLSMALLINT>(c.year);
+            ts.month = static_cast<SQLUSMALLINT>(c.month);
+            ts.day = static_cast<SQLUSMALLINT>(c.day);
+            ts.hour = static_cast<SQLUSMALLINT>(c.hour);
+            ts.minute = static_cast<SQLUSMALLINT>(c.minute);
+            ts.second = static_cast<SQLUSMALLINT>(c.second);
+            store(&ts, sizeof ts);
+            cType = SQL_C_TYPE_TIMESTAMP, sqlType = SQL_TYPE_TIMESTAMP, size = 19;
+            break;
+        }
+        case VarType::String: {
+            const std::u16string w = toWide(*v.get<std::string>());
+            store(w.data(), w.size() * sizeof(char16_t));
+            cType = SQL_C_WCHAR;
+            sqlType = w.size() > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
+            size = std::max<SQLULEN>(w.size(), 1);
+            break;
+        }
+        case VarType::Bytes: {
+            const automation::Bytes& b = *v.get<automation::Bytes>();
+            store(b.data(), b.size());
+            cType = SQL_C_BINARY;
+            sqlType = b.size() > 8000 ? SQL_LONGVARBINARY : SQL_VARBINARY;
+            size = std::max<SQLULEN>(b.size(), 1);
+            break;
+        }
+        default: automation::raiseTypeMismatch();
+        }
+        if (buffer.empty()) buffer.push_back(0);  // a valid address for an empty value
+        check(SQLBindParameter(h_, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, cType, sqlType, size, digits,
+                               buffer.data(), static_cast<SQLLEN>(buffer.size()), &length));
+    }
+}
+
+void Statement::execute(std::string_view sql, const std::vector<Variant>& params) {
+    SQLFreeStmt(h_, SQL_CLOSE);
+    SQLFreeStmt(h_, SQL_RESET_PARAMS);
+    bind(params);
+    std::u16string text = toWide(sql);
+    check(SQLExecDirectW(h_, wide(text), static_cast<SQLINTEGER>(text.size())));
+}
+
+long Statement::rowCount() {
+    SQLLEN n = 0;
+    check(SQLRowCount(h_, &n));
+    return n < 0 ? 0 : static_cast<long>(n);
+}
+
+int Statement::columnCount() {
+    SQLSMALLINT n = 0;
+    check(SQLNumResultCols(h_, &n));
+    return n;
+}
+
+Column Statement::column(int index) {
+    const auto number = static_cast<SQLUSMALLINT>(index + 1);
+    std::u16string name(256, u'\0');
+    SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = 0;
+    SQLULEN size = 0;
+    check(SQLDescribeColW(h_, number, reinterpret_cast<SQLWCHAR*>(name.data()), static_cast<SQLSMALLINT>(name.size()),
+                          &nameLength, &sqlType, &size, &digits, &nullable));
+    name.resize(std::min<std::size_t>(static_cast<std::size_t>(nameLength), name.size() - 1));
+    Column c;
+    c.name = fromWide(name);
+    c.type = fieldTypeOfSqlType(sqlType);
+    std::u16string base(256, u'\0');
+    SQLSMALLINT baseBytes = 0;
+    if (SQL_SUCCEEDED(SQLColAttributeW(h_, number, SQL_DESC_BASE_COLUMN_NAME, base.data(),
+                                       static_cast<SQLSMALLINT>(base.size() * sizeof(char16_t)), &baseBytes, nullptr))) {
+        base.resize(std::min<std::size_t>(static_cast<std::size_t>(baseBytes) / sizeof(char16_t), base.size() - 1));
+        c.baseColumn = fromWide(base);
+    }
+    return c;
+}
+
+bool Statement::fetch() {
+    const SQLRETURN rc = SQLFetch(h_);
+    if (rc == SQL_NO_DATA) return false;
+    check(rc);
+    return true;
+}
+
+bool Statement::moreResults() {
+    const SQLRETURN rc = SQLMoreResults(h_);
+    if (rc == SQL_NO_DATA) return false;
+    check(rc);
+    return true;
+}
+
+Variant Statement::value(int index, FieldType type) {
+    const auto number = static_cast<SQLUSMALLINT>(index + 1);
+    SQLLEN indicator = 0;
+    switch (type) {
+    case FieldType::Boolean: {
+        unsigned char b = 0;
+        check(SQLGetData(h_, number, SQL_C_BIT, &b, sizeof b, &indicator));
+        return indicator == SQL_NULL_DATA ? Variant::null() : Variant(b != 0);
+    }
+    case FieldType::Byte:
+    case FieldType::Integer:
+    case FieldType::Long:
+    case FieldType::BigInt: {
+        SQLBIGINT n = 0;
+        check(SQLGetData(h_, number, SQL_C_SBIGINT, &n, sizeof n, &indicator));
+        return indicator == SQL_NULL_DATA ? Variant::null() : detail::toFieldType(Variant(static_cast<long long>(n)), type);
+    }
+    case FieldType::Currency:
+    case FieldType::Single:
+    case FieldType::Double: {
+        double d = 0;
+        check(SQLGetData(h_, number, SQL_C_DOUBLE, &d, sizeof d, &indicator));
+        return indicator == SQL_NULL_DATA ? Variant::null() : detail::toFieldType(Variant(d), type);
+    }
+    case FieldType::Date: {
+        SQL_TIMESTAMP_STRUCT ts{};
+        check(SQLGetData(h_, number, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &indicator));
+        if (indicator == SQL_NULL_DATA) return Variant::null();
+        return Variant(runtime::fromCivil(ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second));
+    }
+    case FieldType::Binary: {
+        automation::Bytes bytes;
+        unsigned char chunk[8192];
+        for (;;) {
+            const SQLRETURN rc = SQLGetData(h_, number, SQL_C_BINARY, chunk, sizeof chunk, &indicator);
+            if (rc == SQL_NO_DATA) break;
+            check(rc);
+            if (indicator == SQL_NULL_DATA) return Variant::null();
+            const std::size_t got = indicator == SQL_NO_TOTAL || indicator > static_cast<SQLLEN>(sizeof chunk)
+                                        ? sizeof chunk
+                                        : static_cast<std::size_t>(indicator);
+            bytes.insert(bytes.end(), chunk, chunk + got);
+            if (rc == SQL_SUCCESS) break;
+        }
+        return Variant(std::move(bytes));
+    }
+    default: {
+        std::u16string text;
+        char16_t chunk[4096];
+        for (;;) {
+            const SQLRETURN rc = SQLGetData(h_, number, SQL_C_WCHAR, chunk, sizeof chunk, &indicator);
+            if (rc == SQL_NO_DATA) break;
+            check(rc);
+            if (indicator == SQL_NULL_DATA) return Variant::null();
+            // A chunk holds its text and a terminating zero.
+            const std::size_t room = sizeof chunk / sizeof(char16_t) - 1;
+            const std::size_t got = indicator == SQL_NO_TOTAL || indicator > static_cast<SQLLEN>(room * sizeof(char16_t))
+                                        ? room
+                                        : static_cast<std::size_t>(indicator) / sizeof(char16_t);
+            text.append(chunk, got);
+            if (rc == SQL_SUCCESS) break;
+        }
+        return Variant(fromWide(text));
+    }
+    }
+}
+
+}  // namespace db::odbc

@@ -1,0 +1,60 @@
+#pragma once
+// ODBC statements, for the server engine: one RAII class per handle, UTF-16 on the wire (the
+// "W" calls), Variants in and out. Internal to the layer.
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/automation/variant.h"
+#include "platform/db/field_type.h"
+
+namespace db::odbc {
+
+std::u16string toWide(std::string_view utf8);
+std::string fromWide(std::u16string_view);
+
+// The diagnostic records of a handle, joined: the driver's and the engine's own messages.
+std::string diagnostics(SQLSMALLINT handleType, SQLHANDLE);
+
+// A result column as the driver describes it.
+struct Column {
+    std::string name;        // the label, alias included
+    std::string baseColumn;  // the column it comes from; empty when the driver does not say
+    FieldType type = FieldType::Unknown;
+};
+
+// The field type of an ODBC SQL type (SQL_INTEGER, SQL_WVARCHAR, SQL_TYPE_TIMESTAMP ...).
+FieldType fieldTypeOfSqlType(SQLSMALLINT sqlType);
+
+class Statement {
+public:
+    explicit Statement(SQLHDBC);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Runs the text with its "?" parameters bound in order.
+    void execute(std::string_view sql, const std::vector<automation::Variant>& params = {});
+    // Rows changed by the statement run.
+    long rowCount();
+    int columnCount();
+    Column column(int index);  // 0-based
+    bool fetch();              // true while there is a row
+    bool moreResults();        // the next statement of a script; false after the last
+    // The value of a column of the row fetched (0-based, each column once, in order).
+    automation::Variant value(int index, FieldType type);
+
+private:
+    void check(SQLRETURN);  // raises the driver's diagnostics on a failure
+    void bind(const std::vector<automation::Variant>& params);
+
+    SQLHSTMT h_ = SQL_NULL_HSTMT;
+    std::vector<std::vector<unsigned char>> buffers_;  // the bound values, alive until execution
+    std::vector<SQLLEN> lengths_;
+};
+
+}  // namespace db::odbc

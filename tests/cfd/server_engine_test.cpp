@@ -1,0 +1,197 @@
+// The main path of the CFD road on each engine the server database can live on: the embedded
+// SQLite file and a PostgreSQL server reached through ODBC (the throwaway cluster of the CTest
+// fixture). ProcessCFD uploads two invoices, the issuing process is played by statements on
+// the server, and RefreshCFDStatusFromServer brings the outcome back to the host.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/config/config.h"
+#include "tests/support/driver.h"
+#include "platform/runtime/date.h"
+#include "tests/cfd/cfd_fixture.h"
+#include "tests/support/postgresql/cluster.h"
+
+namespace cfdtest {
+namespace {
+
+using automation::Variant;
+
+enum class Engine { SQLite, PostgreSQL };
+
+class CfdServerEngine : public CfdTest, public ::testing::WithParamInterface<Engine> {
+protected:
+    void SetUp() override {
+        CfdTest::SetUp();
+        if (GetParam() == Engine::SQLite) {
+            // The same empty server as the other engine's: only the company.
+            server->conn().execute("DELETE FROM docDocumentCFD");
+            return;
+        }
+        SKIP_WITHOUT_POSTGRESQL();
+        remote = std::make_unique<pgtest::ServerDatabase>();
+        remote->conn().execute("INSERT INTO orgBusinessEntity (BusinessEntityID, CFDOnTest, CFDRequestor, CFDI) "
+                               "VALUES (7, 0, 'AAA010101AAA', 0)");
+        // The profile as a user writes it: the driver's text, then the catalog and the account.
+        const pgtest::Cluster& c = pgtest::cluster();
+        config::set("Orrick", "CFDServer1.DataSource", c.serverText());
+        config::set("Orrick", "CFDServer1.InitialCatalog", remote->name());
+        config::set("Orrick", "CFDServer1.UserID", c.user);
+        config::set("Orrick", "CFDServer1.Password", c.password);
+    }
+    void TearDown() override {
+        CfdTest::TearDown();  // releases the component's server connection first
+        remote.reset();
+    }
+
+    // The server database, written to in the Access dialect on either engine.
+    db::Connection& serverConn() { return remote ? remote->conn() : server->conn(); }
+    Variant onServer(const std::string& sql, const std::vector<Variant>& params = {}) {
+        return serverConn().scalar(sql, params);
+    }
+    Variant invoice(std::int32_t id, const std::string& column) { return host("tvInvoices", "InvoiceID", id, column); }
+
+    // What the issuing process does with a handed-over invoice: number, series, date and files.
+    long issueInvoice(std::int32_t id, std::int32_t folio, const std::string& uuid) {
+        const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Comprobante version=\"2.2\" serie=\"A\" "
+                                "folio=\"" + std::to_string(folio) + "\" fecha=\"2026-12-06T09:30:00\" sello=\"c2VsbG8=\" "
+                                "noAprobacion=\"12345\" anoAprobacion=\"2026\" noCertificado=\"00001000000100000800\">\r\n"
+                                "  <Emisor rfc=\"AAA010101AAA\" nombre=\"Empresa de Demostración\"/>\r\n</Comprobante>";
+        const std::string html = "<html><body><table>\n<tr><td><b>FOLIO FISCAL: </b>" + uuid +
+                                 "</td></tr>\n<tr><td><b>FECHA DE CERTIFICACIÓN: </b>2026-12-06T09:30:05</td></tr>\n"
+                                 "</table></body></html>";
+        return serverConn().execute(
+            "UPDATE docDocumentCFD SET CFDStatusID=3, CFDStatusError=Null, CFDFolio=?, CFDSerial='A', DateDocument=?, "
+            "CFDFileXML=?, CFDFileHTML=? WHERE BusinessEntityID=7 AND DocumentTypeID=5 AND DocumentID=? AND CFDStatusID=2",
+            {Variant(folio), Variant(runtime::fromCivil(2026, 12, 6, 9, 30)),
+             Variant(automation::Bytes(xml.begin(), xml.end())), Variant(automation::Bytes(html.begin(), html.end())),
+             Variant(id)});
+    }
+
+    std::unique_ptr<pgtest::ServerDatabase> remote;
+};
+
+TEST_P(CfdServerEngine, TwoInvoicesAreUploadedIssuedAndPulledBack) {
+    processCFD(InvoicesModule, "8001, 8002");
+    ASSERT_TRUE(ui->messages().empty()) << boxes().front();
+
+    const struct {
+        std::int32_t id;
+        long lines;
+        std::int32_t folio;
+        const char* uuid;
+    } invoices[] = {{8001, 2, 301, "6F1A2B3C-0000-4D5E-8F90-000000000301"},
+                    {8002, 1, 302, "6F1A2B3C-0000-4D5E-8F90-000000000302"}};
+    const std::string row = "FROM docDocumentCFD WHERE BusinessEntityID=7 AND DocumentTypeID=5 AND DocumentID=?";
+    for (const auto& i : invoices) {
+        SCOPED_TRACE(i.id);
+        const Variant id(i.id);
+        EXPECT_EQ(invoice(i.id, "CFDStatusID"), Variant(std::int16_t{2}));
+        EXPECT_EQ(onServer("SELECT CFDStatusID " + row, {id}).toLong(), 2);
+        EXPECT_EQ(onServer("SELECT count(*) " + row, {id}).toLong(), 1);
+        EXPECT_EQ(onServer("SELECT DocumentType " + row, {id}), Variant("Factura"));
+        EXPECT_EQ(onServer("SELECT Total " + row, {id}).toDouble(), invoice(i.id, "Total").toDouble());
+        EXPECT_EQ(onServer("SELECT TotalLetter " + row, {id}), invoice(i.id, "Total letter"));
+        EXPECT_EQ(onServer("SELECT count(*) FROM docDocumentCFDItem WHERE DocumentCFDID = (SELECT DocumentCFDID " + row +
+                               ")",
+                           {id})
+                      .toLong(),
+                  i.lines);
+    }
+    EXPECT_EQ(onServer("SELECT OfficialNumber1 " + row, {Variant(8001)}), Variant("CNO850101AB1"));
+    EXPECT_EQ(onServer("SELECT [Value] FROM engParameter WHERE [Key] = 'CFDForceProcess'"), Variant("1"));
+
+    for (const auto& i : invoices) EXPECT_EQ(issueInvoice(i.id, i.folio, i.uuid), 1) << i.id;
+    call("RefreshCFDStatusFromServer", {});
+    ASSERT_TRUE(ui->messages().empty()) << boxes().front();
+
+    for (const auto& i : invoices) {
+        SCOPED_TRACE(i.id);
+        EXPECT_EQ(invoice(i.id, "CFDStatusID"), Variant(std::int16_t{3}));
+        EXPECT_EQ(invoice(i.id, "InvoiceNumber"), Variant(std::to_string(i.folio)));
+        EXPECT_EQ(invoice(i.id, "SeriesInvoiceNumber"), Variant("A"));
+        EXPECT_EQ(invoice(i.id, "Date Invoice"), Variant(runtime::fromCivil(2026, 12, 6, 9, 30)));
+        EXPECT_EQ(host("tvInvoicesCFD", "InvoiceID", i.id, "CFDIFolioFiscal"), Variant(i.uuid));
+        EXPECT_TRUE(std::filesystem::exists(documents / ("AAA010101AAA_Factura_A" + std::to_string(i.folio) + ".xml")));
+    }
+}
+
+TEST_P(CfdServerEngine, ServerThatRefusesTheAccountFailsTheRunWithoutShowingThePassword) {
+    const std::string password = "N0t-The-Password";
+    if (GetParam() == Engine::SQLite)
+        config::set("Orrick", "CFDServer1.DataSource", (server->folder() / "missing.db").string());
+    config::set("Orrick", "CFDServer1.Password", password);
+    processCFD(InvoicesModule, "8001");
+    const auto shown = boxes();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front().rfind("Conexión al servidor de CFD | ", 0), 0u) << shown.front();
+    for (const std::string& box : shown) EXPECT_EQ(box.find(password), std::string::npos) << box;
+    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{0}));  // queued again by the next run
+    EXPECT_EQ(onServer("SELECT count(*) FROM docDocumentCFD").toLong(), 0);
+}
+
+// The same run as a scripted host makes it: the host driver, one call per run, the profile in
+// the component's configuration (here its environment form).
+TEST(PostgreSQLThroughODBCDriver, TwoInvoicesAreUploadedIssuedAndPulledBack) {
+    SKIP_WITHOUT_POSTGRESQL();
+    pgtest::ServerDatabase remote;
+    remote.conn().execute("INSERT INTO orgBusinessEntity (BusinessEntityID, CFDOnTest, CFDRequestor, CFDI) VALUES "
+                          "(7, 0, 'AAA010101AAA', 0)");
+    const auto folder = std::filesystem::temp_directory_path() / ("cfd-engine-driver-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const pgtest::Cluster& c = pgtest::cluster();
+    const std::vector<std::pair<const char*, std::string>> environment = {
+        {"ADDIN_REGISTRY", (folder / "components.reg").string()},
+        {"ORRICK_DATA_DIR", folder.string()},
+        {"ADDIN_ORRICK_CFDSERVER1_DATASOURCE", c.serverText()},
+        {"ADDIN_ORRICK_CFDSERVER1_INITIALCATALOG", remote.name()},
+        {"ADDIN_ORRICK_CFDSERVER1_USERID", c.user},
+        {"ADDIN_ORRICK_CFDSERVER1_PASSWORD", c.password},
+    };
+    for (const auto& [name, value] : environment) ::setenv(name, value.c_str(), 1);
+    const std::string host = (folder / "host.db").string();
+    auto run = [&](const std::string& arguments) {
+        const auto r = driver_support::run(arguments);
+        EXPECT_EQ(r.status, 0) << arguments << "\n" << r.out;
+        return r.out;
+    };
+    run("register");
+    run("new-db --layout ZVK9 --seed " + std::string(ADDIN_SOURCE_DIR) + "/tests/fixtures/seed/cfd_demo.sql " + host);
+
+    EXPECT_EQ(run("--db " + host + " --set ModuleID=6 --set 'AllIDs=8001, 8002' Orrick.clsMain ExecuteFunction ProcessCFD"),
+              "RefreshGrid=True\n");
+    EXPECT_EQ(remote.conn().scalar("SELECT count(*) FROM docDocumentCFD WHERE CFDStatusID = 2").toLong(), 2);
+    for (const std::int32_t id : {8001, 8002}) {
+        const std::string folio = std::to_string(id - 7700);
+        const std::string xml = "<Comprobante serie=\"A\" folio=\"" + folio + "\" sello=\"c2VsbG8=\" noCertificado=\"00001\"/>";
+        const std::string html = "<b>FOLIO FISCAL: </b>0A1B2C3D-" + folio;
+        EXPECT_EQ(remote.conn().execute(
+                      "UPDATE docDocumentCFD SET CFDStatusID = 3, CFDFolio = ?, CFDSerial = 'A', CFDFileXML = ?, "
+                      "CFDFileHTML = ? WHERE BusinessEntityID = 7 AND DocumentTypeID = 5 AND DocumentID = ?",
+                      {Variant(id - 7700), Variant(automation::Bytes(xml.begin(), xml.end())),
+                       Variant(automation::Bytes(html.begin(), html.end())), Variant(id)}),
+                  1);
+    }
+    EXPECT_EQ(run("--db " + host + " Orrick.clsMain RefreshCFDStatusFromServer"), "RefreshGrid=False\n");
+
+    auto hostDb = db::Connection::openFile(host);
+    for (const auto& [id, number] : {std::pair{8001, "301"}, std::pair{8002, "302"}}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(hostDb->scalar("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID = ?", {Variant(id)}).toLong(), 3);
+        EXPECT_EQ(hostDb->scalar("SELECT InvoiceNumber FROM tvInvoices WHERE InvoiceID = ?", {Variant(id)}), Variant(number));
+    }
+    hostDb->close();
+    for (const auto& [name, value] : environment) ::unsetenv(name);
+    std::filesystem::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CfdServerEngine, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         [](const ::testing::TestParamInfo<Engine>& info) {
+                             return info.param == Engine::SQLite ? std::string("SQLite")
+                                                                 : std::string("PostgreSQLThroughODBC");
+                         });
+
+}  // namespace
+}  // namespace cfdtest

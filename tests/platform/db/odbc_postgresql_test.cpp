@@ -1,0 +1,295 @@
+// The server engine behind the connection, reached through ODBC, against the throwaway
+// PostgreSQL cluster that the CTest fixture starts: values, updatable sets, transactions, the
+// Access dialect translated for the engine, errors, and two hosts writing at once.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/automation/error.h"
+#include "platform/db/connection.h"
+#include "platform/db/errors.h"
+#include "platform/runtime/date.h"
+#include "tests/platform/db/variant_print.h"
+#include "tests/support/postgresql/cluster.h"
+
+namespace {
+
+using automation::Bytes;
+using automation::Variant;
+
+class PostgreSQLThroughODBC : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SKIP_WITHOUT_POSTGRESQL();
+        server = std::make_unique<pgtest::ServerDatabase>();
+    }
+    db::Connection& conn() { return server->conn(); }
+    std::shared_ptr<db::Connection> another() {
+        return db::Connection::open(db::ConnectionDescription::parse(server->connectionText()));
+    }
+    db::RecordsetRef headers(db::Connection& c, const std::string& where = "DocumentCFDID = 0") {
+        return c.openRecordset("SELECT * FROM docDocumentCFD WHERE " + where, db::CursorKind::Keyset,
+                               db::LockKind::Optimistic);
+    }
+    long count(const std::string& sql, const std::vector<Variant>& params = {}) {
+        return conn().scalar(sql, params).toLong();
+    }
+    std::unique_ptr<pgtest::ServerDatabase> server;
+};
+
+TEST_F(PostgreSQLThroughODBC, ValuesOfEveryKindGoAndComeBackUnchanged) {
+    std::string longText;
+    for (int i = 0; i < 900; ++i) longText += "línea ñ € 12 ";
+    Bytes file(20000);
+    for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<std::uint8_t>(i * 7);
+    const runtime::Date when = runtime::fromCivil(2026, 12, 5, 10, 0, 7);
+    const struct {
+        const char* column;
+        Variant written;
+        Variant read;  // as the column gives it back
+    } cases[] = {
+        {"TotalLetter", Variant("(CIENTO DIECISÉIS PESOS 00/100 M.N.) ✓"), Variant("(CIENTO DIECISÉIS PESOS 00/100 M.N.) ✓")},
+        {"Header", Variant(longText), Variant(longText)},
+        {"DocumentID", Variant(std::int32_t{123456}), Variant(std::int32_t{123456})},
+        {"DocumentTypeID", Variant(std::int16_t{7}), Variant(std::int16_t{7})},
+        {"CFDStatusID", Variant(-2.0), Variant(std::int16_t{-2})},
+        {"Total", Variant(1234.5678), Variant(1234.5678)},
+        {"DateDocument", Variant(when), Variant(when)},
+        {"CFDFileXML", Variant(file), Variant(file)},
+        {"CFDFilePDF", Variant(Bytes{}), Variant(Bytes{})},
+        {"CFDSerial", Variant::null(), Variant::null()},
+        {"CFDOnTest", Variant(std::int16_t{1}), Variant(std::int16_t{1})},
+    };
+    auto rs = headers(conn());
+    rs->addNew();
+    for (const auto& c : cases) rs->setValue(c.column, c.written);
+    rs->update();
+    const Variant id = rs->value("DocumentCFDID");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        EXPECT_EQ(rs->value(c.column), c.read);  // read back after Update
+        EXPECT_EQ(conn().scalar(std::string("SELECT ") + c.column + " FROM docDocumentCFD WHERE DocumentCFDID = ?", {id}),
+                  c.read);
+        // The same value as a bound parameter.
+        conn().execute(std::string("UPDATE docDocumentCFD SET ") + c.column + " = ? WHERE DocumentCFDID = ?",
+                       {c.written, id});
+        EXPECT_EQ(headers(conn(), "DocumentCFDID = " + id.toText())->value(c.column), c.read);
+    }
+}
+
+TEST_F(PostgreSQLThroughODBC, NewRowKeyIsKnownBeforeUpdateAndAbandonedEditsLeaveNothing) {
+    auto head = headers(conn());
+    head->addNew();
+    const Variant key = head->value("DocumentCFDID");
+    ASSERT_FALSE(key.isNull());
+    // The lines refer to the new key and are saved first.
+    auto items = conn().openRecordset("SELECT * FROM docDocumentCFDItem WHERE DocumentCFDID = " + key.toText(),
+                                      db::CursorKind::Keyset, db::LockKind::Optimistic);
+    for (const char* description : {"Tornillo", "Servicio"}) {
+        items->addNew();
+        items->setValue("DocumentCFDID", key);
+        items->setValue("Description", description);
+        items->update();
+    }
+    head->setValue("DocumentID", 8001);
+    head->update();
+    EXPECT_EQ(count("SELECT count(*) FROM docDocumentCFDItem WHERE DocumentCFDID = ?", {key}), 2);
+    EXPECT_EQ(head->value("DocumentID"), Variant(std::int32_t{8001}));
+
+    // Abandoned: by CancelUpdate, by a move, by closing.
+    const std::vector<std::pair<const char*, std::function<void(db::Recordset&)>>> abandon = {
+        {"CancelUpdate", [](db::Recordset& r) { r.cancelUpdate(); }},
+        {"MoveFirst", [](db::Recordset& r) { r.moveFirst(); }},
+        {"Close", [](db::Recordset& r) { r.close(); }},
+    };
+    for (const auto& [how, act] : abandon) {
+        SCOPED_TRACE(how);
+        auto rs = headers(conn(), "DocumentID = 8001");
+        rs->addNew();
+        rs->setValue("DocumentID", 8001);
+        act(*rs);
+        EXPECT_EQ(count("SELECT count(*) FROM docDocumentCFD"), 1);
+    }
+
+    // An existing row: edited, then deleted.
+    auto rs = headers(conn(), "DocumentID = 8001");
+    ASSERT_EQ(rs->recordCount(), 1);
+    rs->setValue("CFDStatusID", std::int16_t{2});
+    rs->update();
+    EXPECT_EQ(count("SELECT CFDStatusID FROM docDocumentCFD WHERE DocumentID = 8001"), 2);
+    rs->deleteCurrent();
+    EXPECT_EQ(count("SELECT count(*) FROM docDocumentCFD"), 0);
+    // A table without a key of its own can be read, not written through a set.
+    auto settings = conn().openRecordset("SELECT * FROM orgBusinessEntity", db::CursorKind::Keyset,
+                                         db::LockKind::Optimistic);
+    EXPECT_TRUE(settings->updatable());  // its key is an integer given by the host
+    auto parameters = conn().openRecordset("SELECT * FROM engParameter", db::CursorKind::Keyset, db::LockKind::Optimistic);
+    EXPECT_FALSE(parameters->updatable());
+}
+
+TEST_F(PostgreSQLThroughODBC, TransactionsCommitRollBackAndNest) {
+    auto insert = [&](int id) { conn().execute("INSERT INTO docDocumentCFD (DocumentID) VALUES (?)", {Variant(id)}); };
+    EXPECT_EQ(conn().beginTrans(), 1);
+    insert(1);
+    EXPECT_EQ(conn().beginTrans(), 2);
+    insert(2);
+    conn().rollbackTrans();  // the inner level only
+    conn().beginTrans();
+    insert(3);
+    conn().commitTrans();
+    conn().commitTrans();
+    EXPECT_EQ(count("SELECT count(*) FROM docDocumentCFD"), 2);
+    EXPECT_EQ(count("SELECT sum(DocumentID) FROM docDocumentCFD"), 4);
+    {
+        db::Transaction abandoned(conn());
+        insert(5);
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM docDocumentCFD"), 2);
+    EXPECT_EQ(conn().transactionLevel(), 0);
+    EXPECT_THROW(conn().commitTrans(), automation::AutomationError);
+    // A failed statement inside a transaction leaves it to be rolled back, and the connection usable.
+    conn().beginTrans();
+    insert(6);
+    EXPECT_THROW(conn().execute("INSERT INTO docDocumentCFD (NoSuchColumn) VALUES (1)"), automation::AutomationError);
+    conn().rollbackTrans();
+    EXPECT_EQ(count("SELECT count(*) FROM docDocumentCFD"), 2);
+    // As on the embedded engine, the failed statement alone is undone: the transaction goes on.
+    conn().beginTrans();
+    insert(7);
+    EXPECT_THROW(conn().execute("INSERT INTO docDocumentCFD (NoSuchColumn) VALUES (1)"), automation::AutomationError);
+    insert(8);
+    conn().commitTrans();
+    EXPECT_EQ(count("SELECT count(*) FROM docDocumentCFD WHERE DocumentID IN (7, 8)"), 2);
+}
+
+TEST_F(PostgreSQLThroughODBC, AccessDialectIsTranslatedForTheEngine) {
+    conn().execute("INSERT INTO docDocumentCFD (BusinessEntityID, DocumentID, DocumentTypeID, CFDSerial, CFDFolio, "
+                   "DateDocument, CFDOnTest) VALUES (7, 8001, 5, 'A', 205, #12/5/2026 10:00#, True)");
+    conn().execute("INSERT INTO docDocumentCFD (BusinessEntityID, DocumentID, DocumentTypeID) VALUES (7, 8002, 5)");
+    const struct {
+        const char* access;
+        Variant expected;
+    } cases[] = {
+        {"SELECT Value FROM engParameter WHERE [Key] = 'CFDForceProcess'", Variant("0")},
+        {"SELECT [Value] FROM [engParameter] WHERE [Key] = \"CFDForceProcess\"", Variant("0")},
+        {"SELECT count(*) FROM engParameter WHERE [Key] Like 'cfdforce%'", Variant(std::int32_t{1})},
+        {"SELECT TOP 1 DocumentID FROM docDocumentCFD ORDER BY DocumentID DESC", Variant(std::int32_t{8002})},
+        {"SELECT count(*) FROM docDocumentCFD WHERE DateDocument = #2026-12-05 10:00:00#", Variant(std::int32_t{1})},
+        {"SELECT CFDSerial & '-' & CFDFolio FROM docDocumentCFD WHERE DocumentID = 8001", Variant("A-205")},
+        {"SELECT Nz(CFDSerial, 'sin serie') FROM docDocumentCFD WHERE DocumentID = 8002", Variant("sin serie")},
+        {"SELECT UCase(CFDSerial) & LCase('X') FROM docDocumentCFD WHERE DocumentID = 8001", Variant("Ax")},
+        {"SELECT 7 / 2", Variant(3.5)},
+        {"SELECT DocumentID Mod 2 FROM docDocumentCFD WHERE DocumentID = 8001", Variant(std::int32_t{1})},
+        {"SELECT count(*) FROM docDocumentCFD WHERE CFDOnTest = True", Variant(std::int32_t{1})},
+        {"SELECT count(*) FROM (SELECT TOP 1 * FROM docDocumentCFD ORDER BY DocumentID) AS t", Variant(std::int32_t{1})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.access);
+        EXPECT_EQ(automation::looseEquals(conn().scalar(c.access), c.expected), true)
+            << automation::describe(conn().scalar(c.access));
+    }
+    EXPECT_EQ(conn().execute("UPDATE engParameter SET Value = 1 WHERE [Key] = 'CFDForceProcess'"), 1);
+    EXPECT_EQ(conn().execute("DELETE * FROM docDocumentCFD WHERE DocumentID = 8002"), 1);
+    EXPECT_TRUE(conn().hasTable("DOCDOCUMENTCFD"));
+    EXPECT_FALSE(conn().hasTable("tvInvoices"));
+}
+
+TEST_F(PostgreSQLThroughODBC, EngineErrorsCarryTheEngineMessageAndOneStatementRunsAtATime) {
+    try {
+        conn().openRecordset("SELECT Missing FROM docDocumentCFD");
+        FAIL();
+    } catch (const automation::AutomationError& e) {
+        EXPECT_EQ(e.number(), db::errors::DatabaseError);
+        EXPECT_NE(e.description().find("missing"), std::string::npos) << e.description();
+    }
+    EXPECT_THROW(conn().execute("DELETE FROM docDocumentCFDItem; DROP TABLE docDocumentCFDItem"),
+                 automation::AutomationError);
+    EXPECT_TRUE(conn().hasTable("docDocumentCFDItem"));
+    conn().close();
+    EXPECT_THROW(conn().execute("SELECT 1"), automation::AutomationError);
+}
+
+TEST_F(PostgreSQLThroughODBC, APasswordIsNeverInAnErrorTextNorInTheDataSource) {
+    const pgtest::Cluster& cluster = pgtest::cluster();
+    EXPECT_EQ(conn().dataSource().find(cluster.password), std::string::npos);
+    EXPECT_NE(conn().dataSource().find(server->name()), std::string::npos);
+    const std::string wrong = "Wr0ng-" + cluster.password;
+    db::ConnectionDescription profile;
+    profile.dataSource = cluster.serverText();
+    profile.initialCatalog = server->name();
+    profile.userId = cluster.user;
+    for (const std::string& password : {wrong, std::string("Pwd=" + cluster.user)}) {
+        profile.password = password;
+        try {
+            db::Connection::open(profile);
+            FAIL() << "a wrong password was accepted";
+        } catch (const automation::AutomationError& e) {
+            EXPECT_EQ(e.description().find(password), std::string::npos) << e.description();
+            EXPECT_NE(e.description().find("Could not open the database"), std::string::npos) << e.description();
+        }
+    }
+}
+
+// Two hosts upload at the same time: each upload is one transaction on the server, its lines go
+// under its own new row, and neither sees or overwrites the other's rows.
+TEST_F(PostgreSQLThroughODBC, TwoHostsUploadingAtOnceKeepTheirOwnRows) {
+    auto hostA = another(), hostB = another(), hostC = another();
+    struct Upload {
+        db::Connection& conn;
+        int company;
+        db::RecordsetRef head, items;
+        Variant key;
+    };
+    auto begin = [&](db::Connection& c, int company) {
+        Upload u{c, company, nullptr, nullptr, {}};
+        c.beginTrans();
+        u.head = headers(c, "BusinessEntityID = " + std::to_string(company) + " AND DocumentID = 8001");
+        u.head->addNew();
+        u.head->setValue("BusinessEntityID", company);
+        u.head->setValue("DocumentID", 8001);
+        u.head->setValue("DocumentTypeID", std::int16_t{5});
+        u.key = u.head->value("DocumentCFDID");
+        u.items = c.openRecordset("SELECT * FROM docDocumentCFDItem WHERE DocumentCFDID = " + u.key.toText(),
+                                  db::CursorKind::Keyset, db::LockKind::Optimistic);
+        return u;
+    };
+    auto line = [](Upload& u, int n) {
+        u.items->addNew();
+        u.items->setValue("DocumentCFDID", u.key);
+        u.items->setValue("Description", "empresa " + std::to_string(u.company) + " línea " + std::to_string(n));
+        u.items->update();
+    };
+    Upload a = begin(*hostA, 10);
+    Upload b = begin(*hostB, 20);
+    Upload c = begin(*hostC, 30);
+    EXPECT_NE(a.key, b.key);
+    line(a, 1);
+    line(b, 1);
+    line(c, 1);
+    line(a, 2);
+    line(b, 2);
+    line(b, 3);
+    // Until it commits, an upload is not seen by the others nor by the issuing process.
+    EXPECT_EQ(hostA->scalar("SELECT count(*) FROM docDocumentCFDItem WHERE DocumentCFDID = ?", {b.key}).toLong(), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM docDocumentCFD"), 0);
+    b.head->update();
+    hostB->commitTrans();
+    c.items->close();
+    hostC->rollbackTrans();  // an upload that failed half-way leaves nothing
+    a.head->update();
+    hostA->commitTrans();
+
+    EXPECT_EQ(count("SELECT count(*) FROM docDocumentCFD"), 2);
+    for (const auto& [company, lines] : {std::pair{10, 2}, std::pair{20, 3}}) {
+        SCOPED_TRACE(company);
+        const Variant key = conn().scalar("SELECT DocumentCFDID FROM docDocumentCFD WHERE BusinessEntityID = ?",
+                                          {Variant(company)});
+        EXPECT_EQ(count("SELECT count(*) FROM docDocumentCFDItem WHERE DocumentCFDID = ?", {key}), lines);
+        EXPECT_EQ(count("SELECT count(*) FROM docDocumentCFDItem WHERE DocumentCFDID = ? AND Description LIKE ?",
+                        {key, Variant("empresa " + std::to_string(company) + " %")}),
+                  lines);
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM docDocumentCFDItem"), 5);
+}
+
+}  // namespace

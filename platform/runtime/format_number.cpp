@@ -229,6 +229,7 @@ std::string formatSection(double magnitude, std::string_view mask, bool& rounded
 }  // namespace
 
 std::string detail::formatNumberMask(double value, std::string_view mask) {
+  if (!std::isfinite(value)) return numberToText(value);
   const std::vector<std::string> sections = detail::splitSections(mask);
   const std::string& positive = sections[0];
   bool roundedToZero = false;

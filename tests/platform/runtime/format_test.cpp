@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/runtime/format.h"
 #include "tests/platform/runtime/locale_guard.h"
 
@@ -157,6 +159,10 @@ TEST_F(FormatTest, NumbersBeyondTheCalendarDoNotFormatAsDates) {
     EXPECT_THROW(format(runtime::Date{-1e12}, mask), runtime::Overflow) << mask;
   }
   EXPECT_EQ(format(1e12, "0"), "1000000000000");
+  // What is no number at all is written as such, whether it comes as a number or a date.
+  const double infinite = std::numeric_limits<double>::infinity();
+  for (const char* mask : {"0.00", "Standard", " General Number"})
+    EXPECT_EQ(format(runtime::Date{infinite}, mask), format(infinite, mask)) << mask;
 }
 
 TEST_F(FormatTest, NumbersAndDatesCrossOverByMask) {

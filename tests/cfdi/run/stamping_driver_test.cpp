@@ -259,6 +259,37 @@ TEST_F(StampingDriver, AFailedConnectionLeavesTheDocumentToBeStampedLater) {
     EXPECT_EQ(uuidOf(1).size(), 36u);
 }
 
+// A PAC answer of nested entities (a few hundred bytes that would expand to gigabytes) is
+// refused by the XML layer: the run ends with the user told the answer could not be read, the
+// document in error and nothing stored.
+TEST_F(StampingDriver, AnAnswerOfNestedEntitiesIsRefused) {
+    struct Case {
+        const char* account;
+        PacService* pac;
+    };
+    const Case cases[] = {{SfAccount, sf_.get()}, {StampOnlyAccount, mySuite_.get()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.account);
+        SetUp();
+        createDatabase("ZVK9", olderLayoutBase(c.account) + invoice(1, "NULL"));
+        c.pac->setStampAnswers({StampAnswer::NestedEntities});
+        const auto run = olderLayoutCall(c.account, "1", {"Timbrar"});
+        EXPECT_EQ(run.status, 0) << run.out;
+        ASSERT_EQ(c.pac->stampRequests().size(), 1u) << run.out;
+        EXPECT_NE(run.out.find("MSGBOX Error al momento de timbrar | information | Problema en la interpretación de la "
+                               "respuesta del servidor de CFD"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_NE(run.out.find("Documentos con Error: 1"), std::string::npos) << run.out;
+        EXPECT_NE(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=1").toLong(), 3);
+        // The sealing leaves its row; nothing of a stamp is in it.
+        EXPECT_EQ(cell("SELECT COUNT(*) FROM tvInvoicesCFD WHERE CFDIFolioFiscal IS NOT NULL OR CFDIFechaCertificacion "
+                       "IS NOT NULL OR CFDISelloDigitalSAT IS NOT NULL OR CFDFileXML IS NOT NULL")
+                      .toLong(),
+                  0);
+    }
+}
+
 // A stamp that cannot be stored is not lost: the PAC's answer waits in a recovery file.
 TEST_F(StampingDriver, AStampThatCannotBeStoredIsWrittenToARecoveryFile) {
     createDatabase("ZVK9", olderLayoutBase(SfAccount) + invoice(1, "NULL") +

@@ -23,6 +23,17 @@ constexpr const char* SatCertificate = "20001000000100003992";
 constexpr const char* SatSeal = "c2VsbG9TQVQ=";
 constexpr const char* QrImage = "R0lGODlhAQABAAAAACw=";
 
+// Ten levels of ten references each: some 600 bytes that would expand to 10^9 copies of "lol".
+std::string nestedEntities() {
+    std::string text = "<?xml version=\"1.0\"?>\n<!DOCTYPE lolz [\n<!ENTITY lol0 \"lol\">\n";
+    for (int level = 1; level <= 9; ++level) {
+        text += "<!ENTITY lol" + std::to_string(level) + " \"";
+        for (int i = 0; i < 10; ++i) text += "&lol" + std::to_string(level - 1) + ";";
+        text += "\">\n";
+    }
+    return text + "]>\n<lolz>&lol9;</lolz>\n";
+}
+
 // The text of the first element of that local name (any prefix), entities resolved; "" when
 // there is none.
 std::string elementText(const std::string& body, const std::string& localName) {
@@ -146,10 +157,14 @@ std::string sfField(const std::string& prefix, const std::string& name, const st
     return "<" + prefix + ":" + name + ">" + escaped(value) + "</" + prefix + ":" + name + ">";
 }
 
-struct MySuiteAnswer {
-    std::vector<std::pair<std::string, std::string>> response;  // "Identifier/..." go into Identifier
-    std::string data1, data2, data3;
-};
+// The payload of a "<![CDATA[...]]>" argument.
+std::string cdataPayload(std::string text) {
+    if (text.rfind("<![CDATA[", 0) == 0) text = text.substr(9);
+    if (text.size() >= 3 && text.compare(text.size() - 3, 3, "]]>") == 0) text.resize(text.size() - 3);
+    return text;
+}
+
+}  // namespace
 
 std::string mySuiteEnvelope(const std::string& serviceNamespace, const MySuiteAnswer& answer) {
     std::string response, identifier;
@@ -170,15 +185,6 @@ std::string mySuiteEnvelope(const std::string& serviceNamespace, const MySuiteAn
            "</ResponseData3></ResponseData></RequestTransactionResult></RequestTransactionResponse></soap:Body>"
            "</soap:Envelope>";
 }
-
-// The payload of a "<![CDATA[...]]>" argument.
-std::string cdataPayload(std::string text) {
-    if (text.rfind("<![CDATA[", 0) == 0) text = text.substr(9);
-    if (text.size() >= 3 && text.compare(text.size() - 3, 3, "]]>") == 0) text.resize(text.size() - 3);
-    return text;
-}
-
-}  // namespace
 
 struct PacService::Impl {
     Protocol protocol;
@@ -208,6 +214,10 @@ struct PacService::Impl {
         return answer;
     }
 
+    static void answerNestedEntities(httplib::Response& response) {
+        response.set_content(nestedEntities(), "text/xml; charset=utf-8");
+    }
+
     static void drop(httplib::Response& response) {
         // A length is promised and nothing is sent: the client sees the connection close.
         response.set_content_provider(512, "text/xml", [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
@@ -228,6 +238,7 @@ struct PacService::Impl {
         record({request.path, "timbrar", user, ""});
         const StampAnswer answer = nextStampAnswer();
         if (answer == StampAnswer::DropConnection) return drop(response);
+        if (answer == StampAnswer::NestedEntities) return answerNestedEntities(response);
         if (answer == StampAnswer::Refusal) {
             const std::string result = "<" + p + ":resultados>" + sfField(p, "mensaje", "CFDI rechazado por el PAC") +
                                        sfField(p, "status", "301") + "</" + p + ":resultados>";
@@ -264,6 +275,7 @@ struct PacService::Impl {
             record({request.path, transaction, account, ""});
             const StampAnswer scripted = nextStampAnswer();
             if (scripted == StampAnswer::DropConnection) return drop(response);
+            if (scripted == StampAnswer::NestedEntities) return answerNestedEntities(response);
             if (scripted == StampAnswer::Refusal) {
                 answer.response = {{"Result", "false"}, {"Code", "301"}, {"Description", "CFDI rechazado por el PAC"},
                                    {"Hint", "Revise el comprobante"}, {"Data", ""}};
@@ -386,6 +398,7 @@ std::vector<StampAnswer> PacService::readStampAnswers(const std::string& text) {
         else if (word == "refusal") answers.push_back(StampAnswer::Refusal);
         else if (word == "no-qrcode") answers.push_back(StampAnswer::SuccessWithoutQrCode);
         else if (word == "drop") answers.push_back(StampAnswer::DropConnection);
+        else if (word == "nested-entities") answers.push_back(StampAnswer::NestedEntities);
         else throw std::runtime_error("unknown stamp answer: " + word);
     }
     return answers;

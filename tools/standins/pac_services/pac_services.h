@@ -7,16 +7,27 @@
 //     "CONVERT_NATIVE_XML" (full service), "LOOKUP_ISSUED_INTERNAL_ID" (never found here),
 //     "GET_DOCUMENT" (the stamped XML of a UUID this stand-in stamped), "CANCEL_XML".
 // Stamp requests take their answers from a script, in turn (the last one repeated): success,
-// refusal, success without the QR code, or a connection closed before the answer. Every
-// request is written down (operation and the account it came with; never a password).
+// refusal, success without the QR code, a connection closed before the answer, or a hostile
+// answer (a small document of nested entities that would expand to gigabytes). Every request
+// is written down (operation and the account it came with; never a password).
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace standins {
 
-enum class StampAnswer { Success, Refusal, SuccessWithoutQrCode, DropConnection };
+enum class StampAnswer { Success, Refusal, SuccessWithoutQrCode, DropConnection, NestedEntities };
+
+// One MySuite answer: the fields of its Response ("Identifier/..." go into Identifier, in the
+// order given) and its three data elements, put in as they stand.
+struct MySuiteAnswer {
+    std::vector<std::pair<std::string, std::string>> response;
+    std::string data1 = {}, data2 = {}, data3 = {};
+};
+// The SOAP envelope of a "RequestTransaction" answer in the service's namespace.
+std::string mySuiteEnvelope(const std::string& serviceNamespace, const MySuiteAnswer& answer);
 
 class PacService {
 public:
@@ -50,7 +61,8 @@ public:
     std::vector<Request> stampRequests() const;
     void clearRequests();
 
-    // Words separated by blanks or line breaks: "success", "refusal", "no-qrcode", "drop".
+    // Words separated by blanks or line breaks: "success", "refusal", "no-qrcode", "drop",
+    // "nested-entities".
     static std::vector<StampAnswer> readStampAnswers(const std::string& text);
 
 private:

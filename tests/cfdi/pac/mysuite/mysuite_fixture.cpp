@@ -11,6 +11,7 @@
 #include "platform/http/request.h"
 #include "platform/xml/document.h"
 #include "tests/cfdi/model/sample_document.h"
+#include "tools/standins/pac_services/pac_services.h"
 
 namespace mysuitetest {
 
@@ -57,23 +58,8 @@ std::string escaped(const std::string& text) {
 std::string base64(const std::string& text) { return core::encodeBytesBase64(automation::Bytes(text.begin(), text.end())); }
 
 std::string answerText(const Reply& reply) {
-    std::string response;
-    std::string identifier;
-    for (const auto& [name, value] : reply.response) {
-        if (name.rfind("Identifier/", 0) == 0) {
-            const std::string element = name.substr(11);
-            identifier += "<" + element + ">" + escaped(value) + "</" + element + ">";
-        } else {
-            response += "<" + name + ">" + escaped(value) + "</" + name + ">";
-        }
-    }
-    if (!identifier.empty()) response += "<Identifier>" + identifier + "</Identifier>";
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
-           "<soap:Body><RequestTransactionResponse xmlns=\"http://mysuite.example.test/schema/ws\"><RequestTransactionResult>"
-           "<Response>" + response + "</Response><ResponseData><ResponseData1>" + reply.data1 +
-           "</ResponseData1><ResponseData2>" + reply.data2 + "</ResponseData2><ResponseData3>" + reply.data3 +
-           "</ResponseData3></ResponseData></RequestTransactionResult></RequestTransactionResponse></soap:Body>"
-           "</soap:Envelope>";
+    return standins::mySuiteEnvelope("http://mysuite.example.test/schema/ws",
+                                     {{reply.response.begin(), reply.response.end()}, reply.data1, reply.data2, reply.data3});
 }
 
 std::string faultText(const std::string& message) {

@@ -72,6 +72,9 @@ std::string mySuiteRequest(const std::string& transaction, const std::string& da
                            // has always been sent this one as well.
                            {"Content_Length", " " + std::to_string(core::utf8::length(request.body))}};
         request.timeouts = timeouts();
+        // The requestor is the account's credential, and a stamp-only request carries the
+        // issuer's certificate: they travel over verified HTTPS only.
+        request.carriesSecrets = true;
         const http::Response response = http::send(request);
         // A SOAP fault is the service's answer, whatever status came with it; any other error
         // status (a proxy's or a server's error page) is no answer.

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "cfdi/pac/mysuite/answer.h"
 #include "cfdi/pac/mysuite/transport.h"
 #include "core/utf8.h"
@@ -94,6 +98,29 @@ TEST_F(TransportTest, TransportFailuresShowOneBoxAndGiveNothing) {
         EXPECT_EQ(messages()[0].title, "Error del Webservice de MySuite") << c.why;
         EXPECT_EQ(messages()[0].icon, ui::Icon::Information) << c.why;
     }
+}
+
+// The requestor is the account's credential: an address written http:// gets nothing, even
+// when a service answers there.
+TEST_F(TransportTest, APlainHttpAddressGetsNoRequest) {
+    httplib::Server plain;
+    std::atomic<int> hits{0};
+    plain.Post(".*", [&](const httplib::Request&, httplib::Response& response) {
+        ++hits;
+        response.set_content(answerText({{{"Result", "true"}}}), "text/xml; charset=utf-8");
+    });
+    const int port = plain.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { plain.listen_after_bind(); });
+    while (!plain.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    config::set("Sellaro", "MySuiteProductionAddress", "http://127.0.0.1:" + std::to_string(port));
+
+    EXPECT_EQ(mySuiteRequest("TIMBRAR", "<![CDATA[<cfdi/>]]>", "", ""), "");
+    plain.stop();
+    serving.join();
+    EXPECT_EQ(hits.load(), 0);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].title, "Error del Webservice de MySuite");
+    EXPECT_NE(messages()[0].text.find("HTTPS"), std::string::npos) << messages()[0].text;
 }
 
 TEST_F(TransportTest, ReadingRules) {

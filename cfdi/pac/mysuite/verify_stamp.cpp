@@ -105,12 +105,18 @@ std::int16_t mySuiteVerificar(model::Document& document) {
                                          std::string("La lista de documentos no contiene ") + path);
             return node.text();
         };
-        document.Serial = first("/DocsFoundBy/doc/batch");
-        document.Folio = first("/DocsFoundBy/doc/serial");
-        document.RespuestaDateDocument = timeStampDate(first("/DocsFoundBy/doc/issued"));
-        document.CFDStatusID = 3;
-        document.PAC = FullServicePac;
+        // MySuite issued this sale already: what identifies it is stored before its files are
+        // asked for, and nothing that fails afterwards makes it a document to stamp again.
+        const std::string batch = first("/DocsFoundBy/doc/batch");
+        const std::string serial = first("/DocsFoundBy/doc/serial");
+        const runtime::Date issued = timeStampDate(first("/DocsFoundBy/doc/issued"));
         outcome = 1;
+        if (!model::keepStamp(document, FullServicePac, text, [&] {
+                document.Serial = batch;
+                document.Folio = serial;
+                document.RespuestaDateDocument = issued;
+            }))
+            return outcome;
 
         host::step(3, "Verificando - Solicitando archivos...");
         const Answer files(mySuiteRequest("GET_DOCUMENT", document.Serial, document.Folio, "PDF HTML XML"));
@@ -125,6 +131,10 @@ std::int16_t mySuiteVerificar(model::Document& document) {
         host::step(5, "Verificando - Documento timrado con éxito");
         return outcome;
     } catch (const std::exception& failure) {
+        if (outcome == 1) {
+            model::reportAfterStamp(document, failure, "Error al momento de verificar");
+            return outcome;
+        }
         const std::string message = std::string(verifyStageText(stage)) + "\r\n" + automation::describeFailure(failure);
         if (host::showMsg()) inform(message, "Error al momento de verificar");
         return static_cast<std::int16_t>(-stage);

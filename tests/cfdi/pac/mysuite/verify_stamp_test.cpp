@@ -197,6 +197,26 @@ TEST_F(VerifyStampTest, VerifyFoundButFilesRefusedStaysDone) {
     EXPECT_EQ(messages()[0].text, "No\r\nh\r\nd");
 }
 
+// A document MySuite issued already is stored as found before its files are asked for: a
+// files answer that cannot be read leaves it done, never a document to stamp again.
+TEST_F(VerifyStampTest, VerifyFoundButFilesUnreadableStaysStampedAndStored) {
+    answerByTransaction(production,
+                        {{"LOOKUP_ISSUED_INTERNAL_ID",
+                          {answerText({{{"Result", "true"}}, "1", foundList({{"FA", "1500", "U-1", "2014-03-04T15:05:09"}})})}},
+                         {"GET_DOCUMENT", {"<html><body>Mantenimiento</body></html>"}}});
+    auto d = sampleDocument();
+    EXPECT_EQ(mySuiteVerificar(*d), 1);
+    EXPECT_EQ(d->CFDStatusID, 3);
+    EXPECT_EQ(d->PAC, 1);
+    EXPECT_EQ(d->Serial, "FA");
+    EXPECT_EQ(d->Folio, "1500");
+    EXPECT_EQ(stores, 1);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].title, "Error al momento de verificar");
+    EXPECT_EQ(messages()[0].text.rfind("El documento quedó timbrado", 0), 0u) << messages()[0].text;
+    EXPECT_EQ(d->RespuestaError, messages()[0].text);
+}
+
 TEST_F(VerifyStampTest, VerifyErrorsEndAtTheirStage) {
     struct Case {
         const char* why;

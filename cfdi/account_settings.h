@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "cfdi/thread_state.h"
+
 namespace cfdi {
 
 // Asks the account service for the entity's settings and applies them. PAC 0 asks for the
@@ -27,6 +29,24 @@ bool fetchAccountMode();
 // applied and the run was not cancelled (true), and is unloaded otherwise (false). An
 // unexpected failure is shown under "Obteniendo variables globales" and gives false.
 bool connectToCFDIServer(std::int16_t& pac);
+
+// Work with the account of a document's own PAC (a cancellation, a file fetched from the PAC
+// that stamped it) puts the run's account, and the RFC that a stamp-only account puts in the
+// host context, back in place when it ends, so that the next document goes out as the run's.
+class RunAccountKept {
+public:
+    RunAccountKept() : account_(serviceAccount()), rfc_(hostContext().rfc) {}
+    ~RunAccountKept() {
+        serviceAccount() = account_;
+        hostContext().rfc = rfc_;
+    }
+    RunAccountKept(const RunAccountKept&) = delete;
+    RunAccountKept& operator=(const RunAccountKept&) = delete;
+
+private:
+    ServiceAccount account_;
+    std::string rfc_;
+};
 
 // Before a run in the older layout: the setting "CFDIVigenciaCertificado" is the expiry date of
 // the issuer's signing certificate. Expired: a message and false. Expiring within 30 days: a

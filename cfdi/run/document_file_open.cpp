@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "cfdi/account_settings.h"
 #include "cfdi/document_files.h"
 #include "cfdi/operations.h"
 #include "cfdi/print_cfd.h"
@@ -38,6 +39,16 @@ std::string storedStampedXml(const model::Document& document) {
     return xml;
 }
 
+// The file from MySuite's file service, with the account of the PAC that stamped the document
+// for that request only.
+void downloadFromMySuite(const std::string& fileExtension, model::Document& document) {
+    const auto& download = pacClients().mySuiteObtenerArchivo;
+    if (!download)
+        throw automation::AutomationError(OperationNotAvailable, "La operación MySuiteObtenerArchivo no está disponible");
+    const RunAccountKept runAccount;
+    download(fileExtension, document);
+}
+
 // A stamped document's XML comes back from where its stamp lives, never from a new stamp: the
 // stamp in memory, the host's copy, or the file service of the PAC that stamped it.
 void restoreStampedXml(const std::string& file, model::Document& document) {
@@ -50,12 +61,7 @@ void restoreStampedXml(const std::string& file, model::Document& document) {
         fs::writeFile(file, stored);
         return;
     }
-    if (document.PAC == 1 || document.PAC == 3) {
-        const auto& download = pacClients().mySuiteObtenerArchivo;
-        if (!download)
-            throw automation::AutomationError(OperationNotAvailable, "La operación MySuiteObtenerArchivo no está disponible");
-        download("XML", document);
-    }
+    if (document.PAC == 1 || document.PAC == 3) downloadFromMySuite("XML", document);
 }
 
 // The desktop opener has no working folder to resolve a bare name against: the full path goes.
@@ -73,10 +79,7 @@ void openDocumentFile(const std::string& fileExtension, model::Document& documen
     if (fileExtension == "HTML" && parameterText("CFDHTMLCustomFormat") == "1") {
         printCFD(document, "Preview");
     } else if (document.PAC == 1) {
-        const auto& download = pacClients().mySuiteObtenerArchivo;
-        if (!download)
-            throw automation::AutomationError(OperationNotAvailable, "La operación MySuiteObtenerArchivo no está disponible");
-        download(fileExtension, document);
+        downloadFromMySuite(fileExtension, document);
     } else {
         createDocumentFile(fileExtension, document);
     }

@@ -20,24 +20,6 @@ std::int32_t documentOrAccountPac(const model::Document& document) {
     return document.PAC >= 1 ? document.PAC : serviceAccount().pac;
 }
 
-// A cancellation works with the account of the document's own PAC; the run's account (and the
-// RFC that a stamp-only account puts in the host context) is back in place afterwards, so the
-// next document of the run goes out as the run's.
-class RunAccountKept {
-public:
-    RunAccountKept() : account_(serviceAccount()), rfc_(hostContext().rfc) {}
-    ~RunAccountKept() {
-        serviceAccount() = account_;
-        hostContext().rfc = rfc_;
-    }
-    RunAccountKept(const RunAccountKept&) = delete;
-    RunAccountKept& operator=(const RunAccountKept&) = delete;
-
-private:
-    ServiceAccount account_;
-    std::string rfc_;
-};
-
 // The stamp-only service has no cancellation of its own, and no other PAC can cancel what it
 // stamped: the document is left as it was.
 std::int16_t refuseStampOnlyCancellation(const model::Document& document) {

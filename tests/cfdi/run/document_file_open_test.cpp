@@ -145,6 +145,34 @@ TEST_F(FileOpenTest, MySuiteDocumentsDownloadTheirFileButTheCustomHtmlRuleComesF
     EXPECT_EQ(shown()[1].title, "Abrir Documento");
 }
 
+// MySuite's file service is asked with the account of the PAC that stamped the document; the
+// account and RFC of the call are back afterwards, so the next document's file is named and
+// fetched as the call's own.
+TEST_F(FileOpenTest, AFileFetchedFromMySuiteLeavesTheCallsAccountInPlace) {
+    cfdi::ServiceAccount& account = cfdi::serviceAccount();
+    account.pac = 2;
+    account.requestor = "";
+    account.pacUser = "sf-user";
+    cfdi::run::pacClients().mySuiteObtenerArchivo = [this](const std::string& extension, cfdi::model::Document&) {
+        // As the client does: the stamp-only account of the document's PAC is loaded.
+        cfdi::serviceAccount().requestor = "stamp-only-requestor";
+        cfdi::serviceAccount().pacUser = "MX.SOL010101AA1.user";
+        cfdi::hostContext().rfc = "SOL010101AA1";
+        steps.push_back("MySuiteObtenerArchivo " + extension);
+        return std::string();
+    };
+    for (std::int16_t pac : {1, 3}) {
+        SCOPED_TRACE(pac);
+        doc.PAC = pac;
+        cfdi::run::openDocumentFile("XML", doc);
+        EXPECT_EQ(cfdi::serviceAccount().pac, 2);
+        EXPECT_EQ(cfdi::serviceAccount().requestor, "");
+        EXPECT_EQ(cfdi::serviceAccount().pacUser, "sf-user");
+        EXPECT_EQ(cfdi::hostContext().rfc, "AAA010101AA1");
+    }
+    EXPECT_EQ(steps, (Steps{"MySuiteObtenerArchivo XML", "MySuiteObtenerArchivo XML"}));
+}
+
 TEST_F(FileOpenTest, ConversionReplacesThePdfOrSaysWhyNot) {
     writeFile(path("HTML"), "<html/>");
     writeFile(path("PDF"), "an older and much longer PDF");

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "cfdi/model/xml_generation.h"
 #include "platform/runtime/date.h"
+#include "tests/cfdi/loader/cfdi_rules.h"
 #include "tests/cfdi/loader/loader_fixture.h"
 
 namespace loadertest {
@@ -98,6 +100,40 @@ TEST_F(NewerLayoutTest, DocumentTakesItsEntitysIssuerAccountsAndLineTaxes) {
     EXPECT_DOUBLE_EQ(d->TotalImpuestoRetenidoLocal, 20);
     EXPECT_DOUBLE_EQ(d->TotalesImpuestoTrasladoLocalMonto, 0);
     EXPECT_DOUBLE_EQ(line->ConceptoExImpuestoTrasladoLocalTasa, 0);
+}
+
+// The newer layout's lines carry their own discounts and reach the CFDI through the same
+// settling as the older layout's: unit values that only a division gives, a discounted line, a
+// rebate line and IVA at 16 and 0 still make amounts of the schema's decimals that add up.
+TEST_F(NewerLayoutTest, LoadedDocumentMakesACfdiWhoseAmountsAddUp) {
+    db->conn().execute("UPDATE vwCFDDatosEmisor SET EmisorDomicilioFiscalMunicipio = 'Monterrey', "
+                       "EmisorDomicilioFiscalEstado = 'Nuevo León', EmisorDomicilioFiscalCodigoPostal = '64000'");
+    const long id = addDocument(175.4475);
+    db->conn().execute("UPDATE docDocumentCFDData SET RFCReceptor = 'BBB020202BB2' WHERE DocumentID = " +
+                       std::to_string(id));
+    auto line = [&](int nbr, double quantity, double price, double discount, double vat, const char* unit) {
+        const double amount = quantity * price * (1 - discount / 100);
+        db->insert("docDocumentItem", {{"DocumentID", Variant(id)}, {"LineNumber", Variant(nbr)},
+                                       {"Quantity", Variant(quantity)}, {"UnitPrice", Variant(price)},
+                                       {"Amount", Variant(amount)}, {"DiscountPerc", Variant(discount)},
+                                       {"VATPerc", Variant(vat)}, {"Unit", Variant(unit)},
+                                       {"Code", Variant("K" + std::to_string(nbr))},
+                                       {"Description", Variant("Artículo " + std::to_string(nbr))}});
+    };
+    line(1, 3, 100.0 / 3, 0, 16, "PIEZA");
+    line(2, 7, 10.99, 0, 0, "CAJA");
+    line(3, 1.5, 12.345, 12.5, 16, "KG");
+    line(4, 1, -20, 0, 16, "NA");
+
+    auto d = only(*load(5, Variant(std::to_string(id))));
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(messageTexts().empty());
+    const std::string xml = cfdi::model::fillTemplateFile(
+        std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/XMLSAT.Standard.xml", *d);
+    CfdiRules(xml).check();
+    // The sale's own total: lines net of their discount and of the rebate (173.1328125), IVA
+    // at 16 on 96.2028125 (15.39); neither the rebate nor a discount is counted twice.
+    EXPECT_NE(xml.find(" total=\"188.52\""), std::string::npos) << xml;
 }
 
 TEST_F(NewerLayoutTest, CustomerNotListedForAccountsGetsNone) {

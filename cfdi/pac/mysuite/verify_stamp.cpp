@@ -42,8 +42,9 @@ const char* stampStageText(int stage) {
 // the component prints its own.
 void saveAnsweredFiles(const Answer& answer, model::Document& document, bool ownHtml) {
     mySuiteGuardarArchivo("PDF", answer.text(paths::ResponseData3), document);
-    document.RespuestaArchivoXML =
-        core::encodeBytesBase64(mySuiteGuardarArchivo("XML", answer.text(paths::ResponseData1), document));
+    // A file that could not be written leaves the stamped XML the answer gave.
+    const automation::Bytes xml = mySuiteGuardarArchivo("XML", answer.text(paths::ResponseData1), document);
+    if (!xml.empty()) document.RespuestaArchivoXML = core::encodeBytesBase64(xml);
     if (ownHtml) host::printCfd(document, "JustCreate");
     else document.RespuestaArchivoHTML = bytesText(mySuiteGuardarArchivo("HTML", answer.text(paths::ResponseData2), document));
 }
@@ -52,7 +53,7 @@ constexpr std::int32_t FullServicePac = 1;
 
 // What identifies the stamp, read before it is stored: MySuite's batch and serial, the issue
 // time stamp (one in another form leaves the date as it was) and, when the answer carries the
-// stamped CFDI, its stamp complement.
+// stamped CFDI, that CFDI and its stamp complement.
 void takeStampIdentity(const Answer& answer, model::Document& document) {
     document.Serial = answer.text(paths::Batch);
     document.Folio = answer.text(paths::Serial);
@@ -62,7 +63,9 @@ void takeStampIdentity(const Answer& answer, model::Document& document) {
         core::logSkippedFailure("MySuiteTimbrar", failure);
     }
     try {
-        std::string xml = bytesText(core::decodeBase64ToBytes(answer.text(paths::ResponseData1)));
+        const std::string base64 = answer.text(paths::ResponseData1);
+        std::string xml = bytesText(core::decodeBase64ToBytes(base64));
+        if (!xml.empty()) document.RespuestaArchivoXML = base64;
         std::erase_if(xml, [](char c) { return c == '\r' || c == '\n'; });
         if (!xml.empty()) mySuiteLeerTimbreXML(xml, document);
     } catch (const std::exception& failure) {

@@ -151,8 +151,9 @@ void MySuiteTest::SetUp() {
         ++saves;
         return automation::Variant();
     });
-    provideDocumentOperation("StoreStamp", [this](cfdi::model::Document&, automation::Args&) {
+    provideDocumentOperation("StoreStamp", [this](cfdi::model::Document& d, automation::Args&) {
         ++stores;
+        storedXml = d.RespuestaArchivoXML;
         if (!storeFailure.empty()) throw automation::AutomationError(automation::errors::ObjectError, storeFailure);
         return automation::Variant();
     });

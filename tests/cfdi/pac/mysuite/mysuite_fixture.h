@@ -77,6 +77,7 @@ protected:
     std::vector<std::pair<std::string, std::string>> converted;  // HTML to PDF
     int saves = 0;
     int stores = 0;             // StoreStamp: the stamp stored first
+    std::string storedXml;      // the stamped XML (Base64) the document held when stored
     std::string storeFailure;   // StoreStamp raises this when set
     int errorMails = 0;
 

@@ -56,6 +56,8 @@ TEST_F(VerifyStampTest, StampSendsTheNativeXmlAndTakesTheStamp) {
     EXPECT_EQ(d->RespuestaArchivoHTML, stampedPage());
     expectFilesSaved(*d);
     EXPECT_EQ(stores, 1) << "the stamp is stored once, before the files";
+    EXPECT_FALSE(storedXml.empty()) << "the stamped XML goes with the first store";
+    EXPECT_EQ(storedXml, d->RespuestaArchivoXML);
     EXPECT_EQ(saves, 0);
     EXPECT_EQ(d->PAC, 1);
     EXPECT_EQ(errorMails, 0);

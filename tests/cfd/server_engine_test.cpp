@@ -117,6 +117,27 @@ TEST_P(CfdServerEngine, TwoInvoicesAreUploadedIssuedAndPulledBack) {
     }
 }
 
+TEST_P(CfdServerEngine, InvoiceDoneBeforeItsFilesAreStoredIsImportedByALaterPullBack) {
+    processCFD(InvoicesModule, "8001");
+    ASSERT_TRUE(ui->messages().empty()) << boxes().front();
+    ASSERT_EQ(issueInvoice(8001, 301, "6F1A2B3C-0000-4D5E-8F90-000000000301"), 1);
+    const std::string row = " WHERE BusinessEntityID=7 AND DocumentTypeID=5 AND DocumentID=8001";
+    serverConn().execute("UPDATE docDocumentCFD SET CFDFileHTML=Null" + row);
+
+    call("RefreshCFDStatusFromServer", {});
+    ASSERT_EQ(ui->messages().size(), 1u);
+    EXPECT_NE(ui->messages()[0].text.find("todavía no tiene el archivo HTML"), std::string::npos) << boxes().front();
+    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{2}));
+
+    const std::string html = "<b>FOLIO FISCAL: </b>6F1A2B3C-0000-4D5E-8F90-000000000301</td>";
+    serverConn().execute("UPDATE docDocumentCFD SET CFDFileHTML=?" + row,
+                         {Variant(automation::Bytes(html.begin(), html.end()))});
+    call("RefreshCFDStatusFromServer", {});
+    EXPECT_EQ(ui->messages().size(), 1u) << boxes().back();
+    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{3}));
+    EXPECT_EQ(host("tvInvoicesCFD", "InvoiceID", 8001, "CFDIFolioFiscal"), Variant("6F1A2B3C-0000-4D5E-8F90-000000000301"));
+}
+
 TEST_P(CfdServerEngine, ServerThatRefusesTheAccountFailsTheRunWithoutShowingThePassword) {
     const std::string password = "N0t-The-Password";
     if (GetParam() == Engine::SQLite)

@@ -66,7 +66,7 @@ void FrmeInvoiceRequest::Timer1_Timer() {
 
 void FrmeInvoiceRequest::poll() {
     db::Connection* conn = core::hostConnection();
-    openServerWhenMissing(conn);
+    openCFDServerConnectionWhenNeeded(conn);
     const std::string table = core::getDocumentTableName(DocumentTypeID);
     const std::string key = core::getDocumentKeyField(DocumentTypeID);
 
@@ -144,7 +144,7 @@ void FrmeInvoiceRequest::OpenServerPDF() {
         ui::inform(NotRegisteredText, PdfTitle);
         return;
     }
-    openServerWhenMissing(conn);
+    openCFDServerConnectionWhenNeeded(conn);
     const auto file = readServerFile(*openedCFDServerConnection(), "CFDFilePDF", DocumentTypeID, entity, DocumentID);
     if (!file) {
         ui::inform(NoInformationText, PdfTitle);

@@ -138,6 +138,30 @@ TEST_P(CfdServerEngine, InvoiceDoneBeforeItsFilesAreStoredIsImportedByALaterPull
     EXPECT_EQ(host("tvInvoicesCFD", "InvoiceID", 8001, "CFDIFolioFiscal"), Variant("6F1A2B3C-0000-4D5E-8F90-000000000301"));
 }
 
+// The other kinds of document and a cancellation take statements of their own on the server.
+TEST_P(CfdServerEngine, NotesFeeReceiptsAndACancellationGoToo) {
+    processCFD(CreditNotesModule, "8101, 8102");
+    processCFD(FeeReceiptsModule, "8201");
+    processCFD(InvoicesModule, "8001, 8002");
+    ASSERT_TRUE(ui->messages().empty()) << boxes().front();
+    const std::string handedOver = "SELECT count(*) FROM docDocumentCFD WHERE BusinessEntityID=7 AND CFDStatusID=2 AND ";
+    EXPECT_EQ(onServer(handedOver + "DocumentID=8101 AND DocumentTypeID=6").toLong(), 1);
+    EXPECT_EQ(onServer(handedOver + "DocumentID=8102 AND DocumentTypeID=7").toLong(), 1);
+    EXPECT_EQ(onServer(handedOver + "DocumentID=8201 AND DocumentTypeID=8").toLong(), 1);
+
+    for (const std::int32_t id : {8001, 8002}) EXPECT_EQ(issueInvoice(id, id - 7700, "UUID-" + std::to_string(id)), 1);
+    call("RefreshCFDStatusFromServer", {});
+    conn->execute("UPDATE tvInvoices SET Canceled=1 WHERE InvoiceID=8001");
+    processCFD(InvoicesModule, "8001");
+    ASSERT_TRUE(ui->messages().empty()) << boxes().front();
+    EXPECT_EQ(onServer("SELECT CFDStatusCancelledID FROM docDocumentCFD WHERE BusinessEntityID=7 AND DocumentTypeID=5 "
+                       "AND DocumentID=8001")
+                  .toLong(),
+              2);
+    EXPECT_EQ(invoice(8001, "CFDStatusCancelledID"), Variant(std::int16_t{2}));
+    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{3}));
+}
+
 TEST_P(CfdServerEngine, ServerThatRefusesTheAccountFailsTheRunWithoutShowingThePassword) {
     const std::string password = "N0t-The-Password";
     if (GetParam() == Engine::SQLite)

@@ -78,6 +78,8 @@ void fold(db::Connection* conn, std::int16_t documentType, std::int32_t document
     if (head->hasField("RetencionIVAAmount") && head->hasField("RetencionISRAmount"))
         retentions = core::toNumber(head->value("RetencionIVAAmount")) + core::toNumber(head->value("RetencionISRAmount"));
     const double total = subTotal + vat - discount - retentions;
+    // Folded lines larger than the kept ones: a negative total has no amount in words.
+    if (total < 0) refuse(documentId, "sus líneas negativas suman más que el resto del documento.");
     head->setValue("Sub Total", subTotal);
     head->setValue("Total", total);
     head->setValue("Total Letter", core::amountInWords(conn, total, head->value("Currency").toText()));

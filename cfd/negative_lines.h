@@ -5,9 +5,10 @@
 // Total recomputed; the header's Sub Total, Total, Total letter and discount percentage follow.
 //
 // The document is rewritten all or nothing, in one transaction of the host connection. A
-// document whose kept lines would sum to 0 or less, whose currency is missing (no amount in
-// words), or that has been issued already, is refused and left as it was. Failures are shown in an information box
-// with the component's title; nothing is raised.
+// document whose kept lines would sum to 0 or less, whose new total would be negative, whose
+// currency is missing (no amount in words), or that has been issued already, is refused and
+// left as it was. Failures are shown in an information box with the component's title; nothing
+// is raised.
 
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 #include "cfd/operations.h"
 
 #include "cfd/negative_lines.h"
+#include "cfd/server_call.h"
 #include "cfd/server_connection.h"
 #include "cfd/session.h"
 #include "cfd/status_sync.h"
@@ -22,15 +23,6 @@ using automation::Variant;
 Session sessionOf(const core::ClsMain& self) {
     const auto& state = core::threadState();
     return Session{core::hostConnection(), self.moduleId(), state.allIds, state.softwareVersion};
-}
-
-// Each member is one call of the host: it may try a server that an earlier call could not reach.
-template <typename Operation>
-auto serverCall(Operation operation) {
-    return [operation](core::ClsMain& self, Args& args) {
-        beginServerCall();
-        return operation(self, args);
-    };
 }
 
 bool optionalFlag(const Args& args, std::size_t index) {

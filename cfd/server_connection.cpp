@@ -50,11 +50,15 @@ void openCFDServerConnection(db::Connection* hostConn) {
     }
 }
 
-db::ConnectionRef cfdServerConnection(db::Connection* hostConn) {
+void openCFDServerConnectionWhenNeeded(db::Connection* hostConn) {
     const auto& slot = core::threadState().cfdServerConnection;
     // A server that could not be opened by an earlier call is tried again: it may have been down
     // for a moment.
     if (!slot.present || (!isOpen(slot) && !openTriedInThisCall)) openCFDServerConnection(hostConn);
+}
+
+db::ConnectionRef cfdServerConnection(db::Connection* hostConn) {
+    openCFDServerConnectionWhenNeeded(hostConn);
     return openedCFDServerConnection();
 }
 

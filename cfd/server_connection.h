@@ -35,8 +35,12 @@ void openCFDServerConnection(db::Connection* hostConn);
 // tried again at its first use.
 void beginServerCall();
 
-// The connection for a server statement: opened first when the slot is empty, or unopened and
-// not yet tried in this call. Raises when it could not be opened.
+// Opens the connection when the slot is empty, or unopened and not yet tried in this call; a
+// failure is shown by the opening and not raised (what needs the server fails later).
+void openCFDServerConnectionWhenNeeded(db::Connection* hostConn);
+
+// The connection for a server statement, opened first when needed (as above). Raises when it
+// could not be opened.
 db::ConnectionRef cfdServerConnection(db::Connection* hostConn);
 
 // The connection as it stands, never opening it: raises when the slot is empty or unopened.

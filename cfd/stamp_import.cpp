@@ -32,8 +32,12 @@ std::string documentsFolder(db::Connection* conn) {
 }
 
 // Writes the file's bytes (replacing an older file) and reads it back as one line of text.
-std::string writeAndReadBack(const std::string& path, const Variant& bytes) {
-    fs::writeBytes(path, bytes.toBytes());  // a Null file column fails here
+std::string writeAndReadBack(const std::string& path, const Variant& bytes, std::string_view kind) {
+    // The issuing process may mark a document done before it has stored every file.
+    if (bytes.isNull())
+        automation::raise(automation::errors::InvalidUseOfNull,
+                          "El servidor de CFD todavía no tiene el archivo " + std::string(kind) + " del documento");
+    fs::writeBytes(path, bytes.toBytes());
     std::string text = fs::readFile(path);
     std::erase(text, '\r');
     std::erase(text, '\n');
@@ -108,7 +112,8 @@ void importStamp(db::Connection* conn, const db::Recordset& server, std::int16_t
     const std::string folder = documentsFolder(conn);
 
     const std::string xml =
-        writeAndReadBack(folder + core::getCFDFileName(conn, documentType, documentId, "xml"), server.value("CFDFileXML"));
+        writeAndReadBack(folder + core::getCFDFileName(conn, documentType, documentId, "xml"), server.value("CFDFileXML"),
+                         "XML");
     if (!xml.empty()) {
         auto row = detailRow(host, tables, documentId);
         storeXmlData(*row, xml);
@@ -117,7 +122,7 @@ void importStamp(db::Connection* conn, const db::Recordset& server, std::int16_t
     }
 
     const std::string html = writeAndReadBack(folder + core::getCFDFileName(conn, documentType, documentId, "html"),
-                                              server.value("CFDFileHTML"));
+                                              server.value("CFDFileHTML"), "HTML");
     if (!html.empty()) {
         auto row = detailRow(host, tables, documentId);
         storeHtmlData(*row, html);

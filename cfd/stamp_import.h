@@ -5,7 +5,8 @@
 // approval, fiscal folio, SAT seal, stamp image) is copied into the document's CFD detail row,
 // which is added when missing. The HTML itself is not stored; the XML is.
 //
-// Failures are raised: the caller (the status copy) reports them. Files written and detail
+// Failures are raised (a file the server does not hold yet among them): the caller (the
+// status copy) reports them. Files written and detail
 // rows saved before a failure stay.
 
 #include <cstdint>

@@ -55,11 +55,25 @@ void copyServerStatus(db::Connection* conn, db::Recordset& row, std::int32_t& do
         if (type == core::DocumentType::Invoice)
             copyWhenGiven(row, tables.info.seriesField, result->value("CFDSerial"));
     }
+    // A document done on the server is done on the host only once its stamp data is in: until
+    // then it stays handed over, so that the next pull-back picks it up and imports again.
+    const bool stampDue = isNumber(row.value("CFDStatusID"), 3) && row.value("CFDSello").textOr("").empty();
+    if (stampDue) row.setValue("CFDStatusID", std::int16_t{2});
     row.update();  // the file names of the stamp import are built from the number saved here
 
     documentId = row.value(core::getDocumentKeyField(type)).toLong();
-    if (isNumber(row.value("CFDStatusID"), 3) && row.value("CFDSello").textOr("").empty())
-        importStamp(conn, *result, type, documentId);
+    if (stampDue) {
+        try {
+            importStamp(conn, *result, type, documentId);
+        } catch (const std::exception& failure) {
+            automation::raise(automation::errors::ObjectError,
+                              "El documento " + std::to_string(documentId) +
+                                  " ya fue emitido en el servidor de CFD, pero no se pudieron traer sus archivos de "
+                                  "timbre; se volverá a intentar en la siguiente actualización. " +
+                                  describeFailure(failure));
+        }
+        row.setValue("CFDStatusID", std::int16_t{3});
+    }
     row.update();
     result->close();
 }

@@ -23,8 +23,10 @@ void refreshDocumentCFDStatus(db::Connection* conn, std::int16_t documentType, s
 // The copy for one host row that the caller has open for update, from the server row of this
 // company (nothing without a registered company). Statuses and error texts are copied as the
 // server holds them, except a status the host has queued (1), which is kept; the date, number and series only when the server has a
-// value, so that a document still waiting keeps the ones the host gave it. Every failure is
-// shown in a box titled "SetCFDStatus" and ends the copy; what was saved before stays saved.
+// value, so that a document still waiting keeps the ones the host gave it. A document done on
+// the server is marked done (3) only once its stamp data is imported; until then the host row
+// stays handed over (2), so that a later pull-back tries again. Every failure is shown in a box
+// titled "SetCFDStatus" and ends the copy; what was saved before stays saved.
 // documentId receives the row's key.
 void setCFDStatus(db::Connection* conn, db::Recordset& row, std::int32_t& documentId, std::int16_t documentType);
 

@@ -79,6 +79,7 @@ void InvoiceRun::closeHeader() {
 void InvoiceRun::abandon(std::string_view description) {
     if (!open_) return;
     open_ = false;
+    failed_ = true;
     closeHeader();
     if (transaction_) {
         try {
@@ -141,14 +142,17 @@ Variant InvoiceRun::dueDate(const Variant& paymentTerm, runtime::Date invoiceDat
     }
 }
 
-void forEachSource(db::Connection& conn, std::string_view operation, const std::string& sql,
+bool forEachSource(db::Connection& conn, std::string_view operation, const std::string& sql,
                    const std::function<void(const db::Recordset&)>& row) {
     std::shared_ptr<db::Recordset> rows;
     try {
         rows = conn.openRecordset(sql);
     } catch (const std::exception& failure) {
-        core::logSkippedFailure(operation, describeFailure(failure));
-        return;
+        const std::string description = describeFailure(failure);
+        core::logSkippedFailure(operation, description);
+        ui::inform("No se pudieron leer los documentos seleccionados; no se facturó ninguno.\n" + description,
+                   core::componentName());
+        return false;
     }
     for (; !rows->eof(); rows->moveNext()) {
         try {
@@ -157,10 +161,11 @@ void forEachSource(db::Connection& conn, std::string_view operation, const std::
             core::logSkippedFailure(operation, describeFailure(failure));
         }
     }
+    return true;
 }
 
 void InvoiceRun::forEachSource(const std::string& sql, const std::function<void(const db::Recordset&)>& document) {
-    conversion::forEachSource(host_.conn, operation_, sql, document);
+    if (!conversion::forEachSource(host_.conn, operation_, sql, document)) failed_ = true;
 }
 
 void InvoiceRun::end() {
@@ -180,7 +185,8 @@ void InvoiceRun::end() {
                        describeFailure(failure));
         }
     }
-    host_.refreshGrid = true;
+    // A run that failed and wrote nothing changed nothing the host shows.
+    if (!failed_ || !created_.empty()) host_.refreshGrid = true;
 }
 
 }  // namespace conversion

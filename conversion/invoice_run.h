@@ -99,8 +99,12 @@ public:
     // The source documents of the run (see forEachSource below).
     void forEachSource(const std::string& sql, const std::function<void(const db::Recordset&)>& document);
 
-    // Finishes the last invoice, opens each committed invoice in the host, sets RefreshGrid.
+    // Finishes the last invoice, opens each committed invoice in the host, and sets RefreshGrid
+    // unless the run failed without writing anything.
     void end();
+
+    // Whether something of the run failed: an invoice given up or a list that could not be read.
+    bool failed() const { return failed_; }
 
     const std::vector<std::int32_t>& created() const { return created_; }
 
@@ -123,12 +127,13 @@ private:
     std::vector<std::int32_t> created_;
     std::unique_ptr<core::HeldMessages> held_;
     std::vector<std::string> dueDateFailures_;
+    bool failed_ = false;
 };
 
 // Walks the rows of the query (forward-only, read-only) in its order. A query that cannot be
-// read, or a row whose columns cannot be, is logged under the operation's name and passed over:
-// it leaves nothing half written.
-void forEachSource(db::Connection& conn, std::string_view operation, const std::string& sql,
+// read is logged under the operation's name and shown to the user, and false returned; a row
+// whose columns cannot be read is logged and passed over: it leaves nothing half written.
+bool forEachSource(db::Connection& conn, std::string_view operation, const std::string& sql,
                    const std::function<void(const db::Recordset&)>& row);
 
 using automation::describeFailure;

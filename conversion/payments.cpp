@@ -40,15 +40,17 @@ void reportInvoicedPayments(const std::string& list) {
     ui::inform("Estos pagos ya están facturados y no se facturan de nuevo: " + list, core::componentName());
 }
 
-// Invoices the payment unless it is invoiced already; then its number joins the list.
-void invoiceOnce(Host& host, std::int32_t bankOperationId, CommentsText& invoiced);
+// Invoices the payment unless it is invoiced already; then its number joins the list. False
+// when something of it failed (and was shown).
+bool invoiceOnce(Host& host, std::int32_t bankOperationId, CommentsText& invoiced);
 
 class PaymentConversion {
 public:
     PaymentConversion(Host& host, std::int32_t bankOperationId)
         : run_(host, ClientInvoice, "CreateInvoiceBasedOnPayment"), bankOperationId_(bankOperationId) {}
 
-    void convert() {
+    // False when something of the run failed.
+    bool convert() {
         run_.forEachSource("SELECT * " + std::string(" From ") + PaymentsQuery + " " + " WHERE BankOperationID =" +
                                std::to_string(bankOperationId_),
                            [&](const db::Recordset& payment) {
@@ -60,6 +62,7 @@ public:
                                run_.step([&] { addPayment(payment); });
                            });
         run_.end();
+        return !run_.failed();
     }
 
 private:
@@ -158,20 +161,24 @@ private:
     std::int32_t bankOperationId_;
 };
 
-void invoiceOnce(Host& host, std::int32_t bankOperationId, CommentsText& invoiced) {
+bool invoiceOnce(Host& host, std::int32_t bankOperationId, CommentsText& invoiced) {
     bool invoicedBefore = false;
     try {
         invoicedBefore = paymentInvoiced(host.conn, bankOperationId);
     } catch (const std::exception& failure) {
         // Unread, the link cannot be trusted: the payment is left as it is.
-        core::logSkippedFailure("CreateInvoiceBasedOnPayment", describeFailure(failure));
-        return;
+        const std::string description = describeFailure(failure);
+        core::logSkippedFailure("CreateInvoiceBasedOnPayment", description);
+        ui::inform("No se pudo saber si el pago " + std::to_string(bankOperationId) +
+                       " ya está facturado; no se facturó.\n" + description,
+                   core::componentName());
+        return false;
     }
     if (invoicedBefore) {
         invoiced.add(Variant(bankOperationId));
-        return;
+        return true;
     }
-    PaymentConversion(host, bankOperationId).convert();
+    return PaymentConversion(host, bankOperationId).convert();
 }
 
 }  // namespace
@@ -188,16 +195,19 @@ void convertClPaymentsToInvoice(Host& host) {
     if (!keys) return;
     // Each selected payment is a run of its own.
     CommentsText invoiced("");
-    if (!keys->empty())
-        forEachSource(host.conn, "ConvertClPaymentsToInvoice",
-                      "SELECT * " + std::string(" From ") + PaymentsQuery + " " + " WHERE BankOperationID In (" +
-                          *keys + ")" + " ORDER BY BankOperationID",
-                      [&](const db::Recordset& payment) {
-                          invoiceOnce(host, static_cast<std::int32_t>(core::toNumber(payment.value("BankOperationID"))),
-                                      invoiced);
-                      });
+    bool failed = false;
+    if (!keys->empty() &&
+        !forEachSource(host.conn, "ConvertClPaymentsToInvoice",
+                       "SELECT * " + std::string(" From ") + PaymentsQuery + " " + " WHERE BankOperationID In (" +
+                           *keys + ")" + " ORDER BY BankOperationID",
+                       [&](const db::Recordset& payment) {
+                           const auto id = static_cast<std::int32_t>(core::toNumber(payment.value("BankOperationID")));
+                           if (!invoiceOnce(host, id, invoiced)) failed = true;
+                       }))
+        failed = true;
     if (!invoiced.text().empty()) reportInvoicedPayments(invoiced.text());
-    host.refreshGrid = true;
+    // Each payment's run has refreshed the list when it wrote its invoice.
+    if (!failed) host.refreshGrid = true;
 }
 
 }  // namespace conversion

@@ -48,6 +48,9 @@ std::string documentCurrency(db::Connection* conn, const Variant& currency) {
 
 std::string amountInWords(db::Connection* conn, double amount, std::string_view currencySymbol,
                           const Variant& language) {
+    // A document that names no currency is in the base currency.
+    const std::string symbol = documentCurrency(conn, Variant(std::string(currencySymbol)));
+    currencySymbol = symbol;
     amount = std::fabs(amount);
     Variant lang = language;
     if (lang.isEmptyOrNull() || toNumber(lang) == 0) lang = getParameter(conn, "DefaultLanguage");

@@ -19,7 +19,7 @@ std::string getMultiLingualText(db::Connection* conn, std::string_view id, const
 // The amount's absolute value in words. The currency mark is "M.N." when the symbol equals
 // the setting "Currency" exactly, else the symbol, and then the currency's name from
 // engRefCurrencies stands for "PESOS", whole amounts included ("(MIL Dolares 00/100 USD)"). A
-// language of 0 or Empty takes "DefaultLanguage".
+// blank symbol is the base currency. A language of 0 or Empty takes "DefaultLanguage".
 std::string amountInWords(db::Connection* conn, double amount, std::string_view currencySymbol,
                           const automation::Variant& language = {});
 

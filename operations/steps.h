@@ -1,6 +1,8 @@
 #pragma once
-// How the payment, e-wallet, price and reorder operations go on after a failure: the failing
-// statement is skipped, written to the diagnostic log, and the next one runs.
+// Steps of the operations around their writes. A step whose failure must not stop the operation
+// (filling, showing or unloading a dialog) is attempted: a failure is written to the diagnostic
+// log and the next step runs. The writes themselves are all or nothing (all_or_nothing.h): their
+// rows are written with writeRow, which raises the first failure.
 
 #include <exception>
 #include <string>
@@ -30,22 +32,6 @@ bool attempt(std::string_view operation, Step&& step) {
 struct Field {
     std::string name;
     automation::Variant value;
-};
-
-// A row being written field by field: each field that cannot be written is skipped (logged)
-// and the others still are.
-class RowWriter {
-public:
-    RowWriter(db::Recordset& row, std::string_view operation) : row_(row), operation_(operation) {}
-
-    void set(std::string_view name, const automation::Variant& value);
-    void set(const std::vector<Field>& fields);
-    // Saves the row; a row that cannot be saved is abandoned, so nothing of it stays behind.
-    bool save();
-
-private:
-    db::Recordset& row_;
-    std::string operation_;
 };
 
 // Writes the fields in order; the first that fails is raised (for writes that are all or nothing).

@@ -11,6 +11,7 @@
 #include "core/documents.h"
 #include "core/thread_state.h"
 #include "core/to_number.h"
+#include "operations/all_or_nothing.h"
 #include "operations/selection.h"
 #include "operations/steps.h"
 #include "operations/supplier_reorder_form.h"
@@ -29,33 +30,49 @@ constexpr const char* Caption = "Productos por ordenar";
 enum class Outcome { Added, NoQuantityColumn };
 
 // The product's row of the work table: its quantity to order and, when it has supplier links,
-// the supplier of the first one.
+// the supplier of the first one. Raises when a row cannot be read or written.
 Outcome addProduct(db::Connection& conn, std::int32_t stockId) {
     const std::string product = "StockID=" + std::to_string(stockId);
-    db::RecordsetRef result;
-    attempt(Name, [&] { result = conn.openRecordset("SELECT * FROM [Q-List Supplier Reorder] WHERE " + product); });
+    auto result = conn.openRecordset("SELECT * FROM [Q-List Supplier Reorder] WHERE " + product);
     if (!core::recordsetHasField("QtyToOrder", result.get())) {
         ui::inform("No existe el campo 'QtyToOrder' en la consulta 'Q-List Supplier Reorder'", core::componentName());
         return Outcome::NoQuantityColumn;
     }
-    db::RecordsetRef row;
-    if (!result->eof() && attempt(Name, [&] {
-            row = conn.openRecordset("SELECT * FROM tvSupplierReorder", db::CursorKind::ForwardOnly,
-                                     db::LockKind::Optimistic);
-            row->addNew();
-        })) {
-        for (const char* column : {"StockID", "QtyToOrder"})
-            attempt(Name, [&] { row->setValue(column, result->value(column)); });
-        RowWriter writer(*row, Name);
+    if (!result->eof()) {
+        auto row = conn.openRecordset("SELECT * FROM tvSupplierReorder", db::CursorKind::ForwardOnly,
+                                      db::LockKind::Optimistic);
+        row->addNew();
+        std::vector<Field> fields{{"StockID", result->value("StockID")}, {"QtyToOrder", result->value("QtyToOrder")}};
         const double links = core::toNumber(
             core::lookupField(&conn, "count(SupplierID) as NbrSuppliers", "tvStockSupplier", product));
         if (links >= 1)
-            writer.set("SupplierID", core::toNumber(core::lookupField(&conn, "SupplierID", "tvStockSupplier", product)));
-        writer.save();
-        attempt(Name, [&] { row->close(); });
+            fields.push_back(
+                {"SupplierID", core::toNumber(core::lookupField(&conn, "SupplierID", "tvStockSupplier", product))});
+        writeRow(*row, fields);
+        row->update();
+        row->close();
     }
-    attempt(Name, [&] { result->close(); });
+    result->close();
     return Outcome::Added;
+}
+
+// The work table refilled with the selected products, all of them or none; false when it was
+// not (a failure is shown, the table keeps what it held) or the reorder query lacks the quantity.
+bool refillWorkTable(db::Connection* conn, const std::vector<std::int32_t>& products) {
+    bool noQuantity = false;
+    const bool written = writeAllOrNothing(
+        conn, Caption,
+        [&](db::Connection& host) {
+            host.execute("DELETE FROM tvSupplierReorder WHERE StockID is not null");
+            for (std::int32_t stockId : products) {
+                if (addProduct(host, stockId) == Outcome::NoQuantityColumn) {
+                    noQuantity = true;
+                    return;
+                }
+            }
+        },
+        "No se pudo preparar la lista de productos por ordenar; no cambió nada.\n");
+    return written && !noQuantity;
 }
 
 // The first product the selection names twice: the window lists each product once.
@@ -99,11 +116,7 @@ void supplierReorder(core::ClsMain& self) {
         return;
     }
 
-    if (conn) {
-        attempt(Name, [&] { conn->execute("DELETE FROM tvSupplierReorder WHERE StockID is not null"); });
-        for (std::int32_t stockId : pieces->keys)
-            if (addProduct(*conn, stockId) == Outcome::NoQuantityColumn) return;
-    }
+    if (conn && !refillWorkTable(conn, pieces->keys)) return;
 
     if (!pieces->lastPieceEmpty) {
         const auto& window = supplierReorderWindow();

@@ -1,6 +1,5 @@
 #include "cfd/files/module_document.h"
 
-#include "cfd/values.h"
 #include "core/data_access.h"
 #include "core/documents.h"
 #include "core/to_number.h"
@@ -35,8 +34,6 @@ std::optional<std::int16_t> documentTypeOfTable(db::Connection* conn, const std:
     if (table == "tvHonoraryNotes") return core::DocumentType::FeeReceipt;
     return std::nullopt;
 }
-
-std::int32_t businessEntityId(db::Connection* conn) { return wholeNumber(core::getParameter(conn, "BusinessEntityID")); }
 
 std::int32_t singleSelection(const std::string& allIds) { return automation::Variant(allIds).toLong(); }
 

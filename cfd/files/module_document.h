@@ -28,9 +28,6 @@ double documentStatus(db::Connection* conn, const ModuleTable& module, std::int3
 // the note's TypeNote, 8 for tvHonoraryNotes; nullopt for any other table.
 std::optional<std::int16_t> documentTypeOfTable(db::Connection* conn, const std::string& table, std::int32_t id);
 
-// The company's ID on the CFD server (the setting "BusinessEntityID"); 0 when not registered.
-std::int32_t businessEntityId(db::Connection* conn);
-
 // The one document of a selection that holds no comma, as the original's CLng reads it: a text
 // that is not a number raises a type mismatch.
 std::int32_t singleSelection(const std::string& allIds);

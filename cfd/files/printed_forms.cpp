@@ -9,6 +9,7 @@
 #include "cfd/files/report_print.h"
 #include "cfd/files/stamp_values.h"
 #include "cfd/files/template_name.h"
+#include "cfd/server_connection.h"
 #include "cfd/status_sync.h"
 #include "core/cls_main.h"
 #include "core/data_access.h"
@@ -135,6 +136,11 @@ void printCFDHTML(core::ClsMain& self, std::int16_t documentTypeId, std::int32_t
             return;
         }
         if (status != HandedOver) break;
+        // Without a company the pull reads nothing: asking again would never end otherwise.
+        if (businessEntityId(conn) == 0) {
+            ui::inform(NotRegisteredText, "Error de generación de comprobante");
+            return;
+        }
         if (!ui::askYesNo("El comprobante esta en proceso de firma digital. Desea reintentar?", "En proceso")) return;
     }
     if (status != Done) return;

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "cfd/server_connection.h"
-#include "core/thread_state.h"
 #include "core/to_number.h"
 
 namespace cfd::files {
@@ -16,10 +15,6 @@ bool ServerFile::contentMissing() const {
     if (content.isEmptyOrNull()) return true;
     if (const auto* bytes = content.get<automation::Bytes>()) return bytes->empty();
     return content.toText().empty();
-}
-
-void openServerWhenMissing(db::Connection* hostConn) {
-    if (!core::threadState().cfdServerConnection.present) openCFDServerConnection(hostConn);
 }
 
 std::optional<ServerFile> readServerFile(db::Connection& server, std::string_view column, std::int16_t documentType,

@@ -21,10 +21,6 @@ struct ServerFile {
     bool contentMissing() const;
 };
 
-// Opens the thread's CFD server connection when no connection object exists yet; a failure
-// is shown by the opening itself, and the statements that follow fail.
-void openServerWhenMissing(db::Connection* hostConn);
-
 // The column (CFDFileXML or CFDFilePDF) and folio of the document; nullopt when the server has
 // no row for it. Failures of the query are raised.
 std::optional<ServerFile> readServerFile(db::Connection& server, std::string_view column, std::int16_t documentType,

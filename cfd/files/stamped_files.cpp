@@ -65,7 +65,7 @@ std::optional<MySuiteAccount> serverAccount(std::int32_t businessEntityId) {
 }
 
 void fetchSelected(db::Connection* conn, std::int32_t moduleId, const std::string& allIds, const std::string& fileType) {
-    openServerWhenMissing(conn);
+    openCFDServerConnectionWhenNeeded(conn);
     const std::int32_t entity = businessEntityId(conn);
     if (entity == 0) {
         ui::inform(NotRegisteredText, PdfTitle);
@@ -129,7 +129,7 @@ void writeServerXml(db::Connection* conn, std::int32_t moduleId, const std::stri
         return;
     }
     const std::int16_t documentType = documentTypeOfTable(conn, module.table, id).value_or(0);
-    openServerWhenMissing(conn);
+    openCFDServerConnectionWhenNeeded(conn);
     const auto file = readServerFile(*openedCFDServerConnection(), "CFDFileXML", documentType, entity, id);
     if (!file) {
         ui::inform(NoInformationText, XmlTitle);
@@ -211,7 +211,7 @@ void openCFDPDF(db::Connection* conn, std::int32_t moduleId, std::int16_t& docum
         openFile(folder, name);
         return;
     }
-    openServerWhenMissing(conn);
+    openCFDServerConnectionWhenNeeded(conn);
     const auto file = readServerFile(*openedCFDServerConnection(), "CFDFilePDF", documentTypeId, entity, id);
     if (!file) {
         ui::inform(NoInformationText, PdfTitle);

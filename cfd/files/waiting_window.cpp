@@ -66,7 +66,7 @@ void FrmeInvoiceRequest::Timer1_Timer() {
 
 void FrmeInvoiceRequest::poll() {
     db::Connection* conn = core::hostConnection();
-    openServerWhenMissing(conn);
+    openCFDServerConnectionWhenNeeded(conn);
     const std::string table = core::getDocumentTableName(DocumentTypeID);
     const std::string key = core::getDocumentKeyField(DocumentTypeID);
 
@@ -85,6 +85,13 @@ void FrmeInvoiceRequest::poll() {
     ui::doEvents();
     const double status = documentStatus(conn, table, key, DocumentID);
     if (status == 2) {
+        // Without a company the pull-back reads nothing: waiting would never end.
+        if (businessEntityId(conn) == 0) {
+            timer("Timer1").setEnabled(false);
+            ui::inform(NotRegisteredText, FailureTitle);
+            unload();
+            return;
+        }
         refreshDocumentCFDStatus(conn, DocumentTypeID, DocumentID);
     } else if (status == 3) {
         unload();
@@ -131,8 +138,13 @@ void FrmeInvoiceRequest::OpenDocument() {
 
 void FrmeInvoiceRequest::OpenServerPDF() {
     db::Connection* conn = core::hostConnection();
-    openServerWhenMissing(conn);
+    // The rows of company 0 may be any unregistered company's.
     const std::int32_t entity = businessEntityId(conn);
+    if (entity == 0) {
+        ui::inform(NotRegisteredText, PdfTitle);
+        return;
+    }
+    openCFDServerConnectionWhenNeeded(conn);
     const auto file = readServerFile(*openedCFDServerConnection(), "CFDFilePDF", DocumentTypeID, entity, DocumentID);
     if (!file) {
         ui::inform(NoInformationText, PdfTitle);

@@ -92,6 +92,9 @@ TEST_F(NegativeLines, DocumentsThatCannotBeRewrittenAreLeftAsTheyWere) {
         // A kept line whose quantity is negative: the remainder is below 0.
         {"UPDATE tvInvoicesItems SET Total=NULL, Quantity=-3 WHERE InvoiceID=8004 AND LineNbr=1",
          "no le quedan líneas con importe"},
+        // Kept lines remain, but the folded one outweighs them with their VAT.
+        {"UPDATE tvInvoicesItems SET Total=-116.29 WHERE InvoiceID=8004 AND LineNbr=2",
+         "sus líneas negativas suman más que el resto"},
         {"UPDATE tvInvoices SET CFDStatusID=3, CFDStatusCancelledID=0 WHERE InvoiceID=8004", "ya fue emitido"},
         {"UPDATE tvInvoices SET CFDStatusID=2, CFDStatusCancelledID=1 WHERE InvoiceID=8004", "ya fue emitido"},
         {"UPDATE tvInvoices SET Currency=NULL WHERE InvoiceID=8004", "no tiene divisa"},

@@ -117,6 +117,51 @@ TEST_P(CfdServerEngine, TwoInvoicesAreUploadedIssuedAndPulledBack) {
     }
 }
 
+TEST_P(CfdServerEngine, InvoiceDoneBeforeItsFilesAreStoredIsImportedByALaterPullBack) {
+    processCFD(InvoicesModule, "8001");
+    ASSERT_TRUE(ui->messages().empty()) << boxes().front();
+    ASSERT_EQ(issueInvoice(8001, 301, "6F1A2B3C-0000-4D5E-8F90-000000000301"), 1);
+    const std::string row = " WHERE BusinessEntityID=7 AND DocumentTypeID=5 AND DocumentID=8001";
+    serverConn().execute("UPDATE docDocumentCFD SET CFDFileHTML=Null" + row);
+
+    call("RefreshCFDStatusFromServer", {});
+    ASSERT_EQ(ui->messages().size(), 1u);
+    EXPECT_NE(ui->messages()[0].text.find("todavía no tiene el archivo HTML"), std::string::npos) << boxes().front();
+    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{2}));
+
+    const std::string html = "<b>FOLIO FISCAL: </b>6F1A2B3C-0000-4D5E-8F90-000000000301</td>";
+    serverConn().execute("UPDATE docDocumentCFD SET CFDFileHTML=?" + row,
+                         {Variant(automation::Bytes(html.begin(), html.end()))});
+    call("RefreshCFDStatusFromServer", {});
+    EXPECT_EQ(ui->messages().size(), 1u) << boxes().back();
+    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{3}));
+    EXPECT_EQ(host("tvInvoicesCFD", "InvoiceID", 8001, "CFDIFolioFiscal"), Variant("6F1A2B3C-0000-4D5E-8F90-000000000301"));
+}
+
+// The other kinds of document and a cancellation take statements of their own on the server.
+TEST_P(CfdServerEngine, NotesFeeReceiptsAndACancellationGoToo) {
+    processCFD(CreditNotesModule, "8101, 8102");
+    processCFD(FeeReceiptsModule, "8201");
+    processCFD(InvoicesModule, "8001, 8002");
+    ASSERT_TRUE(ui->messages().empty()) << boxes().front();
+    const std::string handedOver = "SELECT count(*) FROM docDocumentCFD WHERE BusinessEntityID=7 AND CFDStatusID=2 AND ";
+    EXPECT_EQ(onServer(handedOver + "DocumentID=8101 AND DocumentTypeID=6").toLong(), 1);
+    EXPECT_EQ(onServer(handedOver + "DocumentID=8102 AND DocumentTypeID=7").toLong(), 1);
+    EXPECT_EQ(onServer(handedOver + "DocumentID=8201 AND DocumentTypeID=8").toLong(), 1);
+
+    for (const std::int32_t id : {8001, 8002}) EXPECT_EQ(issueInvoice(id, id - 7700, "UUID-" + std::to_string(id)), 1);
+    call("RefreshCFDStatusFromServer", {});
+    conn->execute("UPDATE tvInvoices SET Canceled=1 WHERE InvoiceID=8001");
+    processCFD(InvoicesModule, "8001");
+    ASSERT_TRUE(ui->messages().empty()) << boxes().front();
+    EXPECT_EQ(onServer("SELECT CFDStatusCancelledID FROM docDocumentCFD WHERE BusinessEntityID=7 AND DocumentTypeID=5 "
+                       "AND DocumentID=8001")
+                  .toLong(),
+              2);
+    EXPECT_EQ(invoice(8001, "CFDStatusCancelledID"), Variant(std::int16_t{2}));
+    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{3}));
+}
+
 TEST_P(CfdServerEngine, ServerThatRefusesTheAccountFailsTheRunWithoutShowingThePassword) {
     const std::string password = "N0t-The-Password";
     if (GetParam() == Engine::SQLite)

@@ -3,6 +3,7 @@
 #include "tests/cfd/cfd_fixture.h"
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/fs/file_io.h"
 #include "platform/runtime/codepage.h"
@@ -84,7 +85,7 @@ TEST_F(StatusSync, FailedDocumentGetsTheErrorTextAndAnEmptyTextIsNull) {
 }
 
 TEST_F(StatusSync, StatusTheHostHasQueuedIsKept) {
-    // The cancellation was queued after the issue went: the server does not know of it yet.
+    // The cancellation was queued after the issue went: the server does not know of it ye
     seed("UPDATE tvInvoices SET Canceled=1, CFDStatusCancelledID=1, CFDStatusCancelledError='x' WHERE InvoiceID=8005");
     refresh(Invoice, 8005);
     EXPECT_EQ(invoice(8005, "CFDStatusID"), Variant(std::int16_t{3}));
@@ -191,23 +192,51 @@ TEST_F(StatusSync, DocumentsPathIsUsedVerbatimAsAPrefix) {
     EXPECT_TRUE(std::filesystem::exists(server->folder() / "cfd-AAA010101AAA_Factura_A205.xml"));
 }
 
-TEST_F(StatusSync, MissingStampFileIsReportedAndTheStatusesStaySaved) {
-    serverSql("UPDATE docDocumentCFD SET CFDFileHTML=NULL WHERE DocumentID=8005");
-    refreshAll();
-    ASSERT_EQ(ui->messages().size(), 1u);
-    EXPECT_EQ(ui->messages()[0].title, "SetCFDStatus");
-    EXPECT_EQ(invoice(8005, "CFDStatusID"), Variant(std::int16_t{3}));
-    EXPECT_EQ(invoice(8005, "InvoiceNumber"), Variant("205"));
-    EXPECT_FALSE(stamp(8005, "CFDSello").isNull());  // the XML part was saved before
-}
+// A document done on the server whose stamp data cannot be brought in yet stays handed over,
+// so that a later pull-back imports it; it is never shown as issued without its stamp.
+TEST_F(StatusSync, StampThatCannotBeImportedKeepsTheDocumentPendingUntilALaterPullBack) {
+    const struct {
+        const char* name;
+        std::function<void()> obstacle;
+        std::function<void()> remove;
+        const char* shown;
+    } cases[] = {
+        {"no HTML file on the server yet",
+         [this] { serverSql("UPDATE docDocumentCFD SET CFDFileHTML=NULL WHERE DocumentID=8005"); },
+         [this] { issue(Invoice, 8005, 205, "A", "<Comprobante sello=\"eA==\"/>", "<b>FOLIO FISCAL: </b>F1<"); },
+         "todavía no tiene el archivo HTML"},
+        {"no XML file on the server yet",
+         [this] { serverSql("UPDATE docDocumentCFD SET CFDFileXML=NULL WHERE DocumentID=8005"); },
+         [this] { issue(Invoice, 8005, 205, "A", "<Comprobante sello=\"eA==\"/>", "<b>FOLIO FISCAL: </b>F1<"); },
+         "todavía no tiene el archivo XML"},
+        {"documents folder that cannot be created",
+         [this] {
+             setParameter("CFDDocumentsPath", (server->folder() / "no" / "such" / "folder/").string());
+         },
+         [this] { setParameter("CFDDocumentsPath", documents.string() + "/"); },
+         "Path not found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        c.obstacle();
+        refreshAll();
+        ASSERT_EQ(ui->messages().size(), 1u);
+        EXPECT_EQ(ui->messages()[0].title, "SetCFDStatus");
+        EXPECT_NE(ui->messages()[0].text.find("El documento 8005 ya fue emitido en el servidor de CFD"), std::string::npos)
+            << ui->messages()[0].text;
+        EXPECT_NE(ui->messages()[0].text.find(c.shown), std::string::npos) << ui->messages()[0].text;
+        EXPECT_EQ(invoice(8005, "CFDStatusID"), Variant(std::int16_t{2}));
+        EXPECT_EQ(invoice(8005, "InvoiceNumber"), Variant("205"));  // saved before the import, for its file names
 
-TEST_F(StatusSync, FolderThatCannotBeCreatedIsReported) {
-    setParameter("CFDDocumentsPath", (server->folder() / "no" / "such" / "folder/").string());
-    refreshAll();
-    ASSERT_EQ(ui->messages().size(), 1u);
-    EXPECT_EQ(ui->messages()[0].title, "SetCFDStatus");
-    EXPECT_EQ(invoice(8005, "CFDStatusID"), Variant(std::int16_t{3}));
-    EXPECT_EQ(scalar("SELECT count(*) FROM tvInvoicesCFD"), Variant(0));
+        // Once the obstacle is gone, the next pull-back brings the stamp in.
+        c.remove();
+        refreshAll();
+        EXPECT_EQ(ui->messages().size(), 1u) << boxes().back();
+        EXPECT_EQ(invoice(8005, "CFDStatusID"), Variant(std::int16_t{3}));
+        EXPECT_FALSE(stamp(8005, "CFDSello").isNull());
+        EXPECT_TRUE(std::filesystem::exists(documents / "AAA010101AAA_Factura_A205.html"));
+    }
 }
 
 }  // namespace

@@ -156,7 +156,7 @@ TEST_F(ClientOrders, ANumberThatCannotBeMadeIsNeverStored) {
     EXPECT_EQ(invoiceIds(), std::vector<std::int32_t>{90});
     EXPECT_EQ(count("SELECT Count(*) FROM tvInvoicesItems"), 0);
     EXPECT_TRUE(form->opened.empty());
-    EXPECT_TRUE(refreshGrid());
+    EXPECT_FALSE(refreshGrid());  // nothing was written
     const auto texts = messageTexts();
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_NE(texts[0].find("cliente 501"), std::string::npos) << texts[0];

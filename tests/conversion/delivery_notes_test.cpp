@@ -163,6 +163,26 @@ TEST_F(DeliveryNotes, SupplierNotesBecomeUnnumberedSupplierInvoices) {
     for (auto note : {9001, 9002}) EXPECT_EQ(noteMark("tvSupplierOrdersendingNote", note), Variant(id));
 }
 
+TEST_F(DeliveryNotes, NotesOfADollarOrderAreWordedInDollars) {
+    seed(R"(
+        INSERT OR IGNORE INTO engRefCurrencies (IntlSymbol, Currency) VALUES ('USD', 'Dolares');
+        UPDATE tvClientOrders SET Currency = 'USD' WHERE OrderID = 5003;
+        UPDATE tvSupplierOrders SET Currency = 'USD' WHERE OrderID = 8001;
+    )");
+    run(ClientNotesModule, "7003", "ConvertClDeliveriesToInvoice");
+    run(SupplierNotesModule, "9001, 9002", "ConvertSupDeliveriesToInvoice");
+
+    const auto client = invoiceIds(), supplier = invoiceIds("tvSupplierInvoice");
+    ASSERT_EQ(client.size(), 1u);
+    ASSERT_EQ(supplier.size(), 1u);
+    EXPECT_EQ(value("tvInvoices", client[0], "Currency"), Variant("USD"));
+    const std::string words = value("tvInvoices", client[0], "Total letter").textOr();
+    EXPECT_TRUE(words.ends_with(" Dolares 00/100 USD)")) << words;
+    EXPECT_EQ(value("tvSupplierInvoice", supplier[0], "Currency"), Variant("USD"));
+    EXPECT_EQ(value("tvSupplierInvoice", supplier[0], "Total letter"),
+              Variant("(CATORCE MIL CIENTO CINCUENTA Y DOS Dolares 00/100 USD)"));
+}
+
 TEST_F(DeliveryNotes, SupplierLinesWithAnotherDiscountStayApart) {
     // The same chair at the same price without discount: its own line, so that every line's
     // total less its discount adds up to the subtotal.

@@ -134,14 +134,49 @@ TEST_F(Payments, AnOperationTheQueryDoesNotListMakesNothing) {
     EXPECT_TRUE(refreshGrid());
 }
 
-TEST_F(Payments, AnUnreadableListIsLoggedAndWritesNothing) {
+TEST_F(Payments, AnUnreadableListIsShownAndWritesNothing) {
     seed(R"(DROP VIEW "Q-List Payments To Invoice";)");
-    run(PaymentsModule, "9101", "ConvertClPaymentsToInvoice");
+    for (const char* function : {"ConvertClPaymentsToInvoice", "CreateInvoiceBasedOnPayment"}) {
+        SCOPED_TRACE(function);
+        ui->clearRecords();
+        diagnostics.clear();
+        main->put("RefreshGrid", false);
+        if (std::string(function) == "CreateInvoiceBasedOnPayment") {
+            main->callValues(function, {Variant(9101)});
+        } else {
+            run(PaymentsModule, "9101", function);
+        }
+        EXPECT_TRUE(invoiceIds().empty());
+        EXPECT_FALSE(refreshGrid());
+        const auto texts = messageTexts();
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].rfind("No se pudieron leer los documentos seleccionados", 0), 0u) << texts[0];
+        EXPECT_NE(texts[0].find("Q-List Payments To Invoice"), std::string::npos) << texts[0];
+        ASSERT_EQ(diagnostics.size(), 1u);
+    }
+}
+
+TEST_F(Payments, AnUnreadableBankLinkIsShownAndThePaymentLeft) {
+    seed("ALTER TABLE tvBank RENAME COLUMN InvoiceID TO InvoiceRef;");
+    main->callValues("CreateInvoiceBasedOnPayment", {Variant(9101)});
     EXPECT_TRUE(invoiceIds().empty());
-    EXPECT_TRUE(ui->messages().empty());
-    EXPECT_TRUE(refreshGrid());
-    ASSERT_EQ(diagnostics.size(), 1u);
-    EXPECT_NE(diagnostics[0].find("Q-List Payments To Invoice"), std::string::npos) << diagnostics[0];
+    EXPECT_FALSE(refreshGrid());
+    const auto texts = messageTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].rfind("No se pudo saber si el pago 9101 ya está facturado", 0), 0u) << texts[0];
+}
+
+TEST_F(Payments, ARunThatWritesNothingLeavesTheListAsItIs) {
+    seed(R"(
+        CREATE TRIGGER refuse_invoices BEFORE INSERT ON tvInvoices
+        BEGIN SELECT RAISE(ABORT, 'factura rechazada'); END;
+    )");
+    run(PaymentsModule, "9101, 9102", "ConvertClPaymentsToInvoice");
+    EXPECT_TRUE(invoiceIds().empty());
+    EXPECT_FALSE(refreshGrid());
+    EXPECT_EQ(messageTexts().size(), 2u);
+    EXPECT_TRUE(bankLink(9101).isNull());
+    EXPECT_TRUE(bankLink(9102).isNull());
 }
 
 }  // namespace

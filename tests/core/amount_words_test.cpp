@@ -65,6 +65,9 @@ TEST_F(AmountWords, OtherCurrency) {
     EXPECT_EQ(words(2.5, "usd"), "(DOS Dolares 50/100 usd)");  // another currency by case; the name is found
     EXPECT_EQ(words(2.5, "EUR"), "(DOS  50/100 EUR)");          // no name: a lone blank
     EXPECT_EQ(words(2.5, "O'X"), "(DOS  50/100 O'X)");
+    // A document without a currency is in the base currency.
+    EXPECT_EQ(words(1000, ""), "(MIL PESOS 00/100 M.N.)");
+    EXPECT_EQ(words(0, " "), "(CERO PESOS 00/100 M.N.)");
     EXPECT_TRUE(ui->messages().empty());
 }
 

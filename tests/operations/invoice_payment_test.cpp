@@ -118,6 +118,7 @@ TEST_F(InvoicePayment, InterestBecomesAChargeNoteAndTheRestPaysTheInvoice) {
     EXPECT_DOUBLE_EQ(note->value("Sub Total").toDouble(), 43.10);
     EXPECT_DOUBLE_EQ(note->value("SubTotalVAT1").toDouble(), 43.10);
     EXPECT_DOUBLE_EQ(note->value("VATPerc1").toDouble(), 16);
+    EXPECT_EQ(note->value("Total letter"), Variant("(CINCUENTA PESOS 00/100 M.N.)"));
     EXPECT_EQ(note->value("Date Credit Note"), Variant(runtime::fromCivil(2026, 12, 10)));
     EXPECT_EQ(note->value("Date Creation"), Variant(runtime::fromCivil(2026, 12, 13, 10, 30)));
     note->moveNext();
@@ -224,6 +225,14 @@ TEST_F(InvoicePayment, ForeignCurrencyAmountsUseTheInvertedRoundedQuotient) {
     EXPECT_DOUBLE_EQ(bank(2, "RateBank").toDouble(), 1);
     EXPECT_DOUBLE_EQ(bank(2, "AmountBank").toDouble(), 100);
     EXPECT_DOUBLE_EQ(bank(2, "AmountBaseCurrency").toDouble(), 100 * rate);
+}
+
+TEST_F(InvoicePayment, TheChargeNoteOfADollarInvoiceIsWordedInDollars) {
+    seed("UPDATE tvInvoices SET TotalInterests = 100.5 WHERE InvoiceID = 20;");
+    answer("100.5", "Dolares");
+    run("InvoicePayment", "20");
+    EXPECT_EQ(scalar("SELECT Currency FROM tvCreditNotes"), Variant("USD"));
+    EXPECT_EQ(scalar("SELECT [Total letter] FROM tvCreditNotes"), Variant("(CIEN Dolares 50/100 USD)"));
 }
 
 TEST_F(InvoicePayment, ACurrencyWithoutRateBooksNothingAndIsNamed) {

@@ -130,6 +130,25 @@ TEST_F(SupplierReorder, AQueryWithoutTheQuantityStopsAtTheFirstProduct) {
     EXPECT_FALSE(refreshGrid());
 }
 
+TEST_F(SupplierReorder, ARefusedRowLeavesTheWorkTableAsItWasAndOpensNoWindow) {
+    seed(R"(
+        INSERT INTO tvSupplierReorder (StockID, QtyToOrder) VALUES (11, 1);
+        CREATE TRIGGER refuse_lamp_insert BEFORE INSERT ON tvSupplierReorder
+        BEGIN SELECT RAISE(ABORT, 'lámpara rechazada') WHERE NEW.StockID = 15; END;
+        CREATE TRIGGER refuse_lamp_update BEFORE UPDATE ON tvSupplierReorder
+        BEGIN SELECT RAISE(ABORT, 'lámpara rechazada') WHERE NEW.StockID = 15; END;
+    )");
+    run("SupplierReorder", "12, 15", StockModule);
+    EXPECT_EQ(workTable(), (std::vector<WorkRow>{{11, 1, Variant::null()}}));
+    EXPECT_TRUE(ui->formsShown().empty());
+    EXPECT_FALSE(refreshGrid());
+    const auto messages = titledMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("Productos por ordenar|No se pudo preparar la lista de productos por ordenar", 0), 0u)
+        << messages[0];
+    EXPECT_NE(messages[0].find("lámpara rechazada"), std::string::npos) << messages[0];
+}
+
 TEST_F(SupplierReorder, GenerateMakesOneOrderPerSupplierInTheOrderTheyFirstAppear) {
     seed("INSERT INTO tvStockSupplier (StockID, SupplierID, CostPrice) VALUES (11, 7, 2);");
     run("SupplierReorder", "12, 15, 11", StockModule);

@@ -181,6 +181,17 @@ TEST_F(PrintedFormsTest, PrintCFDHTMLAsksAfterEveryPullWhileTheServerIsWorking) 
     EXPECT_TRUE(printed().empty());
 }
 
+TEST_F(PrintedFormsTest, PrintCFDHTMLWithoutARegisteredCompanyTellsSoInsteadOfAskingAgain) {
+    // The server's rows of company 0 would be any unregistered company's.
+    serverSql("UPDATE docDocumentCFD SET BusinessEntityID=0");
+    seed("DELETE FROM engParameters WHERE Key='BusinessEntityID'");
+    printCFDHTML(Invoice, 1202);
+    EXPECT_EQ(messageTexts(),
+              std::vector<std::string>{"No esta dado de alto como cliente en el servidor de facturas electrónicas"});
+    EXPECT_EQ(hostValue("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=1202").toLong(), 2);
+    EXPECT_TRUE(printed().empty());
+}
+
 TEST_F(PrintedFormsTest, PrintCFDHTMLPrintsOnceThePullBringsTheDocumentDone) {
     printCFDHTML(Invoice, 1202);
     EXPECT_EQ(hostValue("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=1202").toLong(), 3);

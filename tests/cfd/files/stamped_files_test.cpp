@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/thread_state.h"
+#include "platform/config/config.h"
 #include "platform/automation/error.h"
 #include "tests/cfd/files/files_fixture.h"
 
@@ -247,6 +248,13 @@ TEST_F(StampedFilesTest, AServerThatCannotBeOpenedIsReportedThenTheQueryFails) {
     select(InvoicesModule, "1200");
     executeFunction("CreateCFDPDF");
     EXPECT_EQ(messageTitles(), (std::vector<std::string>{"Conexión al servidor de CFD", "Generación de archivo PDF"}));
+
+    // The server may have been down for a moment: the next call tries it again.
+    ui->clearRecords();
+    config::set("Orrick", "CFDServer1.DataSource", serverDb->path());
+    call("OpenCFDPDF", {Variant(Invoice), Variant(std::int32_t{1200})});
+    EXPECT_TRUE(ui->messages().empty()) << messageTitles().front();
+    EXPECT_EQ(opened().size(), 1u);
 }
 
 }  // namespace

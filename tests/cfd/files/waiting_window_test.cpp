@@ -116,6 +116,32 @@ TEST_F(WaitingWindowTest, WithoutTemplateAndWithoutServerFileNothingIsWritten) {
     EXPECT_TRUE(opened().empty());
 }
 
+TEST_F(WaitingWindowTest, WithoutARegisteredCompanyNothingIsReadFromTheServer) {
+    // The server's rows of company 0 would be any unregistered company's: they carry 1200 and 1202.
+    serverSql("UPDATE docDocumentCFD SET BusinessEntityID=0");
+    seed("DELETE FROM engParameters WHERE Key='BusinessEntityID'");
+    seed("DELETE FROM engProformatTemplates");
+    const struct {
+        std::int32_t invoice;
+        const char* title;
+    } cases[] = {{1200, "Generación de PDF"},                        // done: the server's PDF would be read
+                 {1202, "Error al generar la factura electrónica"}};  // handed over: the status would be pulled
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.invoice);
+        ui->clearRecords();
+        polls.clear();
+        openCFD(c.invoice);
+        EXPECT_EQ(messageTexts(),
+                  std::vector<std::string>{"No esta dado de alto como cliente en el servidor de facturas electrónicas"});
+        EXPECT_EQ(messageTitles(), std::vector<std::string>{c.title});
+        EXPECT_EQ(polls.size(), 1u);
+        EXPECT_FALSE(ui::findOpenForm("frmeInvoiceRequest"));
+    }
+    EXPECT_EQ(hostValue("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=1202").toLong(), 2);
+    EXPECT_FALSE(stdfs::exists(cfdFolder() + "AAA010101AAA_Factura_A120.PDF"));
+    EXPECT_TRUE(opened().empty());
+}
+
 TEST_F(WaitingWindowTest, TemplateNamesOutsideTheComponentsFolderAreRefused) {
     // Each would be found if it were used: the template lies where the name points.
     writeFile(scratch("outside") + "Factura.htm", "<html><body>[Folio]</body></html>");

@@ -292,4 +292,31 @@ TEST_F(PostgreSQLThroughODBC, TwoHostsUploadingAtOnceKeepTheirOwnRows) {
     EXPECT_EQ(count("SELECT count(*) FROM docDocumentCFDItem"), 5);
 }
 
+TEST_F(PostgreSQLThroughODBC, TwoHostsOfOneCompanyUploadingOneDocumentAtOnceLeaveOneRow) {
+    // Both look for the document's row before either has stored it.
+    auto hostA = another(), hostB = another();
+    const std::string document = "BusinessEntityID = 7 AND DocumentTypeID = 5 AND DocumentID = 8001";
+    auto begin = [&](db::Connection& c, const std::string& user) {
+        c.beginTrans();
+        auto head = headers(c, document);
+        EXPECT_TRUE(head->eof());
+        head->addNew();
+        head->setValue("BusinessEntityID", 7);
+        head->setValue("DocumentID", 8001);
+        head->setValue("DocumentTypeID", std::int16_t{5});
+        head->setValue("UserName", user);
+        return head;
+    };
+    auto a = begin(*hostA, "A");
+    auto b = begin(*hostB, "B");
+    a->update();
+    hostA->commitTrans();
+    // The second upload fails as a whole instead of adding a second row of the same document.
+    EXPECT_THROW(b->update(), automation::AutomationError);
+    hostB->rollbackTrans();
+
+    EXPECT_EQ(count("SELECT count(*) FROM docDocumentCFD WHERE " + document), 1);
+    EXPECT_EQ(conn().scalar("SELECT UserName FROM docDocumentCFD WHERE " + document), Variant("A"));
+}
+
 }  // namespace

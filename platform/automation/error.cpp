@@ -1,5 +1,7 @@
 #include "platform/automation/error.h"
 
+#include <string_view>
+
 namespace automation {
 
 AutomationError::AutomationError(int number, std::string description, std::string source)
@@ -13,6 +15,15 @@ AutomationError::~AutomationError() = default;
 std::string describeFailure(const std::exception& failure) {
     if (const auto* e = dynamic_cast<const AutomationError*>(&failure)) return e->description();
     return failure.what();
+}
+
+std::string withoutSecret(std::string text, const std::string& secret) {
+    if (secret.empty()) return text;
+    constexpr std::string_view Mask = "***";
+    // The search goes on after the mask, which may itself hold the secret.
+    for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + Mask.size()))
+        text.replace(at, secret.size(), Mask);
+    return text;
 }
 
 void raise(int number, std::string description, std::string source) {

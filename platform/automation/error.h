@@ -43,6 +43,10 @@ private:
 // The description of any failure: an automation error's own text, else what() says.
 std::string describeFailure(const std::exception& failure);
 
+// The text with every occurrence of the secret written as "***": a service may repeat in its
+// answer the password or connection text it refused.
+std::string withoutSecret(std::string text, const std::string& secret);
+
 [[noreturn]] void raise(int number, std::string description, std::string source = {});
 [[noreturn]] void raiseTypeMismatch();
 [[noreturn]] void raiseInvalidUseOfNull();

@@ -129,9 +129,10 @@ std::shared_ptr<Connection> Connection::open(const ConnectionDescription& d) {
         const OdbcText text = odbcText(d);
         return std::shared_ptr<Connection>(new Connection(OdbcCore::connect(text.full, text.shown, text.password)));
     }
+    // The provider's text is not echoed: a quote left open in the connection text carries the
+    // password into it.
     if (!d.isSQLite())
-        automation::raise(errors::ProviderNotFound,
-                          "Provider cannot be found. It may not be properly installed. (" + d.provider + ")");
+        automation::raise(errors::ProviderNotFound, "Provider cannot be found. It may not be properly installed.");
     if (d.dataSource.empty()) automation::raise(errors::DatabaseError, "The connection names no data source.");
     int flags = SQLITE_OPEN_READWRITE;
     if (d.dataSource == ":memory:") flags |= SQLITE_OPEN_CREATE;

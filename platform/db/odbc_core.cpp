@@ -24,13 +24,6 @@ std::string lower(std::string_view s) {
     return out;
 }
 
-// Every occurrence of the secret replaced: a driver may repeat the connection text it refused.
-std::string withoutSecret(std::string text, const std::string& secret) {
-    if (secret.empty()) return text;
-    for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
-        text.replace(at, secret.size(), "***");
-    return text;
-}
 
 // One statement per call, as the embedded engine takes them: a text with a second statement is
 // refused, not run. True when the statement creates, changes or drops something.
@@ -79,7 +72,7 @@ std::shared_ptr<OdbcCore> OdbcCore::connect(const std::string& connectionText, c
                                            SQL_DRIVER_NOPROMPT);
     std::fill(text.begin(), text.end(), u'\0');
     if (!SQL_SUCCEEDED(rc)) {
-        const std::string message = withoutSecret(odbc::diagnostics(SQL_HANDLE_DBC, dbc), password);
+        const std::string message = automation::withoutSecret(odbc::diagnostics(SQL_HANDLE_DBC, dbc), password);
         // The handle is not connected: only freed.
         release();
         automation::raise(errors::DatabaseError, "Could not open the database '" + shown + "': " + message);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/automation/error.h"
 #include "platform/config/config.h"
 #include "platform/mail/errors.h"
 #include "platform/mail/mime.h"
@@ -56,12 +57,6 @@ std::size_t readUpload(char* buffer, std::size_t size, std::size_t count, void* 
     return n;
 }
 
-// curl's texts name the step and the server's answer; the password is kept out all the same.
-std::string withoutSecret(std::string text, const std::string& secret) {
-    if (secret.empty()) return text;
-    for (std::size_t p; (p = text.find(secret)) != std::string::npos;) text.replace(p, secret.size(), "***");
-    return text;
-}
 
 }  // namespace
 
@@ -137,7 +132,7 @@ void sendSmtp(const SmtpSettings& settings, const Message& message) {
     if (result != CURLE_OK) {
         std::string reason = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
         automation::raise(errors::SendFailed, "The mail could not be sent through '" + settings.server +
-                                                  "': " + withoutSecret(reason, settings.password));
+                                                  "': " + automation::withoutSecret(reason, settings.password));
     }
 }
 

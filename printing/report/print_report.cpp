@@ -82,12 +82,17 @@ void printReport(const std::string& printerName, std::int16_t& copies, const std
     if (switchPrinter) printers::MakeDefaultPrinter(printerName);
 
     if (copies == 0) copies = 1;
-    skippable("starting the print program", [&] {
-        const auto program = printProgram().string();
+    std::string program;
+    try {
+        program = printProgram().string();
         const auto target = fs::localPath(file);
-        for (int copy = 1; copy <= copies; ++copy)
-            skippable("starting the print program", [&] { shell::current()->start(program, {target}); });
-    });
+        for (int copy = 1; copy <= copies; ++copy) shell::current()->start(program, {target});
+    } catch (const std::exception& e) {
+        // The copies left would fail alike: the user is told once, and nothing is waited for.
+        core::logSkippedFailure("starting the print program", e);
+        ui::inform("No se pudo iniciar el programa de impresión '" + program + "': no se imprimió nada", "Brantly");
+        return;
+    }
     skippable("yielding to the message loop", [] {
         for (int i = 0; i < YieldsAfterStart; ++i) ui::doEvents();
     });

@@ -18,8 +18,8 @@ namespace report {
 // as 1 and is written back as 1; a negative number starts nothing), yields to the message loop,
 // waits (bounded) while the printer reports a status other than ready, and restores the default
 // printer. Reading the default printer and switching it raise (a spooler that cannot be reached
-// with a Spanish description); every later failure is recorded in the diagnostic log and the
-// next step runs.
+// with a Spanish description); a print program that cannot be started is told once and nothing
+// more is tried; the later steps' failures are recorded in the diagnostic log.
 void printReport(const std::string& printerName, std::int16_t& copies, const std::string& file);
 
 // The print program: the setting, else "Mordwen.exe" beside the component.

@@ -30,21 +30,23 @@ fsys::path spoolFolder() { return root() / "spool"; }
 
 std::string use(const fsys::path& settingsFolder) {
     if (fsys::exists(root() / "unavailable")) return readAll(root() / "unavailable");
-    if (!fsys::exists(root() / "cups.sock"))
+    std::string socket = readAll(root() / "server");
+    while (!socket.empty() && (socket.back() == '\n' || socket.back() == '\r')) socket.pop_back();
+    if (socket.empty() || !fsys::exists(socket))
         return "the tests' CUPS daemon is not running: run the tests through ctest, which starts it";
     // The user's printer settings (lpoptions) live in HOME, or for root in CUPS_SERVERROOT;
     // both point into the test's own folder. libcups reads them when first used.
     fsys::create_directories(settingsFolder / "home");
     ::setenv("HOME", (settingsFolder / "home").c_str(), 1);
     ::setenv("CUPS_SERVERROOT", settingsFolder.c_str(), 1);
-    ::setenv("CUPS_SERVER", (root() / "cups.sock").c_str(), 1);
+    ::setenv("CUPS_SERVER", socket.c_str(), 1);
     ::unsetenv("PRINTER");
     ::unsetenv("LPDEST");
     for (int attempt = 0; attempt < 50; ++attempt) {
         if (print::CupsSpooler::serverAnswers()) return {};
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return "the tests' CUPS daemon does not answer on " + (root() / "cups.sock").string();
+    return "the tests' CUPS daemon does not answer on " + socket;
 }
 
 std::string printed(const std::string& printer) { return readAll(root() / "out" / (printer + ".txt")); }

@@ -1,8 +1,8 @@
 #!/bin/bash
 # The tests' own CUPS daemon: started once before the tests that print for real and stopped
-# after them (a CTest fixture). It listens on a socket in its own folder only, keeps its
-# configuration, queues and logs there, and has its own printers, each writing what it prints
-# to a file under out/ through a backend of its own:
+# after them (a CTest fixture). It listens on a private socket only, keeps its configuration,
+# queues and logs in its own folder, and has its own printers, each writing what it prints to a
+# file under out/ through a backend of its own:
 #
 #   Oficina      the daemon's default printer
 #   Etiquetas    labels printed through the driver
@@ -10,23 +10,36 @@
 #   EnEspera     stopped, for spooler tests that look at the queued job
 #   Reservada    stopped, never printed on
 #
-#   cups_daemon.sh start <folder>   writes <folder>/unavailable with the reason when the daemon
-#                                   cannot be started, and still succeeds, so that the tests
-#                                   skip saying why
+#   cups_daemon.sh start <folder>   writes the socket's path to <folder>/server; writes
+#                                   <folder>/unavailable with the reason when the daemon cannot be
+#                                   started, and still succeeds, so that the tests skip saying why
 #   cups_daemon.sh stop <folder>
+#
+# A socket's path may not exceed about a hundred bytes, less than a build folder's path may take,
+# so the socket lives in a short folder of its own under /tmp.
 set -u
 action=${1:?start or stop}
 root=${2:?folder}
 daemon=/usr/sbin/cupsd
 
 stop() {
-  [ -f "$root/cupsd.pid" ] || return 0
-  local pid
-  pid=$(cat "$root/cupsd.pid")
-  rm -f "$root/cupsd.pid"
-  kill "$pid" 2>/dev/null || return 0
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
-  kill -KILL "$pid" 2>/dev/null
+  if [ -f "$root/cupsd.pid" ]; then
+    local pid
+    pid=$(cat "$root/cupsd.pid")
+    rm -f "$root/cupsd.pid"
+    if kill "$pid" 2>/dev/null; then
+      for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+      kill -KILL "$pid" 2>/dev/null
+    fi
+  fi
+  if [ -f "$root/server" ]; then
+    local socket
+    socket=$(cat "$root/server")
+    rm -f "$root/server"
+    case "$socket" in
+      /tmp/addin-cups.*/cups.sock) rm -f "$socket"; rmdir "${socket%/cups.sock}" 2>/dev/null ;;
+    esac
+  fi
   return 0
 }
 
@@ -45,6 +58,14 @@ stop
 rm -rf "$root"
 mkdir -p "$root"/{spool,cache,state,log,tmp,out,bin/backend}
 [ -x "$daemon" ] || unavailable "no CUPS daemon program ($daemon); make deps installs it (package cups-daemon)"
+socket_folder=$(mktemp -d /tmp/addin-cups.XXXXXX) || unavailable "no temporary folder for the socket"
+chmod 755 "$socket_folder"
+socket=$socket_folder/cups.sock
+echo "$socket" > "$root/server"
+
+# The system's confinement profile for the daemon program, where one is enforced, allows the
+# system's own folders only; a copy run from the daemon's folder is not bound by it.
+cp "$daemon" "$root/bin/cupsd"
 
 # The daemon runs helpers from its own program folder; only the backend is its own.
 ln -s /usr/lib/cups/daemon "$root/bin/daemon"
@@ -62,7 +83,7 @@ BACKEND
 chmod 700 "$root/bin/backend/tofile"
 
 cat > "$root/cupsd.conf" <<CONF
-Listen $root/cups.sock
+Listen $socket
 LogLevel info
 WebInterface No
 Browsing No
@@ -85,6 +106,7 @@ TempDir $root/tmp
 ErrorLog $root/log/error_log
 AccessLog $root/log/access_log
 PageLog $root/log/page_log
+Printcap $root/printcap
 FileDevice Yes
 CONF
 {
@@ -102,11 +124,11 @@ CONF
   printer Reservada Stopped no
 } > "$root/printers.conf"
 
-setsid "$daemon" -f -c "$root/cupsd.conf" -s "$root/cups-files.conf" \
+setsid "$root/bin/cupsd" -f -c "$root/cupsd.conf" -s "$root/cups-files.conf" \
   < /dev/null > "$root/log/daemon.out" 2>&1 &
 echo $! > "$root/cupsd.pid"
 for _ in $(seq 100); do
-  [ -S "$root/cups.sock" ] && exit 0
+  [ -S "$socket" ] && exit 0
   kill -0 "$(cat "$root/cupsd.pid")" 2>/dev/null || break
   sleep 0.1
 done

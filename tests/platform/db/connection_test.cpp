@@ -195,6 +195,14 @@ TEST(Description, ParsesConnectionTexts) {
         EXPECT_EQ(e.number(), db::errors::ProviderNotFound);
         EXPECT_EQ(e.description().find("secret"), std::string::npos);
     }
+    // A quote left open takes the rest of the text, password included, into the provider.
+    try {
+        db::Connection::open(db::ConnectionDescription::parse("Provider='SQLOLEDB.1;Password=s3cr3t;Data Source=srv"));
+        FAIL();
+    } catch (const automation::AutomationError& e) {
+        EXPECT_EQ(e.number(), db::errors::ProviderNotFound);
+        EXPECT_EQ(e.description().find("s3cr3t"), std::string::npos) << e.description();
+    }
     EXPECT_TRUE(db::ConnectionDescription::parse("Provider=SQLite;Data Source=/tmp/x.db").isSQLite());
     EXPECT_EQ(db::ConnectionDescription::parse(" /tmp/x.db ").dataSource, "/tmp/x.db");
     EXPECT_TRUE(

@@ -127,16 +127,18 @@ TEST_F(PrintReportTest, WaitsWhileThePrinterIsBusyButNotForever) {
     EXPECT_EQ(spooler_->defaultPrinter(), "Office");
 }
 
-TEST_F(PrintReportTest, LaterFailuresAreSkippedAndTheDefaultIsStillRestored) {
+TEST_F(PrintReportTest, APrintProgramThatCannotStartIsToldOnceAndTheDefaultIsStillRestored) {
     std::vector<std::string> logged;
     core::setDiagnosticSink([&](const std::string& line) { logged.push_back(line); });
-    config::set("Brantly", "PrintProgram", (report_test::scratchFolder() / "no-such-program").string());
+    const std::string program = (report_test::scratchFolder() / "no-such-program").string();
+    config::set("Brantly", "PrintProgram", program);
     EXPECT_NO_THROW(print("Laser", 2, report("a.html")));
     core::setDiagnosticSink({});
     EXPECT_EQ(spooler_->defaultPrinter(), "Office");
-    EXPECT_TRUE(environment_.ui().messages().empty());
-    // Each copy's failed start is written down, not shown.
-    ASSERT_EQ(logged.size(), 2u);
+    ASSERT_EQ(environment_.ui().messages().size(), 1u);
+    EXPECT_EQ(environment_.ui().messages()[0].text,
+              "No se pudo iniciar el programa de impresión '" + program + "': no se imprimió nada");
+    ASSERT_EQ(logged.size(), 1u);
     EXPECT_NE(logged[0].find("print program"), std::string::npos);
 }
 

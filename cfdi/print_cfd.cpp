@@ -1,11 +1,10 @@
 #include "cfdi/print_cfd.h"
 
 #include <filesystem>
-#include <functional>
-#include <optional>
 #include <system_error>
 
 #include "cfd/files/dialogs/document_type_dialog.h"
+#include "cfd/files/messages.h"
 #include "cfd/files/report_print.h"
 #include "cfdi/document_files.h"
 #include "cfdi/document_kinds.h"
@@ -98,15 +97,6 @@ bool templateFound(const std::string& path) {
     return true;
 }
 
-// One step of the writing: a failure is logged and the next step runs.
-void step(const std::function<void()>& work) {
-    try {
-        work();
-    } catch (const std::exception& e) {
-        core::logSkippedFailure("PrintCFD", e);
-    }
-}
-
 }  // namespace
 
 void printCFD(const model::Document& document, std::string_view action) {
@@ -123,24 +113,23 @@ void printCFD(const model::Document& document, std::string_view action) {
     const std::string fileName = templateFileName(conn, *kind);
     if (fileName.empty()) return;
 
-    std::string source;
-    std::optional<bool> found;
-    step([&] {
-        source = templatePath(fileName);
-        found = templateFound(source);
-    });
-    if (found.has_value() && !*found) return;
-
-    std::string output;
-    step([&] { output = getCFDDocumentsFolder() + buildCFDFileName(document.DocumentID, "HTML"); });
-    cfd::files::ReportRun run;
-    step([&] { run.database = cfd::files::ReportRun::openHostDatabase(conn); });
-    step([&] { run.report = cfd::files::ReportRun::createReport(); });
-    // The saved query holds host rows: the id-range offset of the model's id is taken off.
-    step([&] {
+    // A form that cannot be written is raised with its reason: the caller tells it once, beside
+    // what it was doing (opening the file, completing a stamped document's files).
+    try {
+        const std::string source = templatePath(fileName);
+        if (!templateFound(source)) return;
+        const std::string output = getCFDDocumentsFolder() + buildCFDFileName(document.DocumentID, "HTML");
+        cfd::files::ReportRun run;
+        run.database = cfd::files::ReportRun::openHostDatabase(conn);
+        run.report = cfd::files::ReportRun::createReport();
+        // The saved query holds host rows: the id-range offset of the model's id is taken off.
         run.generateReport(PrintQuery + std::to_string(hostDocumentId(document.DocumentID)), source, output);
-    });
-    if (action == "Preview") step([&] { run.openReport(output); });
+        if (action == "Preview") run.openReport(output);
+    } catch (const std::exception& failure) {
+        core::logSkippedFailure("PrintCFD", failure);
+        automation::raise(automation::errors::ObjectError,
+                          cfd::files::PrintFailedText + automation::describeFailure(failure));
+    }
 }
 
 }  // namespace cfdi

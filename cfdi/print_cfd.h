@@ -11,9 +11,9 @@
 namespace cfdi {
 
 // "JustCreate" writes the file; "Preview" writes it and opens it. A document that is not
-// stamped gets a message and nothing else. The choice of the template raises its failures;
-// from the check of the template file on, a failing step is written to the diagnostic log and
-// the next one runs (the callers find the file missing).
+// stamped gets a message and nothing else, and so does a template file that is not there. The
+// choice of the template raises its failures; a form that cannot be written is logged and raised
+// as "No se pudo imprimir el documento: <reason>", and nothing is opened.
 void printCFD(const model::Document& document, std::string_view action);
 
 }  // namespace cfdi

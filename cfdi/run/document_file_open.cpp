@@ -12,6 +12,7 @@
 #include "cfdi/run/html_to_pdf.h"
 #include "cfdi/thread_state.h"
 #include "core/base64.h"
+#include "core/diagnostics.h"
 #include "platform/db/recordset.h"
 #include "platform/fs/file_io.h"
 #include "cfdi/run/pac_dispatch.h"
@@ -76,15 +77,23 @@ void openDocumentFile(const std::string& fileExtension, model::Document& documen
         open(folder, name);
         return;
     }
-    if (fileExtension == "HTML" && parameterText("CFDHTMLCustomFormat") == "1") {
-        printCFD(document, "Preview");
-    } else if (document.PAC == 1) {
-        downloadFromMySuite(fileExtension, document);
-    } else {
-        createDocumentFile(fileExtension, document);
+    // What kept the file from coming back is told in the one message below.
+    std::string reason;
+    try {
+        if (fileExtension == "HTML" && parameterText("CFDHTMLCustomFormat") == "1") {
+            printCFD(document, "Preview");
+        } else if (document.PAC == 1) {
+            downloadFromMySuite(fileExtension, document);
+        } else {
+            createDocumentFile(fileExtension, document);
+        }
+    } catch (const std::exception& failure) {
+        core::logSkippedFailure("AbrirDocumento", failure);
+        reason = automation::describeFailure(failure);
     }
     if (!fileThere(folder + name)) {
         std::string text = "No se pudo abrir el archivo '" + folder + name + "'";
+        if (!reason.empty()) text += ": " + reason;
         if (fileExtension == "XML" && model::isStamped(document))
             text += ". El documento ya está timbrado (UUID " + document.RespuestaCFDIFolioFiscal +
                     ") y no se vuelve a timbrar para recuperar su XML.";

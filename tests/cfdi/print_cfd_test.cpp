@@ -7,6 +7,7 @@
 #include "cfdi/model/collections.h"
 #include "cfdi/print_cfd.h"
 #include "cfdi/thread_state.h"
+#include "platform/automation/error.h"
 #include "platform/automation/registry.h"
 #include "platform/ui/form.h"
 #include "tests/cfdi/cfdi_fixture.h"
@@ -172,10 +173,16 @@ TEST_F(PrintTest, ChooserOpensOnTheDefaultTemplate) {
     }
 }
 
-TEST_F(PrintTest, WritingFailuresAreLoggedAndLeaveNoFile) {
+TEST_F(PrintTest, AFormThatCannotBeWrittenIsRaisedWithItsReasonAndNothingOpens) {
     templateRows("('Factura', 'factura.htm', 0, 1, 3)");
     ::setenv("ADDIN_REGISTRY", (scratch / "empty.reg").c_str(), 1);
-    cfdi::printCFD(*document, "Preview");
+    try {
+        cfdi::printCFD(*document, "Preview");
+        ADD_FAILURE() << "a form that could not be written was not raised";
+    } catch (const automation::AutomationError& e) {
+        EXPECT_EQ(e.description().rfind("No se pudo imprimir el documento: ", 0), 0u) << e.description();
+        EXPECT_GT(e.description().size(), std::string("No se pudo imprimir el documento: ").size());
+    }
     EXPECT_FALSE(std::filesystem::exists(output));
     EXPECT_TRUE(ui->messages().empty());
     EXPECT_FALSE(diagnostics.empty());

@@ -93,7 +93,8 @@ bool sfRegistrarManifiesto() {
         return false;
     } catch (const std::exception& failure) {
         core::logSkippedFailure("SFRegistrarManifiesto", failure);
-        ui::inform(shown ? mensaje : reasonOf(mensaje, failure), ManifestTitle);
+        // The failed exchange has told its reason already; an empty second box would tell nothing.
+        if (!shown || !mensaje.empty()) ui::inform(shown ? mensaje : reasonOf(mensaje, failure), ManifestTitle);
         return false;
     }
 }

@@ -10,6 +10,7 @@
 #include "cfdi/run/pac_dispatch.h"
 #include "cfdi/thread_state.h"
 #include "core/base64.h"
+#include "platform/automation/error.h"
 #include "platform/config/config.h"
 #include "tests/cfdi/cfdi_fixture.h"
 #include "tests/cfdi/run/service_standin.h"
@@ -143,6 +144,18 @@ TEST_F(FileOpenTest, MySuiteDocumentsDownloadTheirFileButTheCustomHtmlRuleComesF
     EXPECT_EQ(steps, (Steps{"MySuiteObtenerArchivo PDF"}));
     ASSERT_EQ(shown().size(), 2u);
     EXPECT_EQ(shown()[1].title, "Abrir Documento");
+}
+
+TEST_F(FileOpenTest, WhatKeptTheFileFromComingBackIsToldInTheOneMessage) {
+    doc.PAC = 1;
+    cfdi::run::pacClients().mySuiteObtenerArchivo = [](const std::string&, cfdi::model::Document&) -> std::string {
+        throw automation::AutomationError(automation::errors::ObjectError, "El servicio de archivos no responde");
+    };
+    cfdi::run::openDocumentFile("PDF", doc);
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown()[0].title, "Abrir Documento");
+    EXPECT_EQ(shown()[0].text, "No se pudo abrir el archivo '" + path("PDF") + "': El servicio de archivos no responde");
+    EXPECT_TRUE(shell->opened().empty());
 }
 
 // MySuite's file service is asked with the account of the PAC that stamped the document; the

@@ -165,21 +165,21 @@ TEST_F(ManifestTest, RegistrationRefusedOrWithoutTheSavedManifest) {
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_EQ(messages()[0].text, "Firma invalida");
 
-    // Another RFC has no saved manifest: both boxes, nothing sent.
+    // Another RFC has no saved manifest: the exchange's own box says why, no empty box follows,
+    // nothing is sent.
     cfdi::hostContext().rfc = "BBB020202BB2";
     EXPECT_FALSE(cfdi::pac::sf::sfRegistrarManifiesto());
     EXPECT_EQ(service.requests().size(), 1u);
-    ASSERT_EQ(messages().size(), 3u);
+    ASSERT_EQ(messages().size(), 2u);
     EXPECT_EQ(messages()[1].title, "Error del Webservice");
-    EXPECT_EQ(messages()[2].title, ManifestTitle);
-    EXPECT_EQ(messages()[2].text, "");
+    EXPECT_NE(messages()[1].text, "");
 
     // An answer without its record shows what is missing.
     cfdi::hostContext().rfc = "AAA010101AAA";
     service.answer("Utilerias", "<otra/>");
     EXPECT_FALSE(cfdi::pac::sf::sfRegistrarManifiesto());
-    ASSERT_EQ(messages().size(), 4u);
-    EXPECT_NE(messages()[3].text.find("La respuesta no contiene"), std::string::npos) << messages()[3].text;
+    ASSERT_EQ(messages().size(), 3u);
+    EXPECT_NE(messages()[2].text.find("La respuesta no contiene"), std::string::npos) << messages()[2].text;
 }
 
 TEST_F(ManifestTest, RequestThroughTheEntryClassTableTakesTheTenTexts) {

@@ -7,10 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "platform/db/connection.h"
-#include "tests/support/driver.h"
+#include "tests/support/driver_fixture.h"
 
 namespace {
 
@@ -19,27 +18,25 @@ using automation::Variant;
 
 constexpr const char* ServerSetting = "ADDIN_ORRICK_CFDSERVER1_DATASOURCE";
 
-class CfdDriver : public ::testing::Test {
+class CfdDriver : public driver_support::DriverTest {
 protected:
+    CfdDriver() : DriverTest("cfd-driver") {}
+
     void SetUp() override {
-        folder_ = stdfs::temp_directory_path() / ("cfd-driver-" + std::to_string(::getpid()));
-        stdfs::remove_all(folder_);
-        stdfs::create_directories(folder_);
-        ::setenv("ADDIN_REGISTRY", (folder_ / "components.reg").c_str(), 1);
+        DriverTest::SetUp();
+        if (HasFatalFailure()) return;
         ::setenv(ServerSetting, server().c_str(), 1);
-        ASSERT_EQ(run("register").status, 0);
         const std::string seeds = std::string(ADDIN_SOURCE_DIR) + "/tests/fixtures/seed/";
         auto created = run("new-db --layout ZVK9 --seed " + seeds + "cfd_demo.sql " + host());
         ASSERT_EQ(created.status, 0) << created.out;
         created = run("new-db --layout SERVER --seed " + seeds + "cfd_server_rows.sql " + server());
         ASSERT_EQ(created.status, 0) << created.out;
-        onHost("INSERT INTO engParameters (Key, Value) VALUES ('CFDDocumentsPath', '" + (folder_ / "CFD").string() +
+        onHost("INSERT INTO engParameters (Key, Value) VALUES ('CFDDocumentsPath', '" + (folder() / "CFD").string() +
                "/')");
     }
     void TearDown() override {
-        ::unsetenv("ADDIN_REGISTRY");
         ::unsetenv(ServerSetting);
-        if (!folder_.empty()) stdfs::remove_all(folder_);
+        DriverTest::TearDown();
     }
 
     driver_support::Result run(const std::string& arguments) const { return driver_support::run(arguments); }
@@ -78,10 +75,8 @@ protected:
     }
     long serverRows() const { return serverValue("SELECT count(*) FROM docDocumentCFD").toLong(); }
 
-    std::string host() const { return (folder_ / "host.db").string(); }
-    std::string server() const { return (folder_ / "cfd-server.db").string(); }
-
-    stdfs::path folder_;
+    std::string host() const { return (folder() / "host.db").string(); }
+    std::string server() const { return (folder() / "cfd-server.db").string(); }
 };
 
 TEST_F(CfdDriver, TwoInvoicesAreIssuedAndTheirOutcomeComesBack) {
@@ -99,7 +94,7 @@ TEST_F(CfdDriver, TwoInvoicesAreIssuedAndTheirOutcomeComesBack) {
         EXPECT_EQ(hostValue("SELECT CFDIFolioFiscal FROM tvInvoicesCFD WHERE InvoiceID=" + std::to_string(id)),
                   Variant("F-" + std::to_string(id)));
     }
-    EXPECT_TRUE(stdfs::exists(folder_ / "CFD" / "AAA010101AAA_Factura_A201.xml"));
+    EXPECT_TRUE(stdfs::exists(folder() / "CFD" / "AAA010101AAA_Factura_A201.xml"));
 }
 
 TEST_F(CfdDriver, CreditAndChargeNoteInOneRunGoUnderTheirOwnTypes) {

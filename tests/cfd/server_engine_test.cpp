@@ -2,13 +2,11 @@
 // SQLite file and a PostgreSQL server reached through ODBC (the throwaway cluster of the CTest
 // fixture). ProcessCFD uploads two invoices, the issuing process is played by statements on
 // the server, and RefreshCFDStatusFromServer brings the outcome back to the host.
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/config/config.h"
-#include "tests/support/driver.h"
+#include "tests/support/workspace.h"
 #include "platform/runtime/date.h"
 #include "tests/cfd/cfd_fixture.h"
 #include "tests/support/postgresql/cluster.h"
@@ -183,12 +181,11 @@ TEST(PostgreSQLThroughODBCDriver, TwoInvoicesAreUploadedIssuedAndPulledBack) {
     pgtest::ServerDatabase remote;
     remote.conn().execute("INSERT INTO orgBusinessEntity (BusinessEntityID, CFDOnTest, CFDRequestor, CFDI) VALUES "
                           "(7, 0, 'AAA010101AAA', 0)");
-    const auto folder = std::filesystem::temp_directory_path() / ("cfd-engine-driver-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    const driver_support::Workspace workspace("cfd-engine-driver");
+    EXPECT_EQ(workspace.registration().status, 0) << "register\n" << workspace.registration().out;
+    const std::filesystem::path& folder = workspace.folder();
     const pgtest::Cluster& c = pgtest::cluster();
     const std::vector<std::pair<const char*, std::string>> environment = {
-        {"ADDIN_REGISTRY", (folder / "components.reg").string()},
         {"ORRICK_DATA_DIR", folder.string()},
         {"ADDIN_ORRICK_CFDSERVER1_DATASOURCE", c.serverText()},
         {"ADDIN_ORRICK_CFDSERVER1_INITIALCATALOG", remote.name()},
@@ -202,7 +199,6 @@ TEST(PostgreSQLThroughODBCDriver, TwoInvoicesAreUploadedIssuedAndPulledBack) {
         EXPECT_EQ(r.status, 0) << arguments << "\n" << r.out;
         return r.out;
     };
-    run("register");
     run("new-db --layout ZVK9 --seed " + std::string(ADDIN_SOURCE_DIR) + "/tests/fixtures/seed/cfd_demo.sql " + host);
 
     EXPECT_EQ(run("--db " + host + " --set ModuleID=6 --set 'AllIDs=8001, 8002' Orrick.clsMain ExecuteFunction ProcessCFD"),
@@ -229,7 +225,6 @@ TEST(PostgreSQLThroughODBCDriver, TwoInvoicesAreUploadedIssuedAndPulledBack) {
     }
     hostDb->close();
     for (const auto& [name, value] : environment) ::unsetenv(name);
-    std::filesystem::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CfdServerEngine, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),

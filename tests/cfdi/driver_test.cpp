@@ -5,22 +5,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
-#include "tests/support/driver.h"
+#include "tests/support/driver_fixture.h"
 
 namespace {
 
 namespace stdfs = std::filesystem;
 
-class SellaroDriver : public ::testing::Test {
+class SellaroDriver : public driver_support::DriverTest {
 protected:
+    SellaroDriver() : DriverTest("sellaro-driver") {}
+
     void SetUp() override {
-        folder_ = stdfs::temp_directory_path() / ("sellaro-driver-" + std::to_string(::getpid()));
-        stdfs::remove_all(folder_);
-        stdfs::create_directories(folder_);
-        ::setenv("ADDIN_REGISTRY", (folder_ / "components.reg").c_str(), 1);
-        ASSERT_EQ(driver_support::run("register").status, 0);
+        DriverTest::SetUp();
+        if (HasFatalFailure()) return;
         std::string seeds;
         for (const auto& entry : stdfs::directory_iterator(std::string(ADDIN_SOURCE_DIR) + "/tests/fixtures/seed"))
             if (entry.path().filename().string().find("demo") != std::string::npos)
@@ -28,13 +26,7 @@ protected:
         const auto created = driver_support::run("new-db --layout ZVK9" + seeds + " " + database());
         ASSERT_EQ(created.status, 0) << created.out;
     }
-    void TearDown() override {
-        ::unsetenv("ADDIN_REGISTRY");
-        if (!folder_.empty()) stdfs::remove_all(folder_);
-    }
-    std::string database() const { return (folder_ / "host.db").string(); }
-
-    stdfs::path folder_;
+    std::string database() const { return (folder() / "host.db").string(); }
 };
 
 // A selection of fifteen thousand documents goes through the checks to the load, which finds

@@ -3,35 +3,26 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "platform/automation/variant.h"
 #include "platform/db/connection.h"
-#include "tests/support/driver.h"
+#include "tests/support/driver_fixture.h"
 
 namespace {
 
-namespace stdfs = std::filesystem;
-
-class ConversionDriver : public ::testing::Test {
+class ConversionDriver : public driver_support::DriverTest {
 protected:
+    ConversionDriver() : DriverTest("conversion-driver") {}
+
     void SetUp() override {
-        folder_ = stdfs::temp_directory_path() / ("conversion-driver-" + std::to_string(::getpid()));
-        stdfs::remove_all(folder_);
-        stdfs::create_directories(folder_);
-        ::setenv("ADDIN_REGISTRY", (folder_ / "components.reg").c_str(), 1);
-        ASSERT_EQ(run("register").status, 0);
+        DriverTest::SetUp();
+        if (HasFatalFailure()) return;
         const auto seeds = std::string(ADDIN_SOURCE_DIR) + "/tests/fixtures/seed/";
         const auto created = run("new-db --layout ZVK9 --seed " + seeds + "conversion_demo.sql --seed " + seeds +
                                  "conversion_cases.sql " + database());
         ASSERT_EQ(created.status, 0) << created.out;
-    }
-    void TearDown() override {
-        ::unsetenv("ADDIN_REGISTRY");
-        if (!folder_.empty()) stdfs::remove_all(folder_);
     }
 
     driver_support::Result run(const std::string& arguments) const { return driver_support::run(arguments); }
@@ -43,7 +34,7 @@ protected:
         return r.out;
     }
 
-    std::string database() const { return (folder_ / "host.db").string(); }
+    std::string database() const { return (folder() / "host.db").string(); }
 
     // A value of the database the driver wrote.
     automation::Variant value(const std::string& sql) const {
@@ -52,8 +43,6 @@ protected:
     automation::Variant invoiceOf(int clientId, const std::string& column) const {
         return value("SELECT [" + column + "] FROM tvInvoices WHERE ClientID=" + std::to_string(clientId));
     }
-
-    stdfs::path folder_;
 };
 
 TEST_F(ConversionDriver, EachConversionOpensItsInvoicesAndRefreshesTheList) {

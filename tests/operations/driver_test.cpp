@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/connection.h"
-#include "tests/support/driver.h"
+#include "tests/support/driver_fixture.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,30 +12,22 @@
 #include <iterator>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 #include <httplib.h>
 
 namespace {
 
-namespace stdfs = std::filesystem;
-
-class OperationsDriver : public ::testing::Test {
+class OperationsDriver : public driver_support::DriverTest {
 protected:
+    OperationsDriver() : DriverTest("operations-driver") {}
+
     void SetUp() override {
-        folder_ = stdfs::temp_directory_path() / ("operations-driver-" + std::to_string(::getpid()));
-        stdfs::remove_all(folder_);
-        stdfs::create_directories(folder_);
-        ::setenv("ADDIN_REGISTRY", (folder_ / "components.reg").c_str(), 1);
-        ASSERT_EQ(run("register").status, 0);
+        DriverTest::SetUp();
+        if (HasFatalFailure()) return;
         const auto seeds = std::string(ADDIN_SOURCE_DIR) + "/tests/fixtures/seed/";
         const auto created = run("new-db --layout ZVK9 --seed " + seeds + "operations_demo.sql --seed " + seeds +
                                  "payment_refusals.sql " + database());
         ASSERT_EQ(created.status, 0) << created.out;
-    }
-    void TearDown() override {
-        ::unsetenv("ADDIN_REGISTRY");
-        if (!folder_.empty()) stdfs::remove_all(folder_);
     }
 
     driver_support::Result run(const std::string& arguments) const { return driver_support::run(arguments); }
@@ -46,7 +38,7 @@ protected:
         return r.out;
     }
 
-    std::string database() const { return (folder_ / "host.db").string(); }
+    std::string database() const { return (folder() / "host.db").string(); }
 
     automation::Variant value(const std::string& sql) const {
         return db::Connection::openFile(database())->scalar(sql);
@@ -59,8 +51,6 @@ protected:
                           " --fill frmInvoicePayment.dtpDateOperation=2026-12-10 --press frmInvoicePayment.cmdOK"
                           " Orrick.clsMain ExecuteFunction InvoicePayment");
     }
-
-    stdfs::path folder_;
 };
 
 TEST_F(OperationsDriver, OperationsAndPublicClassesAreReachedByName) {

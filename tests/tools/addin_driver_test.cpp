@@ -2,11 +2,11 @@
 // one call per run, reading what it prints.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
-#include "tests/support/driver.h"
+#include "tests/support/workspace.h"
 
 namespace {
 
@@ -15,21 +15,20 @@ namespace stdfs = std::filesystem;
 class DriverTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder_ = stdfs::temp_directory_path() / ("addin-driver-" + std::to_string(::getpid()));
-        stdfs::create_directories(folder_);
-        setenv("ADDIN_REGISTRY", (folder_ / "components.reg").c_str(), 1);
-        ASSERT_EQ(run("register").status, 0);
-        ASSERT_EQ(run("new-db --layout ZVK9 " + (folder_ / "host.db").string()).status, 0);
+        workspace_.emplace("addin-driver");
+        ASSERT_EQ(workspace_->registration().status, 0) << workspace_->registration().out;
+        ASSERT_EQ(run("new-db --layout ZVK9 " + (folder() / "host.db").string()).status, 0);
     }
-    static void TearDownTestSuite() { stdfs::remove_all(folder_); }
+    static void TearDownTestSuite() { workspace_.reset(); }
 
     static driver_support::Result run(const std::string& arguments) { return driver_support::run(arguments); }
-    static std::string db() { return (folder_ / "host.db").string(); }
+    static std::string db() { return (folder() / "host.db").string(); }
+    static const stdfs::path& folder() { return workspace_->folder(); }
 
-    static stdfs::path folder_;
+    static std::optional<driver_support::Workspace> workspace_;
 };
 
-stdfs::path DriverTest::folder_;
+std::optional<driver_support::Workspace> DriverTest::workspace_;
 
 }  // namespace
 
@@ -56,7 +55,7 @@ TEST_F(DriverTest, ReportsErrorsAndBadUsage) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("ERROR 438"), std::string::npos) << r.out;
 
-    r = run("--db " + (folder_ / "missing.db").string() + " Orrick.clsMain Hello");
+    r = run("--db " + (folder() / "missing.db").string() + " Orrick.clsMain Hello");
     EXPECT_EQ(r.status, 1);
 
     for (const char* bad : {"--bogus", "--fill frmX Orrick.clsMain Hello", "--fill .txt=1 Orrick.clsMain Hello",

@@ -2,7 +2,6 @@
 // waiting window finds the document done and prints it through its print template, or says why
 // it cannot.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,7 +10,7 @@
 #include <string>
 
 #include "platform/db/connection.h"
-#include "tests/support/driver.h"
+#include "tests/support/driver_fixture.h"
 
 namespace {
 
@@ -19,51 +18,49 @@ namespace stdfs = std::filesystem;
 
 std::string source(const std::string& relative) { return std::string(ADDIN_SOURCE_DIR) + "/" + relative; }
 
-class OpenCFDDriver : public ::testing::Test {
+class OpenCFDDriver : public driver_support::DriverTest {
 protected:
+    OpenCFDDriver() : DriverTest("open-cfd-driver") {}
+
     void SetUp() override {
-        folder_ = stdfs::temp_directory_path() / ("open-cfd-driver-" + std::to_string(::getpid()));
-        stdfs::remove_all(folder_);
-        stdfs::create_directories(folder_ / "orrick");
-        ::setenv("ADDIN_REGISTRY", (folder_ / "components.reg").c_str(), 1);
-        ASSERT_EQ(driver_support::run("register").status, 0);
+        DriverTest::SetUp();
+        if (HasFatalFailure()) return;
+        stdfs::create_directories(folder() / "orrick");
         for (const auto& [layout, seed, file] : {std::tuple{"ZVK9", "cfd_files_demo.sql", "host.db"},
                                                  std::tuple{"SERVER", "cfd_files_server.sql", "server.db"}}) {
             const auto made = driver_support::run(std::string("new-db --layout ") + layout + " --seed " +
                                                   source(std::string("tests/fixtures/seed/") + seed) + " " +
-                                                  (folder_ / file).string());
+                                                  (folder() / file).string());
             ASSERT_EQ(made.status, 0) << made.out;
         }
-        stdfs::copy_file(source("tests/fixtures/cfd_files/Factura.htm"), folder_ / "orrick" / "Factura.htm");
+        stdfs::copy_file(source("tests/fixtures/cfd_files/Factura.htm"), folder() / "orrick" / "Factura.htm");
         // The component's folder, its CFD server, and the print recorder as the print program.
-        ::setenv("ORRICK_DATA_DIR", (folder_ / "orrick").c_str(), 1);
-        ::setenv("ADDIN_ORRICK_CFDSERVER1_DATASOURCE", (folder_ / "server.db").c_str(), 1);
+        ::setenv("ORRICK_DATA_DIR", (folder() / "orrick").c_str(), 1);
+        ::setenv("ADDIN_ORRICK_CFDSERVER1_DATASOURCE", (folder() / "server.db").c_str(), 1);
         ::setenv("ADDIN_BRANTLY_PRINTPROGRAM", PRINT_RECORDER, 1);
         ::setenv("PRINT_RECORDER_LOG", printLog().c_str(), 1);
         ::setenv("ADDIN_OPENER", "/bin/true", 1);
     }
     void TearDown() override {
-        for (const char* name : {"ADDIN_REGISTRY", "ORRICK_DATA_DIR", "ADDIN_ORRICK_CFDSERVER1_DATASOURCE",
-                                 "ADDIN_BRANTLY_PRINTPROGRAM", "PRINT_RECORDER_LOG", "ADDIN_OPENER"})
+        for (const char* name : {"ORRICK_DATA_DIR", "ADDIN_ORRICK_CFDSERVER1_DATASOURCE", "ADDIN_BRANTLY_PRINTPROGRAM",
+                                 "PRINT_RECORDER_LOG", "ADDIN_OPENER"})
             ::unsetenv(name);
-        stdfs::remove_all(folder_);
+        DriverTest::TearDown();
     }
 
-    void hostSql(const std::string& sql) { db::Connection::openFile((folder_ / "host.db").string())->executeScript(sql); }
+    void hostSql(const std::string& sql) { db::Connection::openFile((folder() / "host.db").string())->executeScript(sql); }
 
     driver_support::Result openCFD(std::int32_t invoice) {
-        return driver_support::run("--db " + (folder_ / "host.db").string() + " Orrick.clsMain OpenCFD 5 " +
+        return driver_support::run("--db " + (folder() / "host.db").string() + " Orrick.clsMain OpenCFD 5 " +
                                    std::to_string(invoice));
     }
 
-    std::string printLog() const { return (folder_ / "printed.log").string(); }
-
-    stdfs::path folder_;
+    std::string printLog() const { return (folder() / "printed.log").string(); }
 };
 
 TEST_F(OpenCFDDriver, ATemplateNameOutsideTheComponentsFolderIsRefused) {
-    stdfs::create_directories(folder_ / "outside");
-    stdfs::copy_file(source("tests/fixtures/cfd_files/Factura.htm"), folder_ / "outside" / "Factura.htm");
+    stdfs::create_directories(folder() / "outside");
+    stdfs::copy_file(source("tests/fixtures/cfd_files/Factura.htm"), folder() / "outside" / "Factura.htm");
     hostSql("UPDATE engProformatTemplates SET FileName='..\\outside\\Factura.htm'");
     const auto r = openCFD(1200);
     EXPECT_EQ(r.status, 0) << r.out;
@@ -72,11 +69,11 @@ TEST_F(OpenCFDDriver, ATemplateNameOutsideTheComponentsFolderIsRefused) {
               std::string::npos)
         << r.out;
     EXPECT_FALSE(stdfs::exists(printLog()));
-    EXPECT_TRUE(stdfs::is_empty(folder_ / "orrick" / "CFD"));
+    EXPECT_TRUE(stdfs::is_empty(folder() / "orrick" / "CFD"));
 }
 
 TEST_F(OpenCFDDriver, AReportThatCannotBeBuiltIsToldAndStartsNoPrintProgram) {
-    std::ofstream(folder_ / "orrick" / "Factura.htm") << "<GROUPH G NoSuchColumn>[Folio]</GROUPH G>";
+    std::ofstream(folder() / "orrick" / "Factura.htm") << "<GROUPH G NoSuchColumn>[Folio]</GROUPH G>";
     const auto r = openCFD(1200);
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("MSGBOX Generación de CFD | information | No se pudo imprimir el documento: "),
@@ -84,7 +81,7 @@ TEST_F(OpenCFDDriver, AReportThatCannotBeBuiltIsToldAndStartsNoPrintProgram) {
         << r.out;
     EXPECT_EQ(r.out.find("MSGBOX", r.out.find("MSGBOX") + 1), std::string::npos) << r.out;  // once
     EXPECT_FALSE(stdfs::exists(printLog()));
-    EXPECT_TRUE(stdfs::is_empty(folder_ / "orrick" / "CFD"));
+    EXPECT_TRUE(stdfs::is_empty(folder() / "orrick" / "CFD"));
 }
 
 }  // namespace

@@ -3,18 +3,18 @@
 // one stamp, and a stamp once received stays on file.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/db/connection.h"
 #include "tests/platform/crypto/test_credentials.h"
-#include "tests/support/driver.h"
+#include "tests/support/workspace.h"
 #include "tools/standins/account_service/account_service.h"
 #include "tools/standins/pac_services/pac_services.h"
 
@@ -48,11 +48,8 @@ std::string quoted(const std::string& text) {
 class StampingDriver : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder_ = stdfs::temp_directory_path() / ("sellaro-stamping-" + std::to_string(::getpid()));
-        stdfs::remove_all(folder_);
-        stdfs::create_directories(folder_);
-        ::setenv("ADDIN_REGISTRY", (folder_ / "components.reg").c_str(), 1);
-        ASSERT_EQ(driver_support::run("register").status, 0);
+        workspace_.emplace("sellaro-stamping");
+        ASSERT_EQ(workspace_->registration().status, 0) << workspace_->registration().out;
 
         const std::string common = "Requestor=" + std::string(FullServiceRequestor) +
                                    "|User=demo|RFC=AAA010101AAA|TestMode=False|CFDI=True|CFDMailProcessError=e@example.test|";
@@ -67,7 +64,7 @@ protected:
         mySuite_ = std::make_unique<PacService>(PacService::Protocol::MySuite, certificate, key);
         mySuite_->start();
 
-        std::ofstream(folder_ / "Sellaro.conf")
+        std::ofstream(folder() / "Sellaro.conf")
             << "AccountServiceAddress=" << accounts_->address() << "\n"
             << "AccountServiceFallbackAddress=" << accounts_->address() << "\n"
             << "SFProductionAddress=" << sf_->address() << "/prod\n"
@@ -81,7 +78,7 @@ protected:
             << "MySuiteStampOnlyRequestor=" << StampOnlyRequestor << "\n"
             << "MySuiteStampOnlyRFC=" << StampOnlyRfc << "\n"
             << "DBPasswordShift=1\nDBPasswordBlankCode=0\n";
-        ::setenv("ADDIN_CONFIG_DIR", folder_.c_str(), 1);
+        ::setenv("ADDIN_CONFIG_DIR", folder().c_str(), 1);
         ::setenv("ADDIN_HTTP_CA_BUNDLE", certificate.c_str(), 1);
         ::setenv("ADDIN_OPENER", "true", 1);
     }
@@ -90,9 +87,8 @@ protected:
         mySuite_.reset();
         sf_.reset();
         accounts_.reset();
-        for (const char* name : {"ADDIN_REGISTRY", "ADDIN_CONFIG_DIR", "ADDIN_HTTP_CA_BUNDLE", "ADDIN_OPENER"})
-            ::unsetenv(name);
-        stdfs::remove_all(folder_);
+        for (const char* name : {"ADDIN_CONFIG_DIR", "ADDIN_HTTP_CA_BUNDLE", "ADDIN_OPENER"}) ::unsetenv(name);
+        workspace_.reset();
     }
 
     void SetUp() override {
@@ -101,10 +97,10 @@ protected:
         mySuite_->clearRequests();
         mySuite_->setStampAnswers({StampAnswer::Success});
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        documents_ = folder_ / (name + "-cfd");
+        documents_ = folder() / (name + "-cfd");
         stdfs::remove_all(documents_);
         stdfs::create_directories(documents_);
-        database_ = (folder_ / (name + ".db")).string();
+        database_ = (folder() / (name + ".db")).string();
         stdfs::remove(database_);
     }
 
@@ -147,7 +143,7 @@ protected:
     }
 
     void createDatabase(const std::string& layout, const std::string& seedSql) {
-        const stdfs::path seedFile = folder_ / "seed.sql";
+        const stdfs::path seedFile = folder() / "seed.sql";
         std::ofstream(seedFile) << seedSql;
         const auto created = driver_support::run({"new-db", "--layout", layout, "--seed", seedFile.string(), database_});
         ASSERT_EQ(created.status, 0) << created.out;
@@ -194,7 +190,9 @@ protected:
         return documents_ / (issuerRfc + "_FACTURA_CFDi-A" + number + "_BBB020202BB2." + extension);
     }
 
-    static stdfs::path folder_;
+    static const stdfs::path& folder() { return workspace_->folder(); }
+
+    static std::optional<driver_support::Workspace> workspace_;
     static std::unique_ptr<standins::AccountService> accounts_;
     static std::unique_ptr<PacService> sf_;
     static std::unique_ptr<PacService> mySuite_;
@@ -202,7 +200,7 @@ protected:
     std::string database_;
 };
 
-stdfs::path StampingDriver::folder_;
+std::optional<driver_support::Workspace> StampingDriver::workspace_;
 std::unique_ptr<standins::AccountService> StampingDriver::accounts_;
 std::unique_ptr<PacService> StampingDriver::sf_;
 std::unique_ptr<PacService> StampingDriver::mySuite_;

@@ -9,9 +9,11 @@
 #include "cfdi/pac/mysuite/answer.h"
 #include "cfdi/pac/mysuite/client.h"
 #include "cfdi/pac/mysuite/host.h"
+#include "cfdi/pac/mysuite/stamp_start.h"
 #include "cfdi/pac/mysuite/transport.h"
 #include "core/base64.h"
 #include "core/diagnostics.h"
+#include "core/text_edit.h"
 #include "platform/automation/error.h"
 #include "platform/fs/file_io.h"
 #include "platform/ui/message_box.h"
@@ -20,15 +22,6 @@
 namespace cfdi::pac::mysuite {
 
 namespace {
-
-void inform(const std::string& text, const std::string& title) {
-    ui::messageBox(text, ui::Buttons::OK, ui::Icon::Information, title);
-}
-
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
 
 const char* stageText(int stage) {
     switch (stage) {
@@ -89,7 +82,7 @@ std::string takeStamp(const Answer& answer, const std::string& xml, model::Docum
     }
     document.Folio = document.getNextFolio();
     std::string issued = document.FechaExpedicion;
-    replaceAll(issued, "T", " ");
+    issued = core::replaceAll(issued, "T", " ");
     document.RespuestaCFDIFechaExpedicion = issued;
     document.RespuestaCFDINumSerieCertificadoEmisor = document.noCertificado;
     // The complement is UTF-8 text, kept as such (the system's texts are UTF-8).
@@ -97,7 +90,7 @@ std::string takeStamp(const Answer& answer, const std::string& xml, model::Docum
     const std::string stamp = withoutDeclaration(std::string(stampBytes.begin(), stampBytes.end()));
     readStampAttributes(stamp, document);
     std::string spliced = xml;
-    replaceAll(spliced, "<cfdi:Complemento/>", "<cfdi:Complemento>" + stamp + "</cfdi:Complemento>");
+    spliced = core::replaceAll(spliced, "<cfdi:Complemento/>", "<cfdi:Complemento>" + stamp + "</cfdi:Complemento>");
     requireWellFormed(spliced);
     document.RespuestaArchivoXML = core::encodeBytesBase64(automation::Bytes(spliced.begin(), spliced.end()));
     return spliced;
@@ -108,17 +101,9 @@ constexpr std::int32_t StampOnlyPac = 3;
 }  // namespace
 
 std::int16_t mySuiteSoloTimbrar(model::Document& document) {
-    if (model::refuseStampedDocument(document)) return 0;
+    if (refusedBeforeStamping(document)) return 0;
     int stage = 0;
     try {
-        const std::string invalid = document.validData();
-        if (!invalid.empty()) {
-            inform(invalid, "Error al momento de timbrar");
-            document.CFDStatusID = -1;
-            document.RespuestaError = "Error de validación - " + invalid;
-            return 0;
-        }
-
         host::setProcessMaximum(8);
         stage = 1;
         host::step(-1, "Timbrando - Formando XML...");
@@ -139,7 +124,7 @@ std::int16_t mySuiteSoloTimbrar(model::Document& document) {
             document.reportErrorByMail();
             host::step(8, "Timbrando - Error en el timbrado");
             if (host::showMsg())
-                inform(error, "Error al momento de timbrar (DocumentCFDID " + std::to_string(document.DocumentCFDID) + ")");
+                ui::inform(error, "Error al momento de timbrar (DocumentCFDID " + std::to_string(document.DocumentCFDID) + ")");
             return 0;
         }
 
@@ -169,7 +154,7 @@ std::int16_t mySuiteSoloTimbrar(model::Document& document) {
         const std::string message = stage == 0 || sealFailed ? automation::describeFailure(failure) : stageText(stage);
         if (stage != 0) core::logSkippedFailure("MySuiteSoloTimbrar", failure);
         document.RespuestaError = message;
-        if (host::showMsg()) inform(message, "Error al momento de timbrar");
+        if (host::showMsg()) ui::inform(message, "Error al momento de timbrar");
         document.CFDStatusID = -1;
         return static_cast<std::int16_t>(-stage);
     }

@@ -6,6 +6,7 @@
 #include "cfdi/pac/mysuite/answer.h"
 #include "cfdi/pac/mysuite/client.h"
 #include "cfdi/pac/mysuite/host.h"
+#include "cfdi/pac/mysuite/stamp_start.h"
 #include "cfdi/pac/mysuite/transport.h"
 #include "core/base64.h"
 #include "core/diagnostics.h"
@@ -15,10 +16,6 @@
 namespace cfdi::pac::mysuite {
 
 namespace {
-
-void inform(const std::string& text, const std::string& title) {
-    ui::messageBox(text, ui::Buttons::OK, ui::Icon::Information, title);
-}
 
 std::string bytesText(const automation::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
@@ -126,7 +123,7 @@ std::int16_t mySuiteVerificar(model::Document& document) {
         host::step(4, "Verificando - Generando archivos...");
         if (files.failed()) {
             const std::string error = files.errorText();
-            if (host::showMsg()) inform(error, "Error al momento de verificar");
+            if (host::showMsg()) ui::inform(error, "Error al momento de verificar");
             host::step(5, "Verificando - Error en la solicitud de archivos");
             return outcome;
         }
@@ -139,23 +136,15 @@ std::int16_t mySuiteVerificar(model::Document& document) {
             return outcome;
         }
         const std::string message = std::string(verifyStageText(stage)) + "\r\n" + automation::describeFailure(failure);
-        if (host::showMsg()) inform(message, "Error al momento de verificar");
+        if (host::showMsg()) ui::inform(message, "Error al momento de verificar");
         return static_cast<std::int16_t>(-stage);
     }
 }
 
 std::int16_t mySuiteTimbrar(model::Document& document) {
-    if (model::refuseStampedDocument(document)) return 0;
+    if (refusedBeforeStamping(document)) return 0;
     int stage = 0;
     try {
-        const std::string invalid = document.validData();
-        if (!invalid.empty()) {
-            inform(invalid, "Error al momento de timbrar");
-            document.CFDStatusID = -1;
-            document.RespuestaError = "Error de validación - " + invalid;
-            return 0;
-        }
-
         host::setProcessMaximum(4);
         stage = 1;
         host::step(-1, "Timbrando - Formando XML...");
@@ -188,7 +177,7 @@ std::int16_t mySuiteTimbrar(model::Document& document) {
         document.reportErrorByMail();
         host::step(4, "Timbrando - Error en el timbrado");
         if (host::showMsg())
-            inform(error, "Error al momento de timbrar (DocumentCFDID " + std::to_string(document.DocumentCFDID) + ")");
+            ui::inform(error, "Error al momento de timbrar (DocumentCFDID " + std::to_string(document.DocumentCFDID) + ")");
         return 0;
     } catch (const std::exception& failure) {
         if (model::isStamped(document)) {
@@ -200,7 +189,7 @@ std::int16_t mySuiteTimbrar(model::Document& document) {
         if (stage != 0) core::logSkippedFailure("MySuiteTimbrar", failure);
         document.CFDStatusID = -1;
         document.RespuestaError = message;
-        if (host::showMsg()) inform(message, "Error al momento de timbrar");
+        if (host::showMsg()) ui::inform(message, "Error al momento de timbrar");
         return static_cast<std::int16_t>(-stage);
     }
 }

@@ -54,7 +54,7 @@ echo "Everything the run wrote is in $work:"
 echo "  host.db, sellaro/zvk9.db, sellaro/qn.db   the host databases"
 echo "  sellaro/CFD/, sellaro/qn-CFD/             the CFDI, PDF and HTML files stamped by Sellaro"
 echo "  cups/out/Oficina.txt                      the print queue's output"
-if [ ${#driver_options[@]} -gt 0 ]; then
+if $screenshots; then
     echo "  pictures/                                 every window the run opened"
 else
     echo "  (no pictures of the windows: this build's driver has no desktop presenter, or no virtual display is installed)"

@@ -2,23 +2,34 @@
 # Needs: $build (the build folder), $work (the demo folder).
 
 # Every call of the host driver goes through here. With a driver that has the desktop presenter
-# (its usage names --screenshots) and a virtual display, each window it opens is also saved as a
-# picture in $pictures.
-driver_options=()
+# (its usage names --screenshots) and a virtual display, each window a call opens is also saved
+# as a picture, in a numbered folder of the call's own under $pictures (index.txt names the step
+# of each).
 pictures="$work/pictures"
+screenshots=false
+calls=0
 use_desktop_presenter() {
-    "$build/bin/addin" 2>&1 | grep -q -- '--screenshots' || return 0
+    local usage
+    usage=$("$build/bin/addin" 2>&1 || true)
+    grep -q -- '--screenshots' <<<"$usage" || return 0
     command -v Xvfb >/dev/null || return 0
-    mkdir -p "$pictures"
     Xvfb -displayfd 3 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
     display_pid=$!
-    for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
     [ -s "$work/display" ] || return 0
-    export DISPLAY=":$(cat "$work/display")"
-    driver_options=(--gui --screenshots "$pictures")
+    export DISPLAY=":$(tr -d '\n' <"$work/display")"
+    screenshots=true
 }
 addin() {
-    "$build/bin/addin" "${driver_options[@]}" "$@"
+    if $screenshots; then
+        local folder
+        folder=$(printf '%s/%03d' "$pictures" "$calls")
+        mkdir -p "$folder"
+        printf '%03d %s\n' "$calls" "$step_title" >>"$pictures/index.txt"
+        "$build/bin/addin" --gui --screenshots "$folder" "$@"
+    else
+        "$build/bin/addin" "$@"
+    fi
 }
 
 # A text with the paths of the demo folder and of the sources shortened.
@@ -33,14 +44,22 @@ show_call() {
 }
 
 failed_steps=0
+job_out=
+step_title=
+
+# Each call is a step: numbered, under its title.
+begin_step() {
+    calls=$((calls + 1))
+    step_title=$1
+    printf '\n-- %s\n' "$step_title"
+}
 
 # job TITLE ARG...: a call that must succeed: it ends with status 0 and writes no "ERROR" line.
 # What it wrote stays in $job_out.
-job_out=
 job() {
     local title=$1 out status=0
     shift
-    printf '\n-- %s\n' "$title"
+    begin_step "$title"
     show_call "$@"
     out=$(addin "$@" 2>&1) || status=$?
     job_out=$out
@@ -55,12 +74,12 @@ job() {
 # refusal TITLE ARG...: a call that is refused on purpose; a refusal raised to the host is
 # shown as such.
 refusal() {
-    local title=$1 out
+    local out
+    begin_step "Refusal shown on purpose: $1"
     shift
-    printf '\n-- Refusal shown on purpose: %s\n' "$title"
     show_call "$@"
     out=$(addin "$@" 2>&1) || true
-    [ -z "$out" ] || shortened "$out" | sed 's/^ERROR \(-\{0,1\}[0-9]*\): /refused (error \1): /; s/^ERROR: /refused: /' 
+    [ -z "$out" ] || shortened "$out" | sed 's/^ERROR \(-\{0,1\}[0-9]*\): /refused (error \1): /; s/^ERROR: /refused: /'
 }
 
 # A check of the demo's own: its failure counts as a failed step.

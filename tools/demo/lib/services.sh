@@ -15,7 +15,7 @@ start_standin() {
     "$build/bin/$program" "$@" --port-file "$services/$name.port" --log "$services/$name.log" \
         --certificate "$credentials/server.pem" --key "$credentials/server.key" >"$services/$name.out" 2>&1 &
     standin_pids+=($!)
-    for _ in $(seq 100); do [ -s "$services/$name.port" ] && return 0; sleep 0.05; done
+    for _ in $(seq 200); do [ -s "$services/$name.port" ] && return 0; sleep 0.05; done
     printf '!! the %s stand-in did not start: %s\n' "$name" "$(cat "$services/$name.out")"
     return 1
 }

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "core/base64.h"
+#include "core/utf8.h"
 #include "platform/crypto/certificate.h"
 #include "tools/standins/documents/text_pdf.h"
 #include "tools/standins/server/loopback_server.h"
@@ -33,27 +34,6 @@ std::string nestedEntities() {
     return text + "]>\n<lolz>&lol9;</lolz>\n";
 }
 
-// UTF-8 of one character code.
-std::string utf8Of(unsigned long code) {
-    std::string out;
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    return out;
-}
-
 // Element text with its five named entities and its character references ("&#13;", "&#xD;")
 // resolved.
 std::string resolvedReferences(const std::string& text) {
@@ -68,7 +48,8 @@ std::string resolvedReferences(const std::string& text) {
         const std::size_t end = text.find(';', i);
         if (text.compare(i, 2, "&#") == 0 && end != std::string::npos) {
             const bool hex = text.compare(i, 3, "&#x") == 0 || text.compare(i, 3, "&#X") == 0;
-            out += utf8Of(std::stoul(text.substr(i + (hex ? 3 : 2), end - i - (hex ? 3 : 2)), nullptr, hex ? 16 : 10));
+            const std::size_t digits = i + (hex ? 3 : 2);
+            out += core::utf8::encode(static_cast<char32_t>(std::stoul(text.substr(digits, end - digits), nullptr, hex ? 16 : 10)));
             i = end;
             continue;
         }

@@ -5,7 +5,6 @@
 #include "cfdi/model/document.h"
 #include "cfdi/run/numbering.h"
 #include "cfdi/run/operations.h"
-#include "cfdi/run/pac_dispatch.h"
 #include "cfdi/thread_state.h"
 #include "tests/cfdi/cfdi_fixture.h"
 
@@ -46,6 +45,19 @@ TEST_F(NumberingTest, InvoicesCountPaddedNumbersOfTheirSeriesOnly) {
     EXPECT_EQ(nextFolio(10, ""), "301");
     setParameter("SameNumberForInvoiceAndNotes", "1");
     EXPECT_EQ(nextFolio(5, ""), "126");
+}
+
+// A mask with text before its counter: the numbers it wrote count from the counter's place, so
+// two stamps in a row never get the same number; older plain numbers still count.
+TEST_F(NumberingTest, NumbersWrittenByAMaskWithAPrefixCountOn) {
+    useLayout(Layout::ZVK9);
+    setParameter("FormatInvoiceNbr", "FAC-NNNN");
+    EXPECT_EQ(nextFolio(5, "A"), "FAC-0001");
+    seed("INSERT INTO tvInvoices (InvoiceNumber, SeriesInvoiceNumber) VALUES ('FAC-0206', 'A'), ('FAC-0041', 'A'), "
+         "('12', 'A'), ('FAC-0900', 'B')");
+    EXPECT_EQ(nextFolio(5, "A"), "FAC-0207");
+    seed("INSERT INTO tvInvoices (InvoiceNumber, SeriesInvoiceNumber) VALUES ('300', 'A')");
+    EXPECT_EQ(nextFolio(5, "A"), "FAC-0301");
 }
 
 TEST_F(NumberingTest, KindsSharingATableCountSeparately) {
@@ -124,7 +136,6 @@ TEST_F(NumberingTest, ModelMembersReachTheseRulesOncePlugged) {
     d.CFDStatusID = 3;
     d.save();
     EXPECT_EQ(database->conn().scalar("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=45").toLong(), 3);
-    cfdi::run::resetPacClients();  // plugged in with the rest; later tests bring their own
 }
 
 }  // namespace

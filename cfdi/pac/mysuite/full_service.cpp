@@ -1,0 +1,165 @@
+// The full invoicing service: whether a document was issued already, and stamping its native XML.
+
+#include "cfdi/model/host_services.h"
+#include "cfdi/pac/mysuite/answer.h"
+#include "cfdi/pac/mysuite/client.h"
+#include "cfdi/pac/mysuite/stamp_readers.h"
+#include "cfdi/pac/mysuite/transport.h"
+#include "cfdi/pac/progress.h"
+#include "cfdi/pac/stamp_rules.h"
+#include "cfdi/printed_forms.h"
+#include "cfdi/thread_state.h"
+#include "core/base64.h"
+#include "core/diagnostics.h"
+#include "platform/automation/error.h"
+#include "platform/ui/message_box.h"
+
+namespace cfdi::pac::mysuite {
+
+namespace {
+
+std::string bytesText(const automation::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+const char* verifyStageText(int stage) {
+    switch (stage) {
+    case 2: return "Respuesta inesperada del servidor de CFD (Error 2)";
+    case 3: return "Error al conectar al servidor de CFD (Error 3)";
+    default: return "Error al conectar al servidor de CFD (Error 1)";
+    }
+}
+
+// Saves the PDF, then the XML (whose bytes' Base64 the document keeps), then the HTML unless
+// the component prints its own.
+void saveAnsweredFiles(const Answer& answer, model::Document& document, bool ownHtml) {
+    mySuiteGuardarArchivo("PDF", answer.text(paths::ResponseData3), document);
+    // A file that could not be written leaves the stamped XML the answer gave.
+    const automation::Bytes xml = mySuiteGuardarArchivo("XML", answer.text(paths::ResponseData1), document);
+    if (!xml.empty()) document.RespuestaArchivoXML = core::encodeBytesBase64(xml);
+    if (ownHtml) printHtmlForm(document);
+    else document.RespuestaArchivoHTML = bytesText(mySuiteGuardarArchivo("HTML", answer.text(paths::ResponseData2), document));
+}
+
+constexpr std::int32_t FullServicePac = 1;
+
+// What identifies the stamp, read before it is stored: MySuite's batch and serial, the issue
+// time stamp (one in another form leaves the date as it was) and, when the answer carries the
+// stamped CFDI, that CFDI and its stamp complement.
+void takeStampIdentity(const Answer& answer, model::Document& document) {
+    document.Serial = answer.text(paths::Batch);
+    document.Folio = answer.text(paths::Serial);
+    try {
+        document.RespuestaDateDocument = timeStampDate(answer.text(paths::IssuedTimeStamp));
+    } catch (const std::exception& failure) {
+        core::logSkippedFailure("MySuiteTimbrar", failure);
+    }
+    try {
+        const std::string base64 = answer.text(paths::ResponseData1);
+        std::string xml = bytesText(core::decodeBase64ToBytes(base64));
+        if (!xml.empty()) document.RespuestaArchivoXML = base64;
+        std::erase_if(xml, [](char c) { return c == '\r' || c == '\n'; });
+        if (!xml.empty()) mySuiteLeerTimbreXML(xml, document);
+    } catch (const std::exception& failure) {
+        // The files written next read the stamp again.
+        core::logSkippedFailure("MySuiteTimbrar", failure);
+    }
+}
+
+}  // namespace
+
+MySuiteFullService::MySuiteFullService() : MySuiteService(FullServicePac, "MySuiteTimbrar", {4, 1, 2, 3, 4}) {}
+
+std::int16_t MySuiteFullService::lookUp(model::Document& document) {
+    std::int16_t outcome = 0;
+    int stage = 1;
+    try {
+        progressMaximum(5);
+        progressStep(-1, "Verificando - Envío de solicitud...");
+        const std::string text = mySuiteRequest("LOOKUP_ISSUED_INTERNAL_ID", document.NumeroInterno, "", "");
+        progressStep(1, "Verificando - Procesando respuesta...");
+        document.RespuestaMySuiteXML = text;
+        if (text.empty()) {
+            progressValue(5);
+            return -1;
+        }
+
+        stage = 2;
+        const Answer lookup(text);
+        const std::string found = lookup.text(paths::ResponseData1);
+        if (found == "0" || found.empty()) {
+            document.RespuestaMySuiteDocumentoExiste = text;
+            progressStep(5, "Verificando - Documento no existe todavia");
+            return 0;
+        }
+        std::string list = foundDocumentsText(lookup.text(paths::ResponseData2));
+
+        stage = 3;
+        const xml::Document docs = parseFoundDocuments(std::move(list), true);
+        const auto first = [&](const char* path) {
+            const xml::Node node = docs.node().selectSingleNode(path);
+            if (!node) automation::raise(automation::errors::ObjectError + 0x2503,
+                                         std::string("La lista de documentos no contiene ") + path);
+            return node.text();
+        };
+        // MySuite issued this sale already: what identifies it is stored before its files are
+        // asked for, and nothing that fails afterwards makes it a document to stamp again.
+        const std::string batch = first("/DocsFoundBy/doc/batch");
+        const std::string serial = first("/DocsFoundBy/doc/serial");
+        const runtime::Date issued = timeStampDate(first("/DocsFoundBy/doc/issued"));
+        outcome = 1;
+        if (!keepStamp(document, FullServicePac, text, [&] {
+                document.Serial = batch;
+                document.Folio = serial;
+                document.RespuestaDateDocument = issued;
+            }))
+            return outcome;
+
+        progressStep(3, "Verificando - Solicitando archivos...");
+        const Answer files(mySuiteRequest("GET_DOCUMENT", document.Serial, document.Folio, "PDF HTML XML"));
+        progressStep(4, "Verificando - Generando archivos...");
+        if (files.failed()) {
+            const std::string error = files.errorText();
+            if (hostContext().showMsg) ui::inform(error, "Error al momento de verificar");
+            progressStep(5, "Verificando - Error en la solicitud de archivos");
+            return outcome;
+        }
+        saveAnsweredFiles(files, document, false);
+        progressStep(5, "Verificando - Documento timrado con éxito");
+        return outcome;
+    } catch (const std::exception& failure) {
+        if (outcome == 1) {
+            reportAfterStamp(document, failure, "Error al momento de verificar");
+            return outcome;
+        }
+        const std::string message = std::string(verifyStageText(stage)) + "\r\n" + automation::describeFailure(failure);
+        if (hostContext().showMsg) ui::inform(message, "Error al momento de verificar");
+        return static_cast<std::int16_t>(-stage);
+    }
+}
+
+std::string MySuiteFullService::stampRequestText(model::Document& document) { return document.getXml(); }
+
+std::string MySuiteFullService::requestStamp(const std::string& cfdi) {
+    return mySuiteRequest("CONVERT_NATIVE_XML", "<![CDATA[" + cfdi + "]]>", "PDF HTML XML", "");
+}
+
+void MySuiteFullService::takeStamp(model::Document& document, const std::string&, const std::string& answer) {
+    takeStampIdentity(Answer(answer), document);
+}
+
+void MySuiteFullService::writeStampedFiles(model::Document& document, const std::string& answer) {
+    progressStep(progress().files, "Timbrando - Generando archivos...");
+    saveAnsweredFiles(Answer(answer), document, model::getParameter("CFDHTMLCustomFormat").textOr("") == "1");
+}
+
+void MySuiteService::fetchFile(const std::string& extension, const std::filesystem::path& file,
+                               model::Document& document) {
+    mySuiteObtenerArchivo(extension, file, document);
+}
+
+std::optional<std::string> MySuiteService::refusal(const std::string& answer) {
+    const Answer read(answer);
+    if (read.failed()) return read.errorText();
+    return std::nullopt;
+}
+
+}  // namespace cfdi::pac::mysuite

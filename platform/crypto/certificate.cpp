@@ -150,7 +150,8 @@ std::string Certificate::subjectRfc() const {
 
 Bytes Certificate::publicKeyDer() const {
     EVP_PKEY* key = X509_get0_pubkey(handle_->certificate.get());
-    if (key == nullptr) internal::raiseWithReason(errors::CertificateUnreadable, "No se puede leer la llave pública del certificado");
+    if (key == nullptr)
+        internal::raiseWithReason(errors::CertificateUnreadable, "No se puede leer la llave pública del certificado");
     return internal::publicKeyDer(key);
 }
 

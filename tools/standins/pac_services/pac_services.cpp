@@ -22,6 +22,7 @@ namespace {
 constexpr const char* SatCertificate = "20001000000100003992";
 constexpr const char* SatSeal = "c2VsbG9TQVQ=";
 constexpr const char* QrImage = "R0lGODlhAQABAAAAACw=";
+constexpr const char* ManifestPdf = "%PDF-1.4 manifiesto del emisor";
 
 // Ten levels of ten references each: some 600 bytes that would expand to 10^9 copies of "lol".
 std::string nestedEntities() {
@@ -262,6 +263,22 @@ struct PacService::Impl {
                              "text/xml; charset=utf-8");
     }
 
+    // The issuer's manifest: a request gets a small PDF, a registration is accepted. The
+    // request is recorded with the RFC it names.
+    void serveUtilities(const httplib::Request& request, httplib::Response& response) {
+        const bool test = request.path.find("/test/") != std::string::npos;
+        const bool registration = request.body.find("registraFirmaManifiesto") != std::string::npos;
+        const std::string operation = registration ? "registraFirmaManifiesto" : "generarManifiesto";
+        const std::string p = test ? "ax25" : registration ? "ax220" : "ax218";
+        std::lock_guard lock(mutex);
+        record({request.path, operation, elementText(request.body, "c-gensym3"),
+                elementText(request.body, registration ? "c-gensym7" : "rfc")});
+        const std::string content = registration ? std::string() : sfField(p, "manifiestoContent", base64(ManifestPdf));
+        response.set_content(sfEnvelope(operation, p, content + sfField(p, "mensaje", "Solicitud procesada") +
+                                                          sfField(p, "status", "200")),
+                             "text/xml; charset=utf-8");
+    }
+
     void serveMySuite(const httplib::Request& request, httplib::Response& response) {
         const std::string& body = request.body;
         const std::string transaction = elementText(body, "Transaction");
@@ -335,6 +352,8 @@ PacService::PacService(Protocol protocol, std::string certificateFile, std::stri
         if (impl->protocol == Protocol::MySuite) impl->serveMySuite(request, response);
         else if (request.path.find("/ws/services/Timbrado") != std::string::npos)
             impl->serveSolucionFactible(request, response);
+        else if (request.path.find("/ws/services/Utilerias") != std::string::npos)
+            impl->serveUtilities(request, response);
         else
             response.status = 404;
     });

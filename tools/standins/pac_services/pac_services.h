@@ -1,8 +1,10 @@
 #pragma once
 // Stand-ins for the two certification providers, listening on 127.0.0.1 only, speaking their
 // wire formats:
-//   Solución Factible: SOAP POSTs to ".../ws/services/Timbrado" ("timbrar", "cancelar"); a path
-//     under "/test/" answers with the test paths of the service, any other with production's.
+//   Solución Factible: SOAP POSTs to ".../ws/services/Timbrado" ("timbrar", "cancelar") and to
+//     ".../ws/services/Utilerias" ("generarManifiesto", answered with a small PDF, and
+//     "registraFirmaManifiesto", accepted); a path under "/test/" answers with the test paths of
+//     the service, any other with production's.
 //   MySuite: SOAP "RequestTransaction" POSTs to any path: "TIMBRAR" (stamp-only),
 //     "CONVERT_NATIVE_XML" (full service), "LOOKUP_ISSUED_INTERNAL_ID" (never found here),
 //     "GET_DOCUMENT" (the stamped XML of a UUID this stand-in stamped), "CANCEL_XML".
@@ -37,7 +39,7 @@ public:
         std::string path;
         std::string operation;  // "timbrar", "cancelar", "TIMBRAR", "GET_DOCUMENT", ...
         std::string account;    // SF: the user; MySuite: "<Requestor> <Entity>"
-        std::string argument;   // the UUID of a cancellation or file request, else ""
+        std::string argument;   // the UUID of a cancellation or file request, the RFC of a manifest's, else ""
     };
 
     // With a certificate and key file (PEM) it serves HTTPS, else plain HTTP.

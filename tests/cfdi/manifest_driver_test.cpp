@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/fs/file_io.h"
+#include "tests/cfdi/standin_services.h"
 #include "tests/platform/crypto/test_credentials.h"
 #include "tests/support/workspace.h"
 #include "tools/standins/account_service/account_service.h"
@@ -28,14 +29,7 @@ using standins::PacService;
 constexpr const char* HostRfc = "AAA010101AAA";
 constexpr const char* Unreachable = "http://127.0.0.1:1";
 
-std::string fixture(const std::string& relative) { return std::string(ADDIN_SOURCE_DIR) + "/" + relative; }
-
-// The FIEL password as the host keeps it: the scheme configured below shifts each code by one.
-std::string scrambled(const std::string& password) {
-    std::string out;
-    for (char c : password) out += static_cast<char>(c - 1);
-    return out;
-}
+const std::string LoopbackFixtures = std::string(ADDIN_SOURCE_DIR) + "/tests/platform/http/fixtures/";
 
 class ManifestDriver : public ::testing::Test {
 protected:
@@ -46,18 +40,13 @@ protected:
         accounts_ = std::make_unique<standins::AccountService>(
             std::map<std::string, std::string>{{"12", "PAC=2|TestMode=1|RFC=ZZZ990101ZZ9|User=otro|"}});
         accounts_->start();
-        const std::string certificate = fixture("tests/platform/http/fixtures/loopback_cert.pem");
+        const std::string certificate = LoopbackFixtures + "loopback_cert.pem";
         sf_ = std::make_unique<PacService>(PacService::Protocol::SolucionFactible, certificate,
-                                           fixture("tests/platform/http/fixtures/loopback_key.pem"));
+                                           LoopbackFixtures + "loopback_key.pem");
         sf_->start();
-        std::ofstream(folder() / "Sellaro.conf")
-            << "AccountServiceAddress=" << accounts_->address() << "\n"
-            << "AccountServiceFallbackAddress=" << accounts_->address() << "\n"
-            << "SFProductionAddress=" << sf_->address() << "/prod\n"
-            << "SFTestAddress=" << sf_->address() << "/test\n"
-            << "SFNamespaceDomain=standin.test\nSFProductionUser=sf-user\nSFProductionPassword=sf-pass\n"
-            << "SFTestUser=sf-test\nSFTestPassword=sf-test-pass\n"
-            << "DBPasswordShift=1\nDBPasswordBlankCode=0\n";
+        // The FIEL password is kept as it is.
+        std::ofstream(folder() / "Sellaro.conf") << cfditest::standInServices(accounts_->address(), sf_->address())
+                                                 << "DBPasswordShift=0\nDBPasswordBlankCode=0\n";
         ::setenv("ADDIN_CONFIG_DIR", folder().c_str(), 1);
         ::setenv("ADDIN_HTTP_CA_BUNDLE", certificate.c_str(), 1);
         ::setenv("ADDIN_DATA_DIR", folder().c_str(), 1);
@@ -91,7 +80,7 @@ protected:
         std::ofstream(seed) << "INSERT INTO engParameters (\"Key\", \"Value\") VALUES ('FIELArchivoCER', '"
                             << credentials.certificateDer.string() << "'), ('FIELArchivoKEY', '"
                             << credentials.keyDer.string() << "'), ('FIELCertificatePassword', '"
-                            << scrambled(credentials.password) << "')" << moreSettings << ";";
+                            << credentials.password << "')" << moreSettings << ";";
         const auto created = driver_support::run({"new-db", "--layout", "ZVK9", "--seed", seed.string(), database_});
         ASSERT_EQ(created.status, 0) << created.out;
     }

@@ -1,9 +1,8 @@
 #include "cfdi/pac/mysuite/transport.h"
 
 #include "cfdi/pac/mysuite/host.h"
-#include "core/utf8.h"
+#include "core/mysuite_exchange.h"
 #include "platform/automation/error.h"
-#include "platform/http/soap_client.h"
 #include "platform/ui/message_box.h"
 #include "platform/xml/document.h"
 
@@ -63,23 +62,8 @@ std::string buildRequestText(const std::string& transaction, const std::string& 
 std::string mySuiteRequest(const std::string& transaction, const std::string& data1, const std::string& data2,
                            const std::string& data3) {
     try {
-        http::Request request;
-        request.url = endpoint();
-        request.body = buildRequestText(transaction, data1, data2, data3);
-        request.headers = {{"Content-Type", "text/xml; charset=utf-8"},
-                           {"SOAPAction", serviceNamespace() + "/RequestTransaction"},
-                           // Not the standard header (the transfer sets that one): the service
-                           // has always been sent this one as well.
-                           {"Content_Length", " " + std::to_string(core::utf8::length(request.body))}};
-        request.timeouts = timeouts();
-        // The requestor is the account's credential, and a stamp-only request carries the
-        // issuer's certificate: they travel over verified HTTPS only.
-        request.carriesSecrets = true;
-        const http::Response response = http::send(request);
-        // A SOAP fault is the service's answer, whatever status came with it; any other error
-        // status (a proxy's or a server's error page) is no answer.
-        if (!http::isSoapFault(response)) response.raiseOnFailure();
-        return response.text();
+        return core::exchangeWithMySuite({endpoint(), serviceNamespace(),
+                                          buildRequestText(transaction, data1, data2, data3), true, timeouts()});
     } catch (const std::exception& failure) {
         ui::messageBox(automation::describeFailure(failure), ui::Buttons::OK, ui::Icon::Information,
                        "Error del Webservice de MySuite");

@@ -5,19 +5,18 @@
 
 #include "cfdi/account_settings.h"
 #include "cfdi/document_files.h"
-#include "cfdi/operations.h"
+#include "cfdi/html_to_pdf.h"
 #include "cfdi/print_cfd.h"
 #include "cfdi/settings.h"
 #include "cfdi/model/stamp_rules.h"
 #include "cfdi/run/document_tables.h"
-#include "cfdi/run/html_to_pdf.h"
 #include "cfdi/run/stamped_xml_check.h"
 #include "cfdi/thread_state.h"
 #include "core/base64.h"
 #include "core/diagnostics.h"
 #include "platform/db/recordset.h"
 #include "platform/fs/file_io.h"
-#include "cfdi/run/pac_dispatch.h"
+#include "cfdi/run/pac_clients.h"
 #include "core/shell_open.h"
 #include "platform/automation/error.h"
 #include "platform/ui/message_box.h"
@@ -43,11 +42,7 @@ std::string storedStampedXml(const model::Document& document) {
 // The file from MySuite's file service, with the account of the PAC that stamped the document
 // for that request only.
 void downloadFromMySuite(const std::string& fileExtension, model::Document& document) {
-    const auto& download = pacClients().mySuiteObtenerArchivo;
-    if (!download)
-        throw automation::AutomationError(OperationNotAvailable, "La operación MySuiteObtenerArchivo no está disponible");
-    const RunAccountKept runAccount;
-    download(fileExtension, document);
+    fetchDocumentFile(fileExtension, document);
 }
 
 // A stamped document's XML comes back from where its stamp lives, never from a new stamp: the

@@ -1,6 +1,7 @@
 #include "cfdi/pac/mysuite/transport.h"
 
-#include "cfdi/pac/mysuite/host.h"
+#include "cfdi/service_config.h"
+#include "cfdi/thread_state.h"
 #include "core/mysuite_exchange.h"
 #include "platform/automation/error.h"
 #include "platform/ui/message_box.h"
@@ -25,12 +26,12 @@ std::string replaceAmpersands(const std::string& text) {
 }
 
 std::string endpoint() {
-    return host::setting(host::testMode() ? "MySuiteTestAddress" : "MySuiteProductionAddress") + ServicePath;
+    return service_config::value(serviceAccount().testMode ? "MySuiteTestAddress" : "MySuiteProductionAddress") + ServicePath;
 }
 
 }  // namespace
 
-std::string serviceNamespace() { return "http://" + host::setting("MySuiteNamespaceDomain") + "/schema/ws"; }
+std::string serviceNamespace() { return "http://" + service_config::value("MySuiteNamespaceDomain") + "/schema/ws"; }
 
 std::string buildRequestText(const std::string& transaction, const std::string& data1, const std::string& data2,
                              const std::string& data3) {
@@ -43,13 +44,13 @@ std::string buildRequestText(const std::string& transaction, const std::string& 
     // The namespace goes in through the document, so a configured value cannot break the markup.
     xml::Node operation = document.node().selectSingleNode("/soap:Envelope/soap:Body/RequestTransaction");
     operation.setAttribute("xmlns", serviceNamespace());
-    const std::string requestor = host::requestor();
+    const std::string requestor = serviceAccount().requestor;
     const std::pair<const char*, std::string> values[] = {
         {"Requestor", requestor},
         {"Transaction", transaction},
-        {"Entity", replaceAmpersands(host::issuerRfc())},
+        {"Entity", replaceAmpersands(hostContext().rfc)},
         {"User", requestor},
-        {"UserName", replaceAmpersands(host::pacUser())},
+        {"UserName", replaceAmpersands(serviceAccount().pacUser)},
         {"Data1", data1},
         {"Data2", data2},
         {"Data3", data3},

@@ -5,15 +5,16 @@
 
 #include "cfdi/document_files.h"
 #include "cfdi/model/document.h"
+#include "cfdi/html_to_pdf.h"
 #include "cfdi/run/document_file_open.h"
 #include "cfdi/run/document_mail.h"
-#include "cfdi/run/html_to_pdf.h"
-#include "cfdi/run/pac_dispatch.h"
+#include "cfdi/run/pac_clients.h"
 #include "cfdi/thread_state.h"
 #include "core/base64.h"
 #include "platform/automation/error.h"
 #include "platform/config/config.h"
 #include "tests/cfdi/cfdi_fixture.h"
+#include "tests/cfdi/run/fake_pac_client.h"
 #include "tests/cfdi/run/service_standin.h"
 
 namespace {
@@ -39,34 +40,44 @@ protected:
         seed("INSERT INTO tvInvoices (InvoiceID, InvoiceNumber, SeriesInvoiceNumber) VALUES (45, '7', 'F')");
         cfdi::hostContext().documentTypeId = 5;
         cfdi::hostContext().rfc = "AAA010101AA1";
-        config::set("Sellaro", cfdi::run::ToolsServiceAddressKey, service.address());
+        config::set("Sellaro", cfdi::ToolsServiceAddressKey, service.address());
         doc.DocumentID = 45;
         doc.DocumentTypeID = 5;
         doc.CFDStatusID = 3;
         doc.RespuestaCFDIFolioFiscal = Uuid;
-        auto& pacs = cfdi::run::pacClients();
-        pacs.sfTimbrar = [this](cfdi::model::Document&) {
+        sf->stampWith = [this](cfdi::model::Document&) {
             steps.push_back("SFTimbrar");
             writeFile(path("XML"), "<cfdi/>");
             return std::int16_t{1};
         };
-        pacs.mySuiteSoloTimbrar = [this](cfdi::model::Document&) {
+        stampOnly->stampWith = [this](cfdi::model::Document&) {
             steps.push_back("MySuiteSoloTimbrar");
             return std::int16_t{0};
         };
-        pacs.mySuiteObtenerArchivo = [this](const std::string& extension, cfdi::model::Document&) {
+        fetchFromMySuite([this](const std::string& extension, cfdi::model::Document&) {
             steps.push_back("MySuiteObtenerArchivo " + extension);
-            return std::string();
-        };
+        });
+        cfdi::run::setPacClient(1, fullService);
+        cfdi::run::setPacClient(2, sf);
+        cfdi::run::setPacClient(3, stampOnly);
+        cfdi::run::pacAccountLoader() = [](std::int16_t&) { return true; };
     }
     void TearDown() override {
         cfdi::run::resetPacClients();
         SellaroTest::TearDown();
     }
+    // MySuite's file service, which serves what either of its services stamped.
+    void fetchFromMySuite(std::function<void(const std::string&, cfdi::model::Document&)> fetch) {
+        fullService->fetchWith = fetch;
+        stampOnly->fetchWith = fetch;
+    }
     std::string path(const char* extension) {
         return cfdi::getCFDDocumentsFolder() + cfdi::buildCFDFileName(doc.DocumentID, extension);
     }
     runtest::ServiceStandin service;
+    std::shared_ptr<runtest::FakePacClient> fullService = std::make_shared<runtest::FakePacClient>();
+    std::shared_ptr<runtest::FakePacClient> sf = std::make_shared<runtest::FakePacClient>();
+    std::shared_ptr<runtest::FakePacClient> stampOnly = std::make_shared<runtest::FakePacClient>();
     cfdi::model::Document doc;
     Steps steps;
 };
@@ -228,9 +239,9 @@ TEST_F(FileOpenTest, MySuiteDocumentsDownloadTheirFileButTheCustomHtmlRuleComesF
 
 TEST_F(FileOpenTest, WhatKeptTheFileFromComingBackIsToldInTheOneMessage) {
     doc.PAC = 1;
-    cfdi::run::pacClients().mySuiteObtenerArchivo = [](const std::string&, cfdi::model::Document&) -> std::string {
+    fetchFromMySuite([](const std::string&, cfdi::model::Document&) {
         throw automation::AutomationError(automation::errors::ObjectError, "El servicio de archivos no responde");
-    };
+    });
     cfdi::run::openDocumentFile("PDF", doc);
     ASSERT_EQ(shown().size(), 1u);
     EXPECT_EQ(shown()[0].title, "Abrir Documento");
@@ -246,13 +257,14 @@ TEST_F(FileOpenTest, AFileFetchedFromMySuiteLeavesTheCallsAccountInPlace) {
     account.pac = 2;
     account.requestor = "";
     account.pacUser = "sf-user";
-    cfdi::run::pacClients().mySuiteObtenerArchivo = [this](const std::string& extension, cfdi::model::Document&) {
-        // As the client does: the stamp-only account of the document's PAC is loaded.
+    std::vector<std::int16_t> accounts;
+    cfdi::run::pacAccountLoader() = [&](std::int16_t& pac) {
+        accounts.push_back(pac);
+        // As the account service's answer does: the stamp-only account of the document's PAC.
         cfdi::serviceAccount().requestor = "stamp-only-requestor";
         cfdi::serviceAccount().pacUser = "MX.SOL010101AA1.user";
         cfdi::hostContext().rfc = "SOL010101AA1";
-        steps.push_back("MySuiteObtenerArchivo " + extension);
-        return std::string();
+        return true;
     };
     for (std::int16_t pac : {1, 3}) {
         SCOPED_TRACE(pac);
@@ -264,23 +276,24 @@ TEST_F(FileOpenTest, AFileFetchedFromMySuiteLeavesTheCallsAccountInPlace) {
         EXPECT_EQ(cfdi::hostContext().rfc, "AAA010101AA1");
     }
     EXPECT_EQ(steps, (Steps{"MySuiteObtenerArchivo XML", "MySuiteObtenerArchivo XML"}));
+    EXPECT_EQ(accounts, (std::vector<std::int16_t>{1, 3}));
 }
 
 TEST_F(FileOpenTest, ConversionReplacesThePdfOrSaysWhyNot) {
     writeFile(path("HTML"), "<html/>");
     writeFile(path("PDF"), "an older and much longer PDF");
     service.pdfAnswer(core::encodeTextBase64("%PDF"));
-    cfdi::run::convertHtmlToPdf(path("HTML"), path("PDF"));
+    cfdi::convertHtmlToPdf(path("HTML"), path("PDF"));
     EXPECT_EQ(readFile(path("PDF")), "%PDF");
 
     std::filesystem::remove(path("PDF"));
-    cfdi::run::convertHtmlToPdf(path("HTML") + ".missing", path("PDF"));
+    cfdi::convertHtmlToPdf(path("HTML") + ".missing", path("PDF"));
     ASSERT_EQ(shown().size(), 1u);
     EXPECT_EQ(shown()[0].title, "Error al generar PDF");
     EXPECT_FALSE(std::filesystem::exists(path("PDF")));
 
     service.pdfAnswer("not base64 at all!");
-    cfdi::run::convertHtmlToPdf(path("HTML"), path("PDF"));
+    cfdi::convertHtmlToPdf(path("HTML"), path("PDF"));
     EXPECT_EQ(shown().size(), 2u);
     EXPECT_FALSE(std::filesystem::exists(path("PDF")));
 }

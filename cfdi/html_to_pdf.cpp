@@ -1,4 +1,4 @@
-#include "cfdi/run/html_to_pdf.h"
+#include "cfdi/html_to_pdf.h"
 
 #include <exception>
 #include <fstream>
@@ -13,7 +13,7 @@
 #include "platform/runtime/codepage.h"
 #include "platform/ui/message_box.h"
 
-namespace cfdi::run {
+namespace cfdi {
 
 namespace {
 
@@ -50,4 +50,4 @@ void convertHtmlToPdf(const std::string& htmlPath, const std::string& pdfPath) {
     }
 }
 
-}  // namespace cfdi::run
+}  // namespace cfdi

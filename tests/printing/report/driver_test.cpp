@@ -10,7 +10,9 @@
 #include <cstdlib>
 
 #include "platform/automation/registry.h"
+#include "platform/print/cups_spooler.h"
 #include "tests/printing/report/report_test_support.h"
+#include "tests/support/cups_daemon.h"
 
 namespace fsys = std::filesystem;
 
@@ -77,5 +79,33 @@ TEST(BrantlyDriver, NamedFormatsWithBlanksAroundThem) {
         "Brantly.Main", "GetHTML2", database, "SELECT Format(12.5,' General Number') AS F", onlyF.string(), output}).pair();
     EXPECT_EQ(status, 0) << text;
     EXPECT_EQ(text, "<p>12.5</p>\n");
+    ::unsetenv("ADDIN_REGISTRY");
+}
+
+// A report printed through the driver on a printer that warns its toner is low reaches it: the
+// warning does not hold the printer. The printer is the user's default already, so the print
+// program finds it whenever it starts.
+TEST(BrantlyDriver, PrintsOnAPrinterThatWarnsOfLowToner) {
+    constexpr const char* Lp = "/usr/bin/lp";
+    if (auto why = cups_test::use(report_test::scratchFolder() / "driver-cups"); !why.empty()) GTEST_SKIP() << why;
+    if (!fsys::exists(Lp)) GTEST_SKIP() << "no print program " << Lp << " (package cups-client)";
+    ASSERT_NO_FATAL_FAILURE(registerBrantly());
+    print::CupsSpooler spooler;
+    ASSERT_TRUE(spooler.setDefaultPrinter("Avisos"));
+    const auto file = report_test::scratchFolder() / "toner-low.html";
+    const std::string content = "<html><body>Informe con poco toner</body></html>\r\n";
+    report_test::writeBytes(file, content);
+    const std::size_t before = cups_test::printed("Avisos").size();
+
+    ::setenv("ADDIN_BRANTLY_PRINTPROGRAM", Lp, 1);
+    const auto r = driver_support::run(std::vector<std::string>{"--set", "objPrinterName=Avisos", "--set", "NbrCopies=1",
+                                                                "Brantly.Main", "PrintReport", file.string()});
+    ::unsetenv("ADDIN_BRANTLY_PRINTPROGRAM");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("MSGBOX"), std::string::npos) << r.out;
+    ASSERT_TRUE(cups_test::waitForOutput("Avisos", before + content.size()));
+    EXPECT_EQ(cups_test::printed("Avisos").substr(before), content);
+    EXPECT_EQ(spooler.defaultPrinter(), "Avisos");
+    spooler.setDefaultPrinter("Oficina");
     ::unsetenv("ADDIN_REGISTRY");
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <cstdlib>
+#include <iterator>
 
 #include "platform/automation/registry.h"
 #include "platform/print/cups_spooler.h"
@@ -107,5 +108,28 @@ TEST(BrantlyDriver, PrintsOnAPrinterThatWarnsOfLowToner) {
     EXPECT_EQ(cups_test::printed("Avisos").substr(before), content);
     EXPECT_EQ(spooler.defaultPrinter(), "Avisos");
     spooler.setDefaultPrinter("Oficina");
+    ::unsetenv("ADDIN_REGISTRY");
+}
+
+// A query of 60 kB nested 199 levels deep is translated and handed to the engine, which answers
+// with its own refusal; one nested deeper than the translator allows is refused by it. Neither
+// message carries the query.
+TEST(BrantlyDriver, DeepQueriesAreAnsweredOrRefusedShortly) {
+    ASSERT_NO_FATAL_FAILURE(registerBrantly());
+    const auto fixtures = report_test::fixtureFolder();
+    const auto database = report_test::databaseFrom(fixtures / "seed.sql").string();
+    const auto detail = report_test::scratchFolder() / "deep.htm";
+    report_test::writeBytes(detail, "<DETAIL>[Nivel]|</DETAIL>");
+    std::ifstream in(std::string(ADDIN_SOURCE_DIR) + "/fuzz/corpus/dialect/nested_199_levels.sql", std::ios::binary);
+    const std::string levels((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(levels.size(), 50'000u);
+    const std::string tooDeep = "SELECT " + std::string(201, '(') + "1" + std::string(201, ')') + " AS Nivel";
+    for (const std::string& query : {levels, tooDeep}) {
+        const auto r = driver_support::run(std::vector<std::string>{
+            "Brantly.Main", "GetHTML2", database, query, detail.string(), (report_test::scratchFolder() / "deep.html").string()});
+        EXPECT_EQ(r.status, 0) << r.out.substr(0, 300);
+        EXPECT_EQ(r.out.rfind("MSGBOX Brantly | information | ", 0), 0u) << r.out.substr(0, 300);
+        EXPECT_LT(r.out.size(), 300u) << r.out.substr(0, 300);
+    }
     ::unsetenv("ADDIN_REGISTRY");
 }

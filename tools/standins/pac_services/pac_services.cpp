@@ -194,21 +194,80 @@ struct PacService::Impl {
     int port = 0;
     mutable std::mutex mutex;
     std::vector<StampAnswer> answers{StampAnswer::Success};
+    std::function<void()> stampHook;
     std::size_t turn = 0;
     std::vector<Request> requests;
     std::string logFile;
-    std::map<std::string, std::string> stamped;  // UUID -> stamped CFDI
+    // A stamp given: the CFDI with its complement in place, and what the answers carry.
+    struct Stamp {
+        std::string uuid, when, complement, stampedText;
+        int serial = 0;
+    };
+    std::map<std::string, Stamp> stamps;          // by UUID
+    std::map<std::string, std::string> stampOf;   // CFDI text as received -> UUID
     int serial = 1000;
 
-    // Writes the request down; the caller holds the lock.
-    void record(Request request) {
+    // The stamp of the CFDI text: the one given before for the same text, else a new one.
+    // `made` tells which.
+    const Stamp& stampFor(const std::string& cfdi, bool& made) {
+        const auto known = stampOf.find(cfdi);
+        made = known == stampOf.end();
+        if (!made) return stamps.at(known->second);
+        Stamp stamp;
+        stamp.uuid = newUuid();
+        stamp.when = now();
+        stamp.complement = stampComplement(stamp.uuid, stamp.when, attributeValue(cfdi, "cfdi:Comprobante", "sello"));
+        stamp.stampedText = stampedCfdi(cfdi, stamp.complement);
+        stamp.serial = ++serial;
+        stampOf[cfdi] = stamp.uuid;
+        return stamps[stamp.uuid] = stamp;
+    }
+
+    // What the script leaves of a stamp request before it is answered: true when the request
+    // ended there (dropped, answered with hostile text, or refused a text never stamped).
+    bool endedByScript(StampAnswer scripted, const std::string& cfdi, httplib::Response& response) {
+        if (scripted == StampAnswer::DropConnection) {
+            drop(response);
+            return true;
+        }
+        if (scripted == StampAnswer::StampThenDrop) {
+            bool made = false;
+            requests.back().argument = stampFor(cfdi, made).uuid;
+            drop(response);
+            return true;
+        }
+        if (scripted == StampAnswer::NestedEntities) {
+            answerNestedEntities(response);
+            return true;
+        }
+        return false;
+    }
+
+    // Appends the last request to the log file, once its answer is decided (a stamp's UUID with it).
+    class Logged {
+    public:
+        explicit Logged(Impl& impl) : impl_(impl) {}
+        ~Logged() {
+            if (impl_.logFile.empty()) return;
+            const Request& r = impl_.requests.back();
+            std::ofstream(impl_.logFile, std::ios::app) << r.operation << ' ' << r.account << ' ' << r.argument << std::endl;
+        }
+        Logged(const Logged&) = delete;
+        Logged& operator=(const Logged&) = delete;
+
+    private:
+        Impl& impl_;
+    };
+
+    // Writes the request down, and in the log file when the returned guard goes; the caller holds
+    // the lock.
+    [[nodiscard]] Logged record(Request request) {
         requests.push_back(std::move(request));
-        if (logFile.empty()) return;
-        const Request& r = requests.back();
-        std::ofstream(logFile, std::ios::app) << r.operation << ' ' << r.account << ' ' << r.argument << std::endl;
+        return Logged(*this);
     }
 
     StampAnswer nextStampAnswer() {
+        if (stampHook) stampHook();
         const StampAnswer answer = answers[std::min(turn, answers.size() - 1)];
         ++turn;
         return answer;
@@ -230,32 +289,35 @@ struct PacService::Impl {
         std::lock_guard lock(mutex);
         const std::string user = elementText(request.body, "usuario");
         if (cancel) {
-            record({request.path, "cancelar", user, elementText(request.body, "uuids")});
+            const Logged logged = record({request.path, "cancelar", user, elementText(request.body, "uuids")});
             response.set_content(sfEnvelope("cancelar", p, sfField(p, "mensaje", "Cancelado") + sfField(p, "status", "200")),
                                  "text/xml; charset=utf-8");
             return;
         }
-        record({request.path, "timbrar", user, ""});
+        const Logged logged = record({request.path, "timbrar", user, ""});
+        const std::string cfdi = decoded(elementText(request.body, "cfdi"));
         const StampAnswer answer = nextStampAnswer();
-        if (answer == StampAnswer::DropConnection) return drop(response);
-        if (answer == StampAnswer::NestedEntities) return answerNestedEntities(response);
-        if (answer == StampAnswer::Refusal) {
+        if (endedByScript(answer, cfdi, response)) return;
+        if (answer == StampAnswer::Refusal && !stampOf.count(cfdi)) {
             const std::string result = "<" + p + ":resultados>" + sfField(p, "mensaje", "CFDI rechazado por el PAC") +
                                        sfField(p, "status", "301") + "</" + p + ":resultados>";
             response.set_content(sfEnvelope("timbrar", p, sfField(p, "mensaje", "Error") + result + sfField(p, "status", "200")),
                                  "text/xml; charset=utf-8");
             return;
         }
-        const std::string cfdi = decoded(elementText(request.body, "cfdi"));
-        const std::string uuid = newUuid(), when = now();
+        bool made = false;
+        const Stamp& stamp = stampFor(cfdi, made);
+        requests.back().argument = stamp.uuid;
         const std::string seal = attributeValue(cfdi, "cfdi:Comprobante", "sello");
-        const std::string stampedText = stampedCfdi(cfdi, stampComplement(uuid, when, seal));
-        stamped[uuid] = stampedText;
-        std::string result = sfField(p, "cadenaOriginal", "||1.0|" + uuid + "|" + when + "|" + seal + "|" + SatCertificate + "||") +
-                             sfField(p, "certificadoSAT", SatCertificate) + sfField(p, "cfdiTimbrado", base64(stampedText)) +
-                             sfField(p, "fechaTimbrado", when) + sfField(p, "mensaje", "Comprobante timbrado");
+        std::string result = sfField(p, "cadenaOriginal", "||1.0|" + stamp.uuid + "|" + stamp.when + "|" + seal + "|" +
+                                                              SatCertificate + "||") +
+                             sfField(p, "certificadoSAT", SatCertificate) +
+                             sfField(p, "cfdiTimbrado", base64(stamp.stampedText)) +
+                             sfField(p, "fechaTimbrado", stamp.when) +
+                             sfField(p, "mensaje", made ? "Comprobante timbrado" : "CFDI previamente timbrado");
         if (answer != StampAnswer::SuccessWithoutQrCode) result += sfField(p, "qrCode", QrImage);
-        result += sfField(p, "selloSAT", SatSeal) + sfField(p, "status", "200") + sfField(p, "uuid", uuid);
+        result += sfField(p, "selloSAT", SatSeal) + sfField(p, "status", made ? "200" : "307") +
+                  sfField(p, "uuid", stamp.uuid);
         response.set_content(sfEnvelope("timbrar", p, sfField(p, "mensaje", "Solicitud procesada") + "<" + p +
                                                           ":resultados>" + result + "</" + p + ":resultados>" +
                                                           sfField(p, "status", "200")),
@@ -272,50 +334,48 @@ struct PacService::Impl {
         MySuiteAnswer answer;
         const auto reply = [&] { response.set_content(mySuiteEnvelope(ns, answer), "text/xml; charset=utf-8"); };
         if (transaction == "TIMBRAR" || transaction == "CONVERT_NATIVE_XML") {
-            record({request.path, transaction, account, ""});
+            const Logged logged = record({request.path, transaction, account, ""});
+            const std::string cfdi = cdataPayload(data1);
             const StampAnswer scripted = nextStampAnswer();
-            if (scripted == StampAnswer::DropConnection) return drop(response);
-            if (scripted == StampAnswer::NestedEntities) return answerNestedEntities(response);
-            if (scripted == StampAnswer::Refusal) {
+            if (endedByScript(scripted, cfdi, response)) return;
+            if (scripted == StampAnswer::Refusal && !stampOf.count(cfdi)) {
                 answer.response = {{"Result", "false"}, {"Code", "301"}, {"Description", "CFDI rechazado por el PAC"},
                                    {"Hint", "Revise el comprobante"}, {"Data", ""}};
                 return reply();
             }
-            const std::string cfdi = cdataPayload(data1);
-            const std::string uuid = newUuid(), when = now();
-            const std::string complement =
-                stampComplement(uuid, when, attributeValue(cfdi, "cfdi:Comprobante", "sello"));
-            stamped[uuid] = stampedCfdi(cfdi, complement);
+            bool made = false;
+            const Stamp& stamp = stampFor(cfdi, made);
+            requests.back().argument = stamp.uuid;
             if (transaction == "TIMBRAR") {
-                answer.response = {{"Result", "true"}, {"TimeStamp", when}};
-                answer.data1 = base64("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + complement);
+                answer.response = {{"Result", "true"}, {"TimeStamp", stamp.when}};
+                answer.data1 = base64("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + stamp.complement);
             } else {
                 answer.response = {{"Result", "true"},
                                    {"Identifier/Batch", "A"},
-                                   {"Identifier/Serial", std::to_string(++serial)},
-                                   {"Identifier/IssuedTimeStamp", when}};
-                answer.data1 = base64(stamped[uuid]);
+                                   {"Identifier/Serial", std::to_string(stamp.serial)},
+                                   {"Identifier/IssuedTimeStamp", stamp.when}};
+                answer.data1 = base64(stamp.stampedText);
             }
             return reply();
         }
         if (transaction == "GET_DOCUMENT") {
-            record({request.path, transaction, account, data1});
-            const auto it = stamped.find(data1);
-            if (it == stamped.end()) {
+            const Logged logged = record({request.path, transaction, account, data1});
+            const auto it = stamps.find(data1);
+            if (it == stamps.end()) {
                 answer.response = {{"Result", "false"}, {"Code", "404"}, {"Description", "Documento no encontrado"},
                                    {"Hint", ""}, {"Data", data1}};
             } else {
                 answer.response = {{"Result", "true"}};
-                answer.data1 = base64(it->second);
+                answer.data1 = base64(it->second.stampedText);
             }
             return reply();
         }
         if (transaction == "CANCEL_XML") {
-            record({request.path, transaction, account, data1});
+            const Logged logged = record({request.path, transaction, account, data1});
             answer.response = {{"Result", "true"}, {"Identifier/CancelledTimeStamp", now()}};
             return reply();
         }
-        record({request.path, transaction, account, data1});
+        const Logged logged = record({request.path, transaction, account, data1});
         answer.response = {{"Result", "true"}};
         answer.data1 = "0";  // a lookup finds nothing issued here
         reply();
@@ -368,6 +428,11 @@ void PacService::setStampAnswers(std::vector<StampAnswer> answers) {
     impl_->turn = 0;
 }
 
+void PacService::onStampRequest(std::function<void()> hook) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->stampHook = std::move(hook);
+}
+
 void PacService::setLogFile(std::string path) {
     std::lock_guard lock(impl_->mutex);
     impl_->logFile = std::move(path);
@@ -398,6 +463,7 @@ std::vector<StampAnswer> PacService::readStampAnswers(const std::string& text) {
         else if (word == "refusal") answers.push_back(StampAnswer::Refusal);
         else if (word == "no-qrcode") answers.push_back(StampAnswer::SuccessWithoutQrCode);
         else if (word == "drop") answers.push_back(StampAnswer::DropConnection);
+        else if (word == "stamp-drop") answers.push_back(StampAnswer::StampThenDrop);
         else if (word == "nested-entities") answers.push_back(StampAnswer::NestedEntities);
         else throw std::runtime_error("unknown stamp answer: " + word);
     }

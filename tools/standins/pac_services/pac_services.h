@@ -7,10 +7,15 @@
 //     "CONVERT_NATIVE_XML" (full service), "LOOKUP_ISSUED_INTERNAL_ID" (never found here),
 //     "GET_DOCUMENT" (the stamped XML of a UUID this stand-in stamped), "CANCEL_XML".
 // Stamp requests take their answers from a script, in turn (the last one repeated): success,
-// refusal, success without the QR code, a connection closed before the answer, or a hostile
-// answer (a small document of nested entities that would expand to gigabytes). Every request
-// is written down (operation and the account it came with; never a password).
+// refusal, success without the QR code, a connection closed before the answer (with the stamp
+// not made, or made and kept, as a PAC that committed it before the connection dropped), or a
+// hostile answer (a small document of nested entities that would expand to gigabytes). As a
+// real PAC does, a CFDI text it stamped before is answered with the stamp it gave (Solución
+// Factible: status 307, "previously stamped"; MySuite: the same stamp), whatever the script
+// says, unless the script drops the connection. Every request is written down (operation, the
+// account it came with, never a password, and for a stamp the UUID given).
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,7 +23,7 @@
 
 namespace standins {
 
-enum class StampAnswer { Success, Refusal, SuccessWithoutQrCode, DropConnection, NestedEntities };
+enum class StampAnswer { Success, Refusal, SuccessWithoutQrCode, DropConnection, StampThenDrop, NestedEntities };
 
 // One MySuite answer: the fields of its Response ("Identifier/..." go into Identifier, in the
 // order given) and its three data elements, put in as they stand.
@@ -37,7 +42,7 @@ public:
         std::string path;
         std::string operation;  // "timbrar", "cancelar", "TIMBRAR", "GET_DOCUMENT", ...
         std::string account;    // SF: the user; MySuite: "<Requestor> <Entity>"
-        std::string argument;   // the UUID of a cancellation or file request, else ""
+        std::string argument;   // the UUID of a cancellation or file request, or the one a stamp gave, else ""
     };
 
     // With a certificate and key file (PEM) it serves HTTPS, else plain HTTP.
@@ -54,6 +59,9 @@ public:
     std::string address() const;
 
     void setStampAnswers(std::vector<StampAnswer> answers);
+    // Runs on the server's thread when a stamp request has arrived, before it is answered (a test
+    // takes the host database from the host there, say). An empty function ends it.
+    void onStampRequest(std::function<void()> hook);
     // Appends one line per request ("<operation> <account> <argument>") to the file.
     void setLogFile(std::string path);
     std::vector<Request> requests() const;
@@ -62,7 +70,7 @@ public:
     void clearRequests();
 
     // Words separated by blanks or line breaks: "success", "refusal", "no-qrcode", "drop",
-    // "nested-entities".
+    // "stamp-drop", "nested-entities".
     static std::vector<StampAnswer> readStampAnswers(const std::string& text);
 
 private:

@@ -192,14 +192,18 @@ std::shared_ptr<Recordset> Connection::openRecordset(std::string_view sql, Curso
     return core_->query(core_->translate(sql), lock != LockKind::ReadOnly, params);
 }
 
+std::unique_ptr<RowReader> Connection::readRows(std::string_view sql, const std::vector<Variant>& params) {
+    return core_->read(core_->translate(sql), params);
+}
+
 Variant Connection::scalar(std::string_view sql, const std::vector<Variant>& params) {
     auto rs = openRecordset(sql, CursorKind::ForwardOnly, LockKind::ReadOnly, params);
     if (rs->eof() || rs->fieldCount() == 0) return Variant::null();
     return rs->value(std::size_t{0});
 }
 
-int Connection::beginTrans() {
-    core_->beginFrame(true);
+int Connection::beginTrans(TransactionLock lock) {
+    core_->beginFrame(true, lock == TransactionLock::Write);
     return core_->userLevel();
 }
 
@@ -211,7 +215,7 @@ bool Connection::hasTable(std::string_view name) const { return core_->hasTable(
 
 // ---- Transaction ----
 
-Transaction::Transaction(Connection& c) : conn_(&c) { conn_->beginTrans(); }
+Transaction::Transaction(Connection& c, TransactionLock lock) : conn_(&c) { conn_->beginTrans(lock); }
 
 Transaction::~Transaction() {
     if (!open_) return;

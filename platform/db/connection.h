@@ -16,6 +16,7 @@
 #include "platform/automation/object.h"
 #include "platform/automation/variant.h"
 #include "platform/db/recordset.h"
+#include "platform/db/row_reader.h"
 
 namespace db {
 
@@ -38,6 +39,16 @@ struct ConnectionDescription {
     static ConnectionDescription file(std::string path);
     bool isSQLite() const;
     bool isOdbc() const;
+};
+
+// When a transaction takes the database's write lock.
+enum class TransactionLock {
+    Deferred,  // at its first write, as the engine does by default
+    // At its start: a second such transaction on the same database, from any connection or
+    // process, waits until the first ends (SQLite: up to the busy time-out, then fails), so
+    // what one reads before writing cannot be changed by another before it commits. Inside an
+    // open transaction it is a savepoint of that one, under that one's locks.
+    Write,
 };
 
 class Connection : public automation::Object {
@@ -69,11 +80,15 @@ public:
     std::shared_ptr<Recordset> openRecordset(std::string_view sql, CursorKind cursor = CursorKind::ForwardOnly,
                                              LockKind lock = LockKind::ReadOnly,
                                              const std::vector<automation::Variant>& params = {});
+    // The rows of a query, read one at a time (row_reader.h): for a single walk of a large result.
+    std::unique_ptr<RowReader> readRows(std::string_view sql, const std::vector<automation::Variant>& params = {});
     // The first column of the first row; Null when there is no row.
     automation::Variant scalar(std::string_view sql, const std::vector<automation::Variant>& params = {});
 
-    // Transactions nest through savepoints; the level is the number of open ones.
-    int beginTrans();
+    // Transactions nest through savepoints; the level is the number of open ones. A transaction
+    // begun with TransactionLock::Write outside any other holds the database's write lock from
+    // its start (see TransactionLock).
+    int beginTrans(TransactionLock lock = TransactionLock::Deferred);
     void commitTrans();
     void rollbackTrans();
     int transactionLevel() const;
@@ -94,7 +109,7 @@ using ConnectionRef = std::shared_ptr<Connection>;
 // Begins a transaction on construction; rolls it back on destruction unless committed.
 class Transaction {
 public:
-    explicit Transaction(Connection&);
+    explicit Transaction(Connection&, TransactionLock lock = TransactionLock::Deferred);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

@@ -51,6 +51,7 @@ public:
     void script(std::string_view sqliteSql) override;
     std::shared_ptr<Recordset> query(std::string_view sqliteSql, bool updatable,
                                      const std::vector<automation::Variant>& params) override;
+    std::unique_ptr<RowReader> read(std::string_view sqliteSql, const std::vector<automation::Variant>& params) override;
 
     std::optional<std::vector<ColumnInfo>> tableColumns(std::string_view table) override;
     bool hasTable(std::string_view name) override;
@@ -65,12 +66,13 @@ protected:
     std::string rowIdentity(const std::string&) override { return "_rowid_"; }
     void closeEngine() noexcept override;
     bool transactionEnded() override { return sqlite3_get_autocommit(handle()) != 0; }
-    void openSavepoint(int id, bool outermost) override;
+    void openSavepoint(int id, bool outermost, bool writeLock) override;
     void releaseSavepoint(int id, bool outermost) override;
     void rollbackSavepoint(int id, bool outermost) override;
 
 private:
     sqlite3* db_;
+    bool immediate_ = false;  // the open transaction was begun IMMEDIATE, not by a savepoint
 };
 
 }  // namespace db

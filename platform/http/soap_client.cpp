@@ -47,7 +47,7 @@ std::string faultWords(const xml::Node& fault, std::string& code) {
 
 // The fault of an answer text, or a null node when the text is no SOAP envelope holding one.
 xml::Node faultIn(xml::Document& doc, std::string_view text) {
-    if (text.empty() || !doc.loadXML(text)) return {};
+    if (text.empty() || !doc.loadXML(text, {.fromNetwork = true})) return {};
     doc.setSelectionLanguage(xml::SelectionLanguage::XPath);
     doc.addSelectionNamespace("s11", Soap11);
     doc.addSelectionNamespace("s12", Soap12);
@@ -175,9 +175,9 @@ SoapResult SoapClient::call(const std::string& operationName, const std::vector<
     const std::string httpFailure = response.failure();
     SoapResult result;
     result.status_ = response.status;
-    if (!result.document_.loadXML(response.text())) {
+    if (!result.document_.loadXML(response.text(), {.fromNetwork = true})) {
         if (response.status >= 400) fail(httpFailure);
-        fail("The answer of the service is not XML: " + result.document_.parseError().describe());
+        fail("The answer of the service cannot be read: " + result.document_.parseError().describe());
     }
     result.document_.setSelectionLanguage(xml::SelectionLanguage::XPath);
     result.document_.addSelectionNamespace("s11", Soap11);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/connection.h"
+#include "tests/operations/standin/central_services.h"
 #include "tests/support/driver_fixture.h"
 
 #include <cstdlib>
@@ -71,11 +72,15 @@ TEST_F(OperationsDriver, OperationsAndPublicClassesAreReachedByName) {
         EXPECT_NE(run(std::string(record) + " Key").status, 0) << record;
 }
 
+std::string corpusFile(const std::string& name) {
+    std::ifstream in(std::string(ADDIN_SOURCE_DIR) + "/fuzz/corpus/xml_document/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 // A service description built of nested entities (a few hundred bytes that expand into
-// gigabytes) is refused by the parser's own guard, not expanded.
+// gigabytes) is refused for its document type declaration before it is parsed.
 TEST_F(OperationsDriver, NestedEntityServiceDescriptionIsRefused) {
-    std::ifstream in(std::string(ADDIN_SOURCE_DIR) + "/fuzz/corpus/xml_document/nested_entities.xml", std::ios::binary);
-    const std::string description((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string description = corpusFile("nested_entities.xml");
     ASSERT_FALSE(description.empty());
     httplib::Server server;
     const auto answer = [&](const httplib::Request&, httplib::Response& response) {
@@ -93,7 +98,31 @@ TEST_F(OperationsDriver, NestedEntityServiceDescriptionIsRefused) {
     server.stop();
     serving.join();
     EXPECT_NE(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("entity reference loop"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("has a document type declaration"), std::string::npos) << r.out;
+}
+
+// The central bank's answer of 106 kB whose one entity is referenced 2,000 times (it would
+// expand to 200 MB, and more at every read) is refused before it is parsed: no rate, and the
+// message says why.
+TEST_F(OperationsDriver, AnAnswerOfOneEntityManyTimesIsRefused) {
+    opstest::CentralServices services;
+    services.setRatesBody(corpusFile("single_entity_answer.xml"));
+    services.start();
+    ::setenv("ADDIN_ORRICK_CENTRALBANKHOST", services.host().c_str(), 1);
+    const auto r = run("--db " + database() + " Orrick.clsMain GetRateDiarioOficial USD");
+    ::unsetenv("ADDIN_ORRICK_CENTRALBANKHOST");
+    EXPECT_EQ(services.rateCalls(), 1);
+    EXPECT_NE(r.status, 0) << r.out.substr(0, 500);
+    EXPECT_NE(r.out.find("The answer of the service cannot be read: The document has a document type declaration"),
+              std::string::npos)
+        << r.out.substr(0, 500);
+    EXPECT_LT(r.out.size(), 1000u);
+
+    // The same service answering as it should gives its rate.
+    services.setRatesBody("");
+    ::setenv("ADDIN_ORRICK_CENTRALBANKHOST", services.host().c_str(), 1);
+    EXPECT_EQ(onDatabase("Orrick.clsMain GetRateDiarioOficial USD"), "17.4572\nRefreshGrid=False\n");
+    ::unsetenv("ADDIN_ORRICK_CENTRALBANKHOST");
 }
 
 TEST_F(OperationsDriver, APaymentIsBookedWholeOrNotAtAll) {
@@ -112,8 +141,8 @@ TEST_F(OperationsDriver, APaymentIsBookedWholeOrNotAtAll) {
     // A euro invoice, and no rate for the euro: nothing is booked and the currency is named.
     EXPECT_EQ(pay("6101", "580"),
               "FORM frmInvoicePayment | Pago de factura | modal\n"
-              "MSGBOX Pago de factura | information | La moneda \"EUR\" no tiene tipo de cambio en el catálogo de "
-              "monedas; no se registró el pago.\nRefreshGrid=False\n");
+              "MSGBOX Pago de factura | information | La moneda \"EUR\" de la factura no tiene tipo de cambio en el "
+              "catálogo de monedas; no se registró el pago.\nRefreshGrid=False\n");
     EXPECT_EQ(value("SELECT Count(*) FROM tvBank WHERE InvoiceID = 6101"), automation::Variant(0));
     EXPECT_EQ(value("SELECT Balance FROM tvInvoices WHERE InvoiceID = 6101"), automation::Variant(580.0));
 
@@ -122,6 +151,41 @@ TEST_F(OperationsDriver, APaymentIsBookedWholeOrNotAtAll) {
     EXPECT_EQ(value("SELECT Count(*) FROM tvCreditNotes"), automation::Variant(1));
     EXPECT_EQ(value("SELECT Count(*) FROM tvBank WHERE ActionID = 3 AND CreditNoteID IS NOT NULL"),
               automation::Variant(1));
+}
+
+// The selection goes through the one check: "6000.6" is not invoice 6001.
+TEST_F(OperationsDriver, APaymentOfASelectionThatIsNotOneWholeNumberIsRefused) {
+    EXPECT_EQ(pay("6000.6", "1195"),
+              "MSGBOX Pago de factura | information | La selección de registros no es válida: \"6000.6\". Debe ser "
+              "una lista de números enteros separados por comas.\nRefreshGrid=False\n");
+    EXPECT_EQ(value("SELECT Count(*) FROM tvBank WHERE InvoiceID = 6001 OR CreditNoteID IS NOT NULL"),
+              automation::Variant(0));
+}
+
+// An invoice, a bank account or a base-currency setting without a currency is named as what
+// lacks it.
+TEST_F(OperationsDriver, AMissingCurrencyIsNamedByWhatLacksIt) {
+    db::Connection::openFile(database())->execute("UPDATE tvBankAccounts SET Currency = Null WHERE AccountID = 6001");
+    EXPECT_EQ(pay("6001", "1195"),
+              "FORM frmInvoicePayment | Pago de factura | modal\n"
+              "MSGBOX Pago de factura | information | La cuenta bancaria no tiene moneda; no se registró el pago.\n"
+              "RefreshGrid=False\n");
+    db::Connection::openFile(database())->execute("DELETE FROM engParameters WHERE [Key] = 'Currency'");
+    EXPECT_EQ(pay("6001", "1195"),
+              "FORM frmInvoicePayment | Pago de factura | modal\n"
+              "MSGBOX Pago de factura | information | No está configurada la moneda base (parámetro \"Currency\"); "
+              "no se registró el pago.\nRefreshGrid=False\n");
+    EXPECT_EQ(value("SELECT Count(*) FROM tvBank WHERE InvoiceID = 6001"), automation::Variant(0));
+}
+
+// A price change that changes no price says so.
+TEST_F(OperationsDriver, APriceChangeThatChangesNothingSaysSo) {
+    EXPECT_EQ(onDatabase("--set 'AllIDs=6001' --fill frmProductPriceChange.txtPricePerc=100 "
+                         "--press frmProductPriceChange.cmdOK Orrick.clsMain ExecuteFunction ProductPriceChange"),
+              "FORM frmProductPriceChange | Cambio masivo de precios | modal\n"
+              "MSGBOX Cambio masivo de precios | information | No cambió ningún precio.\\n1 producto quedó sin "
+              "cambio:\\nCuaderno profesional (el precio queda igual)\nRefreshGrid=True\n");
+    EXPECT_EQ(value("SELECT CostPrice FROM tvStock WHERE StockID = 6001"), automation::Variant(12.5));
 }
 
 }  // namespace

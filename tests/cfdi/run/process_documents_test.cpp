@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "cfdi/model/operations.h"
 #include "cfdi/operations.h"
 #include "cfdi/pac/mysuite/client.h"
+#include "cfdi/pac/stamp_journal.h"
 #include "cfdi/pac/stamping.h"
 #include "cfdi/run/operations.h"
 #include "cfdi/run/pac_clients.h"
@@ -166,6 +168,20 @@ TEST_F(RunTest, ACancellationWhoseAccountCannotBeLoadedSendsNothing) {
     EXPECT_NE(shown()[0].text.find("No se pudo obtener la cuenta de MySuite"), std::string::npos) << shown()[0].text;
     EXPECT_NE(shown()[1].text.find("No se pudo obtener la cuenta de Solución Factible"), std::string::npos);
     EXPECT_EQ(shown()[2].text, "Reporte de proceso:\r\n\r\nDocumentos con Error: 2\r\n");
+}
+
+// A document with a record of an earlier request goes back to the PAC that request went to,
+// with that PAC's account, and no lookup comes first; the run's own PAC stamps the others.
+TEST_F(RunTest, AnEarlierRequestGoesBackToItsPac) {
+    auto pending = add(1, 0);
+    pending->DocumentTypeID = 5;
+    cfdi::pac::recordStampRequest(*pending, 1, "<cfdi:Comprobante/>");
+    add(2, 0)->DocumentTypeID = 5;
+    answers = {{"MySuiteTimbrar:1", 1}, {"SFTimbrar:2", 1}};
+    EXPECT_TRUE(run());
+    EXPECT_EQ(steps, (Steps{"connect", "account:1", "MySuiteTimbrar:1", "save:1", "files:1", "report:1", "SFTimbrar:2",
+                            "save:2", "files:2", "report:2"}));
+    std::filesystem::remove(cfdi::pac::stampRecordFile(*pending));
 }
 
 // The report counts a stamp only once it is in the database: a stamp that waits in its record

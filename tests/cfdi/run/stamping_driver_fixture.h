@@ -84,10 +84,12 @@ protected:
     }
 
     void SetUp() override {
-        sf_->clearRequests();
-        sf_->setStampAnswers({StampAnswer::Success});
-        mySuite_->clearRequests();
-        mySuite_->setStampAnswers({StampAnswer::Success});
+        for (PacService* pac : {sf_.get(), mySuite_.get()}) {
+            pac->clearRequests();
+            pac->setStampAnswers({StampAnswer::Success});
+            pac->onStampRequest({});
+        }
+        accounts_->failSettingsFrom(0, 0);
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         documents_ = folder() / (name + "-cfd");
         stdfs::remove_all(documents_);

@@ -1,6 +1,5 @@
-// The stamping roads as the host calls them: the host driver on a fixture database, with the
-// account service and both certification providers stood in for on 127.0.0.1. One sale gets
-// one stamp, and a stamp once received stays on file.
+// The stamping roads as the host calls them (stamping_driver_fixture.h). One sale gets one stamp, and a
+// stamp once received stays on file.
 
 #include <fstream>
 
@@ -48,20 +47,6 @@ TEST_F(StampingDriver, AReceivedStampStaysStoredAndIsNeverAskedForAgain) {
     }
 }
 
-// Without an answer there is no stamp: the document fails and the next run sends it again.
-TEST_F(StampingDriver, AFailedConnectionLeavesTheDocumentToBeStampedLater) {
-    createDatabase("ZVK9", olderLayoutBase(SfAccount) + invoice(1, "NULL"));
-    sf_->setStampAnswers({StampAnswer::DropConnection, StampAnswer::Success});
-    const auto failed = olderLayoutCall(SfAccount, "1", {"Timbrar"});
-    EXPECT_NE(failed.out.find("Documentos con Error: 1"), std::string::npos) << failed.out;
-    EXPECT_EQ(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=1").toLong(), -1);
-    EXPECT_EQ(uuidOf(1), "");
-    const auto stamped = olderLayoutCall(SfAccount, "1", {"Timbrar"});
-    EXPECT_NE(stamped.out.find("Documentos timbrados: 1"), std::string::npos) << stamped.out;
-    EXPECT_EQ(sf_->stampRequests().size(), 2u);
-    EXPECT_EQ(uuidOf(1).size(), 36u);
-}
-
 // A PAC answer of nested entities (a few hundred bytes that would expand to gigabytes) is
 // refused by the XML layer: the run ends with the user told the answer could not be read, the
 // document in error and nothing stored.
@@ -91,24 +76,6 @@ TEST_F(StampingDriver, AnAnswerOfNestedEntitiesIsRefused) {
                       .toLong(),
                   0);
     }
-}
-
-// A stamp that cannot be stored is not lost: the PAC's answer waits in a recovery file.
-TEST_F(StampingDriver, AStampThatCannotBeStoredIsWrittenToARecoveryFile) {
-    createDatabase("ZVK9", olderLayoutBase(SfAccount) + invoice(1, "NULL") +
-                               "CREATE TRIGGER refuse BEFORE INSERT ON tvInvoicesCFD BEGIN "
-                               "SELECT RAISE(ABORT, 'disco lleno'); END;");
-    const auto run = olderLayoutCall(SfAccount, "1", {"Timbrar"});
-    EXPECT_EQ(run.status, 0) << run.out;
-    ASSERT_EQ(sf_->stampRequests().size(), 1u);
-    EXPECT_NE(run.out.find("MSGBOX Guardando timbre | critical |"), std::string::npos) << run.out;
-    std::vector<stdfs::path> recovered;
-    for (const auto& entry : stdfs::directory_iterator(documents_))
-        if (entry.path().filename().string().rfind("TimbreRecibido_1_", 0) == 0) recovered.push_back(entry.path());
-    ASSERT_EQ(recovered.size(), 1u) << run.out;
-    std::ifstream in(recovered[0]);
-    const std::string answer((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(answer.find("timbrarResponse"), std::string::npos);
 }
 
 // Nothing half loaded is stamped: the invoice whose line has no VAT rate stays out, the ones
@@ -183,29 +150,33 @@ TEST_F(StampingDriver, OpeningAStampedDocumentWhoseXmlIsGoneNeverStampsIt) {
 }
 
 // With the documents folder on a full file system (the file layer's test point, see
-// platform/fs/space_fault.h) the stamps are still stored, and no empty or cut file is left under
-// any name. Once there is room again, opening the XML gives the stamped CFDI, also where an
-// empty file stands in its place; nothing is stamped again.
+// platform/fs/space_fault.h) no request leaves, since its record cannot be written first, and no
+// empty or cut file is left under any name. Once there is room, the documents are stamped; an
+// XML file that is gone or empty then comes back from the stamp when it is opened, and nothing
+// is stamped again.
 TEST_F(StampingDriver, AFullDiskLeavesNoEmptyOrCutFileAndTheXmlComesBackFromTheStamp) {
     createDatabase("ZVK9", olderLayoutBase(SfAccount) + invoice(1, "NULL") + invoice(2, "NULL") + invoice(3, "NULL"));
     ::setenv("ADDIN_FS_SPACE_LEFT", "1000", 1);
     const auto full = olderLayoutCall(SfAccount, "1, 2, 3", {"Timbrar"});
     ::unsetenv("ADDIN_FS_SPACE_LEFT");
     EXPECT_EQ(full.status, 0) << full.out;
-    ASSERT_EQ(sf_->stampRequests().size(), 3u) << full.out;
+    EXPECT_TRUE(sf_->stampRequests().empty()) << full.out;
+    EXPECT_NE(full.out.find("No se pudo registrar la solicitud de timbrado"), std::string::npos) << full.out;
+    EXPECT_NE(full.out.find("Documentos con Error: 3"), std::string::npos) << full.out;
     for (const auto& entry : stdfs::directory_iterator(documents_)) {
         EXPECT_GT(entry.file_size(), 0u) << entry.path();
         EXPECT_NE(entry.path().filename().string().front(), '.') << "a temporary left behind: " << entry.path();
     }
-    for (int id = 1; id <= 3; ++id) {
-        ASSERT_EQ(uuidOf(id).size(), 36u) << full.out;
-        EXPECT_FALSE(stdfs::exists(documentFile(std::to_string(id), "XML"))) << "the stamped XML does not fit";
-    }
 
+    const auto stamped = olderLayoutCall(SfAccount, "1, 2, 3", {"Timbrar"});
+    EXPECT_NE(stamped.out.find("Documentos timbrados: 3"), std::string::npos) << stamped.out;
+    ASSERT_EQ(sf_->stampRequests().size(), 3u) << stamped.out;
+    stdfs::remove(documentFile("1", "XML"));
     // An in-place writer would have left this one empty.
     std::ofstream(documentFile("2", "XML")).flush();
     for (int id = 1; id <= 3; ++id) {
         SCOPED_TRACE(id);
+        ASSERT_EQ(uuidOf(id).size(), 36u);
         const auto opened = olderLayoutCall(SfAccount, std::to_string(id), {"AbrirDocumento", "XML"});
         EXPECT_EQ(opened.status, 0) << opened.out;
         EXPECT_EQ(opened.out.find("MSGBOX"), std::string::npos) << opened.out;

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <stdexcept>
 
 #include "platform/ui/answer_queue.h"
 #include "platform/ui/desktop/boxes.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/desktop/form_window.h"
 #include "platform/ui/desktop/widget_driver.h"
 #include "platform/ui/names.h"
+#include "platform/ui/scripted_ui.h"
 #include "platform/ui/transcript.h"
 
 namespace addin {
@@ -55,9 +57,14 @@ private:
 
 struct GuiSession::State {
     explicit State(const Options& options)
-        : desktop(std::make_shared<desktop::DesktopUi>()), answers(options.answers), steps(options.formSteps),
+        : clock(options.interactive ? std::shared_ptr<ui::Clock>(std::make_shared<ui::SteadyClock>())
+                                    : std::make_shared<ui::ManualClock>()),
+          desktop(std::make_shared<desktop::DesktopUi>(clock)), answers(options.answers), steps(options.formSteps),
           interactive(options.interactive) {}
 
+    // Nobody waits in front of an unattended run: its timers are made due at once, as in the
+    // scripted mode.
+    std::shared_ptr<ui::Clock> clock;
     std::shared_ptr<desktop::DesktopUi> desktop;
     ui::AnswerQueue answers;
     std::vector<FormStep> steps;
@@ -73,8 +80,18 @@ struct GuiSession::State {
             desktop::fill(window, step.control, *step.value);
             desktop->screenshot(window, form.name());
         }
-        // Nobody is there to close it: the scripted mode's rule.
-        if (!interactive && window.modal() && window.isVisible()) desktop::closeBox(window);
+        if (interactive || !window.modal()) return;
+        // Nobody is there to close it: the scripted mode's rule. What is still open waits on its
+        // timers, then goes through its close box.
+        for (int round = 0; round < ui::ScriptedUi::MaxTimerRounds && window.isVisible(); ++round) {
+            const auto due = ui::nextTimerDue(&form);
+            if (!due) break;
+            clock->waitUntil(*due);
+            desktop->doEvents();
+        }
+        if (window.isVisible()) desktop::closeBox(window);
+        if (window.isVisible())
+            throw std::logic_error("modal form " + form.name() + " stays open: its steps do not end it and it refuses to close");
     }
 
     // With --interactive, a box the queue says nothing about is the person's.

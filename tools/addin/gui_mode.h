@@ -2,9 +2,10 @@
 // The driver's --gui mode: the desktop presenter for the process, its windows driven as the
 // scripted mode drives its forms. Each window's --fill and --press steps go in through its real
 // widgets when it appears (a picture after each fill with --screenshots), boxes are answered from
-// the --answer queue by their buttons, a modal window the steps leave open is closed through its
-// close box, and every box and window is printed as the scripted mode prints it. With
-// --interactive as well, what the queue and the steps leave is left to the person at the display.
+// the --answer queue by their buttons, a modal window the steps leave open waits on its timers
+// (made due at once on a manual clock) and is then closed through its close box, and every box
+// and window is printed as the scripted mode prints it. With --interactive as well, time is the
+// real clock's, and what the queue and the steps leave is left to the person at the display.
 
 #include <memory>
 #include <ostream>

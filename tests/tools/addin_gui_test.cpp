@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,21 +11,13 @@
 #include "platform/db/connection.h"
 #include "tests/platform/ui/desktop/x_display.h"
 #include "tests/support/driver_fixture.h"
+#include "tests/tools/command_output.h"
 
 namespace {
 
 namespace stdfs = std::filesystem;
 
-// What a shell command prints.
-std::string output(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return out;
-    std::array<char, 4096> buffer{};
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
-    ::pclose(pipe);
-    return out;
-}
+using tools_test::commandOutput;
 
 // Every row of the table as text, without the columns that hold the moment of the run.
 std::vector<std::string> rows(const std::string& database, const std::string& table) {
@@ -98,7 +88,7 @@ TEST_F(GuiDriver, ThePictureOfAWindowReadsInTheWindowsOwnWords) {
     ASSERT_EQ(r.status, 0) << r.out;
     const auto picture = pictures() / "frmInvoicePayment-04.png";
     ASSERT_TRUE(stdfs::exists(picture));
-    const std::string read = output("tesseract " + driver_support::quote(picture.string()) + " stdout 2>/dev/null");
+    const std::string read = commandOutput("tesseract " + driver_support::quote(picture.string()) + " stdout 2>/dev/null");
     for (const char* words : {"Pago de factura", "Monto cobrado", "Cuenta", "Fecha", "Aceptar", "Cancelar", "135",
                               "Cuenta de cheques demo", "10/12/2026"})
         EXPECT_NE(read.find(words), std::string::npos) << words << " not read in:\n" << read;
@@ -111,7 +101,7 @@ TEST_F(GuiDriver, WithoutADisplayTheGuiModeSaysSo) {
     const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
                                 driver_support::quote(driver_support::driverPath()) + " --gui --db " + onDesktop() +
                                 " Orrick.clsMain Hello 2>&1; echo \"exit $?\"";
-    EXPECT_EQ(output(command), "ERROR: there is no display to show windows on (DISPLAY is not set)\nexit 1\n");
+    EXPECT_EQ(commandOutput(command), "ERROR: there is no display to show windows on (DISPLAY is not set)\nexit 1\n");
 }
 
 }  // namespace

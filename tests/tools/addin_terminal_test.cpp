@@ -3,11 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <string>
 
 #include "tests/support/driver_fixture.h"
+#include "tests/tools/command_output.h"
 
 namespace {
 
@@ -30,13 +29,7 @@ protected:
         const std::string driver = driver_support::quote(driver_support::driverPath()) + " --interactive " + arguments;
         const std::string command = "printf %s " + driver_support::quote(typed) + " | script -qec " +
                                     driver_support::quote(driver) + " /dev/null 2>&1";
-        std::string out;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe) return out;
-        std::array<char, 4096> buffer{};
-        while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
-        ::pclose(pipe);
-        return out;
+        return tools_test::commandOutput(command);
     }
 };
 

@@ -243,45 +243,37 @@ void DesktopUi::tick() {
     removeClosedWindows();
 }
 
-Answer DesktopUi::showMessage(const Message& message) {
+int DesktopUi::runBox(QDialog& box, const std::string& name, const std::function<void()>& hook) {
     requireWindowThread();
     Depth depth(depth_);
-    auto box = makeMessageBox(message, topWindow());
-    box->setFont(font_);
-    box->setLocale(locale_);
+    box.setFont(font_);
+    box.setLocale(locale_);
     std::exception_ptr hookFailed;
-    QTimer::singleShot(0, box.get(), [&, target = box.get()] {
+    QTimer::singleShot(0, &box, [&] {
         try {
-            screenshot(*target, "MessageBox");
-            if (messageHook_) messageHook_(*target, message);
+            screenshot(box, name);
+            if (hook) hook();
         } catch (...) {
             hookFailed = std::current_exception();
-            target->reject();
+            box.reject();
         }
     });
-    box->exec();
+    const int result = box.exec();
     if (hookFailed) std::rethrow_exception(hookFailed);
+    return result;
+}
+
+Answer DesktopUi::showMessage(const Message& message) {
+    auto box = makeMessageBox(message, topWindow());
+    runBox(*box, "MessageBox", messageHook_ ? std::function<void()>([&] { messageHook_(*box, message); }) : nullptr);
     return answerOf(*box, message);
 }
 
 std::optional<std::string> DesktopUi::askInput(const InputRequest& request) {
-    requireWindowThread();
-    Depth depth(depth_);
     auto box = makeInputBox(request, topWindow());
-    box->setFont(font_);
-    box->setLocale(locale_);
-    std::exception_ptr hookFailed;
-    QTimer::singleShot(0, box.get(), [&, target = box.get()] {
-        try {
-            screenshot(*target, "InputBox");
-            if (inputHook_) inputHook_(*target, request);
-        } catch (...) {
-            hookFailed = std::current_exception();
-            target->reject();
-        }
-    });
-    const bool accepted = box->exec() == QDialog::Accepted;
-    if (hookFailed) std::rethrow_exception(hookFailed);
+    const bool accepted =
+        runBox(*box, "InputBox", inputHook_ ? std::function<void()>([&] { inputHook_(*box, request); }) : nullptr) ==
+        QDialog::Accepted;
     if (!accepted) return std::nullopt;
     return box->textValue().toStdString();
 }

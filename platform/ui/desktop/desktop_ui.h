@@ -28,6 +28,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/ui.h"
 
+class QDialog;
 class QEventLoop;
 class QInputDialog;
 class QMessageBox;
@@ -88,6 +89,8 @@ public:
 
 private:
     FormWindow& present(Form& form, bool modal);
+    // Shows a box in its own loop, its picture taken and the hook run once it has appeared.
+    int runBox(QDialog& box, const std::string& name, const std::function<void()>& hook);
     void appeared(FormWindow& window);
     void refreshAll();
     void tick();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCursor>
 #include <QDateEdit>
 #include <QImage>
@@ -293,13 +294,57 @@ TEST_F(DesktopTest, MessageBoxesAndInputBoxesSpeakSpanish) {
     EXPECT_EQ(ui::inputBox("Email cliente", "Envío", "viejo@example.com"), std::nullopt);
 }
 
+class ChoicesForm : public ui::Form {
+public:
+    ChoicesForm() : Form("frmChoices") {}
+    int clicks = 0;
+
+protected:
+    void createControls() override {
+        setCaption("Opciones");
+        auto& all = add<ui::CheckBox>("chkAll");
+        all.setCaption("&Todos los clientes");
+        all.onClick = [this] { ++clicks; };
+        add<ui::Label>("Label1").setCaption("Moneda");
+        auto& currency = add<ui::ComboBox>("cboCurrency");
+        currency.addItem("Pesos", std::int32_t{1});
+        currency.addItem("Dólares", std::int32_t{2});
+        auto& ok = add<ui::Button>("cmdOK");
+        ok.setCaption("&Aceptar");
+        ok.onClick = [this] { hide(); };
+    }
+};
+
+TEST_F(DesktopTest, ACheckBoxAndAListTakeWhatThePersonChoosesAndShowWhatTheCodeSets) {
+    auto form = std::make_shared<ChoicesForm>();
+    whenShown([&](ui::Form&, FormWindow& window) {
+        auto* all = widget<QCheckBox>(window, "chkAll");
+        EXPECT_EQ(all->text().toStdString(), "&Todos los clientes");
+        desktop::fill(window, "chkAll", "1");
+        desktop::fill(window, "cboCurrency", "Dólares");
+        EXPECT_TRUE(form->checkBox("chkAll").checked());
+        EXPECT_EQ(form->clicks, 1);
+        EXPECT_EQ(form->comboBox("cboCurrency").selectedData().toLong(), 2);
+        // The form's code clears it: the window shows that.
+        form->checkBox("chkAll").setChecked(false);
+        ui::doEvents();
+        EXPECT_FALSE(all->isChecked());
+        EXPECT_THROW(desktop::fill(window, "cboCurrency", "Euros"), std::invalid_argument);
+        EXPECT_THROW(desktop::fill(window, "lblNobody", "1"), std::invalid_argument);
+        desktop::press(window, "cmdOK");
+    });
+    form->show(ui::Modality::Modal);
+    EXPECT_EQ(form->clicks, 2);
+    EXPECT_FALSE(form->isVisible());
+}
+
 class DesignedForm : public ui::Form {
 public:
     DesignedForm() : Form("frmDesigned") {}
 
 protected:
     void createControls() override {
-        setCaption("Dise\xC3\xB1o");
+        setCaption("Diseño");
         resize(4875, 1875);
         auto& close = add<ui::Button>("cmdClose");
         close.setCaption("&Cerrar");
@@ -308,7 +353,7 @@ protected:
         close.setWidth(1365);
         close.setHeight(345);
         close.onClick = [this] { unload(); };
-        add<ui::Label>("lblNote").setCaption("Sin lugar en el dise\xC3\xB1o");
+        add<ui::Label>("lblNote").setCaption("Sin lugar en el diseño");
     }
 };
 

@@ -11,12 +11,13 @@
 #include "cfdi/model/document.h"
 #include "cfdi/model/operations.h"
 #include "cfdi/run/operations.h"
-#include "cfdi/run/pac_dispatch.h"
+#include "cfdi/pushed_message.h"
+#include "cfdi/run/pac_clients.h"
 #include "cfdi/run/process_documents.h"
-#include "cfdi/run/pushed_message.h"
-#include "cfdi/run/status_window.h"
+#include "cfdi/status_window.h"
 #include "cfdi/thread_state.h"
 #include "tests/cfdi/cfdi_fixture.h"
+#include "tests/cfdi/run/fake_pac_client.h"
 #include "tests/platform/ui/desktop/desktop_fixture.h"
 
 namespace {
@@ -34,7 +35,7 @@ protected:
     }
     void TearDown() override {
         if (desktop) {
-            cfdi::run::unloadStatusWindow();
+            cfdi::unloadStatusWindow();
             uninstall();
         }
         SellaroTest::TearDown();
@@ -43,13 +44,13 @@ protected:
 
 TEST_F(SellaroWindows, EachWindowOpensWithItsCaptionAndItsControlsCaptions) {
     checkWindow({[] {
-                            auto window = cfdi::run::statusWindow();
+                            auto window = cfdi::statusWindow();
                             window->label("lblStatusDocuments").setCaption("Contactando al servidor de CFDI...");
                             return window;
                         },
                         false, "Generación de CFDI", {"Contactando al servidor de CFDI...", "Cancelar"}});
     checkWindow({[] {
-                            auto window = std::make_shared<cfdi::run::FrmCFDMessage>();
+                            auto window = std::make_shared<cfdi::FrmCFDMessage>();
                             window->title = "Aviso";
                             window->body = "Su certificado vence el 31 de diciembre";
                             window->responseOptions = "Renovar,R;Más tarde";
@@ -69,21 +70,23 @@ TEST_F(SellaroWindows, TheProgressWindowsCancelStopsTheRunAfterTheDocumentUnderW
     });
     cfdi::model::provideDocumentOperation("SetDocumentStatus", [](Document&, automation::Args&) { return Variant(); });
     cfdi::run::runServices().connectToCFDIServer = [](std::int16_t& pac) {
-        cfdi::run::showStatusWindow("Contactando al servidor de CFDI...");
+        cfdi::showStatusWindow("Contactando al servidor de CFDI...");
         pac = 2;
         cfdi::serviceAccount().pac = 2;
         return true;
     };
     cfdi::run::runServices().afterProcessOpenAndMail = [](Document&) {};
-    cfdi::run::pacClients().sfTimbrar = [&](Document& d) {
+    auto sf = std::make_shared<runtest::FakePacClient>();
+    cfdi::run::setPacClient(2, sf);
+    sf->stampWith = [&](Document& d) {
         steps.push_back("stamp:" + std::to_string(d.DocumentID));
         if (d.DocumentID == 2) {
             // The person clicks Cancelar while the second document is being stamped.
-            auto* cancel = static_cast<QPushButton*>(desktop->windowOf(*cfdi::run::statusWindow())->widget("cmdCancel"));
+            auto* cancel = static_cast<QPushButton*>(desktop->windowOf(*cfdi::statusWindow())->widget("cmdCancel"));
             QTimer::singleShot(0, cancel, [cancel] { cancel->click(); });
         }
         // As a PAC client does, it shows its step and yields, which lets the click through.
-        cfdi::run::setProcessText("Timbrando el documento");
+        cfdi::setProcessText("Timbrando el documento");
         ui::doEvents();
         return std::int16_t{1};
     };
@@ -97,7 +100,7 @@ TEST_F(SellaroWindows, TheProgressWindowsCancelStopsTheRunAfterTheDocumentUnderW
 
     EXPECT_FALSE(cfdi::run::processDocuments(documents));
     EXPECT_EQ(steps, (std::vector<std::string>{"stamp:1", "save:1", "stamp:2", "save:2"}));
-    EXPECT_FALSE(cfdi::run::statusWindowLoaded());
+    EXPECT_FALSE(cfdi::statusWindowLoaded());
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     cfdi::run::resetPacClients();
     cfdi::run::resetRunServices();

@@ -147,6 +147,7 @@ void DesktopUi::appeared(FormWindow& window) {
         unsettled_.erase(std::remove(unsettled_.begin(), unsettled_.end(), target), unsettled_.end());
         Form* form = target->form();
         if (!form || !target->isVisible()) return;
+        Depth depth(depth_);  // the hook may close the window: it stays until the hook is done
         try {
             screenshot(*target, target->formName());
             if (windowHook_) windowHook_(*form, *target);
@@ -287,6 +288,7 @@ void DesktopUi::runModal(Form& form) {
     modalStack_.pop_back();
     window.setLoop(nullptr);
     window.hide();
+    window.detach();  // the caller may destroy the form now
     const auto error = window.takeError();
     removeClosedWindows();
     if (error) std::rethrow_exception(error);

@@ -42,7 +42,7 @@ FormWindow::FormWindow(DesktopUi& ui, Form& form, bool modal)
 FormWindow::~FormWindow() = default;
 
 Form* FormWindow::form() const {
-    if (shared_) return owner_.expired() ? nullptr : form_;
+    if (shared_ && owner_.expired()) return nullptr;
     return form_;
 }
 

@@ -27,8 +27,10 @@ public:
     FormWindow(DesktopUi& ui, Form& form, bool modal);
     ~FormWindow() override;
 
-    // The form, while it exists.
+    // The form, while it exists and the window shows it.
     Form* form() const;
+    // The window is done with the form (its modal display has ended): it forgets it.
+    void detach() { form_ = nullptr; }
     const std::string& formName() const { return formName_; }
     bool modal() const { return modal_; }
     // Whether this window shows this form as it is loaded now (the same controls).

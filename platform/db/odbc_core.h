@@ -50,13 +50,14 @@ protected:
     std::string rowIdentity(const std::string& table) override;
     void closeEngine() noexcept override;
     bool transactionEnded() override;
-    void openSavepoint(int id, bool outermost) override;
+    void openSavepoint(int id, bool outermost, bool writeLock) override;
     void releaseSavepoint(int id, bool outermost) override;
     void rollbackSavepoint(int id, bool outermost) override;
 
 private:
     SQLHDBC handle() const;  // raises ObjectClosed
     void endTransaction(SQLSMALLINT completion);
+    void takeWriteLock();
     // The table's key column, the identity of its rows; empty when it has none.
     std::string keyColumn(const std::string& table);
 

@@ -91,12 +91,24 @@ void SqliteCore::script(std::string_view sql) {
     }
 }
 
-// SQLite's savepoint outside a transaction begins one, and its release commits it.
-void SqliteCore::openSavepoint(int id, bool) { run("SAVEPOINT " + savepointName(id)); }
+// SQLite's savepoint outside a transaction begins one, and its release commits it. A savepoint
+// begins a deferred transaction, though: a transaction that holds the write lock from its start
+// is begun as IMMEDIATE, which waits for the lock through the busy handler, and ends as a
+// transaction does.
+void SqliteCore::openSavepoint(int id, bool outermost, bool writeLock) {
+    if (outermost) immediate_ = writeLock;
+    run(outermost && writeLock ? std::string("BEGIN IMMEDIATE") : "SAVEPOINT " + savepointName(id));
+}
 
-void SqliteCore::releaseSavepoint(int id, bool) { run("RELEASE " + savepointName(id)); }
+void SqliteCore::releaseSavepoint(int id, bool outermost) {
+    run(outermost && immediate_ ? std::string("COMMIT") : "RELEASE " + savepointName(id));
+}
 
-void SqliteCore::rollbackSavepoint(int id, bool) {
+void SqliteCore::rollbackSavepoint(int id, bool outermost) {
+    if (outermost && immediate_) {
+        run("ROLLBACK");
+        return;
+    }
     run("ROLLBACK TO " + savepointName(id));
     run("RELEASE " + savepointName(id));
 }

@@ -2,7 +2,10 @@
 // data, connection descriptions, and the DAO view over a file.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "platform/automation/error.h"
 #include "tests/platform/db/variant_print.h"
@@ -277,6 +280,52 @@ TEST_F(FileDatabase, AWriterOnTheHostConnectionDoesNotBlockTheReader) {
     rs->setValue("Client", "Bruno");
     rs->update();
     EXPECT_EQ(dao->openRecordset("tvInvoices")->recordCount(), 2);
+}
+
+// Two hosts check a document and write it: the one that comes second waits at the start of its
+// transaction until the first has committed, and then reads what the first wrote.
+TEST_F(FileDatabase, AWriteLockedTransactionWaitsForTheOneHoldingTheLock) {
+    auto first = db::Connection::openFile(path);
+    auto second = db::Connection::openFile(path);
+    std::atomic<bool> secondBegun{false};
+    Variant seenBySecond;
+    {
+        db::Transaction held(*first, db::TransactionLock::Write);
+        EXPECT_EQ(first->scalar("SELECT Count(*) FROM tvInvoices"), Variant(std::int32_t{1}));
+        std::thread other([&] {
+            db::Transaction waiting(*second, db::TransactionLock::Write);
+            secondBegun = true;
+            seenBySecond = second->scalar("SELECT Count(*) FROM tvInvoices");
+            second->execute("INSERT INTO tvInvoices (Client) VALUES ('Carla')");
+            waiting.commit();
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_FALSE(secondBegun) << "the lock is taken at the start, not at the first write";
+        // Readers are not held up by it.
+        EXPECT_EQ(db::Database::open(path)->openRecordset("tvInvoices")->recordCount(), 1);
+        // Savepoints and new rows inside it behave as in any transaction.
+        first->beginTrans();
+        first->execute("INSERT INTO tvInvoices (Client) VALUES ('nadie')");
+        first->rollbackTrans();
+        auto rs = first->openRecordset("SELECT * FROM tvInvoices WHERE InvoiceID is Null", CursorKind::ForwardOnly,
+                                       LockKind::Optimistic);
+        rs->addNew();
+        rs->setValue("Client", "Bruno");
+        rs->update();
+        held.commit();
+        other.join();
+    }
+    EXPECT_EQ(seenBySecond, Variant(std::int32_t{2}));
+    EXPECT_EQ(first->scalar("SELECT Count(*) FROM tvInvoices"), Variant(std::int32_t{3}));
+
+    // Rolled back, it leaves nothing and frees the lock.
+    {
+        db::Transaction undone(*first, db::TransactionLock::Write);
+        first->execute("DELETE FROM tvInvoices");
+    }
+    EXPECT_EQ(first->transactionLevel(), 0);
+    db::Transaction next(*second, db::TransactionLock::Write);
+    EXPECT_EQ(second->scalar("SELECT Count(*) FROM tvInvoices"), Variant(std::int32_t{3}));
 }
 
 TEST_F(FileDatabase, CreateRefusesAnExistingFile) {

@@ -39,7 +39,9 @@ void key(QWidget& target, int code, Qt::KeyboardModifiers modifiers, const QStri
 
 void type(QLineEdit& edit, const QString& text) {
     edit.setFocus();
-    key(edit, Qt::Key_A, Qt::ControlModifier);
+    // Selected as a person selects it; the selection is not offered to other programs, which a
+    // display shared by several at once may refuse.
+    edit.selectAll();
     if (text.isEmpty()) key(edit, Qt::Key_Delete, Qt::NoModifier);
     for (const QChar c : text) key(edit, Qt::Key_unknown, Qt::NoModifier, QString(c));
 }

@@ -53,7 +53,9 @@ auth=$root/xauthority
 xauth -q -f "$auth" add :0 . "$cookie" || unavailable "xauth cannot write $auth"
 
 # -displayfd: the server takes the first free display number and writes it once it listens.
-setsid Xvfb -displayfd 3 -auth "$auth" -nolisten tcp -dpi 96 -screen 0 1600x1200x24 \
+# -noreset: without it the server starts over each time its last client leaves, and a test
+# that connects meanwhile finds no display.
+setsid Xvfb -displayfd 3 -auth "$auth" -nolisten tcp -noreset -dpi 96 -screen 0 1600x1200x24 \
   3> "$root/number" < /dev/null > "$root/xvfb.log" 2>&1 &
 echo $! > "$root/xvfb.pid"
 for _ in $(seq 100); do

@@ -79,8 +79,10 @@ void takeStampOf(const Answer& answer, const std::string& xml, model::Document& 
     const automation::Bytes stampBytes = core::decodeBase64ToBytes(answer.text(paths::ResponseData1));
     const std::string stamp = withoutDeclaration(std::string(stampBytes.begin(), stampBytes.end()));
     readStampAttributes(stamp, document);
-    std::string spliced = xml;
-    spliced = core::replaceAll(spliced, "<cfdi:Complemento/>", "<cfdi:Complemento>" + stamp + "</cfdi:Complemento>");
+    // The stamp goes last into the complement, after any complement the CFDI carries already
+    // (the local taxes').
+    std::string spliced = core::replaceAll(xml, "<cfdi:Complemento/>", "<cfdi:Complemento></cfdi:Complemento>");
+    spliced = core::replaceAll(spliced, "</cfdi:Complemento>", stamp + "</cfdi:Complemento>");
     requireWellFormed(spliced);
     document.RespuestaArchivoXML = core::encodeBytesBase64(automation::Bytes(spliced.begin(), spliced.end()));
 }

@@ -151,12 +151,14 @@ std::string stampComplement(const std::string& uuid, const std::string& when, co
            SatCertificate + "\" selloSAT=\"" + SatSeal + "\"/>";
 }
 
-// The CFDI with the stamp complement in its (empty or missing) complement element.
+// The CFDI with the stamp complement last in its complement element (empty, holding other
+// complements, or missing), as a PAC puts it.
 std::string stampedCfdi(const std::string& cfdi, const std::string& complement) {
     std::string out = cfdi;
     const std::string empty = "<cfdi:Complemento/>";
     if (const auto at = out.find(empty); at != std::string::npos)
         return out.replace(at, empty.size(), "<cfdi:Complemento>" + complement + "</cfdi:Complemento>");
+    if (const auto at = out.find("</cfdi:Complemento>"); at != std::string::npos) return out.insert(at, complement);
     if (const auto at = out.rfind("</cfdi:Comprobante>"); at != std::string::npos)
         return out.insert(at, "<cfdi:Complemento>" + complement + "</cfdi:Complemento>");
     return out;

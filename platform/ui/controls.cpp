@@ -292,9 +292,11 @@ void Grid::setCell(int row, int column, Variant value) {
 std::string Grid::cellText(int row, int column) const {
     const Variant& value = cell(row, column);
     std::string text = value.textOr();
-    for (const auto& [listed, shown] : columns_[column].valueList)
+    const auto& valueList = columns_[column].valueList;
+    if (valueList.empty()) return text;
+    for (const auto& [listed, shown] : valueList)
         if (!value.isEmptyOrNull() && listed.textOr() == text) return shown;
-    return text;
+    return {};
 }
 
 void Grid::setSelectedRow(int row) {

@@ -263,7 +263,8 @@ public:
     const automation::Variant& cell(int row, int column) const;
     const automation::Variant& cell(int row, std::string_view key) const;
     void setCell(int row, int column, automation::Variant value);
-    // What the cell shows: the value list's text for a drop-down column, else the value as text.
+    // What the cell shows: the value as text, or in a drop-down column the text of the entry
+    // that holds the value (nothing for a value no entry holds, such as 0 for "none chosen").
     std::string cellText(int row, int column) const;
 
     int selectedRow() const { return selectedRow_; }  // -1 when none

@@ -95,6 +95,8 @@ TEST_F(SupplierReorder, FillsTheWorkTableAndOpensTheWindowOnItsRows) {
     EXPECT_EQ(grid().cellText(0, column("SupplierID")), "Acme");
     EXPECT_TRUE(grid().cell(1, "Group").isNull());
     EXPECT_EQ(grid().cell(1, "SupplierID"), Variant(0));
+    EXPECT_EQ(grid().cellText(1, column("SupplierID")), "");  // no supplier chosen shows none, not "0"
+    EXPECT_EQ(grid().cellText(1, column("QtyToOrder")), "2.5");
     EXPECT_EQ(grid().column(column("SupplierID")).valueList.size(), 2u);
     EXPECT_EQ(grid().column(column("SupplierID")).caption, "Proveedor");
 }

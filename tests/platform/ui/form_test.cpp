@@ -171,6 +171,10 @@ TEST_F(FormTest, ANonModalWindowOutlivesTheCallThatShowedItAndIsClickedLater) {
         EXPECT_TRUE(window->isVisible());
 
         auto& grid = window->grid("jgdItems");
+        EXPECT_EQ(grid.cellText(0, 2), "");  // no entry holds the value: nothing chosen yet
+        grid.setCell(2, 2, 0);
+        EXPECT_EQ(grid.cellText(2, 2), "");
+        grid.setCell(2, 2, 3);
         EXPECT_THROW(grid.edit(0, 0, 999), std::logic_error);            // read-only column
         EXPECT_THROW(grid.edit(0, 2, 8), std::logic_error);              // not in the value list
         int changedRow = -1, deletedRow = -1;

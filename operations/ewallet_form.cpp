@@ -27,6 +27,7 @@ void EWalletForm::createControls() {
     cancel.setCaption("&Cancelar");
     cancel.setCancel(true);
     cancel.onClick = [this] { hide(); };
+    setTabOrder({"cboDebitCredit", "txtAmount", "Text2", "cmdOK", "cmdCancel"});
 }
 
 void EWalletForm::onLoad() {

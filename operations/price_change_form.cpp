@@ -30,6 +30,7 @@ void PriceChangeForm::createControls() {
     cancel.setCaption("&Cancelar");
     cancel.setCancel(true);
     cancel.onClick = [this] { hide(); };
+    setTabOrder({"txtPricePerc", "cboPriceType", "cmdOK", "cmdCancel", "cboRoundPrice"});
 }
 
 void PriceChangeForm::onLoad() {

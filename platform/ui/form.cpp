@@ -172,6 +172,16 @@ Control* Form::find(std::string_view name) const {
     return nullptr;
 }
 
+std::vector<Control*> Form::tabOrder() const {
+    std::vector<Control*> order;
+    for (const auto& name : tabOrder_)
+        if (Control* control = find(name); control && std::find(order.begin(), order.end(), control) == order.end())
+            order.push_back(control);
+    for (const auto& control : controls_)
+        if (std::find(order.begin(), order.end(), control.get()) == order.end()) order.push_back(control.get());
+    return order;
+}
+
 Control& Form::require(std::string_view name) {
     load();
     if (Control* found = find(name)) return *found;

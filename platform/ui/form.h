@@ -12,6 +12,7 @@
 //
 // Forms are owned by std::shared_ptr (std::make_shared or defaultInstance).
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,6 +27,9 @@
 namespace ui {
 
 enum class Modality { Modeless, Modal };
+
+// Colours as 0xRRGGBB.
+inline constexpr std::uint32_t White = 0xFFFFFF;
 
 // Why a form is being unloaded, with the original's numbers.
 enum class UnloadMode { ControlMenu = 0, Code = 1 };
@@ -61,6 +65,14 @@ public:
     // whose design gives it a size keeps it, one laid out by the presenter may grow).
     std::optional<bool> resizable() const { return resizable_; }
     void setResizable(bool resizable) { resizable_ = resizable; }
+    // The window's background; unset, the desktop's own.
+    std::optional<std::uint32_t> backColor() const { return backColor_; }
+    void setBackColor(std::uint32_t rgb) { backColor_ = rgb; }
+
+    // The order in which the Tab key moves between the controls, by name: those named, in that
+    // order, then the others in creation order. Unset, creation order.
+    void setTabOrder(std::vector<std::string> names) { tabOrder_ = std::move(names); }
+    std::vector<Control*> tabOrder() const;
 
     // Controls by name, letter case ignored. control<C> loads the form when it is not loaded
     // and raises "Control not found" (730) for a missing name, a type mismatch for another kind.
@@ -131,6 +143,8 @@ private:
     int dispatchDepth_ = 0;
     int width_ = 0, height_ = 0;
     std::optional<bool> resizable_;
+    std::optional<std::uint32_t> backColor_;
+    std::vector<std::string> tabOrder_;
     std::vector<std::unique_ptr<Control>> controls_;
     // Controls of an earlier load, kept until the next load so that a handler that unloads its
     // own form can still finish.

@@ -4,7 +4,10 @@
 
 namespace cfd::dialogs {
 
-FrmCFDDocumentType::FrmCFDDocumentType() : ui::Form("frmCFDDocumentType") { setCaption("Documento"); }
+FrmCFDDocumentType::FrmCFDDocumentType() : ui::Form("frmCFDDocumentType") {
+    setCaption("Documento");
+    setBackColor(ui::White);
+}
 
 void FrmCFDDocumentType::createControls() {
     resize(4875, 1875);

@@ -23,6 +23,7 @@ void layoutStep(const char* what, const std::function<void()>& step) {
 FrmCFDError::FrmCFDError() : ui::Form("frmCFDError") {
     setCaption("Mensaje de error");
     setResizable(true);
+    setBackColor(ui::White);
 }
 
 void FrmCFDError::createControls() {

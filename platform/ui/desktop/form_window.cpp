@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QLayout>
+#include <QPalette>
 #include <QResizeEvent>
 
 #include "platform/ui/desktop/desktop_ui.h"
@@ -27,6 +28,13 @@ FormWindow::FormWindow(DesktopUi& ui, Form& form, bool modal)
         if (auto view = makeView(*this, *control, this)) views_.push_back(std::move(view));
     }
     placed_ = layOut(*this, form, [this](const Control& control) { return view(control.name()); });
+    applyTabOrder(form);
+    if (const auto color = form.backColor()) {
+        QPalette colors = palette();
+        colors.setColor(QPalette::Window, QColor::fromRgb(static_cast<QRgb>(*color)));
+        setPalette(colors);
+        setAutoFillBackground(true);
+    }
     designed_ = form.width() > 0 && form.height() > 0;
     const bool resizable = form.resizable().value_or(!designed_);
     Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -63,6 +71,16 @@ ControlView* FormWindow::view(std::string_view controlName) const {
 QWidget* FormWindow::widget(std::string_view controlName) const {
     const ControlView* found = view(controlName);
     return found ? found->widget() : nullptr;
+}
+
+void FormWindow::applyTabOrder(const Form& form) {
+    QWidget* previous = nullptr;
+    for (const Control* control : form.tabOrder()) {
+        QWidget* next = widget(control->name());
+        if (!next || !(next->focusPolicy() & Qt::TabFocus)) continue;
+        if (previous) setTabOrder(previous, next);
+        previous = next;
+    }
 }
 
 void FormWindow::applyDesignSize(const Form& form) {

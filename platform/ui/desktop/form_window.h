@@ -61,6 +61,8 @@ protected:
 
 private:
     void applyDesignSize(const Form& form);
+    // Tab moves between the widgets in the form's tab order.
+    void applyTabOrder(const Form& form);
     ControlView* view(std::string_view controlName) const;
 
     DesktopUi& ui_;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 
 #include "cfd/files/dialogs/document_type_dialog.h"
@@ -85,21 +86,26 @@ TEST_F(OrrickWindows, EachWindowOpensWithItsCaptionAndItsControlsCaptions) {
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
-TEST_F(OrrickWindows, TheCFDDialogsMeasureTheirDesignInTwipsAtFifteenToAPixel) {
+TEST_F(OrrickWindows, TheCFDDialogsFollowTheirDesignInTwipsAtFifteenToAPixelWithTheirFrameAndBackground) {
     struct Case {
         std::shared_ptr<ui::Form> form;
         QSize client;
         bool resizable;
+        bool white;
     };
     const std::vector<Case> cases = {
-        {std::make_shared<cfd::dialogs::FrmCFDDocumentType>(), QSize(325, 125), false},
-        {std::make_shared<cfd::dialogs::FrmCFDInvoice>(), QSize(340, 287), false},
-        {std::make_shared<cfd::dialogs::FrmCFDError>(), QSize(480, 367), true},
+        {std::make_shared<cfd::dialogs::FrmCFDDocumentType>(), QSize(325, 125), false, true},
+        {std::make_shared<cfd::dialogs::FrmCFDInvoice>(), QSize(340, 287), false, false},
+        {std::make_shared<cfd::dialogs::FrmCFDError>(), QSize(480, 367), true, true},
     };
     for (const auto& c : cases) {
         whenShown([&](ui::Form& form, FormWindow& window) {
             EXPECT_EQ(window.size(), c.client) << form.name();
             EXPECT_EQ(window.minimumSize() != window.maximumSize(), c.resizable) << form.name();
+            // The background where no control stands, and behind the texts.
+            const QImage picture = window.grab().toImage();
+            for (const QPoint at : {QPoint(2, window.height() - 2), QPoint(window.width() / 2, 4)})
+                EXPECT_EQ(picture.pixelColor(at) == Qt::white, c.white) << form.name() << " at " << at.x() << "," << at.y();
             if (form.name() == "frmCFDInvoice") {
                 EXPECT_EQ(window.widget("cmdPreview")->geometry(), QRect(72, 64, 240, 40));
                 EXPECT_EQ(window.widget("cmdCancel")->geometry(), QRect(72, 220, 240, 40));
@@ -107,6 +113,41 @@ TEST_F(OrrickWindows, TheCFDDialogsMeasureTheirDesignInTwipsAtFifteenToAPixel) {
             desktop::closeBox(window);
         });
         c.form->show(ui::Modality::Modal);
+    }
+}
+
+TEST_F(OrrickWindows, TabMovesThroughTheFieldsAndButtonsInTheDesignsOrder) {
+    struct Case {
+        std::shared_ptr<ui::Form> form;
+        std::vector<std::string> order;  // from the control focused when the window opens
+    };
+    const std::vector<Case> cases = {
+        {std::make_shared<operations::PriceChangeForm>(),
+         {"txtPricePerc", "cboPriceType", "cmdOK", "cmdCancel", "cboRoundPrice", "txtPricePerc"}},
+        {std::make_shared<operations::EWalletForm>(), {"cboDebitCredit", "txtAmount", "Text2", "cmdOK", "cmdCancel", "cboDebitCredit"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> visited;
+        whenShown([&](ui::Form& form, FormWindow& window) {
+            auto focusedControl = [&]() -> std::string {
+                for (const auto& control : form.controls())
+                    if (window.widget(control->name()) == QApplication::focusWidget()) return control->name();
+                return "(none)";
+            };
+            if (!until([&] { return focusedControl() == c.order.front(); })) {
+                ADD_FAILURE() << form.name() << " opens with the focus on " << focusedControl();
+                return desktop::closeBox(window);
+            }
+            visited.push_back(focusedControl());
+            for (std::size_t step = 1; step < c.order.size(); ++step) {
+                QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+                QApplication::sendEvent(QApplication::focusWidget(), &tab);
+                visited.push_back(focusedControl());
+            }
+            desktop::closeBox(window);
+        });
+        c.form->show(ui::Modality::Modal);
+        EXPECT_EQ(visited, c.order) << c.form->name();
     }
 }
 

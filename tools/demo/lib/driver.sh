@@ -18,6 +18,11 @@ use_desktop_presenter() {
     for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
     [ -s "$work/display" ] || return 0
     export DISPLAY=":$(tr -d '\n' <"$work/display")"
+    # The toolkit wants a private runtime folder and warns on every call without one; windows go
+    # to this display even from a desktop that speaks Wayland.
+    mkdir -p -m 700 "$work/runtime"
+    export XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb
+    unset WAYLAND_DISPLAY
     screenshots=true
 }
 addin() {

@@ -82,7 +82,8 @@ refusal "a selection that is not a list of numbers" \
 section "Sellaro: the newer layout (QN, sellaro/qn.db)"
 echo "(In this layout the component makes no printed form of its own: the host prints it. MySuite's full service"
 echo " sends its PDF and page; for the other PACs the CFDI alone is written, and the PDF conversion says the form"
-echo " is missing.)"
+echo " is missing. That service also numbers the invoice itself, from its own count in series A; the other"
+echo " PACs keep the host's series Q and next number. File names in this layout carry no receiver RFC.)"
 for pac in 1 2 3; do
     job "Invoice 60$pac stamped through ${pac_names[$pac]}" \
         "${qn[@]}" --set CFDIBusinessEntityID=$pac --set AllIDs=60$pac Sellaro.clsMain Timbrar

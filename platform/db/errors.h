@@ -6,6 +6,10 @@
 namespace db::errors {
 
 inline constexpr int DatabaseError = -2147467259;   // the engine refused a statement
+// Another connection or process held the database for longer than the engine waits for it
+// (SQLite: its busy time-out): nothing was read or written, and the same statement can succeed
+// once it is free.
+inline constexpr int Busy = -2147217871;
 inline constexpr int NoCurrentRecord = 3021;         // BOF or EOF, or the row was deleted
 inline constexpr int ItemNotFound = 3265;            // no field of that name or position
 inline constexpr int NotUpdatable = 3251;            // the operation needs an updatable set

@@ -14,6 +14,16 @@ namespace db {
 
 using automation::Variant;
 
+namespace {
+
+// The number of a failure by the engine's result code (extended codes are on).
+int failureNumber(int code) {
+    const int primary = code & 0xFF;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? errors::Busy : errors::DatabaseError;
+}
+
+}  // namespace
+
 // ---- Statement ----
 
 Statement::Statement(SqliteCore& core, std::string_view sql) : core_(core) {
@@ -66,7 +76,8 @@ sqlite3* SqliteCore::handle() const {
 }
 
 void SqliteCore::fail() const {
-    automation::raise(errors::DatabaseError, db_ ? sqlite3_errmsg(db_) : "The database is closed.");
+    if (!db_) automation::raise(errors::DatabaseError, "The database is closed.");
+    automation::raise(failureNumber(sqlite3_errcode(db_)), sqlite3_errmsg(db_));
 }
 
 std::string SqliteCore::quote(std::string_view name) const { return detail::quoteIdentifier(name); }
@@ -84,10 +95,10 @@ long SqliteCore::run(std::string_view sql, const std::vector<Variant>& params) {
 void SqliteCore::script(std::string_view sql) {
     const std::string text(sql);
     char* message = nullptr;
-    if (sqlite3_exec(handle(), text.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+    if (const int rc = sqlite3_exec(handle(), text.c_str(), nullptr, nullptr, &message); rc != SQLITE_OK) {
         const std::string description = message ? message : sqlite3_errmsg(db_);
         sqlite3_free(message);
-        automation::raise(errors::DatabaseError, description);
+        automation::raise(failureNumber(rc), description);
     }
 }
 

@@ -141,7 +141,7 @@ std::int16_t MySuiteFullService::lookUp(model::Document& document) {
 std::string MySuiteFullService::stampRequestText(model::Document& document) { return document.getXml(); }
 
 std::string MySuiteFullService::requestStamp(const std::string& cfdi) {
-    return mySuiteRequest("CONVERT_NATIVE_XML", "<![CDATA[" + cfdi + "]]>", "PDF HTML XML", "");
+    return mySuiteExchange("CONVERT_NATIVE_XML", "<![CDATA[" + cfdi + "]]>", "PDF HTML XML", "");
 }
 
 void MySuiteFullService::takeStamp(model::Document& document, const std::string&, const std::string& answer) {

@@ -105,7 +105,7 @@ std::int16_t MySuiteStampOnly::cancel(model::Document& document) {
 std::string MySuiteStampOnly::stampRequestText(model::Document& document) { return model::sealedXml(document); }
 
 std::string MySuiteStampOnly::requestStamp(const std::string& cfdi) {
-    return mySuiteRequest("TIMBRAR", "<![CDATA[" + cfdi + "]]>", "", "");
+    return mySuiteExchange("TIMBRAR", "<![CDATA[" + cfdi + "]]>", "", "");
 }
 
 void MySuiteStampOnly::takeStamp(model::Document& document, const std::string& cfdi, const std::string& answer) {

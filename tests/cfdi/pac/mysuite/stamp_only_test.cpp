@@ -121,6 +121,20 @@ TEST_F(StampOnlyTest, RefusalAndUnreadableAnswers) {
     }
 }
 
+// No answer came (no connection): the request fails at sending, after the transport said why,
+// and waits in its record to go again as it was.
+TEST_F(StampOnlyTest, NoAnswerFailsAtSendingAndTheRequestWaits) {
+    config::set("Sellaro", "MySuiteProductionAddress", "https://127.0.0.1:1");
+    auto d = sampleDocument();
+    EXPECT_EQ(stampOnly.stamp(*d), -2);
+    config::set("Sellaro", "MySuiteProductionAddress", production.address());
+    EXPECT_EQ(d->RespuestaError, "Problema al enviar al servidor de CFD  (Error 2)");
+    EXPECT_EQ(d->CFDStatusID, -1);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Error del Webservice de MySuite", "Error al momento de timbrar"}));
+    EXPECT_TRUE(std::filesystem::exists(cfdi::pac::stampRecordFile(*d)));
+    EXPECT_EQ(saves + stores + errorMails, 0);
+}
+
 TEST_F(StampOnlyTest, AStampedDocumentStaysStampedWhenItsFilesFail) {
     answerByTransaction(production, {{"TIMBRAR", {stampedAnswer()}}});
     cfdi::model::hostServices().buildCfdFileName = [](std::int32_t id, std::string_view extension) {

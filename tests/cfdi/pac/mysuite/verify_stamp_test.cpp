@@ -117,9 +117,11 @@ TEST_F(VerifyStampTest, StampErrorsEndAtTheirStage) {
         {"SOAP fault, told with its own text",
          [this](auto&) { answerByTransaction(production, {{"CONVERT_NATIVE_XML", {faultText("Server was unable")}}}); },
          -4, stage4 + "\r\nServer was unable", {"Error al momento de timbrar"}},
+        // No answer came: the request fails at sending, after the transport said why.
         {"no connection",
          [](auto&) { config::set("Sellaro", "MySuiteProductionAddress", "https://127.0.0.1:1"); },
-         -4, stage4, {"Error del Webservice de MySuite", "Error al momento de timbrar"}},
+         -2, "Problema al enviar al servidor de CFD  (Error 2)",
+         {"Error del Webservice de MySuite", "Error al momento de timbrar"}},
         {"no native XML template",
          [this](auto&) { parameters["XMLMySuite"] = automation::Variant("no-existe.xml"); },
          -1, "Error de generación del XML (Error 1)", {"Error al momento de timbrar"}},

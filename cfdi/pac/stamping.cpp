@@ -113,7 +113,7 @@ std::int16_t StampingPacClient::keep(model::Document& document, StampRecord& rec
         return NotStored;
     if (record.answer.empty()) {
         try {
-            recordStampAnswer(record, answer);
+            recordStampAnswer(record, answer, document.RespuestaCFDIFolioFiscal);
         } catch (const std::exception& failure) {
             // Stored all the same; until then the request waits in the record.
             core::logSkippedFailure(logName_, failure);
@@ -140,6 +140,14 @@ std::int16_t StampingPacClient::stamp(model::Document& document) {
             restoreSealedFields(*record, document);
             document.RespuestaMySuiteXML = record->answer;
             return keep(document, *record, record->answer);
+        }
+        if (record) {
+            // Where the PAC's service can tell whether it issued the document, it is asked first
+            // (with the account of the PAC the request went to): what it issued is stored from
+            // there. A PAC without that service finds nothing.
+            const std::int16_t found = lookUp(document);
+            if (found == Done) removeStampRecord(*record);
+            if (found != NotDone) return found;
         }
         if (record && pastAcceptancePeriod(*record)) return tellPastAcceptancePeriod(document, *record);
 

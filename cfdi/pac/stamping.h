@@ -3,9 +3,10 @@
 // in steps each client supplies. One sale gets one stamp:
 //   - A stamped document is never sent again.
 //   - A document with a record of an earlier request (stamp_journal.h) is never sealed again:
-//     an answer the record holds is stored with no request; else the recorded text goes again to
-//     the recorded PAC, unless that text is past the 72 hours in which a PAC takes it, and then
-//     the user is told what to do.
+//     an answer the record holds is stored with no request; else the recorded PAC is asked for
+//     the document where its service allows (lookUp: what it issued is stored, a failure of the
+//     lookup sends nothing), and the recorded text goes again to that PAC, unless that text is
+//     past the 72 hours in which a PAC takes it, and then the user is told what to do.
 //   - Else the document's checks (ValidData) come first; then its CFDI is built as the PAC
 //     receives it ("(Error 1)" when that fails; a seal that failed is told as it stands) and
 //     recorded, and nothing is sent unless the record is on disk.

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <future>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -22,7 +23,7 @@ std::vector<std::string> stampedUuidsInLog(const stdfs::path& log) {
     std::ifstream in(log);
     for (std::string line; std::getline(in, line);) {
         const std::string operation = line.substr(0, line.find(' '));
-        if (operation != "timbrar" && operation != "TIMBRAR") continue;
+        if (operation != "timbrar" && operation != "TIMBRAR" && operation != "CONVERT_NATIVE_XML") continue;
         uuids.push_back(line.substr(line.rfind(' ') + 1));
     }
     return uuids;
@@ -34,11 +35,15 @@ protected:
         const char* account;
         PacService* service;
     };
-    // The two PACs that take a CFDI sealed here.
-    std::vector<Pac> sealingPacs() const { return {{SfAccount, sf_.get()}, {StampOnlyAccount, mySuite_.get()}}; }
+    // Solución Factible and MySuite's stamp-only service take a CFDI sealed here, MySuite's full
+    // service the native invoice.
+    std::vector<Pac> everyPac() const {
+        return {{SfAccount, sf_.get()}, {StampOnlyAccount, mySuite_.get()}, {FullServiceAccount, mySuite_.get()}};
+    }
 
-    stdfs::path recordOf(int invoice) const {
-        return documents_ / ("SolicitudTimbre_5_" + std::to_string(invoice) + ".txt");
+    // The record of an invoice of the company whose account is `entity`.
+    stdfs::path recordOf(const std::string& entity, int invoice) const {
+        return documents_ / ("SolicitudTimbre_" + entity + "_5_" + std::to_string(invoice) + ".txt");
     }
 
     // Another program takes the host database as the stamp request arrives (the PAC answers once
@@ -67,10 +72,12 @@ protected:
     std::thread holder_;
 };
 
-// A PAC that records the stamp and then drops the connection: the next Timbrar sends the same
-// CFDI again, the PAC answers with the stamp it gave, and the host stores that one UUID.
+// A PAC that records the stamp and then drops the connection: the next Timbrar gets that stamp
+// (Solución Factible and the stamp-only service are sent the same CFDI again and answer with the
+// stamp they gave; MySuite's full service, which would issue a new document for the invoice sent
+// again, is asked for the document it issued), and the host stores that one UUID.
 TEST_F(ExactlyOnce, AStampWhoseAnswerWasLostIsTheOneStored) {
-    for (const Pac& pac : sealingPacs()) {
+    for (const Pac& pac : everyPac()) {
         SCOPED_TRACE(pac.account);
         SetUp();
         createDatabase("ZVK9", olderLayoutBase(pac.account) + invoice(1, "NULL"));
@@ -82,16 +89,17 @@ TEST_F(ExactlyOnce, AStampWhoseAnswerWasLostIsTheOneStored) {
         const auto dropped = olderLayoutCall(pac.account, "1", {"Timbrar"});
         EXPECT_NE(dropped.out.find("Documentos con Error: 1"), std::string::npos) << dropped.out;
         EXPECT_EQ(uuidOf(1), "");
-        EXPECT_TRUE(stdfs::exists(recordOf(1))) << dropped.out;
+        EXPECT_TRUE(stdfs::exists(recordOf(pac.account, 1))) << dropped.out;
 
         const auto again = olderLayoutCall(pac.account, "1", {"Timbrar"});
         EXPECT_NE(again.out.find("Documentos timbrados: 1"), std::string::npos) << again.out;
         pac.service->setLogFile({});
         const auto uuids = stampedUuidsInLog(log);
-        ASSERT_EQ(uuids.size(), 2u) << again.out;
-        EXPECT_EQ(uuids[0], uuids[1]) << "one UUID for the sale";
-        EXPECT_EQ(uuidOf(1), uuids[0]);
-        EXPECT_FALSE(stdfs::exists(recordOf(1)));
+        ASSERT_FALSE(uuids.empty()) << again.out;
+        EXPECT_EQ(std::set<std::string>(uuids.begin(), uuids.end()).size(), 1u) << "one UUID for the sale";
+        EXPECT_EQ(uuidOf(1), uuids[0]) << again.out;
+        EXPECT_EQ(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=1").toLong(), 3);
+        EXPECT_FALSE(stdfs::exists(recordOf(pac.account, 1)));
     }
 }
 
@@ -99,7 +107,7 @@ TEST_F(ExactlyOnce, AStampWhoseAnswerWasLostIsTheOneStored) {
 // point, see cfdi/pac/fault_point.h): the next Timbrar stores the stamp the answer carried, and
 // asks the PAC for nothing.
 TEST_F(ExactlyOnce, AProcessEndedBeforeTheStoreLeavesTheStampForTheNextRun) {
-    for (const Pac& pac : sealingPacs()) {
+    for (const Pac& pac : everyPac()) {
         SCOPED_TRACE(pac.account);
         SetUp();
         createDatabase("ZVK9", olderLayoutBase(pac.account) + invoice(1, "NULL"));
@@ -116,7 +124,7 @@ TEST_F(ExactlyOnce, AProcessEndedBeforeTheStoreLeavesTheStampForTheNextRun) {
         EXPECT_EQ(pac.service->stampRequests().size(), 1u) << "no second stamp request";
         EXPECT_EQ(uuidOf(1), pac.service->stampRequests()[0].argument);
         EXPECT_EQ(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=1").toLong(), 3);
-        EXPECT_FALSE(stdfs::exists(recordOf(1)));
+        EXPECT_FALSE(stdfs::exists(recordOf(pac.account, 1)));
     }
 }
 
@@ -143,7 +151,7 @@ TEST_F(ExactlyOnce, ABusyHostDatabaseDelaysTheStoreOrLeavesItToTheNextRun) {
     const std::string uuid = sf_->stampRequests()[1].argument;
     EXPECT_NE(busy.out.find("MSGBOX Guardando timbre | critical |"), std::string::npos) << busy.out;
     EXPECT_NE(busy.out.find(uuid), std::string::npos) << busy.out;
-    EXPECT_NE(busy.out.find(recordOf(2).string()), std::string::npos) << busy.out;
+    EXPECT_NE(busy.out.find(recordOf(SfAccount, 2).string()), std::string::npos) << busy.out;
     EXPECT_EQ(busy.out.find("Documentos timbrados"), std::string::npos) << busy.out;
     EXPECT_NE(busy.out.find("Documentos con Error: 1"), std::string::npos) << busy.out;
     EXPECT_EQ(uuidOf(2), "");
@@ -163,7 +171,7 @@ TEST_F(ExactlyOnce, AStampTheDatabaseRefusesWaitsInItsRecord) {
     EXPECT_EQ(refused.status, 0) << refused.out;
     ASSERT_EQ(sf_->stampRequests().size(), 1u);
     EXPECT_NE(refused.out.find("MSGBOX Guardando timbre | critical |"), std::string::npos) << refused.out;
-    std::ifstream in(recordOf(1));
+    std::ifstream in(recordOf(SfAccount, 1));
     const std::string record((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(record.find("timbrarResponse"), std::string::npos);
     EXPECT_NE(record.find(sf_->stampRequests()[0].argument), std::string::npos);
@@ -173,6 +181,47 @@ TEST_F(ExactlyOnce, AStampTheDatabaseRefusesWaitsInItsRecord) {
     EXPECT_NE(stored.out.find("Documentos timbrados: 1"), std::string::npos) << stored.out;
     EXPECT_EQ(sf_->stampRequests().size(), 1u);
     EXPECT_EQ(uuidOf(1), sf_->stampRequests()[0].argument);
+}
+
+// A stamp that waits in its record is stored by the next stamping or cancelling run, whichever
+// documents that run was asked for: first, and with no request for it.
+TEST_F(ExactlyOnce, AWaitingStampIsStoredByTheNextRunWhateverItsSelection) {
+    struct Case {
+        const char* name;
+        const char* ids;
+        const char* call;
+        std::size_t stampRequests;
+    };
+    const Case cases[] = {
+        {"stamping another invoice", "2", "Timbrar", 3},
+        {"cancelling another invoice", "3", "CancelarYTimbrar", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        // Three sales: each line says what was sold.
+        std::string sales;
+        for (int id = 1; id <= 3; ++id)
+            sales += invoice(id, "NULL", "UPDATE tvInvoicesItems SET Description='Tornillo " + std::to_string(id) +
+                                             "' WHERE InvoiceID=" + std::to_string(id) + ";");
+        createDatabase("ZVK9", olderLayoutBase(SfAccount) + sales);
+        ASSERT_EQ(olderLayoutCall(SfAccount, "3", {"Timbrar"}).status, 0);
+        execute("CREATE TRIGGER refuse BEFORE INSERT ON tvInvoicesCFD BEGIN SELECT RAISE(ABORT, 'disco lleno'); END;");
+        const auto refused = olderLayoutCall(SfAccount, "1", {"Timbrar"});
+        ASSERT_EQ(sf_->stampRequests().size(), 2u) << refused.out;
+        const std::string uuid = sf_->stampRequests()[1].argument;
+        ASSERT_TRUE(stdfs::exists(recordOf(SfAccount, 1))) << refused.out;
+        execute("DROP TRIGGER refuse");
+
+        const auto next = olderLayoutCall(SfAccount, c.ids, {c.call});
+        EXPECT_EQ(next.status, 0) << next.out;
+        EXPECT_EQ(uuidOf(1), uuid) << next.out;
+        EXPECT_EQ(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=1").toLong(), 3);
+        EXPECT_FALSE(cell("SELECT InvoiceNumber FROM tvInvoices WHERE InvoiceID=1").isNull());
+        EXPECT_FALSE(stdfs::exists(recordOf(SfAccount, 1)));
+        EXPECT_EQ(sf_->stampRequests().size(), c.stampRequests) << next.out;
+        EXPECT_EQ(sf_->stampRequests().back().argument == uuid, c.stampRequests == 2) << "no request for invoice 1";
+    }
 }
 
 // The account of the PAC that stamped a document cannot be loaded (the account service fails

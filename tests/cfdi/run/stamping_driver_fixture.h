@@ -86,6 +86,7 @@ protected:
     void SetUp() override {
         for (PacService* pac : {sf_.get(), mySuite_.get()}) {
             pac->clearRequests();
+            pac->forgetDocuments();
             pac->setStampAnswers({StampAnswer::Success});
             pac->onStampRequest({});
         }

@@ -120,7 +120,16 @@ std::int16_t StampingPacClient::keep(model::Document& document, StampRecord& rec
         }
     }
     faultPoint(StampAnswered);
-    if (!pac::storeStamp(document, [&] { numberStamped(document); }, whereTheStampWaits(record))) return NotStored;
+    try {
+        if (!pac::storeStamp(document, [&] { numberStamped(document); }, whereTheStampWaits(record))) return NotStored;
+    } catch (const model::StampOfAnotherDocument& another) {
+        // Sent again, the same text would get the same stamp: the record goes, and the
+        // document's next stamp is of a new CFDI. Nothing is written over its row meanwhile.
+        removeStampRecord(record);
+        document.RespuestaError = another.description();
+        ui::messageBox(document.RespuestaError, ui::Buttons::OK, ui::Icon::Critical, "Guardando timbre");
+        return NotStored;
+    }
     removeStampRecord(record);
     writeStampedFiles(document, answer);
     progressStep(progress_.done, "Timbrando - Documento timbrado con éxito");

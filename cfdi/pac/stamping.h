@@ -16,7 +16,9 @@
 //     document is marked failed, reported by mail and the refusal shown (as ShowMsg says).
 //   - A stamp is read from the answer and stored first (keepStamp); the record goes once it is
 //     stored, and only then are the files written. A failure after that leaves the document
-//     stamped (reportAfterStamp); a stamp that could not be stored waits in the record.
+//     stamped (reportAfterStamp); a stamp that could not be stored waits in the record. A stamp
+//     the host holds for another document (the two CFDIs came out the same text) is not this
+//     document's: it is not stored, the user is told, and the record goes.
 // The process row of the progress window follows the steps.
 
 #include <cstdint>
@@ -34,7 +36,8 @@ struct StampRecord;
 inline constexpr std::int16_t BuildFailed = -1;
 inline constexpr std::int16_t SendFailed = -2;
 inline constexpr std::int16_t AnswerFailed = -4;
-// The PAC stamped the document, but the stamp waits in its record to be stored.
+// The PAC answered with a stamp that is not stored on the document: it waits in its record to be
+// stored, or it is another document's. Nothing is written over the document's row.
 inline constexpr std::int16_t NotStored = -5;
 
 // Where the process bar stands: its maximum, once the CFDI is built, once it is sent, while the

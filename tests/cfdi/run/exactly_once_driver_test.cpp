@@ -199,12 +199,7 @@ TEST_F(ExactlyOnce, AWaitingStampIsStoredByTheNextRunWhateverItsSelection) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        // Three sales: each line says what was sold.
-        std::string sales;
-        for (int id = 1; id <= 3; ++id)
-            sales += invoice(id, "NULL", "UPDATE tvInvoicesItems SET Description='Tornillo " + std::to_string(id) +
-                                             "' WHERE InvoiceID=" + std::to_string(id) + ";");
-        createDatabase("ZVK9", olderLayoutBase(SfAccount) + sales);
+        createDatabase("ZVK9", olderLayoutBase(SfAccount) + invoice(1, "NULL") + invoice(2, "NULL") + invoice(3, "NULL"));
         ASSERT_EQ(olderLayoutCall(SfAccount, "3", {"Timbrar"}).status, 0);
         execute("CREATE TRIGGER refuse BEFORE INSERT ON tvInvoicesCFD BEGIN SELECT RAISE(ABORT, 'disco lleno'); END;");
         const auto refused = olderLayoutCall(SfAccount, "1", {"Timbrar"});
@@ -246,6 +241,42 @@ TEST_F(ExactlyOnce, AMySuiteCancellationWhoseAccountCannotBeLoadedSendsNothing) 
     EXPECT_NE(run.out.find("Documentos con Error: 1"), std::string::npos) << run.out;
 }
 
+// Two sales whose CFDIs come out the same text (the same customer, lines and second) get one
+// stamp from the PAC, which answers the second with the first one's: that stamp stays the
+// first's, the second is told and stored with none, and its next stamp is of a new CFDI.
+TEST_F(ExactlyOnce, TwoSalesNeverShareOneStamp) {
+    for (const Pac& pac : {everyPac()[0], everyPac()[1]}) {
+        SCOPED_TRACE(pac.account);
+        SetUp();
+        std::string sameSales;
+        for (int id : {1, 2})
+            sameSales += invoiceHeader(id, "NULL", "MXN", "1", "100", "116", "(CIENTO DIECISEIS PESOS 00/100 M.N.)") +
+                         invoiceLine(id, 1, "1", "100", "100");
+        createDatabase("ZVK9", olderLayoutBase(pac.account) + sameSales);
+        const auto run = olderLayoutCall(pac.account, "1, 2", {"Timbrar"});
+        EXPECT_EQ(run.status, 0) << run.out;
+        ASSERT_EQ(pac.service->stampRequests().size(), 2u) << run.out;
+        const std::string first = uuidOf(1);
+        EXPECT_EQ(first.size(), 36u) << run.out;
+        if (pac.service->stampRequests()[1].argument != first) continue;  // loaded a second apart: two CFDIs
+        EXPECT_NE(run.out.find("MSGBOX Guardando timbre | critical | El PAC respondió al CFDI del documento 2 con el "
+                               "timbre (UUID " + first + ") que ya tiene el documento 1"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_NE(run.out.find("Documentos timbrados: 1"), std::string::npos) << run.out;
+        EXPECT_EQ(uuidOf(2), "");
+        EXPECT_NE(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=2").textOr(""), "3");
+        EXPECT_FALSE(stdfs::exists(recordOf(pac.account, 2)));
+
+        std::this_thread::sleep_for(1s);  // the next second's CFDI
+        const auto again = olderLayoutCall(pac.account, "2", {"Timbrar"});
+        EXPECT_NE(again.out.find("Documentos timbrados: 1"), std::string::npos) << again.out;
+        EXPECT_EQ(uuidOf(2).size(), 36u) << again.out;
+        EXPECT_NE(uuidOf(2), first);
+        EXPECT_EQ(uuidOf(1), first);
+    }
+}
+
 // A document whose series makes a refused file name fails after its stamp: that is its message,
 // the documents after it are stamped, and the report is shown.
 TEST_F(ExactlyOnce, ADocumentThatFailsAfterItsStampDoesNotEndTheRun) {
@@ -257,6 +288,7 @@ TEST_F(ExactlyOnce, ADocumentThatFailsAfterItsStampDoesNotEndTheRun) {
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(sf_->stampRequests().size(), 3u) << run.out;
     for (int id : {20, 21, 22}) EXPECT_EQ(uuidOf(id).size(), 36u) << id << run.out;
+    EXPECT_EQ(std::set<std::string>({uuidOf(20), uuidOf(21), uuidOf(22)}).size(), 3u);
     EXPECT_NE(run.out.find("El documento quedó timbrado (UUID " + uuidOf(21) + ")"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("MSGBOX Reporte | information | Reporte de proceso:"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("Documentos timbrados: 3"), std::string::npos) << run.out;

@@ -157,6 +157,8 @@ std::int16_t StampingPacClient::stamp(model::Document& document) {
             const std::int16_t found = lookUp(document);
             if (found == Done) removeStampRecord(*record);
             if (found != NotDone) return found;
+            // Its word that it issued nothing lets a text it would no longer take be made anew.
+            if (answersWhatItIssued() && pastAcceptancePeriod(*record)) record.reset();
         }
         if (record && pastAcceptancePeriod(*record)) return tellPastAcceptancePeriod(document, *record);
 

@@ -6,7 +6,8 @@
 //     an answer the record holds is stored with no request; else the recorded PAC is asked for
 //     the document where its service allows (lookUp: what it issued is stored, a failure of the
 //     lookup sends nothing), and the recorded text goes again to that PAC, unless that text is
-//     past the 72 hours in which a PAC takes it, and then the user is told what to do.
+//     past the 72 hours in which a PAC takes it: then a PAC that said it issued nothing gets a
+//     CFDI made anew, and for any other the user is told what to do.
 //   - Else the document's checks (ValidData) come first; then its CFDI is built as the PAC
 //     receives it ("(Error 1)" when that fails; a seal that failed is told as it stands) and
 //     recorded, and nothing is sent unless the record is on disk.
@@ -71,6 +72,9 @@ protected:
     virtual void writeStampedFiles(model::Document& document, const std::string& answer) = 0;
     // The title of the box that shows a refusal.
     virtual std::string refusalTitle(const model::Document& document, const std::string& message) const;
+    // Whether lookUp asks the PAC (its NotDone is then the PAC's word that it issued nothing),
+    // rather than finding nothing for want of such a service.
+    virtual bool answersWhatItIssued() const { return false; }
 
     // The printed forms of the stamped document (HTML, then the PDF made from it), after the
     // progress step of the files.

@@ -47,6 +47,7 @@ private:
     // MySuite numbers the document itself (batch and serial of the answer).
     void numberStamped(model::Document& document) override;
     void writeStampedFiles(model::Document& document, const std::string& answer) override;
+    bool answersWhatItIssued() const override { return true; }
 };
 
 class MySuiteStampOnly final : public MySuiteService {

@@ -166,7 +166,9 @@ TEST_F(StampOnlyTest, AStampThatCannotBeStoredWaitsInItsRecord) {
     const auto record = cfdi::pac::readStampRecord(*d);
     ASSERT_TRUE(record.has_value());
     EXPECT_EQ(record->answer, stampedAnswer());
+    EXPECT_EQ(record->uuid, Uuid);
     EXPECT_EQ(titles(), (std::vector<std::string>{"Guardando timbre"}));
+    EXPECT_NE(messages()[0].text.find(std::string("(UUID ") + Uuid + ")"), std::string::npos) << messages()[0].text;
 
     storeFailure.clear();
     auto again = sampleDocument();

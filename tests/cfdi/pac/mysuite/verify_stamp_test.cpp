@@ -226,6 +226,30 @@ TEST_F(VerifyStampTest, VerifyFoundButFilesUnreadableStaysStampedAndStored) {
     EXPECT_EQ(d->RespuestaError, messages()[0].text);
 }
 
+// The stamp is read from MySuite's answer before anything touches the database: a store that
+// fails shows its UUID, and the answer waits in the record, stored from there with no request.
+TEST_F(VerifyStampTest, AStampThatCannotBeStoredWaitsInItsRecord) {
+    answerByTransaction(production, {{"CONVERT_NATIVE_XML", {stampedAnswer()}}});
+    storeFailure = "database is locked";
+    auto d = sampleDocument();
+    EXPECT_EQ(fullService.stamp(*d), cfdi::pac::NotStored);
+    ASSERT_EQ(titles(), (std::vector<std::string>{"Guardando timbre"}));
+    EXPECT_NE(messages()[0].text.find(std::string("(UUID ") + Uuid + ")"), std::string::npos) << messages()[0].text;
+    const auto record = cfdi::pac::readStampRecord(*d);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->answer, stampedAnswer());
+    EXPECT_EQ(record->uuid, Uuid);
+    EXPECT_FALSE(std::filesystem::exists(documentFile(*d, "XML"))) << "no files without a stored stamp";
+
+    storeFailure.clear();
+    auto again = sampleDocument();
+    EXPECT_EQ(fullService.stamp(*again), cfdi::pac::Done);
+    EXPECT_EQ(production.received().size(), 1u) << "no second request";
+    EXPECT_EQ(again->Folio, "1500");
+    expectFilesSaved(*again);
+    EXPECT_FALSE(cfdi::pac::readStampRecord(*again).has_value());
+}
+
 // A native invoice sent again would be issued again: a document with an earlier request is first
 // looked up by its internal number. What MySuite issued is stored; only its answer that it
 // issued nothing lets the recorded invoice go again, or one made anew once MySuite would no

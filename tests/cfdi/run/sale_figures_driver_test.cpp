@@ -111,13 +111,55 @@ protected:
         EXPECT_NE(cfdi.find(" total=\"" + total + "\""), std::string::npos) << cfdi;
     }
 
-    // No request reaches a PAC that takes a sealed CFDI; the full service, which first asks
-    // whether it issued the document already, gets no stamp request.
-    static void expectNothingSent(const std::string& account) {
+    struct Sale {
+        int id;
+        std::string sql;
+        const char* total;
+    };
+    // The sales of a database of the layout, stamped in one run through the account's PAC, which
+    // takes a sealed CFDI: every CFDI valid against the authority's schema, adding up exactly,
+    // its seal good over the authority's original string, its total the host's. Gives the
+    // stamped CFDI of each sale.
+    std::function<std::string(int)> expectStampedAsBooked(const std::string& layout, const std::string& account,
+                                                          const std::vector<Sale>& sales) {
+        const bool newer = layout == "QN";
+        SetUp();
+        std::string seed = newer ? newerLayoutBase(account) : olderLayoutBase(account);
+        std::string ids;
+        for (const Sale& s : sales) {
+            seed += s.sql;
+            ids += (ids.empty() ? "" : ", ") + std::to_string(s.id);
+        }
+        createDatabase(layout, seed);
+        const auto run = newer ? newerLayoutCall(account, ids) : olderLayoutCall(account, ids, {"Timbrar"});
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_NE(run.out.find("Documentos timbrados: " + std::to_string(sales.size())), std::string::npos) << run.out;
+        const std::function<std::string(int)> cfdiOf = [this, newer](int id) {
+            return newer ? newerCfdi(id) : stampedCfdi(id);
+        };
+        for (const Sale& s : sales) {
+            SCOPED_TRACE(s.id);
+            const std::string cfdi = cfdiOf(s.id);
+            sat_reference::expectAcceptedByPac(cfdi, true);
+            expectTotal(cfdi, s.total);
+        }
+        return cfdiOf;
+    }
+
+    // A run refused before any request, saying why, and the host's document marked failed with
+    // the reason. No request reaches a PAC that takes a sealed CFDI; the full service, which
+    // first asks whether it issued the document already, gets no stamp request.
+    void expectRefusedBeforeAnyRequest(const driver_support::Result& run, const std::string& account,
+                                       const std::string& message, const std::string& document) const {
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_NE(run.out.find(message), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("Documentos con Error: 1"), std::string::npos) << run.out;
         if (account == FullServiceAccount)
             EXPECT_EQ(mySuite_->stampRequests().size(), 0u) << "nothing is sent for stamping";
         else
             EXPECT_EQ(sf_->requests().size() + mySuite_->requests().size(), 0u) << "nothing reaches a PAC";
+        EXPECT_EQ(cell("SELECT CFDStatusID FROM " + document).toLong(), -1);
+        EXPECT_NE(cell("SELECT CFDStatusError FROM " + document).textOr("").find(message), std::string::npos);
     }
 };
 
@@ -125,12 +167,7 @@ protected:
 // column, a sale in dollars: each goes to both PACs that take a sealed CFDI as the host booked
 // it, valid against the authority's schema, with a seal good over its original string.
 TEST_F(SaleFiguresDriver, SalesOfTheOlderLayoutGoAsTheHostBookedThem) {
-    struct Sale {
-        int id;
-        std::string sql;
-        const char* total;
-    };
-    const Sale sales[] = {
+    const std::vector<Sale> sales = {
         {1, sale(1, "MXN", "1", "30.09", "34.89", invoiceLine(1, 1, "1", "10.03", "10.03") + invoiceLine(1, 2, "1", "10.03", "10.03") +
                                                      invoiceLine(1, 3, "1", "10.03", "10.03")),
          "34.89"},
@@ -143,24 +180,12 @@ TEST_F(SaleFiguresDriver, SalesOfTheOlderLayoutGoAsTheHostBookedThem) {
     };
     for (const char* account : {SfAccount, StampOnlyAccount}) {
         SCOPED_TRACE(account);
-        SetUp();
-        std::string seed = olderLayoutBase(account);
-        for (const Sale& s : sales) seed += s.sql;
-        createDatabase("ZVK9", seed);
-        const auto run = olderLayoutCall(account, "1, 2, 3, 4", {"Timbrar"});
-        EXPECT_EQ(run.status, 0) << run.out;
-        EXPECT_NE(run.out.find("Documentos timbrados: 4"), std::string::npos) << run.out;
-        for (const Sale& s : sales) {
-            SCOPED_TRACE(s.id);
-            const std::string cfdi = stampedCfdi(s.id);
-            sat_reference::expectAcceptedByPac(cfdi, true);
-            expectTotal(cfdi, s.total);
-        }
-        EXPECT_NE(stampedCfdi(1).find("tasa=\"16.00\" importe=\"4.8\""), std::string::npos) << "the host's VAT";
-        EXPECT_NE(stampedCfdi(2).find("subTotal=\"800\" descuento=\"200\""), std::string::npos) << "the rebate";
-        EXPECT_NE(stampedCfdi(3).find("<cfdi:InformacionAduanera numero=\"16 47 3807 6000123\" fecha=\"2026-11-02\""),
+        const auto cfdiOf = expectStampedAsBooked("ZVK9", account, sales);
+        EXPECT_NE(cfdiOf(1).find("tasa=\"16.00\" importe=\"4.8\""), std::string::npos) << "the host's VAT";
+        EXPECT_NE(cfdiOf(2).find("subTotal=\"800\" descuento=\"200\""), std::string::npos) << "the rebate";
+        EXPECT_NE(cfdiOf(3).find("<cfdi:InformacionAduanera numero=\"16 47 3807 6000123\" fecha=\"2026-11-02\""),
                   std::string::npos);
-        EXPECT_NE(stampedCfdi(4).find("TipoCambio=\"17.25\" Moneda=\"USD\""), std::string::npos);
+        EXPECT_NE(cfdiOf(4).find("TipoCambio=\"17.25\" Moneda=\"USD\""), std::string::npos);
     }
 }
 
@@ -202,12 +227,7 @@ TEST_F(SaleFiguresDriver, ASaleWithLocalTaxesOfTheNewerLayoutGoesWithItsCompleme
 // the sum's, a rebate (a line of a negative amount), a sale in dollars. Each goes to both PACs
 // that take a sealed CFDI as the host booked it, as the older layout's do.
 TEST_F(SaleFiguresDriver, SalesOfTheNewerLayoutGoAsTheHostBookedThem) {
-    struct Sale {
-        int id;
-        std::string sql;
-        const char* total;
-    };
-    const Sale sales[] = {
+    const std::vector<Sale> sales = {
         {1, newerSale(1, "MXN", "1", "30.09", "34.89", "(TREINTA Y CUATRO PESOS 89/100 M.N.)",
                       newerLine(1, 1, "1", "10.03", "10.03") + newerLine(1, 2, "1", "10.03", "10.03") +
                           newerLine(1, 3, "1", "10.03", "10.03")),
@@ -221,22 +241,10 @@ TEST_F(SaleFiguresDriver, SalesOfTheNewerLayoutGoAsTheHostBookedThem) {
     };
     for (const char* account : {SfAccount, StampOnlyAccount}) {
         SCOPED_TRACE(account);
-        SetUp();
-        std::string seed = newerLayoutBase(account);
-        for (const Sale& s : sales) seed += s.sql;
-        createDatabase("QN", seed);
-        const auto run = newerLayoutCall(account, "1, 2, 3");
-        EXPECT_EQ(run.status, 0) << run.out;
-        EXPECT_NE(run.out.find("Documentos timbrados: 3"), std::string::npos) << run.out;
-        for (const Sale& s : sales) {
-            SCOPED_TRACE(s.id);
-            const std::string cfdi = newerCfdi(s.id);
-            sat_reference::expectAcceptedByPac(cfdi, true);
-            expectTotal(cfdi, s.total);
-        }
-        EXPECT_NE(newerCfdi(1).find("tasa=\"16.00\" importe=\"4.8\""), std::string::npos) << "the host's VAT";
-        EXPECT_NE(newerCfdi(2).find("subTotal=\"800\" descuento=\"200\""), std::string::npos) << "the rebate";
-        EXPECT_NE(newerCfdi(3).find("TipoCambio=\"17.25\" Moneda=\"USD\""), std::string::npos);
+        const auto cfdiOf = expectStampedAsBooked("QN", account, sales);
+        EXPECT_NE(cfdiOf(1).find("tasa=\"16.00\" importe=\"4.8\""), std::string::npos) << "the host's VAT";
+        EXPECT_NE(cfdiOf(2).find("subTotal=\"800\" descuento=\"200\""), std::string::npos) << "the rebate";
+        EXPECT_NE(cfdiOf(3).find("TipoCambio=\"17.25\" Moneda=\"USD\""), std::string::npos);
     }
 }
 
@@ -359,14 +367,8 @@ TEST_F(SaleFiguresDriver, WhatCannotBeSentAsItStandsIsRefusedBeforeAnyRequest) {
             SCOPED_TRACE(std::string(account) + ": " + c.why);
             SetUp();
             createDatabase("ZVK9", olderLayoutBase(account) + c.sql);
-            const auto run = olderLayoutCall(account, "1", {"Timbrar"});
-            EXPECT_EQ(run.status, 0) << run.out;
-            EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
-            EXPECT_NE(run.out.find("Documentos con Error: 1"), std::string::npos) << run.out;
-            expectNothingSent(account);
-            EXPECT_EQ(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=1").toLong(), -1);
-            EXPECT_NE(cell("SELECT CFDStatusError FROM tvInvoices WHERE InvoiceID=1").textOr("").find(c.message),
-                      std::string::npos);
+            expectRefusedBeforeAnyRequest(olderLayoutCall(account, "1", {"Timbrar"}), account, c.message,
+                                          "tvInvoices WHERE InvoiceID=1");
         }
     }
     ::unsetenv("SELLARO_DATA_DIR");
@@ -405,14 +407,8 @@ TEST_F(SaleFiguresDriver, WhatTheNewerLayoutCannotSendAsItStandsIsRefusedBeforeA
             SCOPED_TRACE(std::string(account) + ": " + c.why);
             SetUp();
             createDatabase("QN", newerLayoutBase(account, c.key) + c.sql);
-            const auto run = newerLayoutCall(account, "1");
-            EXPECT_EQ(run.status, 0) << run.out;
-            EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
-            EXPECT_NE(run.out.find("Documentos con Error: 1"), std::string::npos) << run.out;
-            expectNothingSent(account);
-            EXPECT_EQ(cell("SELECT CFDStatusID FROM docDocument WHERE DocumentID=1").toLong(), -1);
-            EXPECT_NE(cell("SELECT CFDStatusError FROM docDocument WHERE DocumentID=1").textOr("").find(c.message),
-                      std::string::npos);
+            expectRefusedBeforeAnyRequest(newerLayoutCall(account, "1"), account, c.message,
+                                          "docDocument WHERE DocumentID=1");
         }
     }
 }

@@ -1,7 +1,5 @@
 // The Sellaro component library: its entry class and the document model's public classes, and
 // what each folder plugs into the tables of the folders below it that reach up to it by name.
-#include <vector>
-
 #include "cfdi/cls_main.h"
 #include "cfdi/loader/loader_services.h"
 #include "cfdi/loader/operations.h"
@@ -36,10 +34,17 @@ automation::ServerModule& module() {
     static automation::ServerModule m = [] {
         core::setComponentName("Sellaro");
         provideOperations();
-        std::vector<automation::ClassEntry> classes{
-            {"Sellaro.clsMain", "", true, [] { return automation::ObjectRef(cfdi::createClsMain()); }}};
-        for (auto& entry : cfdi::model::modelClassEntries()) classes.push_back(std::move(entry));
-        return automation::ServerModule("Sellaro", std::move(classes));
+        // The document model's records are public but made only by their collection's Add.
+        return automation::ServerModule(
+            "Sellaro", {{"Sellaro.clsMain", "", true, [] { return automation::ObjectRef(cfdi::createClsMain()); }},
+                        {"Sellaro.clsDocuments", "", true, &cfdi::model::createDocuments},
+                        {"Sellaro.clsDocumentItems", "", true, &cfdi::model::createDocumentItems},
+                        {"Sellaro.clsDocumentDiscounts", "", true, &cfdi::model::createDocumentDiscounts},
+                        {"Sellaro.clsBankAccounts", "", true, &cfdi::model::createBankAccounts},
+                        {"Sellaro.clsDocument", "", false, nullptr},
+                        {"Sellaro.clsDocumentItem", "", false, nullptr},
+                        {"Sellaro.clsDocumentDiscount", "", false, nullptr},
+                        {"Sellaro.clsBankAccount", "", false, nullptr}});
     }();
     return m;
 }

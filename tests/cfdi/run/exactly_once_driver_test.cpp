@@ -128,38 +128,44 @@ TEST_F(ExactlyOnce, AProcessEndedBeforeTheStoreLeavesTheStampForTheNextRun) {
     }
 }
 
-// The host database held by another program while the answer arrives: for 2 seconds, the run
-// waits and stores the stamp; for longer than the connection waits, the stamp waits in its
-// record, shown with its UUID and path and not counted, and the next run stores it without a
-// stamp request.
+// The host database held by another program while the answer arrives, for every PAC client: for
+// 2 seconds, the run waits and stores the stamp; for longer than the connection waits, the stamp
+// waits in its record, shown with its UUID and path and not counted, and the next run stores it
+// without a stamp request.
 TEST_F(ExactlyOnce, ABusyHostDatabaseDelaysTheStoreOrLeavesItToTheNextRun) {
-    createDatabase("ZVK9", olderLayoutBase(SfAccount) + invoice(1, "NULL") + invoice(2, "NULL"));
-    holdTheDatabaseWhenAStampIsAsked(*sf_, after(2s));
-    const auto waited = olderLayoutCall(SfAccount, "1", {"Timbrar"});
-    holder_.join();
-    EXPECT_NE(waited.out.find("Documentos timbrados: 1"), std::string::npos) << waited.out;
-    EXPECT_EQ(uuidOf(1).size(), 36u) << waited.out;
+    for (const Pac& pac : everyPac()) {
+        SCOPED_TRACE(pac.account);
+        SetUp();
+        createDatabase("ZVK9", olderLayoutBase(pac.account) + invoice(1, "NULL") + invoice(2, "NULL"));
+        holdTheDatabaseWhenAStampIsAsked(*pac.service, after(2s));
+        const auto waited = olderLayoutCall(pac.account, "1", {"Timbrar"});
+        holder_.join();
+        EXPECT_NE(waited.out.find("Documentos timbrados: 1"), std::string::npos) << waited.out;
+        EXPECT_EQ(uuidOf(1).size(), 36u) << waited.out;
 
-    // Held until the run is over, whatever it waits.
-    std::promise<void> runOver;
-    holdTheDatabaseWhenAStampIsAsked(*sf_, runOver.get_future().share());
-    const auto busy = olderLayoutCall(SfAccount, "2", {"Timbrar"});
-    runOver.set_value();
-    holder_.join();
-    sf_->onStampRequest({});
-    ASSERT_EQ(sf_->stampRequests().size(), 2u) << busy.out;
-    const std::string uuid = sf_->stampRequests()[1].argument;
-    EXPECT_NE(busy.out.find("MSGBOX Guardando timbre | critical |"), std::string::npos) << busy.out;
-    EXPECT_NE(busy.out.find(uuid), std::string::npos) << busy.out;
-    EXPECT_NE(busy.out.find(recordOf(SfAccount, 2).string()), std::string::npos) << busy.out;
-    EXPECT_EQ(busy.out.find("Documentos timbrados"), std::string::npos) << busy.out;
-    EXPECT_NE(busy.out.find("Documentos con Error: 1"), std::string::npos) << busy.out;
-    EXPECT_EQ(uuidOf(2), "");
+        // Held until the run is over, whatever it waits.
+        std::promise<void> runOver;
+        holdTheDatabaseWhenAStampIsAsked(*pac.service, runOver.get_future().share());
+        const auto busy = olderLayoutCall(pac.account, "2", {"Timbrar"});
+        runOver.set_value();
+        holder_.join();
+        pac.service->onStampRequest({});
+        ASSERT_EQ(pac.service->stampRequests().size(), 2u) << busy.out;
+        const std::string uuid = pac.service->stampRequests()[1].argument;
+        EXPECT_NE(busy.out.find("MSGBOX Guardando timbre | critical |"), std::string::npos) << busy.out;
+        EXPECT_NE(busy.out.find(uuid), std::string::npos) << busy.out;
+        EXPECT_NE(busy.out.find(recordOf(pac.account, 2).string()), std::string::npos) << busy.out;
+        EXPECT_EQ(busy.out.find("UUID desconocido"), std::string::npos) << busy.out;
+        EXPECT_EQ(busy.out.find("Documentos timbrados"), std::string::npos) << busy.out;
+        EXPECT_NE(busy.out.find("Documentos con Error: 1"), std::string::npos) << busy.out;
+        EXPECT_EQ(uuidOf(2), "");
 
-    const auto next = olderLayoutCall(SfAccount, "2", {"Timbrar"});
-    EXPECT_NE(next.out.find("Documentos timbrados: 1"), std::string::npos) << next.out;
-    EXPECT_EQ(sf_->stampRequests().size(), 2u) << "no stamp request for the waiting stamp";
-    EXPECT_EQ(uuidOf(2), uuid);
+        const auto next = olderLayoutCall(pac.account, "2", {"Timbrar"});
+        EXPECT_NE(next.out.find("Documentos timbrados: 1"), std::string::npos) << next.out;
+        EXPECT_EQ(pac.service->stampRequests().size(), 2u) << "no stamp request for the waiting stamp";
+        EXPECT_EQ(uuidOf(2), uuid);
+        EXPECT_FALSE(stdfs::exists(recordOf(pac.account, 2)));
+    }
 }
 
 // A stamp the host database refuses waits in the document's record, with the PAC's answer.

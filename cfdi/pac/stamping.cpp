@@ -58,9 +58,10 @@ std::string failureText(Stage stage, const std::exception& failure, const model:
 std::string whereTheStampWaits(const StampRecord& record) {
     if (record.answer.empty())
         return "La solicitud quedó en el registro '" + record.file.string() +
-               "'; el próximo timbrado del documento enviará de nuevo el mismo CFDI y el PAC dará el mismo timbre.";
+               "'; el próximo timbrado del documento obtendrá del PAC el timbre que ya dio, sin sellar un CFDI nuevo.";
     return "La respuesta del PAC quedó en el registro '" + record.file.string() +
-           "'; el próximo timbrado del documento guardará ese timbre sin pedirlo de nuevo.";
+           "'; la próxima ejecución de timbrado o cancelación, de este documento o de otro, guardará ese timbre sin "
+           "pedirlo de nuevo.";
 }
 
 // A request whose answer never came, made more than 72 hours after the CFDI's fecha: the PAC

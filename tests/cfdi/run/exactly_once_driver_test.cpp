@@ -155,6 +155,9 @@ TEST_F(ExactlyOnce, ABusyHostDatabaseDelaysTheStoreOrLeavesItToTheNextRun) {
         EXPECT_NE(busy.out.find("MSGBOX Guardando timbre | critical |"), std::string::npos) << busy.out;
         EXPECT_NE(busy.out.find(uuid), std::string::npos) << busy.out;
         EXPECT_NE(busy.out.find(recordOf(pac.account, 2).string()), std::string::npos) << busy.out;
+        EXPECT_NE(busy.out.find("la próxima ejecución de timbrado o cancelación, de este documento o de otro, guardará"),
+                  std::string::npos)
+            << busy.out;
         EXPECT_EQ(busy.out.find("UUID desconocido"), std::string::npos) << busy.out;
         EXPECT_EQ(busy.out.find("Documentos timbrados"), std::string::npos) << busy.out;
         EXPECT_NE(busy.out.find("Documentos con Error: 1"), std::string::npos) << busy.out;

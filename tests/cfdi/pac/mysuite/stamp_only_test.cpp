@@ -232,9 +232,9 @@ TEST_F(StampOnlyTest, TheStampedFileIsWellFormedOrItsFailureReported) {
             EXPECT_EQ(fs::readFile(file).find("<?"), 0u) << "one declaration, at the start";
             EXPECT_EQ(d->RespuestaCFDIFolioFiscal, Uuid);
         } else {
-            // Its request waits in the record: the next stamping sends the same CFDI again.
+            // Its request waits in the record: the next stamping gets the stamp given, sealing nothing anew.
             EXPECT_EQ(d->RespuestaError.rfind("El PAC timbró el documento", 0), 0u) << d->RespuestaError;
-            EXPECT_NE(d->RespuestaError.find("enviará de nuevo el mismo CFDI"), std::string::npos) << d->RespuestaError;
+            EXPECT_NE(d->RespuestaError.find("sin sellar un CFDI nuevo"), std::string::npos) << d->RespuestaError;
             EXPECT_FALSE(std::filesystem::exists(file));
             EXPECT_EQ(titles(), (std::vector<std::string>{"Guardando timbre"}));
         }

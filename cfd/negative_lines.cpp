@@ -42,8 +42,8 @@ void fold(db::Connection* conn, std::int16_t documentType, std::int32_t document
     db::Transaction transaction(host);
     auto head = host.openRecordset(header, db::CursorKind::ForwardOnly, db::LockKind::Optimistic);
     if (head->eof()) return;
-    if (isIssued(head->value("CFDStatusID"), head->value("CFDStatusCancelledID")))
-        refuse(documentId, "ya fue emitido como CFD.");
+    if (isWithServer(head->value("CFDStatusID"), head->value("CFDStatusCancelledID")))
+        refuse(documentId, "ya está en el servidor de CFD.");
     if (head->value("Currency").isNull()) refuse(documentId, "no tiene divisa para escribir el total en letras.");
     const double discountPercent = core::toNumber(head->value("Discount"));
 

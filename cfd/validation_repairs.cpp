@@ -93,9 +93,10 @@ void repairInvoiceTotals(db::Connection& conn, std::int32_t invoiceId) {
     transaction.commit();
 }
 
-void reportIssuedTotalsDiffer(std::int32_t invoiceId, double linesTotal, double subTotal) {
+void reportTotalsDifferOnServer(std::int32_t invoiceId, double linesTotal, double subTotal) {
     ui::inform("La factura ID" + std::to_string(invoiceId) +
-                   " ya fue emitida y no se modifica: la suma de sus líneas (" + runtime::format(linesTotal, "0.00") +
+                   " ya está en el servidor de CFD y no se modifica: la suma de sus líneas (" +
+                   runtime::format(linesTotal, "0.00") +
                    ") no coincide con su subtotal (" + runtime::format(subTotal, "0.00") + ")",
                core::componentName());
 }

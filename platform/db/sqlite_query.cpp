@@ -60,10 +60,12 @@ std::shared_ptr<Recordset> SqliteCore::query(std::string_view sql, bool updatabl
     for (int i = first; i < count; ++i) {
         FieldInfo f;
         f.name = orEmpty(sqlite3_column_name(st.get(), i));
-        f.type = fieldTypeFromDeclaration(orEmpty(sqlite3_column_decltype(st.get(), i)));
+        const char* declared = orEmpty(sqlite3_column_decltype(st.get(), i));
+        f.type = fieldTypeFromDeclaration(declared);
         f.table = orEmpty(sqlite3_column_table_name(st.get(), i));
         f.column = orEmpty(sqlite3_column_origin_name(st.get(), i));
         f.updatable = withRowid && !f.column.empty() && detail::iequals(f.table, state->table);
+        if (f.updatable) f.definedSize = textSizeFromDeclaration(declared);
         state->fields.push_back(std::move(f));
     }
     while (st.step()) {

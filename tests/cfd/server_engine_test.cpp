@@ -2,6 +2,7 @@
 // SQLite file and a PostgreSQL server reached through ODBC (the throwaway cluster of the CTest
 // fixture). ProcessCFD uploads two invoices, the issuing process is played by statements on
 // the server, and RefreshCFDStatusFromServer brings the outcome back to the host.
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
@@ -10,6 +11,7 @@
 #include "platform/runtime/date.h"
 #include "tests/cfd/cfd_fixture.h"
 #include "tests/support/postgresql/cluster.h"
+#include "tests/fixtures/db_fixture.h"
 
 namespace cfdtest {
 namespace {
@@ -40,11 +42,15 @@ protected:
     }
     void TearDown() override {
         CfdTest::TearDown();  // releases the component's server connection first
+        replacedFile.reset();
         remote.reset();
     }
 
     // The server database, written to in the Access dialect on either engine.
-    db::Connection& serverConn() { return remote ? remote->conn() : server->conn(); }
+    db::Connection& serverConn() {
+        if (remote) return remote->conn();
+        return replacedFile ? *replacedFile : server->conn();
+    }
     Variant onServer(const std::string& sql, const std::vector<Variant>& params = {}) {
         return serverConn().scalar(sql, params);
     }
@@ -67,7 +73,24 @@ protected:
              Variant(id)});
     }
 
+    // The server's side of the component's connection goes away under it.
+    void endServerSide() {
+        if (remote) {
+            remote->conn().execute("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = ? AND pid <> "
+                                   "pg_backend_pid()",
+                                   {Variant(remote->name())});
+            return;
+        }
+        // The file is replaced by a copy of itself, as a restore from a backup does.
+        const std::filesystem::path file = server->path();
+        const std::filesystem::path copy = file.string() + ".copy";
+        std::filesystem::copy_file(file, copy);
+        std::filesystem::rename(copy, file);
+        replacedFile = db::Connection::openFile(file.string());
+    }
+
     std::unique_ptr<pgtest::ServerDatabase> remote;
+    db::ConnectionRef replacedFile;  // the test's own connection to the file that replaced the first
 };
 
 TEST_P(CfdServerEngine, TwoInvoicesAreUploadedIssuedAndPulledBack) {
@@ -125,7 +148,8 @@ TEST_P(CfdServerEngine, InvoiceDoneBeforeItsFilesAreStoredIsImportedByALaterPull
     call("RefreshCFDStatusFromServer", {});
     ASSERT_EQ(ui->messages().size(), 1u);
     EXPECT_NE(ui->messages()[0].text.find("todavía no tiene el archivo HTML"), std::string::npos) << boxes().front();
-    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{2}));
+    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{3}));
+    EXPECT_TRUE(invoice(8001, "CFDSello").isNull());
 
     const std::string html = "<b>FOLIO FISCAL: </b>6F1A2B3C-0000-4D5E-8F90-000000000301</td>";
     serverConn().execute("UPDATE docDocumentCFD SET CFDFileHTML=?" + row,
@@ -158,6 +182,43 @@ TEST_P(CfdServerEngine, NotesFeeReceiptsAndACancellationGoToo) {
               2);
     EXPECT_EQ(invoice(8001, "CFDStatusCancelledID"), Variant(std::int16_t{2}));
     EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{3}));
+}
+
+// The server connection of one clsMain outlives the server's side of it: a PostgreSQL backend
+// ended (a restart, an idle time-out), a SQLite file replaced by a copy. The next call notices
+// and opens it anew; nothing is shown.
+TEST_P(CfdServerEngine, ConnectionWhoseServerSideEndedBetweenTwoCallsWorksAtTheSecond) {
+    processCFD(InvoicesModule, "8001");
+    ASSERT_TRUE(ui->messages().empty()) << boxes().front();
+    endServerSide();
+
+    processCFD(InvoicesModule, "8002");
+    EXPECT_TRUE(ui->messages().empty()) << boxes().front();
+    EXPECT_EQ(invoice(8002, "CFDStatusID"), Variant(std::int16_t{2}));
+    const std::string row = "FROM docDocumentCFD WHERE BusinessEntityID=7 AND DocumentTypeID=5 AND DocumentID=8002";
+    EXPECT_EQ(onServer("SELECT CFDStatusID " + row).toLong(), 2);
+
+    // A pull-back after another ending works too.
+    endServerSide();
+    EXPECT_EQ(issueInvoice(8002, 302, "UUID-8002"), 1);
+    call("RefreshCFDStatusFromServer", {});
+    EXPECT_TRUE(ui->messages().empty()) << boxes().front();
+    EXPECT_EQ(invoice(8002, "CFDStatusID"), Variant(std::int16_t{3}));
+}
+
+// Text longer than the server takes is refused before the upload with the same message on both
+// engines, never the engine's own error on one and a stored row on the other.
+TEST_P(CfdServerEngine, ClientNameLongerThanTheServerTakesIsRefusedAlike) {
+    seed("UPDATE tvClients SET Name=printf('%.300c', 'N') WHERE ClientID=8601");
+    processCFD(InvoicesModule, "8001, 8002");
+    ASSERT_EQ(ui->messages().size(), 1u);
+    // The column as the engine spells it: PostgreSQL keeps the schema's names in lower case.
+    std::string text = ui->messages()[0].text;
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(text.rfind("el documento 8001 no se envió: el campo officialname1 admite como máximo 200 caracteres", 0), 0u)
+        << ui->messages()[0].text;
+    EXPECT_EQ(onServer("SELECT count(*) FROM docDocumentCFD WHERE DocumentID=8001").toLong(), 0);
+    EXPECT_EQ(invoice(8002, "CFDStatusID"), Variant(std::int16_t{2}));
 }
 
 TEST_P(CfdServerEngine, ServerThatRefusesTheAccountFailsTheRunWithoutShowingThePassword) {
@@ -225,6 +286,30 @@ TEST(PostgreSQLThroughODBCDriver, TwoInvoicesAreUploadedIssuedAndPulledBack) {
     }
     hostDb->close();
     for (const auto& [name, value] : environment) ::unsetenv(name);
+}
+
+// One server schema for both engines: every text column takes the same number of characters
+// on each, so that what one refuses the other refuses too.
+TEST(CfdServerSchema, TextLimitsAreTheSameOnBothEngines) {
+    SKIP_WITHOUT_POSTGRESQL();
+    pgtest::ServerDatabase remote;
+    auto embedded = db::fixtures::createMemoryDatabase(db::fixtures::Layout::CFDServer);
+    for (const char* table : {"docDocumentCFD", "docDocumentCFDItem", "orgBusinessEntity"}) {
+        SCOPED_TRACE(table);
+        const std::string sql = std::string("SELECT * FROM ") + table;
+        auto sqlite = embedded->openRecordset(sql, db::CursorKind::Keyset, db::LockKind::Optimistic);
+        auto postgresql = remote.conn().openRecordset(sql, db::CursorKind::Keyset, db::LockKind::Optimistic);
+        ASSERT_EQ(sqlite->fieldCount(), postgresql->fieldCount());
+        int limited = 0;
+        for (std::size_t i = 0; i < sqlite->fieldCount(); ++i) {
+            const std::string name = sqlite->field(i).name;
+            const auto other = postgresql->fieldIndex(name);
+            ASSERT_TRUE(other) << name;
+            EXPECT_EQ(sqlite->field(i).definedSize, postgresql->field(*other).definedSize) << name;
+            if (sqlite->field(i).definedSize > 0) ++limited;
+        }
+        EXPECT_GT(limited, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CfdServerEngine, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),

@@ -2,7 +2,9 @@
 // data, connection descriptions, and the DAO view over a file.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "platform/automation/error.h"
 #include "tests/platform/db/variant_print.h"
@@ -281,6 +283,54 @@ TEST_F(FileDatabase, AWriterOnTheHostConnectionDoesNotBlockTheReader) {
 
 TEST_F(FileDatabase, CreateRefusesAnExistingFile) {
     EXPECT_THROW(db::Connection::create(path), automation::AutomationError);
+}
+
+// Two users' transactions on one file wait for each other (each takes the write lock when it
+// begins) instead of one failing at once when both have read before writing.
+TEST_F(FileDatabase, TransactionsOfTwoConnectionsWaitForEachOther) {
+    auto first = db::Connection::openFile(path);
+    auto second = db::Connection::openFile(path);
+    first->beginTrans();
+    first->scalar("SELECT Total FROM tvInvoices");
+    first->execute("UPDATE tvInvoices SET Total=1");
+    std::string failure;
+    std::thread other([&] {
+        try {
+            second->beginTrans();
+            const double total = second->scalar("SELECT Total FROM tvInvoices").toDouble();
+            second->execute("UPDATE tvInvoices SET Total=?", {Variant(total + 1)});
+            second->commitTrans();
+        } catch (const automation::AutomationError& e) {
+            failure = e.description();
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    first->commitTrans();
+    other.join();
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(first->scalar("SELECT Total FROM tvInvoices"), Variant(2.0));
+}
+
+// The file a connection opened is renamed or deleted under it (a shared file restored from a
+// copy): the connection is of no more use, as a server's ended session is.
+TEST_F(FileDatabase, ConnectionWhoseFileWasReplacedIsBroken) {
+    auto host = db::Connection::openFile(path);
+    host->scalar("SELECT count(*) FROM tvInvoices");
+    EXPECT_FALSE(host->isBroken());
+    std::filesystem::copy_file(path, path + ".copy");
+    std::filesystem::rename(path + ".copy", path);
+    EXPECT_TRUE(host->isBroken());
+    EXPECT_FALSE(db::Connection::openFile(path)->isBroken());
+    EXPECT_FALSE(memory()->isBroken());
+}
+
+TEST(Types, ShortTextsKnowHowManyCharactersTheirColumnTakes) {
+    auto c = memory();
+    c->executeScript("CREATE TABLE Names (ID INTEGER PRIMARY KEY, Short NVARCHAR(20), Plain TEXT, Long LONGTEXT, "
+                     "Number INT)");
+    auto rs = c->openRecordset("SELECT * FROM Names", CursorKind::Keyset, LockKind::Optimistic);
+    const std::pair<const char*, int> expected[] = {{"Short", 20}, {"Plain", 0}, {"Long", 0}, {"Number", 0}};
+    for (const auto& [name, size] : expected) EXPECT_EQ(rs->field(*rs->fieldIndex(name)).definedSize, size) << name;
 }
 
 }  // namespace

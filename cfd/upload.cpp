@@ -132,6 +132,12 @@ enum class Exchange {
     CancellationWithoutRow,
 };
 
+// The statuses of a server row; Null for a row that is not there.
+struct ServerState {
+    Variant status = Variant::null();
+    Variant cancel = Variant::null();
+};
+
 struct Upload {
     const Session& session;
     db::Connection& host;
@@ -151,6 +157,7 @@ struct Upload {
                                               db::LockKind::Optimistic);
         auto document = host.openRecordset(headerQuery(type, id));
         const bool hasRow = !serverRow->eof();
+        if (hasRow) atStart = {serverRow->value("CFDStatusID"), serverRow->value("CFDStatusCancelledID")};
         const double hostCancel = core::toNumber(document->value("CFDStatusCancelledID"));
         const bool issuedOnServer = hasRow && isNumber(serverRow->value("CFDStatusID"), 3);
         const bool handedOverOnServer = hasRow && isNumber(serverRow->value("CFDStatusID"), 2);
@@ -299,22 +306,29 @@ struct Upload {
         return UploadOutcome::NotSent;
     }
 
-    // After a failure: when the server holds the document as this upload asked (another run
-    // handed it over first), the host takes that and the document is another run's.
-    bool serverHasTakenOver() {
-        bool taken = false;
-        withCFDServerConnection(session.conn, [&](db::Connection& server) {
-            auto serverRow = server.openRecordset(serverRowQuery(businessEntity, type, id));
-            auto document = host.openRecordset(headerQuery(type, id));
+    // After a failed exchange: the server now holds as received (handed over or done) a status
+    // it did not hold when the exchange began. Another run has handed the document over first.
+    bool handedOverMeanwhile() {
+        try {
+            ServerState now;
+            withCFDServerConnection(session.conn, [&](db::Connection& server) { now = serverState(server); });
             const auto received = [](const Variant& v) { return isNumber(v, 2) || isNumber(v, 3); };
-            taken = !serverRow->eof() && !document->eof() &&
-                    ((isNumber(document->value("CFDStatusID"), 1) && received(serverRow->value("CFDStatusID"))) ||
-                     (isNumber(document->value("CFDStatusCancelledID"), 1) &&
-                      received(serverRow->value("CFDStatusCancelledID"))));
-        });
-        if (taken) takeServerStatus(session.conn, type, id);
-        return taken;
+            return (received(now.status) && !received(atStart.status)) ||
+                   (received(now.cancel) && !received(atStart.cancel));
+        } catch (const std::exception&) {
+            return false;  // the server cannot say: the failure is told as it is
+        }
     }
+
+    ServerState serverState(db::Connection& server) const {
+        auto row = server.openRecordset(serverRowQuery(businessEntity, type, id));
+        ServerState state;
+        if (!row->eof()) state = {row->value("CFDStatusID"), row->value("CFDStatusCancelledID")};
+        row->close();
+        return state;
+    }
+
+    ServerState atStart;  // the server row's statuses when the exchange opened it
 };
 
 UploadOutcome upload(const Session& session, std::int16_t type, std::int32_t id, bool forceProcess,
@@ -331,17 +345,16 @@ UploadOutcome upload(const Session& session, std::int16_t type, std::int32_t id,
 
     Upload upload{session, host, type, id, businessEntity};
     Exchange exchange{};
-    withCFDServerConnection(session.conn, [&](db::Connection& server) { exchange = upload.exchange(server); });
-    return upload.follow(exchange, forceProcess, cancelStatusBefore);
-}
-
-bool serverHasTakenOver(const Session& session, std::int16_t type, std::int32_t id) {
     try {
-        Upload upload{session, core::requireConnection(session.conn), type, id, businessEntityId(session.conn)};
-        return upload.serverHasTakenOver();
+        withCFDServerConnection(session.conn, [&](db::Connection& server) { exchange = upload.exchange(server); });
     } catch (const std::exception&) {
-        return false;  // the server cannot say: the failure is told as it is
+        // Two uploads of the document at once: the other's went first, this one failed on it.
+        if (!upload.handedOverMeanwhile()) throw;
+        takeServerStatus(session.conn, type, id);
+        noteHeldByAnotherRun(id);
+        return UploadOutcome::HeldElsewhere;
     }
+    return upload.follow(exchange, forceProcess, cancelStatusBefore);
 }
 
 }  // namespace
@@ -352,9 +365,8 @@ UploadOutcome sendDocument(const Session& session, std::int16_t documentType, st
         return upload(session, documentType, documentId, forceProcess, cancelStatusBefore);
     } catch (const std::exception& failure) {
         ui::setBusyPointer(false);
-        // Another run holds the document, or handed it over first: it is left to that run.
-        if (isLockedByAnother(failure) ||
-            (isCFDDocumentType(documentType) && serverHasTakenOver(session, documentType, documentId))) {
+        // Another run holds the document: it is left to that run.
+        if (isLockedByAnother(failure)) {
             noteHeldByAnotherRun(documentId);
             return UploadOutcome::HeldElsewhere;
         }

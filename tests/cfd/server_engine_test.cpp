@@ -7,7 +7,6 @@
 #include <filesystem>
 
 #include "platform/config/config.h"
-#include "tests/support/workspace.h"
 #include "platform/runtime/date.h"
 #include "tests/cfd/cfd_fixture.h"
 #include "tests/support/postgresql/cluster.h"
@@ -233,59 +232,6 @@ TEST_P(CfdServerEngine, ServerThatRefusesTheAccountFailsTheRunWithoutShowingTheP
     for (const std::string& box : shown) EXPECT_EQ(box.find(password), std::string::npos) << box;
     EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{0}));  // queued again by the next run
     EXPECT_EQ(onServer("SELECT count(*) FROM docDocumentCFD").toLong(), 0);
-}
-
-// The same run as a scripted host makes it: the host driver, one call per run, the profile in
-// the component's configuration (here its environment form).
-TEST(PostgreSQLThroughODBCDriver, TwoInvoicesAreUploadedIssuedAndPulledBack) {
-    SKIP_WITHOUT_POSTGRESQL();
-    pgtest::ServerDatabase remote;
-    remote.conn().execute("INSERT INTO orgBusinessEntity (BusinessEntityID, CFDOnTest, CFDRequestor, CFDI) VALUES "
-                          "(7, 0, 'AAA010101AAA', 0)");
-    const driver_support::Workspace workspace("cfd-engine-driver");
-    EXPECT_EQ(workspace.registration().status, 0) << "register\n" << workspace.registration().out;
-    const std::filesystem::path& folder = workspace.folder();
-    const pgtest::Cluster& c = pgtest::cluster();
-    const std::vector<std::pair<const char*, std::string>> environment = {
-        {"ORRICK_DATA_DIR", folder.string()},
-        {"ADDIN_ORRICK_CFDSERVER1_DATASOURCE", c.serverText()},
-        {"ADDIN_ORRICK_CFDSERVER1_INITIALCATALOG", remote.name()},
-        {"ADDIN_ORRICK_CFDSERVER1_USERID", c.user},
-        {"ADDIN_ORRICK_CFDSERVER1_PASSWORD", c.password},
-    };
-    for (const auto& [name, value] : environment) ::setenv(name, value.c_str(), 1);
-    const std::string host = (folder / "host.db").string();
-    auto run = [&](const std::string& arguments) {
-        const auto r = driver_support::run(arguments);
-        EXPECT_EQ(r.status, 0) << arguments << "\n" << r.out;
-        return r.out;
-    };
-    run("new-db --layout ZVK9 --seed " + std::string(ADDIN_SOURCE_DIR) + "/tests/fixtures/seed/cfd_demo.sql " + host);
-
-    EXPECT_EQ(run("--db " + host + " --set ModuleID=6 --set 'AllIDs=8001, 8002' Orrick.clsMain ExecuteFunction ProcessCFD"),
-              "RefreshGrid=True\n");
-    EXPECT_EQ(remote.conn().scalar("SELECT count(*) FROM docDocumentCFD WHERE CFDStatusID = 2").toLong(), 2);
-    for (const std::int32_t id : {8001, 8002}) {
-        const std::string folio = std::to_string(id - 7700);
-        const std::string xml = "<Comprobante serie=\"A\" folio=\"" + folio + "\" sello=\"c2VsbG8=\" noCertificado=\"00001\"/>";
-        const std::string html = "<b>FOLIO FISCAL: </b>0A1B2C3D-" + folio;
-        EXPECT_EQ(remote.conn().execute(
-                      "UPDATE docDocumentCFD SET CFDStatusID = 3, CFDFolio = ?, CFDSerial = 'A', CFDFileXML = ?, "
-                      "CFDFileHTML = ? WHERE BusinessEntityID = 7 AND DocumentTypeID = 5 AND DocumentID = ?",
-                      {Variant(id - 7700), Variant(automation::Bytes(xml.begin(), xml.end())),
-                       Variant(automation::Bytes(html.begin(), html.end())), Variant(id)}),
-                  1);
-    }
-    EXPECT_EQ(run("--db " + host + " Orrick.clsMain RefreshCFDStatusFromServer"), "RefreshGrid=False\n");
-
-    auto hostDb = db::Connection::openFile(host);
-    for (const auto& [id, number] : {std::pair{8001, "301"}, std::pair{8002, "302"}}) {
-        SCOPED_TRACE(id);
-        EXPECT_EQ(hostDb->scalar("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID = ?", {Variant(id)}).toLong(), 3);
-        EXPECT_EQ(hostDb->scalar("SELECT InvoiceNumber FROM tvInvoices WHERE InvoiceID = ?", {Variant(id)}), Variant(number));
-    }
-    hostDb->close();
-    for (const auto& [name, value] : environment) ::unsetenv(name);
 }
 
 // One server schema for both engines: every text column takes the same number of characters

@@ -4,9 +4,10 @@
 #include <string_view>
 
 #include "cfdi/account_service.h"
-#include "cfdi/operations.h"
+#include "cfdi/pushed_message.h"
 #include "cfdi/service_config.h"
 #include "cfdi/settings.h"
+#include "cfdi/status_window.h"
 #include "cfdi/thread_state.h"
 #include "core/diagnostics.h"
 #include "core/text_edit.h"
@@ -134,10 +135,9 @@ void completeCredentials(std::int16_t pac) {
     }
 }
 
-void showPushedMessage(const AnswerExtras& extras) {
+void showMessageOfTheAnswer(const AnswerExtras& extras) {
     if (extras.messageTitle.empty()) return;
-    runOperation(hooks::ShowPushedMessage, {Variant(Variant(extras.messageId).toLong()), Variant(extras.messageTitle),
-                                           Variant(extras.messageBody), Variant(extras.messageOptions)});
+    cfdi::showPushedMessage(Variant(extras.messageId).toLong(), extras.messageTitle, extras.messageBody, extras.messageOptions);
 }
 
 // True when the calling product's version may still use the service.
@@ -207,7 +207,7 @@ bool getBusinessEntityInfo(std::int16_t& pac) {
         if (pac == 0) pac = Variant(account.pac).toInt();
         if (account.testMode) choosePacInTestMode(pac);
         completeCredentials(pac);
-        showPushedMessage(*extras);
+        showMessageOfTheAnswer(*extras);
         return versionAllowed(*extras);
     } catch (const std::exception& e) {
         showAccountFailure(e);
@@ -219,12 +219,10 @@ bool fetchAccountMode() { return fetchSettings().has_value(); }
 
 bool connectToCFDIServer(std::int16_t& pac) {
     try {
-        // The window is the progress window's folder's; a build without it runs without one.
-        if (hasOperation(hooks::ShowStatusWindow))
-            runOperation(hooks::ShowStatusWindow, {Variant("Contactando al servidor de CFDI...")});
+        showStatusWindow("Contactando al servidor de CFDI...");
         ui::doEvents();
         if (getBusinessEntityInfo(pac) && !threadState().runCancelled) return true;
-        if (hasOperation(hooks::UnloadStatusWindow)) runOperation(hooks::UnloadStatusWindow);
+        unloadStatusWindow();
         return false;
     } catch (const automation::AutomationError& e) {
         ui::messageBox(e.description(), ui::Buttons::OK, ui::Icon::Information, "Obteniendo variables globales");

@@ -3,6 +3,7 @@
 #include "cfdi/document_files.h"
 #include "cfdi/model/host_services.h"
 #include "cfdi/settings.h"
+#include "cfdi/status_window.h"
 #include "cfdi/tax_ids.h"
 #include "cfdi/thread_state.h"
 
@@ -21,6 +22,7 @@ void provideModelServices() {
         return buildCFDFileName(documentId, extension);
     };
     services.componentFolder = [] { return std::filesystem::path(componentFolder()); };
+    services.showProcessStep = [](int value) { setProcessValue(value); };
 }
 
 }  // namespace cfdi

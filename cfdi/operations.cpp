@@ -14,8 +14,6 @@ core::NamedOperations<Operation>& operations() {
 
 void provideOperation(std::string name, Operation operation) { operations().provide(std::move(name), std::move(operation)); }
 
-bool hasOperation(std::string_view name) { return operations().has(name); }
-
 void clearOperations() { operations().clear(); }
 
 automation::Variant runOperation(std::string_view name, automation::Args& args) { return operations().get(name)(args); }

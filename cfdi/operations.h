@@ -1,9 +1,9 @@
 #pragma once
-// Work that the entry class and the account settings reach but that lives in other folders of
-// Sellaro (the batch run, the document files, the PAC manifest, the component's own windows).
-// Those folders plug their routine in here, by name, when the component loads
-// (deliverables/sellaro/module.cpp); a routine that is not plugged in raises
-// "La operación <name> no está disponible" when it is needed.
+// The entry class lives in this folder, below the folders that do its work: the batch run and
+// the document files (cfdi/run) and the Solución Factible manifest (cfdi/pac/sf) build on this
+// folder's thread state, settings and account settings. So the entry class reaches that work
+// through this table, by name, filled when the component loads
+// (deliverables/sellaro/module.cpp); the only table of this folder, and only for that.
 //
 // Arguments travel as the routine's by-reference arguments do: the routine may write into them.
 
@@ -31,17 +31,10 @@ inline constexpr const char* OpenDocumentFile = "OpenDocumentFile";
 inline constexpr const char* SFSolicitarManifiesto = "SFSolicitarManifiesto";
 // () -> Boolean: signs and registers the saved manifest.
 inline constexpr const char* SFRegistrarManifiesto = "SFRegistrarManifiesto";
-// (MessageID: Long, Title, Body, ResponseOptions: Strings): the modal pushed-message window.
-inline constexpr const char* ShowPushedMessage = "ShowPushedMessage";
-// (Text: String): shows the run's progress window without a modal loop, text in its documents row.
-inline constexpr const char* ShowStatusWindow = "ShowStatusWindow";
-// (): unloads the progress window.
-inline constexpr const char* UnloadStatusWindow = "UnloadStatusWindow";
 }  // namespace hooks
 
 // Plugs a routine in under its name (replacing an earlier one).
 void provideOperation(std::string name, Operation operation);
-bool hasOperation(std::string_view name);
 // Takes every routine out again (tests).
 void clearOperations();
 

@@ -6,11 +6,9 @@
 #include "core/component.h"
 #include "core/data_access.h"
 #include "core/documents.h"
-#include "core/utf8.h"
+#include "core/mysuite_exchange.h"
 #include "platform/automation/error.h"
 #include "platform/config/config.h"
-#include "platform/http/request.h"
-#include "platform/http/soap_client.h"
 #include "platform/ui/message_box.h"
 
 namespace cfd::files {
@@ -43,28 +41,14 @@ std::string endpointFor(const MySuiteAccount& account) {
     return *testEndpoint;
 }
 
-http::Request requestFor(const MySuiteAccount& account, const std::string& schemaNamespace, std::string body) {
-    http::Request request;
-    request.url = endpointFor(account);
-    request.headers = {{"Content-Type", "text/xml; charset=utf-8"},
-                       {"SOAPAction", schemaNamespace + "/RequestTransaction"}};
-    // The CFDI service was always sent this extra header, in this form; it is kept for it.
-    if (account.isCFDI) request.headers.emplace_back("Content_Length", " " + std::to_string(core::utf8::length(body)));
-    request.body = std::move(body);
-    return request;
-}
-
 void fetch(db::Connection* conn, const MySuiteDocument& document, MySuiteAccount& account) {
     account.requestor = requestorFor(account);
     const std::string schemaNamespace = setting("MySuite.Namespace");
     GetDocumentRequest fields{account.requestor, companyRfc(conn), setting("MySuite.UserName"),
                               document.serial,   document.folio,   document.fileType};
-    const http::Response response =
-        http::send(requestFor(account, schemaNamespace, buildGetDocumentRequest(schemaNamespace, fields)));
-    // A SOAP fault is the service's answer, whatever its status; an error page is none.
-    if (!http::isSoapFault(response)) response.raiseOnFailure();
-
-    const GetDocumentAnswer answer(response.text());
+    // The CFDI service was always sent the extra length header; it is kept for it.
+    const GetDocumentAnswer answer(core::exchangeWithMySuite(
+        {endpointFor(account), schemaNamespace, buildGetDocumentRequest(schemaNamespace, fields), account.isCFDI}));
     if (answer.failed()) {
         ui::inform(answer.failureMessage(), core::componentName());
         return;

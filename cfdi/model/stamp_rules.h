@@ -1,16 +1,10 @@
 #pragma once
-// The rules every PAC client follows around a stamp, so that one sale gets one stamp and a
-// stamp once received is never lost:
-// - a document the PAC has stamped is never sent to be stamped again;
-// - nothing unsealed (a failed seal, an empty seal) is sent;
-// - a stamp received is stored first, in one transaction with the document's status and
-//   number, before any file is written; when it cannot be stored, the PAC's answer is written
-//   to a recovery file beside the documents and the user is told so.
+// What the document model knows of a stamp: the status of a stamped document, and that nothing
+// unsealed (a failed seal, an empty seal) is handed to a PAC. The rules around sending and
+// storing a stamp are the PAC clients' (cfdi/pac/stamp_rules.h).
 
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <string_view>
 
 #include "cfdi/model/document.h"
 #include "platform/automation/error.h"
@@ -21,10 +15,6 @@ inline constexpr std::int16_t StampedStatus = 3;
 
 // Status 3: the PAC gave the document its stamp.
 bool isStamped(const Document& document);
-
-// For a stamped document: shows why it is not sent again (title "Error al momento de timbrar")
-// and gives true; the document is left as it was. False for any other document.
-bool refuseStampedDocument(const Document& document);
 
 // The failure of the sealing, raised in place of sending an unsealed CFDI.
 class SealFailure : public automation::AutomationError {
@@ -40,21 +30,5 @@ std::string& lastSealFailure();
 // empty (the sealing failed and has shown why) or when a locally sealed CFDI carries an empty
 // seal.
 std::string sealedXml(Document& document);
-
-// Keeps the stamp of a PAC's success answer. Marks the document stamped by `pac`, lets `take`
-// read the stamp fields from the answer (and number the document), then stores the document
-// at once through the "StoreStamp" operation, which raises when it cannot store it. A failure
-// of `take` or of the store does not undo the stamp: the answer goes to a recovery file, the
-// user is told (whatever ShowMsg says), RespuestaError holds the reason and the result is
-// false; the caller then writes no files. True when the stamp is stored whole.
-bool keepStamp(Document& document, std::int32_t pac, std::string_view answer, const std::function<void()>& take);
-
-// The recovery file of a document's stamp: in the documents folder, named after the document
-// id (and the UUID when known).
-std::string recoveryFileName(const Document& document);
-
-// What to say and record when a step after the stored stamp fails (files, QR, printed forms):
-// the document stays stamped; the reason is shown under `title` and kept in RespuestaError.
-void reportAfterStamp(Document& document, const std::exception& failure, std::string_view title);
 
 }  // namespace cfdi::model

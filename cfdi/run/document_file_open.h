@@ -1,22 +1,30 @@
 #pragma once
 // Opening one of a stamped document's files (XML, PDF, HTML) with the program the desktop
 // associates with it, bringing it back first when it is missing: from MySuite for documents it
-// stamped, or re-created here. Neither routine traps errors.
+// stamped, or re-created here. A stamped document's XML is handed out (opened, attached to a
+// mail) only when it holds the document's stamped CFDI (stamped_xml_check.h): an empty, cut or
+// foreign file is brought back like a missing one. The failures of bringing a file back are
+// trapped and told; those of naming it (folder, file name) reach the caller.
 
+#include <optional>
 #include <string>
 
 #include "cfdi/model/document.h"
 
 namespace cfdi::run {
 
-// Opens the file; when it is still missing after the attempt to bring it back, says so under
-// "Abrir Documento".
+// Brings the file back when it is missing or, for a stamped document's XML, does not hold the
+// stamped CFDI. nullopt when the file may be handed out; else why not: "" when it is simply
+// still missing, or what kept it from coming back, or what is wrong with the file.
+std::optional<std::string> readyDocumentFile(const std::string& fileExtension, model::Document& document);
+
+// Opens the file once readyDocumentFile has it ready; else says why not under "Abrir Documento".
 void openDocumentFile(const std::string& fileExtension, model::Document& document);
 
-// The local ways to re-create a file: the XML from where the stamp lives (the stamped XML in
-// memory, the host's copy beside the stamp, or MySuite's file service for what MySuite
-// stamped), never by a new stamp; the HTML from the print template; the PDF from the HTML
-// (written first when missing).
+// The local ways to re-create a file, raising what fails: the XML from where the stamp lives
+// (the stamped XML in memory, the host's copy beside the stamp, or MySuite's file service for
+// what MySuite stamped; a copy that is not the stamped CFDI is passed over), never by a new
+// stamp; the HTML from the print template; the PDF from the HTML (written first when missing).
 void createDocumentFile(const std::string& fileExtension, model::Document& document);
 
 }  // namespace cfdi::run

@@ -8,6 +8,8 @@
 #include "cfdi/document_files.h"
 #include "cfdi/document_kinds.h"
 #include "cfdi/mail.h"
+#include "cfdi/model/stamp_rules.h"
+#include "cfdi/run/document_file_open.h"
 #include "cfdi/service_config.h"
 #include "cfdi/settings.h"
 #include "cfdi/thread_state.h"
@@ -65,7 +67,7 @@ void resetMailComponentFactory() {
     mailComponentFactory() = [] { return automation::createObject("BrevikMail.clsMain"); };
 }
 
-bool sendByMail(const model::Document& d, bool forceSend) {
+bool sendByMail(model::Document& d, bool forceSend) {
     const std::int32_t hostId = hostDocumentId(d.DocumentID);
     const Customer customer = findCustomer(hostId);
     if (customer.email.empty()) {
@@ -80,6 +82,14 @@ bool sendByMail(const model::Document& d, bool forceSend) {
                                             std::pair{"XML", flags.attachXml}}) {
         if (!forceSend && !chosen) continue;
         const std::string path = folder + buildCFDFileName(d.DocumentID, extension);
+        // The stamped XML goes out only as the stamped CFDI, brought back first when the file is not.
+        if (std::string_view(extension) == "XML" && model::isStamped(d)) {
+            if (const auto why = readyDocumentFile(extension, d); why && !why->empty()) {
+                ui::messageBox("El archivo '" + path + "' no se adjunta: " + *why + ".", ui::Buttons::OK,
+                               ui::Icon::Information, "Sellaro");
+                continue;
+            }
+        }
         attachments += path + ";";
         if (!std::filesystem::is_regular_file(path))
             ui::messageBox("El archivo '" + path + "' no se encuentra.", ui::Buttons::OK, ui::Icon::Information,

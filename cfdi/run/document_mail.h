@@ -17,9 +17,11 @@ inline constexpr const char* ErrorReportRecipientsKey = "ErrorReportRecipients";
 
 // Mails the stamped document's HTML, PDF and XML files (all when forced, else those the
 // after-run attach flags choose) to the customer, sending it or opening it for the user as the
-// setting "CFDSendMail" says. False, after a message, when the customer has no address; false
+// setting "CFDSendMail" says. A stamped document's XML is attached only as its stamped CFDI,
+// brought back first when the file does not hold it (document_file_open.h); one that cannot be
+// is left out after a message. False, after a message, when the customer has no address; false
 // when no file was chosen. Lookups and file naming raise their failures to the caller.
-bool sendByMail(const model::Document& document, bool forceSend);
+bool sendByMail(model::Document& document, bool forceSend);
 
 // Sends the document's kind, ids, account flags and error text to the support recipients.
 // Never fails: a missing mail component or a refused mail is written to the diagnostic log.

@@ -4,19 +4,14 @@
 
 #include "cfdi/model/collections.h"
 #include "cfdi/model/document.h"
-#include "cfdi/model/host_services.h"
 #include "cfdi/model/operations.h"
 #include "cfdi/operations.h"
 #include "cfdi/run/document_file_open.h"
 #include "cfdi/run/document_mail.h"
-#include "cfdi/run/html_to_pdf.h"
-#include "cfdi/run/neighbour_wiring.h"
 #include "cfdi/run/numbering.h"
 #include "cfdi/run/process_documents.h"
-#include "cfdi/run/pushed_message.h"
 #include "cfdi/run/save.h"
 #include "cfdi/run/status_report.h"
-#include "cfdi/run/status_window.h"
 #include "platform/automation/error.h"
 
 namespace cfdi::run {
@@ -56,8 +51,6 @@ void provideOperations() {
     model::provideDocumentOperation("GetNextFolio", [](model::Document& d, Args&) { return Variant(getNextFolio(d)); });
     model::provideDocumentOperation("CanCancel", [](model::Document& d, Args&) { return Variant(canCancel(d)); });
 
-    model::hostServices().showProcessStep = [](int value) { setProcessValue(value); };
-
     provideOperation(hooks::ProcessDocuments,
                      [](Args& args) { return Variant(processDocuments(documentsArgument(args))); });
     provideOperation(hooks::OpenDocumentFile, [](Args& args) {
@@ -66,23 +59,6 @@ void provideOperations() {
         openDocumentFile(args.text(0), *document);
         return Variant();
     });
-    provideOperation(hooks::ShowPushedMessage, [](Args& args) {
-        showPushedMessage(args.at(0).toLong(), args.text(1), args.text(2), args.text(3));
-        return Variant();
-    });
-    provideOperation("ConvertHtmlToPdf", [](Args& args) {
-        convertHtmlToPdf(args.text(0), args.text(1));
-        return Variant();
-    });
-    provideOperation(hooks::ShowStatusWindow, [](Args& args) {
-        showStatusWindow(args.text(0));
-        return Variant();
-    });
-    provideOperation(hooks::UnloadStatusWindow, [](Args&) {
-        unloadStatusWindow();
-        return Variant();
-    });
-    wireNeighbours();
 }
 
 }  // namespace cfdi::run

@@ -1,8 +1,8 @@
 #pragma once
-// Plugs the batch run's work into the document model (Save, SetDocumentStatus, SendByMail,
-// ReportErrorByMail, GetNextFolio, CanCancel) and into the entry class (ProcessDocuments and
-// the progress window). Called once when the component loads, after the entry-class folder's
-// own services are in place.
+// Plugs the batch run's work into the document model (Save, StoreStamp, SetDocumentStatus,
+// SendByMail, ReportErrorByMail, GetNextFolio, CanCancel) and into the entry class
+// (ProcessDocuments, OpenDocumentFile): both lie below this folder. Called once when the
+// component loads (deliverables/sellaro/module.cpp).
 
 namespace cfdi::run {
 

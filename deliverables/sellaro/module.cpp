@@ -1,44 +1,35 @@
-// The Sellaro component library: its entry class, the document model's public classes, and
-// the routines of the folders whose work the entry class and the model reach by name.
+// The Sellaro component library: its entry class and the document model's public classes, and
+// what each folder plugs into the tables of the folders below it that reach up to it by name.
 #include <vector>
 
 #include "cfdi/cls_main.h"
+#include "cfdi/loader/loader_services.h"
+#include "cfdi/loader/operations.h"
 #include "cfdi/model/classes.h"
 #include "cfdi/model_services.h"
+#include "cfdi/pac/sf/operations.h"
+#include "cfdi/run/operations.h"
+#include "cfdi/run/status_report.h"
+#include "cfdi/status_window.h"
 #include "core/component.h"
 #include "platform/automation/registry.h"
 
-#ifdef SELLARO_WITH_CFDI_LOADER
-#include "cfdi/loader/operations.h"
-#endif
-#ifdef SELLARO_WITH_CFDI_PAC_MYSUITE
-#include "deliverables/sellaro/mysuite_environment.h"
-#endif
-#ifdef SELLARO_WITH_CFDI_PAC_SF
-#include "cfdi/pac/sf/operations.h"
-#endif
-#ifdef SELLARO_WITH_CFDI_RUN
-#include "cfdi/run/operations.h"
-#endif
-
 namespace {
 
-// The entry folder's services first: the later folders build on them. Routines whose folder
-// is not part of the build raise "La operación <name> no está disponible".
 void provideOperations() {
+    // The document model reads the host context, the settings and the progress window.
     cfdi::provideModelServices();
-#ifdef SELLARO_WITH_CFDI_PAC_MYSUITE
-    sellaro::provideMySuiteEnvironment();
-#endif
-#ifdef SELLARO_WITH_CFDI_LOADER
+    // clsDocuments.Load is the loader's; the loader asks the account service for each
+    // document's identifier and writes the progress window's process row.
     cfdi::loader::provideOperations();
-#endif
-#ifdef SELLARO_WITH_CFDI_PAC_SF
-    cfdi::pac::sf::provideOperations();
-#endif
-#ifdef SELLARO_WITH_CFDI_RUN
+    auto& loader = cfdi::loader::loaderServices();
+    loader.getDocumentCfdId = [](std::int32_t id) { return cfdi::run::getDocumentCFDID(id); };
+    loader.showProcessText = [](std::string_view text) { cfdi::setProcessText(std::string(text)); };
+    loader.setProcessMaximum = [](int maximum) { cfdi::setProcessMax(maximum); };
+    // The members of clsDocument and the entry class's routines that the run does.
     cfdi::run::provideOperations();
-#endif
+    // The entry class's manifest routines, which Solución Factible's client does.
+    cfdi::pac::sf::provideOperations();
 }
 
 automation::ServerModule& module() {

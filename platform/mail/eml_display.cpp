@@ -5,8 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <system_error>
 
+#include "platform/fs/file_io.h"
 #include "platform/mail/errors.h"
 #include "platform/mail/mime.h"
 #include "platform/shell/shell.h"
@@ -16,15 +16,6 @@ namespace {
 
 [[noreturn]] void displayFailed(const std::string& description) {
     automation::raise(errors::DisplayFailed, description);
-}
-
-void writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw std::system_error(errno, std::generic_category());
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
 }
 
 }  // namespace
@@ -40,17 +31,18 @@ std::filesystem::path displayAsEml(const Message& message, const std::filesystem
     // was there already keeps its permissions; the drafts themselves are created 0600.
     if (created) std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
 
+    // The name is taken with the draft's permissions (0600, the user's alone), and the draft
+    // then written whole into it, keeping them.
     std::string name = (folder / "mail-XXXXXX.eml").string();
     const int fd = ::mkstemps(name.data(), 4);
     if (fd < 0) displayFailed("The mail draft cannot be written in '" + folder.string() + "': " + std::strerror(errno));
-    try {
-        writeAll(fd, text);
-    } catch (const std::system_error& e) {
-        ::close(fd);
-        ::unlink(name.c_str());
-        displayFailed("The mail draft '" + name + "' cannot be written: " + e.code().message());
-    }
     ::close(fd);
+    try {
+        fs::writeFile(name, text);
+    } catch (const std::exception& e) {
+        ::unlink(name.c_str());
+        displayFailed("The mail draft '" + name + "' cannot be written: " + automation::describeFailure(e));
+    }
 
     if (!shell::current()->open(name))
         displayFailed("The mail program could not be started to show the message '" + name + "'.");

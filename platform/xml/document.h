@@ -114,7 +114,8 @@ public:
     std::string xml() const;
     // Writes the file in the declared encoding (UTF-8 when none), with the declaration as
     // held, encoding included. Characters the encoding cannot hold become character
-    // references. Raises when the file cannot be written.
+    // references. The file is written whole or not at all (fs::writeFile), which raises the
+    // runtime's file errors when it cannot be.
     void save(const std::filesystem::path& file) const;
 
     // A deep copy: tree, declaration, selection settings and url.

@@ -2,10 +2,9 @@
 
 #include <libxml/xmlsave.h>
 
-#include <cstring>
-#include <fstream>
 #include <regex>
 
+#include "platform/fs/file_io.h"
 #include "platform/xml/doc_state.h"
 
 namespace xml::detail {
@@ -69,9 +68,7 @@ void saveDocument(const DocState& state, const std::filesystem::path& file) {
     std::string encoding = state.declaration && !state.declaration->encoding.empty() ? state.declaration->encoding : "UTF-8";
     if (!asciiCompatible(encoding)) raise("Saving in the encoding " + encoding + " is not supported");
     std::string bytes = documentText(state, encoding.c_str(), true);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) raise("Cannot write the file " + file.string() + ": " + std::strerror(errno));
+    fs::writeFile(file, bytes);
 }
 
 std::optional<Declaration> sniffDeclaration(std::string_view bytes) {

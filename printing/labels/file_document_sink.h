@@ -1,6 +1,7 @@
 #pragma once
 // Printed documents written to a file instead of a printer, as a printer on a FILE: port
-// would have them: each document is appended as its text followed by a form feed.
+// would have them: each document is appended as its text followed by a form feed, the file
+// written again whole (fs::appendFile), so that a document is in it whole or not at all.
 
 #include <filesystem>
 

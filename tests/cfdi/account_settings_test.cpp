@@ -5,6 +5,8 @@
 #include "cfdi/account_settings.h"
 #include "cfdi/entry_operations.h"
 #include "cfdi/operations.h"
+#include "cfdi/pushed_message.h"
+#include "cfdi/status_window.h"
 #include "cfdi/thread_state.h"
 #include "platform/automation/error.h"
 #include "platform/config/config.h"
@@ -329,9 +331,11 @@ TEST_F(AccountSettingsTest, ManifestOperationsFollowTheAccountsMode) {
 
 TEST_F(AccountSettingsTest, PushedMessageGoesToItsWindow) {
     std::vector<Variant> shownWith;
-    cfdi::provideOperation(cfdi::hooks::ShowPushedMessage, [&](automation::Args& a) {
-        for (std::size_t i = 0; i < a.count(); ++i) shownWith.push_back(a[i]);
-        return Variant();
+    ui->onForm("frmCFDMessage", [&](ui::Form& form) {
+        auto& window = dynamic_cast<cfdi::FrmCFDMessage&>(form);
+        shownWith = {Variant(window.messageId), Variant(window.title), Variant(window.body),
+                     Variant(window.responseOptions)};
+        window.hide();
     });
     std::int16_t pac = 0;
     ASSERT_TRUE(fetch("PAC=1|MessageID=17|MessageTitle=Aviso|MessageBody=Hola|MessageResponseOptions=Sí,1;No,0|", pac));
@@ -343,31 +347,29 @@ TEST_F(AccountSettingsTest, PushedMessageGoesToItsWindow) {
 }
 
 TEST_F(AccountSettingsTest, ConnectShowsTheWindowAndClosesItOnFailure) {
-    std::vector<std::string> window;
-    cfdi::provideOperation(cfdi::hooks::ShowStatusWindow, [&](automation::Args& a) {
-        window.push_back("show:" + a.text(0));
-        return Variant();
-    });
-    cfdi::provideOperation(cfdi::hooks::UnloadStatusWindow, [&](automation::Args&) {
-        window.push_back("unload");
-        return Variant();
+    // What the window showed while the account service was asked.
+    std::vector<std::string> shownWhileAsking;
+    ui->onYield([&] {
+        if (cfdi::statusWindowLoaded() && cfdi::statusWindow()->isVisible())
+            shownWhileAsking.push_back(cfdi::statusWindow()->label("lblStatusDocuments").caption());
     });
     service->setAnswer("12", "PAC=2|");
     std::int16_t pac = 0;
     EXPECT_TRUE(cfdi::connectToCFDIServer(pac));
     EXPECT_EQ(pac, 2);
-    EXPECT_EQ(window, std::vector<std::string>{"show:Contactando al servidor de CFDI..."});
+    EXPECT_EQ(shownWhileAsking, std::vector<std::string>{"Contactando al servidor de CFDI..."});
+    EXPECT_TRUE(cfdi::statusWindowLoaded());
 
-    window.clear();
+    shownWhileAsking.clear();
     cfdi::threadState().runCancelled = true;
     EXPECT_FALSE(cfdi::connectToCFDIServer(pac = 0));
-    EXPECT_EQ(window, (std::vector<std::string>{"show:Contactando al servidor de CFDI...", "unload"}));
+    EXPECT_EQ(shownWhileAsking, std::vector<std::string>{"Contactando al servidor de CFDI..."});
+    EXPECT_FALSE(cfdi::statusWindowLoaded());
 
-    window.clear();
     cfdi::threadState().runCancelled = false;
     service->setAnswer("12", "");
     EXPECT_FALSE(cfdi::connectToCFDIServer(pac = 0));
-    EXPECT_EQ(window.back(), "unload");
+    EXPECT_FALSE(cfdi::statusWindowLoaded());
 }
 
 // The stand-in's other pages, which the run's document calls and the demo rely on.

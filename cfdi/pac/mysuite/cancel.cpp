@@ -2,11 +2,12 @@
 
 #include <charconv>
 
+#include "cfdi/pac/failure_texts.h"
 #include "cfdi/pac/mysuite/answer.h"
 #include "cfdi/pac/mysuite/client.h"
-#include "cfdi/pac/mysuite/host.h"
 #include "cfdi/pac/mysuite/lookup.h"
 #include "cfdi/pac/mysuite/transport.h"
+#include "cfdi/pac/progress.h"
 #include "core/component.h"
 #include "core/diagnostics.h"
 #include "platform/automation/error.h"
@@ -38,20 +39,19 @@ void markCancelled(model::Document& document, runtime::Date when) {
     document.RespuestaDateCancelled = when;
     document.CFDStatusCancelledID = 3;
     document.RespuestaError.clear();
-    host::step(3, "Cancelando - Documento cancelado con éxito");
+    progressStep(3, "Cancelando - Documento cancelado con éxito");
 }
 
 }  // namespace
 
-std::int16_t mySuiteCancelar(model::Document& document) {
+std::int16_t MySuiteFullService::cancel(model::Document& document) {
     int stage = 0;
     try {
         if (!document.canCancel()) return 0;
 
-        host::setProcessMaximum(3);
+        progressMaximum(3);
         stage = 1;
-        host::step(-1, "Cancelando - Enviando solicitud...");
-        host::connectToCfdiServer(document.PAC);
+        progressStep(-1, "Cancelando - Enviando solicitud...");
 
         std::string uuid = document.RespuestaCFDIFolioFiscal;
         // One lookup at most: a document the service still does not know afterwards is refused.
@@ -60,9 +60,9 @@ std::int16_t mySuiteCancelar(model::Document& document) {
             document.RespuestaMySuiteXML = uuid.empty()
                                                ? mySuiteRequest("CANCEL_XML", document.Serial, document.Folio, "")
                                                : mySuiteRequest("CANCEL_XML", uuid, "", "");
-            host::step(1);
+            progressValue(1);
             stage = 3;
-            host::step(-1, "Cancelando - Procesando respuesta...");
+            progressStep(-1, "Cancelando - Procesando respuesta...");
             const Answer answer(document.RespuestaMySuiteXML);
             if (!answer.failed()) {
                 markCancelled(document, timeStampDate(answer.text(paths::CancelledTimeStamp)));
@@ -83,16 +83,16 @@ std::int16_t mySuiteCancelar(model::Document& document) {
             const std::string error = answer.errorText();
             document.RespuestaError = error;
             document.CFDStatusCancelledID = -1;
-            host::step(2, "Cancelando - Enviando reporte...");
+            progressStep(2, "Cancelando - Enviando reporte...");
             document.reportErrorByMail();
-            host::step(3, "Cancelando - Error en la cancelación");
+            progressStep(3, "Cancelando - Error en la cancelación");
             ui::messageBox(error, ui::Buttons::OK, ui::Icon::None, core::componentName());
             return 0;
         }
     } catch (const std::exception& failure) {
         std::string message = automation::describeFailure(failure);
-        if (stage == 1) message = "Problema al enviar al servidor de CFD  (Error 2)";
-        if (stage == 3) message = "Problema en la interpretación de la respuesta del servidor de CFD  (Error 4)";
+        if (stage == 1) message = texts::SendFailed;
+        if (stage == 3) message = texts::AnswerFailed;
         if (stage != 0) core::logSkippedFailure("MySuiteCancelar", failure);
         document.CFDStatusCancelledID = -1;
         document.RespuestaError = message;

@@ -1,40 +1,69 @@
 #pragma once
-// The MySuite PAC client as the batch run and the document files call it: the full invoicing
-// service (PAC 1: verify, stamp, cancel, fetch and save the files MySuite renders) and the
-// stamp-only service (PAC 3: stamp a CFDI sealed here).
-//
-// Outcome codes: 1 done (stamped, found stamped, or cancelled), 0 not done (not found, refused
-// by validation, by the cancellation rule or by the PAC), a negative value an unexpected error
-// at the numbered stage of the operation ("(Error 1)" to "(Error 4)"). None of these raises:
-// each one reports its own failures and writes the status fields of the document.
-//
-// What they read of the component around them (account settings, host context, progress
-// window, printed forms) is plugged in through environment.h.
+// The MySuite PAC clients: the full invoicing service (PAC 1: look up, stamp the native XML,
+// cancel, and fetch and save the files MySuite renders) and the stamp-only service (PAC 3: stamp
+// a CFDI sealed here; no cancellation of its own). Both stamp under the rules of
+// cfdi/pac/stamping.h and reach MySuite through the one transport (transport.h) with the
+// thread's account settings.
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "cfdi/model/document.h"
+#include "cfdi/pac/stamping.h"
 #include "platform/automation/variant.h"
 
 namespace cfdi::pac::mysuite {
 
-// Whether MySuite already issued the document under its internal number; when it did, takes
-// its batch and serial, sets CFDStatusID 3 and saves its three files. 1 found, 0 not issued,
-// -1/-2/-3 by stage.
-std::int16_t mySuiteVerificar(model::Document& document);
+// What both services share: a refused request reads the same, and one file service serves what
+// either stamped.
+class MySuiteService : public StampingPacClient {
+public:
+    void fetchFile(const std::string& extension, const std::filesystem::path& file, model::Document& document) override;
 
-// Validates the document, sends its native XML and, when MySuite stamps it, takes the stamp's
-// identity, stores the document and writes its files. 1 stamped, 0 refused, -1/-2/-4 by stage.
-std::int16_t mySuiteTimbrar(model::Document& document);
+protected:
+    using StampingPacClient::StampingPacClient;
+    std::optional<std::string> refusal(const std::string& answer) override;
+};
 
-// Cancels a document MySuite stamped, by its UUID (or batch and serial). 1 cancelled now or
-// before, 0 not allowed or refused, -2/-4 by stage.
-std::int16_t mySuiteCancelar(model::Document& document);
+class MySuiteFullService final : public MySuiteService {
+public:
+    MySuiteFullService();
 
-// Stamp-only service: seals the CFDI here, sends it, splices the returned stamp in, writes
-// the XML, HTML and PDF files. 1 stamped, 0 refused, -1/-2/-4 by stage.
-std::int16_t mySuiteSoloTimbrar(model::Document& document);
+    // Whether MySuite already issued the document under its internal number; when it did, takes
+    // its batch and serial, sets CFDStatusID 3 and saves its three files. 1 found, 0 not issued,
+    // -1/-2/-3 by stage.
+    std::int16_t lookUp(model::Document& document) override;
+    // By its UUID (or batch and serial). 1 cancelled now or before, 0 not allowed or refused,
+    // -2/-4 by stage.
+    std::int16_t cancel(model::Document& document) override;
+
+private:
+    // The native XML: MySuite seals it.
+    std::string stampRequestText(model::Document& document) override;
+    std::string requestStamp(const std::string& cfdi) override;
+    void takeStamp(model::Document& document, const std::string& cfdi, const std::string& answer) override;
+    void writeStampedFiles(model::Document& document, const std::string& answer) override;
+};
+
+class MySuiteStampOnly final : public MySuiteService {
+public:
+    MySuiteStampOnly();
+
+    // The service has no lookup: nothing is found.
+    std::int16_t lookUp(model::Document& document) override;
+    // The service has no cancellation of its own, and no other PAC can cancel what it stamped:
+    // says so and leaves the document as it was.
+    std::int16_t cancel(model::Document& document) override;
+
+private:
+    // Seals the CFDI here; MySuite answers with the stamp complement, spliced into it.
+    std::string stampRequestText(model::Document& document) override;
+    std::string requestStamp(const std::string& cfdi) override;
+    void takeStamp(model::Document& document, const std::string& cfdi, const std::string& answer) override;
+    void writeStampedFiles(model::Document& document, const std::string& answer) override;
+};
 
 // Writes one file ("XML", "HTML" or "PDF") that an answer carried as Base64 (or fetches it
 // when the answer carried nothing), then reads the stamp back from an XML or HTML file. The
@@ -42,8 +71,11 @@ std::int16_t mySuiteSoloTimbrar(model::Document& document);
 automation::Bytes mySuiteGuardarArchivo(const std::string& fileExtension, const std::string& base64Data,
                                         model::Document& document);
 
-// Asks MySuite for one file of a stamped document and writes it; nothing when the file is
-// already there. The bytes read back from disk, or none.
+// Asks MySuite for one file of a stamped document and writes it, under the document's file name
+// or into the file given; nothing when the file is already there. The bytes read back from disk,
+// or none.
 automation::Bytes mySuiteObtenerArchivo(const std::string& fileExtension, model::Document& document);
+automation::Bytes mySuiteObtenerArchivo(const std::string& fileExtension, const std::filesystem::path& file,
+                                        model::Document& document);
 
 }  // namespace cfdi::pac::mysuite

@@ -5,7 +5,6 @@
 #include "cfdi/model/host_services.h"
 #include "cfdi/pac/mysuite/answer.h"
 #include "cfdi/pac/mysuite/client.h"
-#include "cfdi/pac/mysuite/host.h"
 #include "cfdi/pac/mysuite/lookup.h"
 #include "cfdi/pac/mysuite/stamp_readers.h"
 #include "cfdi/pac/mysuite/transport.h"
@@ -75,11 +74,21 @@ automation::Bytes mySuiteGuardarArchivo(const std::string& fileExtension, const 
 }
 
 automation::Bytes mySuiteObtenerArchivo(const std::string& fileExtension, model::Document& document) {
+    try {
+        return mySuiteObtenerArchivo(fileExtension, filePath(fileExtension, document), document);
+    } catch (const std::exception& failure) {
+        ui::messageBox(automation::describeFailure(failure), ui::Buttons::OK, ui::Icon::Information,
+                       core::componentName());
+    }
+    return {};
+}
+
+automation::Bytes mySuiteObtenerArchivo(const std::string& fileExtension, const std::filesystem::path& file,
+                                        model::Document& document) {
     automation::Bytes result;
     try {
-        const auto file = filePath(fileExtension, document);
+        const char* dataPath = dataPathOf(fileExtension);
         if (std::filesystem::exists(file)) return result;
-        host::connectToCfdiServer(document.PAC);
 
         std::string uuid = document.RespuestaCFDIFolioFiscal;
         // One lookup at most: a document the service still does not know afterwards is a
@@ -94,7 +103,7 @@ automation::Bytes mySuiteObtenerArchivo(const std::string& fileExtension, model:
                 ui::messageBox(answer.errorText(), ui::Buttons::OK, ui::Icon::Information, core::componentName());
                 return result;
             }
-            const std::string data = answer.text(dataPathOf(fileExtension));
+            const std::string data = answer.text(dataPath);
             if (data.empty()) {
                 ui::messageBox("La respuesta del servidor no incluye el archivo " + fileExtension, ui::Buttons::OK,
                                ui::Icon::Information, "CFDI");

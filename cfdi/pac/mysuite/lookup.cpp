@@ -1,7 +1,7 @@
 #include "cfdi/pac/mysuite/lookup.h"
 
+#include "cfdi/document_files.h"
 #include "cfdi/pac/mysuite/answer.h"
-#include "cfdi/pac/mysuite/host.h"
 #include "cfdi/pac/mysuite/transport.h"
 #include "core/to_number.h"
 
@@ -12,7 +12,7 @@ void lookUpUuid(model::Document& document, std::string& uuid) {
     const double count = core::toNumber(automation::Variant(answer.text(paths::ResponseData1)));
     if (count < 1) return;
     const xml::Document found = parseFoundDocuments(foundDocumentsText(answer.text(paths::ResponseData2)), false);
-    const std::string date = host::documentDateText(host::hostDocumentId(document));
+    const std::string date = documentDateText(hostDocumentId(document.DocumentID)).textOr("");
     if (auto issued = uuidIssuedOn(found, static_cast<long>(count), date)) uuid = *issued;
 }
 

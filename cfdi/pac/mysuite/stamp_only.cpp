@@ -8,8 +8,6 @@
 #include "cfdi/model/stamp_rules.h"
 #include "cfdi/pac/mysuite/answer.h"
 #include "cfdi/pac/mysuite/client.h"
-#include "cfdi/pac/mysuite/host.h"
-#include "cfdi/pac/mysuite/stamp_start.h"
 #include "cfdi/pac/mysuite/transport.h"
 #include "core/base64.h"
 #include "core/diagnostics.h"
@@ -22,14 +20,6 @@
 namespace cfdi::pac::mysuite {
 
 namespace {
-
-const char* stageText(int stage) {
-    switch (stage) {
-    case 1: return "Error de generación del XML (Error 1)";
-    case 2: return "Problema al enviar al servidor de CFD  (Error 2)";
-    default: return "Problema en la interpretación de la respuesta del servidor de CFD  (Error 4)";
-    }
-}
 
 // The stamp complement without the XML declaration it may begin with (in any letter case or
 // quoting), so that it can stand inside the CFDI.
@@ -72,8 +62,8 @@ void readStampAttributes(const std::string& stamp, model::Document& document) {
 
 // What identifies the stamp, read before it is stored: the stamp date, the next number, the
 // complement's attributes (the UUID among them) and the stamped CFDI (the complement spliced
-// into the sealed one, well-formed), which is given back.
-std::string takeStamp(const Answer& answer, const std::string& xml, model::Document& document) {
+// into the sealed one, well-formed), kept as Base64.
+void takeStampOf(const Answer& answer, const std::string& xml, model::Document& document) {
     try {
         document.RespuestaDateDocument = stampDate(answer.text(paths::TimeStamp));
     } catch (const std::exception& failure) {
@@ -93,71 +83,41 @@ std::string takeStamp(const Answer& answer, const std::string& xml, model::Docum
     spliced = core::replaceAll(spliced, "<cfdi:Complemento/>", "<cfdi:Complemento>" + stamp + "</cfdi:Complemento>");
     requireWellFormed(spliced);
     document.RespuestaArchivoXML = core::encodeBytesBase64(automation::Bytes(spliced.begin(), spliced.end()));
-    return spliced;
 }
 
 constexpr std::int32_t StampOnlyPac = 3;
 
 }  // namespace
 
-std::int16_t mySuiteSoloTimbrar(model::Document& document) {
-    if (refusedBeforeStamping(document)) return 0;
-    int stage = 0;
-    try {
-        host::setProcessMaximum(8);
-        stage = 1;
-        host::step(-1, "Timbrando - Formando XML...");
-        const std::string xml = model::sealedXml(document);
+MySuiteStampOnly::MySuiteStampOnly() : MySuiteService(StampOnlyPac, "MySuiteSoloTimbrar", {8, 5, 6, 7, 8}) {}
 
-        stage = 2;
-        host::step(5, "Timbrando - Enviando solicitud...");
-        document.RespuestaMySuiteXML = mySuiteRequest("TIMBRAR", "<![CDATA[" + xml + "]]>", "", "");
+std::int16_t MySuiteStampOnly::lookUp(model::Document&) { return NotDone; }
 
-        stage = 4;
-        host::step(6, "Timbrando - Procesando respuesta...");
-        const Answer answer(document.RespuestaMySuiteXML);
-        if (answer.failed()) {
-            const std::string error = answer.errorText();
-            document.RespuestaError = error;
-            document.CFDStatusID = -1;
-            host::step(7, "Timbrando - Enviando reporte...");
-            document.reportErrorByMail();
-            host::step(8, "Timbrando - Error en el timbrado");
-            if (host::showMsg())
-                ui::inform(error, "Error al momento de timbrar (DocumentCFDID " + std::to_string(document.DocumentCFDID) + ")");
-            return 0;
-        }
+std::int16_t MySuiteStampOnly::cancel(model::Document& document) {
+    ui::messageBox("El documento " + std::to_string(document.DocumentID) +
+                       " fue timbrado con el servicio de solo timbrado de MySuite y debe cancelarse a través de ese "
+                       "PAC; no se envió a Solución Factible.",
+                   ui::Buttons::OK, ui::Icon::Information, "Error al momento de cancelar");
+    return NotDone;
+}
 
-        // From here on MySuite holds a stamp for this sale: it is kept whatever fails.
-        std::string spliced;
-        if (!model::keepStamp(document, StampOnlyPac, document.RespuestaMySuiteXML,
-                              [&] { spliced = takeStamp(answer, xml, document); }))
-            return 1;
+std::string MySuiteStampOnly::stampRequestText(model::Document& document) { return model::sealedXml(document); }
 
-        const std::string folder = model::documentsFolder();
-        fs::writeFile(folder + model::buildCfdFileName(document.DocumentID, "XML"), spliced + "\r\n");
-        document.RespuestaCFDITimbreImage = "data:image/png;base64," + document.getQrCode();
-        document.save();
+std::string MySuiteStampOnly::requestStamp(const std::string& cfdi) {
+    return mySuiteRequest("TIMBRAR", "<![CDATA[" + cfdi + "]]>", "", "");
+}
 
-        host::step(7, "Timbrando - Generando archivos...");
-        host::printCfd(document, "JustCreate");
-        const std::string base = folder + model::buildCfdFileName(document.DocumentID, "");
-        host::convertHtmlToPdf(base + "HTML", base + "PDF");
-        host::step(8, "Timbrando - Documento timbrado con éxito");
-        return 1;
-    } catch (const std::exception& failure) {
-        if (model::isStamped(document)) {
-            model::reportAfterStamp(document, failure, "Error al momento de timbrar");
-            return 1;
-        }
-        const bool sealFailed = dynamic_cast<const model::SealFailure*>(&failure) != nullptr;
-        const std::string message = stage == 0 || sealFailed ? automation::describeFailure(failure) : stageText(stage);
-        if (stage != 0) core::logSkippedFailure("MySuiteSoloTimbrar", failure);
-        document.RespuestaError = message;
-        if (host::showMsg()) ui::inform(message, "Error al momento de timbrar");
-        document.CFDStatusID = -1;
-        return static_cast<std::int16_t>(-stage);
-    }
+void MySuiteStampOnly::takeStamp(model::Document& document, const std::string& cfdi, const std::string& answer) {
+    takeStampOf(Answer(answer), cfdi, document);
+}
+
+void MySuiteStampOnly::writeStampedFiles(model::Document& document, const std::string&) {
+    const automation::Bytes stamped = core::decodeBase64ToBytes(document.RespuestaArchivoXML);
+    fs::writeFile(model::documentsFolder() + model::buildCfdFileName(document.DocumentID, "XML"),
+                  std::string(stamped.begin(), stamped.end()) + "\r\n");
+    document.RespuestaCFDITimbreImage = "data:image/png;base64," + document.getQrCode();
+    document.save();
+    writePrintedForms(document);
 }
 
 }  // namespace cfdi::pac::mysuite

@@ -1,9 +1,9 @@
 #include "cfdi/pac/mysuite/transport.h"
 
-#include "cfdi/pac/mysuite/host.h"
-#include "core/utf8.h"
+#include "cfdi/service_config.h"
+#include "cfdi/thread_state.h"
+#include "core/mysuite_exchange.h"
 #include "platform/automation/error.h"
-#include "platform/http/soap_client.h"
 #include "platform/ui/message_box.h"
 #include "platform/xml/document.h"
 
@@ -26,12 +26,12 @@ std::string replaceAmpersands(const std::string& text) {
 }
 
 std::string endpoint() {
-    return host::setting(host::testMode() ? "MySuiteTestAddress" : "MySuiteProductionAddress") + ServicePath;
+    return service_config::value(serviceAccount().testMode ? "MySuiteTestAddress" : "MySuiteProductionAddress") + ServicePath;
 }
 
 }  // namespace
 
-std::string serviceNamespace() { return "http://" + host::setting("MySuiteNamespaceDomain") + "/schema/ws"; }
+std::string serviceNamespace() { return "http://" + service_config::value("MySuiteNamespaceDomain") + "/schema/ws"; }
 
 std::string buildRequestText(const std::string& transaction, const std::string& data1, const std::string& data2,
                              const std::string& data3) {
@@ -44,13 +44,13 @@ std::string buildRequestText(const std::string& transaction, const std::string& 
     // The namespace goes in through the document, so a configured value cannot break the markup.
     xml::Node operation = document.node().selectSingleNode("/soap:Envelope/soap:Body/RequestTransaction");
     operation.setAttribute("xmlns", serviceNamespace());
-    const std::string requestor = host::requestor();
+    const std::string requestor = serviceAccount().requestor;
     const std::pair<const char*, std::string> values[] = {
         {"Requestor", requestor},
         {"Transaction", transaction},
-        {"Entity", replaceAmpersands(host::issuerRfc())},
+        {"Entity", replaceAmpersands(hostContext().rfc)},
         {"User", requestor},
-        {"UserName", replaceAmpersands(host::pacUser())},
+        {"UserName", replaceAmpersands(serviceAccount().pacUser)},
         {"Data1", data1},
         {"Data2", data2},
         {"Data3", data3},
@@ -63,23 +63,8 @@ std::string buildRequestText(const std::string& transaction, const std::string& 
 std::string mySuiteRequest(const std::string& transaction, const std::string& data1, const std::string& data2,
                            const std::string& data3) {
     try {
-        http::Request request;
-        request.url = endpoint();
-        request.body = buildRequestText(transaction, data1, data2, data3);
-        request.headers = {{"Content-Type", "text/xml; charset=utf-8"},
-                           {"SOAPAction", serviceNamespace() + "/RequestTransaction"},
-                           // Not the standard header (the transfer sets that one): the service
-                           // has always been sent this one as well.
-                           {"Content_Length", " " + std::to_string(core::utf8::length(request.body))}};
-        request.timeouts = timeouts();
-        // The requestor is the account's credential, and a stamp-only request carries the
-        // issuer's certificate: they travel over verified HTTPS only.
-        request.carriesSecrets = true;
-        const http::Response response = http::send(request);
-        // A SOAP fault is the service's answer, whatever status came with it; any other error
-        // status (a proxy's or a server's error page) is no answer.
-        if (!http::isSoapFault(response)) response.raiseOnFailure();
-        return response.text();
+        return core::exchangeWithMySuite({endpoint(), serviceNamespace(),
+                                          buildRequestText(transaction, data1, data2, data3), true, timeouts()});
     } catch (const std::exception& failure) {
         ui::messageBox(automation::describeFailure(failure), ui::Buttons::OK, ui::Icon::Information,
                        "Error del Webservice de MySuite");

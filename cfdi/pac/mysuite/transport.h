@@ -1,7 +1,8 @@
 #pragma once
 // The one transport to MySuite's RequestTransaction (full and stamp-only service alike): one
 // SOAP 1.1 request with a transaction word and three data texts, posted to the test or the
-// production endpoint of the thread's account settings.
+// production endpoint of the thread's account settings, over verified HTTPS only
+// (core/mysuite_exchange.h).
 //
 // Settings of the component's configuration (no value in code):
 //   MySuiteProductionAddress  scheme and host of the production service (HTTPS)

@@ -1,9 +1,9 @@
 #include <string>
 
+#include "cfdi/pac/failure_texts.h"
+#include "cfdi/pac/progress.h"
 #include "cfdi/pac/sf/client.h"
-#include "cfdi/pac/sf/failure_texts.h"
 #include "cfdi/pac/sf/service.h"
-#include "cfdi/pac/sf/steps.h"
 #include "cfdi/thread_state.h"
 #include "core/diagnostics.h"
 #include "platform/automation/error.h"
@@ -16,21 +16,19 @@ namespace {
 
 enum class Phase { Rule, Send, Answer };
 
-std::int16_t refused(model::Document& document, const std::string& message) {
+std::int16_t cancellationRefused(model::Document& document, const std::string& message) {
     document.RespuestaError = message;
     document.CFDStatusCancelledID = -1;
-    progressValue(2);
-    progressCaption("Cancelando - Enviando reporte...");
+    progressStep(2, "Cancelando - Enviando reporte...");
     document.reportErrorByMail();
-    progressValue(3);
-    progressCaption("Cancelando - Error en la cancelación");
+    progressStep(3, "Cancelando - Error en la cancelación");
     if (hostContext().showMsg)
         ui::inform(message, "Error al momento de cancelar (DocumentCFDID " + std::to_string(document.DocumentCFDID) +
                                 ")\r\n" + message);
     return NotDone;
 }
 
-std::int16_t failed(model::Document& document, Phase phase, const std::exception& failure) {
+std::int16_t cancellationFailed(model::Document& document, Phase phase, const std::exception& failure) {
     std::int16_t outcome = NotDone;
     std::string text;
     switch (phase) {
@@ -47,7 +45,7 @@ std::int16_t failed(model::Document& document, Phase phase, const std::exception
 
 }  // namespace
 
-std::int16_t sfCancelar(model::Document& document) {
+std::int16_t SolucionFactible::cancel(model::Document& document) {
     Phase phase = Phase::Rule;
     try {
         // The rule shows its own message.
@@ -55,24 +53,21 @@ std::int16_t sfCancelar(model::Document& document) {
         progressMaximum(3);
 
         phase = Phase::Send;
-        progressCaption("Cancelando - Enviando solicitud...");
+        progressStep(-1, "Cancelando - Enviando solicitud...");
         document.RespuestaMySuiteXML = sfSolicitud("CANCELAR", document.RespuestaCFDIFolioFiscal);
-        progressValue(1);
-
         phase = Phase::Answer;
-        progressCaption("Cancelando - Procesando respuesta...");
+        progressStep(1, "Cancelando - Procesando respuesta...");
         const Answer answer(document.RespuestaMySuiteXML);
         if (answer.field(Record::CancelReturn, "status") != "200")
-            return refused(document, answer.field(Record::CancelReturn, "mensaje"));
+            return cancellationRefused(document, answer.field(Record::CancelReturn, "mensaje"));
 
         document.RespuestaDateCancelled = runtime::now();
         document.CFDStatusCancelledID = 3;
         document.RespuestaError.clear();
-        progressValue(3);
-        progressCaption("Cancelando - Documento cancelado con éxito");
+        progressStep(3, "Cancelando - Documento cancelado con éxito");
         return Done;
     } catch (const std::exception& failure) {
-        return failed(document, phase, failure);
+        return cancellationFailed(document, phase, failure);
     }
 }
 

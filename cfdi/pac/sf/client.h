@@ -1,5 +1,5 @@
 #pragma once
-// The Solución Factible client: stamping and cancelling one document of the model, and the
+// The Solución Factible client (PAC 2): stamping and cancelling one document of the model, and the
 // issuer's manifest (request, signature and registration). Addresses, namespaces and the
 // built-in accounts are values of the component's configuration (cfdi/service_config.h):
 // "SFProductionAddress", "SFTestAddress", "SFNamespaceDomain", "SFProductionUser",
@@ -9,27 +9,37 @@
 // Every operation runs on the host's calling thread and blocks it during the exchange.
 
 #include <cstdint>
-#include <functional>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "cfdi/model/document.h"
+#include "cfdi/pac/stamping.h"
 
 namespace cfdi::pac::sf {
 
-// Outcome of one operation on one document.
-inline constexpr std::int16_t Done = 1;        // stamped or cancelled
-inline constexpr std::int16_t NotDone = 0;     // refused (validation, rule, service) or failed early
-inline constexpr std::int16_t XmlFailed = -1;  // building or sealing the CFDI failed
-inline constexpr std::int16_t SendFailed = -2;
-inline constexpr std::int16_t AnswerFailed = -4;  // reading the answer or storing the result failed
+class SolucionFactible final : public StampingPacClient {
+public:
+    SolucionFactible();
 
-// SFTimbrar: validates, builds and seals the document's CFDI, has it stamped, takes the stamp
-// into the document, gives it its next number, stores it and writes its files.
-std::int16_t sfTimbrar(model::Document& document);
-// SFCancelar: cancels the document's stamped CFDI by its UUID with the issuer's CSD (after the
-// cancellation rule, CanCancel, allows it). The result is not stored: that is the run's work.
-std::int16_t sfCancelar(model::Document& document);
+    // The service has no lookup: nothing is found.
+    std::int16_t lookUp(model::Document& document) override;
+    // Cancels the document's stamped CFDI by its UUID with the issuer's CSD. 1 cancelled, 0 not
+    // allowed or refused, -2/-4 by stage.
+    std::int16_t cancel(model::Document& document) override;
+    // The service keeps no files: the stamped XML comes back from where the host keeps it.
+    void fetchFile(const std::string& extension, const std::filesystem::path& file, model::Document& document) override;
+
+private:
+    // Sealed here; the answer carries the stamped CFDI, and the document is numbered here.
+    std::string stampRequestText(model::Document& document) override;
+    std::string requestStamp(const std::string& cfdi) override;
+    std::optional<std::string> refusal(const std::string& answer) override;
+    void takeStamp(model::Document& document, const std::string& cfdi, const std::string& answer) override;
+    void writeStampedFiles(model::Document& document, const std::string& answer) override;
+    std::string refusalTitle(const model::Document& document, const std::string& message) const override;
+};
 
 // The issuer's data that the manifest request carries, in the order the host gives it.
 struct ManifestIssuer {
@@ -62,24 +72,5 @@ std::string sfSolicitud(std::string_view operation, std::string_view argument);
 // The FIEL certificate file, Base64; and the signature of the saved manifest. Both raise.
 std::string sfCertificadoFIEL();
 std::string sfFirmarManifiesto();
-
-// What the stamping and cancelling steps show in the thread's progress window (its process
-// row). Unset members show nothing; the bar value goes to the model's progress step by
-// default. Each caption is followed by one yield to the message loop.
-struct ProcessProgress {
-    std::function<void(int maximum)> setMaximum;
-    std::function<void(std::string_view caption)> setCaption;
-    std::function<void(int value)> setValue;
-};
-void setProcessProgress(ProcessProgress progress);
-
-// The printed files of a stamped document: its HTML form (PrintCFD "JustCreate") and the PDF
-// made from that HTML (ConvertHtmlToPdf, reached through the component's operation table under
-// that name with the HTML and PDF paths). Tests replace them; empty members go back to those.
-struct DocumentFileSteps {
-    std::function<void(const model::Document& document)> printHtml;
-    std::function<void(const std::string& htmlFile, const std::string& pdfFile)> convertHtmlToPdf;
-};
-void setDocumentFileSteps(DocumentFileSteps steps);
 
 }  // namespace cfdi::pac::sf

@@ -1,6 +1,6 @@
 // OpenCFD as a scripted host runs it, through the host driver on database files of its own: the
 // waiting window finds the document done and prints it through its print template, or says why
-// it cannot.
+// it cannot. And a document's file asked of MySuite, whose request goes over HTTPS only.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +11,7 @@
 
 #include "platform/db/connection.h"
 #include "tests/support/driver_fixture.h"
+#include "tools/standins/pac_services/pac_services.h"
 
 namespace {
 
@@ -43,7 +44,10 @@ protected:
     }
     void TearDown() override {
         for (const char* name : {"ORRICK_DATA_DIR", "ADDIN_ORRICK_CFDSERVER1_DATASOURCE", "ADDIN_BRANTLY_PRINTPROGRAM",
-                                 "PRINT_RECORDER_LOG", "ADDIN_OPENER"})
+                                 "PRINT_RECORDER_LOG", "ADDIN_OPENER", "ADDIN_ORRICK_MYSUITE_NAMESPACE",
+                                 "ADDIN_ORRICK_MYSUITE_REQUESTOR", "ADDIN_ORRICK_MYSUITE_TESTREQUESTOR",
+                                 "ADDIN_ORRICK_MYSUITE_USERNAME", "ADDIN_ORRICK_MYSUITE_CFDENDPOINT",
+                                 "ADDIN_HTTP_CA_BUNDLE"})
             ::unsetenv(name);
         DriverTest::TearDown();
     }
@@ -82,6 +86,41 @@ TEST_F(OpenCFDDriver, AReportThatCannotBeBuiltIsToldAndStartsNoPrintProgram) {
     EXPECT_EQ(r.out.find("MSGBOX", r.out.find("MSGBOX") + 1), std::string::npos) << r.out;  // once
     EXPECT_FALSE(stdfs::exists(printLog()));
     EXPECT_TRUE(stdfs::is_empty(folder() / "orrick" / "CFD"));
+}
+
+// The request carries the account's requestor and the company's RFC: to an http:// address of
+// the MySuite service it is refused before any request, with the reason told; over HTTPS it goes.
+TEST_F(OpenCFDDriver, AMySuiteAddressThatIsNotHttpsIsRefusedBeforeAnyRequest) {
+    const std::string certificate = source("tests/platform/http/fixtures/loopback_cert.pem");
+    standins::PacService plain(standins::PacService::Protocol::MySuite);
+    standins::PacService secure(standins::PacService::Protocol::MySuite, certificate,
+                                source("tests/platform/http/fixtures/loopback_key.pem"));
+    plain.start();
+    secure.start();
+    ::setenv("ADDIN_ORRICK_MYSUITE_NAMESPACE", "https://pac.example.test/schema/ws", 1);
+    ::setenv("ADDIN_ORRICK_MYSUITE_REQUESTOR", "c41f9e07-8b2a-4f53-b6d0-1a7e3c95f842", 1);
+    ::setenv("ADDIN_ORRICK_MYSUITE_TESTREQUESTOR", "47744444-4444-4444-4444-444444444444", 1);
+    ::setenv("ADDIN_ORRICK_MYSUITE_USERNAME", "brontilk", 1);
+    ::setenv("ADDIN_HTTP_CA_BUNDLE", certificate.c_str(), 1);
+    const std::string path = "/mx.com.fact.wsfront/FactWSFront.asmx";
+    const auto createPdf = [&](const std::string& endpoint) {
+        ::setenv("ADDIN_ORRICK_MYSUITE_CFDENDPOINT", endpoint.c_str(), 1);
+        return driver_support::run("--db " + (folder() / "host.db").string() +
+                                   " --set ModuleID=6 --set AllIDs=1200 Orrick.clsMain ExecuteFunction CreateCFDPDF");
+    };
+
+    const auto refused = createPdf(plain.address() + path);
+    EXPECT_EQ(refused.status, 0) << refused.out;
+    EXPECT_NE(refused.out.find("MSGBOX Orrick | "), std::string::npos) << refused.out;
+    EXPECT_NE(refused.out.find("solo se envía por HTTPS; no se envió a " + plain.address() + path), std::string::npos)
+        << refused.out;
+    EXPECT_TRUE(plain.requests().empty());
+
+    const auto sent = createPdf(secure.address() + path);
+    EXPECT_EQ(sent.status, 0) << sent.out;
+    ASSERT_EQ(secure.requests().size(), 1u) << sent.out;
+    EXPECT_EQ(secure.requests()[0].operation, "GET_DOCUMENT");
+    EXPECT_TRUE(plain.requests().empty());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Documents asked of the MySuite PAC, against a stand-in of its web service on 127.0.0.1 (plain
-// HTTP for CFD accounts, TLS for CFDI accounts).
+// Documents asked of the MySuite PAC, against a stand-in of its web service on 127.0.0.1 over
+// TLS: the request carries the account's requestor, for CFD and CFDI accounts alike.
 #include <httplib.h>
 
 #include <gtest/gtest.h>
@@ -148,8 +148,8 @@ protected:
         executeFunction(functionName);
     }
 
-    MySuiteStandIn production{false};
-    MySuiteStandIn test{false};
+    MySuiteStandIn production{true};
+    MySuiteStandIn test{true};
 };
 
 TEST_F(MySuiteRequestTest, ATestAccountSendsTheTestIdentifierToTheTestService) {
@@ -266,7 +266,7 @@ TEST_F(MySuiteRequestTest, AFileFetchedAgainReplacesTheFirstOneEntirely) {
 TEST_F(MySuiteRequestTest, AServiceThatCannotBeReachedEndsOnlyThatDocument) {
     std::string closed;
     {
-        MySuiteStandIn gone(false);
+        MySuiteStandIn gone(true);
         closed = gone.url();
     }
     config::set("Orrick", "MySuite.CFDEndpoint", closed);
@@ -287,6 +287,37 @@ TEST_F(MySuiteRequestTest, AFileTypeThatIsNotAFileNameWritesNothing) {
     select(InvoicesModule, "1200");
     call("CreateDocumentBasedOnSelectedID", {Variant("/../../evil")});
     EXPECT_EQ(messageTexts(), std::vector<std::string>{"Tipo de archivo no válido: /../../evil"});
+    EXPECT_TRUE(opened().empty());
+}
+
+// The requestor never travels in clear: a plain http:// address, for any kind of account, is
+// refused before a connection is made, and the user is told why.
+TEST_F(MySuiteRequestTest, AnAddressThatIsNotHttpsIsRefusedBeforeAnyRequest) {
+    MySuiteStandIn plain(false);
+    struct Case {
+        const char* endpoint;
+        bool onTest;
+        int cfdi;
+    };
+    const Case cases[] = {{"MySuite.CFDEndpoint", false, 0},
+                          {"MySuite.CFDTestEndpoint", true, 0},
+                          {"MySuite.CFDIEndpoint", false, 1},
+                          {"MySuite.CFDITestEndpoint", true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.endpoint);
+        ui->clearRecords();
+        config::set("Orrick", c.endpoint, plain.url());
+        account("", c.onTest, c.cfdi);
+        fetch("1200", "CreateCFDPDF");
+        ASSERT_EQ(messageTexts().size(), 1u);
+        EXPECT_NE(messageTexts()[0].find("solo se envía por HTTPS; no se envió a " + plain.url()), std::string::npos)
+            << messageTexts()[0];
+        EXPECT_EQ(messageTitles(), std::vector<std::string>{"Orrick"});
+    }
+    EXPECT_TRUE(plain.received().empty());
+    EXPECT_TRUE(production.received().empty());
+    EXPECT_TRUE(test.received().empty());
+    EXPECT_FALSE(stdfs::exists(cfdFolder() + "AAA010101AAA_Factura_A120.PDF"));
     EXPECT_TRUE(opened().empty());
 }
 

@@ -5,20 +5,32 @@
 
 #include "cfdi/document_files.h"
 #include "cfdi/model/document.h"
+#include "cfdi/html_to_pdf.h"
 #include "cfdi/run/document_file_open.h"
-#include "cfdi/run/html_to_pdf.h"
-#include "cfdi/run/pac_dispatch.h"
+#include "cfdi/run/document_mail.h"
+#include "cfdi/run/pac_clients.h"
 #include "cfdi/thread_state.h"
 #include "core/base64.h"
 #include "platform/automation/error.h"
 #include "platform/config/config.h"
 #include "tests/cfdi/cfdi_fixture.h"
+#include "tests/cfdi/run/fake_pac_client.h"
 #include "tests/cfdi/run/service_standin.h"
 
 namespace {
 
 using cfditest::Layout;
 using Steps = std::vector<std::string>;
+
+constexpr const char* Uuid = "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
+
+// A stamped CFDI as far as its file is checked: the root and the stamp complement with its UUID.
+std::string stampedCfdi(const std::string& uuid, const std::string& mark = "") {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" "
+           "version=\"3.2\" folio=\"" + mark + "\"><cfdi:Complemento><tfd:TimbreFiscalDigital "
+           "xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\" version=\"1.0\" UUID=\"" + uuid +
+           "\"/></cfdi:Complemento></cfdi:Comprobante>";
+}
 
 class FileOpenTest : public cfditest::SellaroTest {
 protected:
@@ -28,34 +40,44 @@ protected:
         seed("INSERT INTO tvInvoices (InvoiceID, InvoiceNumber, SeriesInvoiceNumber) VALUES (45, '7', 'F')");
         cfdi::hostContext().documentTypeId = 5;
         cfdi::hostContext().rfc = "AAA010101AA1";
-        config::set("Sellaro", cfdi::run::ToolsServiceAddressKey, service.address());
+        config::set("Sellaro", cfdi::ToolsServiceAddressKey, service.address());
         doc.DocumentID = 45;
         doc.DocumentTypeID = 5;
         doc.CFDStatusID = 3;
-        doc.RespuestaCFDIFolioFiscal = "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
-        auto& pacs = cfdi::run::pacClients();
-        pacs.sfTimbrar = [this](cfdi::model::Document&) {
+        doc.RespuestaCFDIFolioFiscal = Uuid;
+        sf->stampWith = [this](cfdi::model::Document&) {
             steps.push_back("SFTimbrar");
             writeFile(path("XML"), "<cfdi/>");
             return std::int16_t{1};
         };
-        pacs.mySuiteSoloTimbrar = [this](cfdi::model::Document&) {
+        stampOnly->stampWith = [this](cfdi::model::Document&) {
             steps.push_back("MySuiteSoloTimbrar");
             return std::int16_t{0};
         };
-        pacs.mySuiteObtenerArchivo = [this](const std::string& extension, cfdi::model::Document&) {
+        fetchFromMySuite([this](const std::string& extension, cfdi::model::Document&) {
             steps.push_back("MySuiteObtenerArchivo " + extension);
-            return std::string();
-        };
+        });
+        cfdi::run::setPacClient(1, fullService);
+        cfdi::run::setPacClient(2, sf);
+        cfdi::run::setPacClient(3, stampOnly);
+        cfdi::run::pacAccountLoader() = [](std::int16_t&) { return true; };
     }
     void TearDown() override {
         cfdi::run::resetPacClients();
         SellaroTest::TearDown();
     }
+    // MySuite's file service, which serves what either of its services stamped.
+    void fetchFromMySuite(std::function<void(const std::string&, cfdi::model::Document&)> fetch) {
+        fullService->fetchWith = fetch;
+        stampOnly->fetchWith = fetch;
+    }
     std::string path(const char* extension) {
         return cfdi::getCFDDocumentsFolder() + cfdi::buildCFDFileName(doc.DocumentID, extension);
     }
     runtest::ServiceStandin service;
+    std::shared_ptr<runtest::FakePacClient> fullService = std::make_shared<runtest::FakePacClient>();
+    std::shared_ptr<runtest::FakePacClient> sf = std::make_shared<runtest::FakePacClient>();
+    std::shared_ptr<runtest::FakePacClient> stampOnly = std::make_shared<runtest::FakePacClient>();
     cfdi::model::Document doc;
     Steps steps;
 };
@@ -86,16 +108,15 @@ TEST_F(FileOpenTest, MissingXmlComesBackFromTheStampNeverFromANewOne) {
         const char* name;
         std::int16_t pac;
         std::string inMemory;  // Base64 of the stamped XML the document holds
-        const char* storedSql;
+        std::string storedSql;
         Steps steps;
         std::string file;  // "" when nothing can bring it back
     };
     const Case cases[] = {
-        {"stamp in memory", 2, core::encodeTextBase64("<cfdi:Comprobante uuid=\"m\"/>"), "", {},
-         "<cfdi:Comprobante uuid=\"m\"/>"},
+        {"stamp in memory", 2, core::encodeTextBase64(stampedCfdi(Uuid, "m")), "", {}, stampedCfdi(Uuid, "m")},
         {"host copy beside the stamp", 3, "",
-         "INSERT INTO tvInvoicesCFD (InvoiceID, CFDFileXML) VALUES (45, '<cfdi:Comprobante uuid=\"h\"/>')", {},
-         "<cfdi:Comprobante uuid=\"h\"/>"},
+         "INSERT INTO tvInvoicesCFD (InvoiceID, CFDFileXML) VALUES (45, '" + stampedCfdi(Uuid, "h") + "')", {},
+         stampedCfdi(Uuid, "h")},
         {"stamp-only: MySuite's file service", 3, "", "", {"MySuiteObtenerArchivo XML"}, ""},
         {"Solución Factible without a copy", 2, "", "", {}, ""},
     };
@@ -105,7 +126,7 @@ TEST_F(FileOpenTest, MissingXmlComesBackFromTheStampNeverFromANewOne) {
         ui->clearRecords();
         std::filesystem::remove(path("XML"));
         seed("DELETE FROM tvInvoicesCFD");
-        if (*c.storedSql) seed(c.storedSql);
+        if (!c.storedSql.empty()) seed(c.storedSql);
         doc.PAC = c.pac;
         doc.RespuestaArchivoXML = c.inMemory;
         cfdi::run::openDocumentFile("XML", doc);
@@ -122,6 +143,76 @@ TEST_F(FileOpenTest, MissingXmlComesBackFromTheStampNeverFromANewOne) {
                                            ") y no se vuelve a timbrar para recuperar su XML.");
         }
     }
+}
+
+// A stamped document's XML file is handed out only as its stamped CFDI: an empty, cut or foreign
+// file is written again from the stamp first, and is never opened when nothing can.
+TEST_F(FileOpenTest, AnXmlThatIsNotTheStampedCfdiIsWrittenAgainFromTheStamp) {
+    const std::string stamped = stampedCfdi(Uuid, "stamp");
+    struct Case {
+        const char* name;
+        std::string file;
+        bool rewritten;
+    };
+    const Case cases[] = {
+        {"empty", "", true},
+        {"cut short", stamped.substr(0, stamped.size() / 2), true},
+        {"not XML", "%PDF-1.4", true},
+        {"no CFDI", "<html/>", true},
+        {"the CFDI of another stamp", stampedCfdi("11111111-2222-4333-8444-555555555555"), true},
+        {"the stamped CFDI, UUID in small letters", stampedCfdi("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0"), false},
+    };
+    doc.PAC = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui->clearRecords();
+        writeFile(path("XML"), c.file);
+        doc.RespuestaArchivoXML = core::encodeTextBase64(stamped);
+        cfdi::run::openDocumentFile("XML", doc);
+        EXPECT_TRUE(shown().empty());
+        EXPECT_EQ(readFile(path("XML")), c.rewritten ? stamped : c.file);
+        EXPECT_EQ(shell->opened().back(), path("XML"));
+    }
+    EXPECT_TRUE(steps.empty()) << "the stamp was at hand";
+
+    // Neither the document nor the host holds the stamped CFDI, and MySuite's file service brings
+    // nothing: the empty file is not handed out, and the user is told why.
+    const std::size_t openedBefore = shell->opened().size();
+    ui->clearRecords();
+    doc.RespuestaArchivoXML.clear();
+    seed("INSERT INTO tvInvoicesCFD (InvoiceID, CFDFileXML) VALUES (45, '" +
+         stampedCfdi("11111111-2222-4333-8444-555555555555") + "')");
+    writeFile(path("XML"), "");
+    cfdi::run::openDocumentFile("XML", doc);
+    EXPECT_EQ(steps, (Steps{"MySuiteObtenerArchivo XML"}));
+    EXPECT_EQ(shell->opened().size(), openedBefore);
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown()[0].text, "No se pudo abrir el archivo '" + path("XML") +
+                                   "': no contiene el CFDI timbrado del documento. El documento ya está timbrado (UUID " +
+                                   Uuid + ") y no se vuelve a timbrar para recuperar su XML.");
+}
+
+// The same rule for the XML a mail carries: written again from the stamp, or left out.
+TEST_F(FileOpenTest, AStampedXmlIsMailedOnlyAsTheStampedCfdi) {
+    seed("INSERT INTO tvClients (ClientID, Name, Email) VALUES (3, 'Ana', 'ana@example.test');"
+         "UPDATE tvInvoices SET ClientID=3 WHERE InvoiceID=45");
+    setParameter("CFDSendMail", "1");
+    cfdi::threadState().afterRun.attachXml = true;
+    doc.PAC = 2;
+    const std::string stamped = stampedCfdi(Uuid);
+    writeFile(path("XML"), "");
+    doc.RespuestaArchivoXML = core::encodeTextBase64(stamped);
+    EXPECT_TRUE(cfdi::run::sendByMail(doc, false));
+    ASSERT_EQ(mailer->sent().size(), 1u);
+    EXPECT_EQ(mailer->sent()[0].attachments, std::vector<std::string>{path("XML")});
+    EXPECT_EQ(readFile(path("XML")), stamped);
+
+    writeFile(path("XML"), stamped.substr(0, 40));
+    doc.RespuestaArchivoXML.clear();
+    EXPECT_FALSE(cfdi::run::sendByMail(doc, false));
+    EXPECT_EQ(mailer->sent().size(), 1u);
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"El archivo '" + path("XML") +
+                                                       "' no se adjunta: no contiene el CFDI timbrado del documento."});
 }
 
 TEST_F(FileOpenTest, NothingCanRecreateTheXmlOfADocumentWithoutPac) {
@@ -148,9 +239,9 @@ TEST_F(FileOpenTest, MySuiteDocumentsDownloadTheirFileButTheCustomHtmlRuleComesF
 
 TEST_F(FileOpenTest, WhatKeptTheFileFromComingBackIsToldInTheOneMessage) {
     doc.PAC = 1;
-    cfdi::run::pacClients().mySuiteObtenerArchivo = [](const std::string&, cfdi::model::Document&) -> std::string {
+    fetchFromMySuite([](const std::string&, cfdi::model::Document&) {
         throw automation::AutomationError(automation::errors::ObjectError, "El servicio de archivos no responde");
-    };
+    });
     cfdi::run::openDocumentFile("PDF", doc);
     ASSERT_EQ(shown().size(), 1u);
     EXPECT_EQ(shown()[0].title, "Abrir Documento");
@@ -166,13 +257,14 @@ TEST_F(FileOpenTest, AFileFetchedFromMySuiteLeavesTheCallsAccountInPlace) {
     account.pac = 2;
     account.requestor = "";
     account.pacUser = "sf-user";
-    cfdi::run::pacClients().mySuiteObtenerArchivo = [this](const std::string& extension, cfdi::model::Document&) {
-        // As the client does: the stamp-only account of the document's PAC is loaded.
+    std::vector<std::int16_t> accounts;
+    cfdi::run::pacAccountLoader() = [&](std::int16_t& pac) {
+        accounts.push_back(pac);
+        // As the account service's answer does: the stamp-only account of the document's PAC.
         cfdi::serviceAccount().requestor = "stamp-only-requestor";
         cfdi::serviceAccount().pacUser = "MX.SOL010101AA1.user";
         cfdi::hostContext().rfc = "SOL010101AA1";
-        steps.push_back("MySuiteObtenerArchivo " + extension);
-        return std::string();
+        return true;
     };
     for (std::int16_t pac : {1, 3}) {
         SCOPED_TRACE(pac);
@@ -184,23 +276,24 @@ TEST_F(FileOpenTest, AFileFetchedFromMySuiteLeavesTheCallsAccountInPlace) {
         EXPECT_EQ(cfdi::hostContext().rfc, "AAA010101AA1");
     }
     EXPECT_EQ(steps, (Steps{"MySuiteObtenerArchivo XML", "MySuiteObtenerArchivo XML"}));
+    EXPECT_EQ(accounts, (std::vector<std::int16_t>{1, 3}));
 }
 
 TEST_F(FileOpenTest, ConversionReplacesThePdfOrSaysWhyNot) {
     writeFile(path("HTML"), "<html/>");
     writeFile(path("PDF"), "an older and much longer PDF");
     service.pdfAnswer(core::encodeTextBase64("%PDF"));
-    cfdi::run::convertHtmlToPdf(path("HTML"), path("PDF"));
+    cfdi::convertHtmlToPdf(path("HTML"), path("PDF"));
     EXPECT_EQ(readFile(path("PDF")), "%PDF");
 
     std::filesystem::remove(path("PDF"));
-    cfdi::run::convertHtmlToPdf(path("HTML") + ".missing", path("PDF"));
+    cfdi::convertHtmlToPdf(path("HTML") + ".missing", path("PDF"));
     ASSERT_EQ(shown().size(), 1u);
     EXPECT_EQ(shown()[0].title, "Error al generar PDF");
     EXPECT_FALSE(std::filesystem::exists(path("PDF")));
 
     service.pdfAnswer("not base64 at all!");
-    cfdi::run::convertHtmlToPdf(path("HTML"), path("PDF"));
+    cfdi::convertHtmlToPdf(path("HTML"), path("PDF"));
     EXPECT_EQ(shown().size(), 2u);
     EXPECT_FALSE(std::filesystem::exists(path("PDF")));
 }

@@ -5,7 +5,6 @@
 #include "cfdi/model/document.h"
 #include "cfdi/run/numbering.h"
 #include "cfdi/run/operations.h"
-#include "cfdi/run/pac_dispatch.h"
 #include "cfdi/thread_state.h"
 #include "tests/cfdi/cfdi_fixture.h"
 
@@ -124,7 +123,6 @@ TEST_F(NumberingTest, ModelMembersReachTheseRulesOncePlugged) {
     d.CFDStatusID = 3;
     d.save();
     EXPECT_EQ(database->conn().scalar("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=45").toLong(), 3);
-    cfdi::run::resetPacClients();  // plugged in with the rest; later tests bring their own
 }
 
 }  // namespace

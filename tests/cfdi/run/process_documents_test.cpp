@@ -11,13 +11,15 @@
 #include "cfdi/model/document.h"
 #include "cfdi/model/operations.h"
 #include "cfdi/operations.h"
+#include "cfdi/pac/mysuite/client.h"
 #include "cfdi/run/operations.h"
-#include "cfdi/run/pac_dispatch.h"
+#include "cfdi/run/pac_clients.h"
 #include "cfdi/run/process_documents.h"
-#include "cfdi/run/status_window.h"
+#include "cfdi/status_window.h"
 #include "cfdi/thread_state.h"
 #include "platform/ui/controls.h"
 #include "tests/cfdi/cfdi_fixture.h"
+#include "tests/cfdi/run/fake_pac_client.h"
 
 namespace {
 
@@ -41,7 +43,7 @@ protected:
         cfdi::run::runServices().connectToCFDIServer = [this](std::int16_t& pac) {
             steps.push_back("connect");
             if (!connects) return false;
-            cfdi::run::showStatusWindow("Contactando al servidor de CFDI...");
+            cfdi::showStatusWindow("Contactando al servidor de CFDI...");
             pac = accountPac;
             cfdi::serviceAccount().pac = accountPac;
             return true;
@@ -55,13 +57,15 @@ protected:
                 return answers[std::string(name) + ":" + std::to_string(d.DocumentID)];
             };
         };
-        auto& pacs = cfdi::run::pacClients();
-        pacs.mySuiteVerificar = client("MySuiteVerificar");
-        pacs.mySuiteTimbrar = client("MySuiteTimbrar");
-        pacs.sfTimbrar = client("SFTimbrar");
-        pacs.mySuiteSoloTimbrar = client("MySuiteSoloTimbrar");
-        pacs.mySuiteCancelar = client("MySuiteCancelar");
-        pacs.sfCancelar = client("SFCancelar");
+        fullService->lookUpWith = client("MySuiteVerificar");
+        fullService->stampWith = client("MySuiteTimbrar");
+        fullService->cancelWith = client("MySuiteCancelar");
+        sf->stampWith = client("SFTimbrar");
+        sf->cancelWith = client("SFCancelar");
+        stampOnly->stampWith = client("MySuiteSoloTimbrar");
+        cfdi::run::setPacClient(1, fullService);
+        cfdi::run::setPacClient(2, sf);
+        cfdi::run::setPacClient(3, stampOnly);
         cfdi::run::pacAccountLoader() = [this](std::int16_t& pac) {
             steps.push_back("account:" + std::to_string(pac));
             cfdi::serviceAccount().pacUser = "cuenta-" + std::to_string(pac);
@@ -71,7 +75,7 @@ protected:
     void TearDown() override {
         cfdi::run::resetPacClients();
         cfdi::run::resetRunServices();
-        cfdi::run::unloadStatusWindow();
+        cfdi::unloadStatusWindow();
         SellaroTest::TearDown();
     }
 
@@ -88,6 +92,9 @@ protected:
     bool run() { return cfdi::run::processDocuments(documents); }
 
     cfdi::model::Documents documents;
+    std::shared_ptr<runtest::FakePacClient> fullService = std::make_shared<runtest::FakePacClient>();
+    std::shared_ptr<runtest::FakePacClient> sf = std::make_shared<runtest::FakePacClient>();
+    std::shared_ptr<runtest::FakePacClient> stampOnly = std::make_shared<runtest::FakePacClient>();
     Steps steps;
     std::map<std::string, std::int16_t> answers;
     std::int16_t accountPac = 2;
@@ -110,7 +117,7 @@ TEST_F(RunTest, EachOutcomeIsStoredReportedAndCounted) {
     EXPECT_EQ(shown()[0], (cfditest::Shown{"Reporte", "Reporte de proceso:\r\n\r\nDocumentos timbrados: 1\r\n"
                                                       "Documentos timbrados anteriormente: 1\r\n"
                                                       "Documentos con Error: 2\r\n"}));
-    EXPECT_FALSE(cfdi::run::statusWindowLoaded());
+    EXPECT_FALSE(cfdi::statusWindowLoaded());
 }
 
 TEST_F(RunTest, CancellationsGoToTheDocumentsPac) {
@@ -138,8 +145,8 @@ TEST_F(RunTest, ACancellationLeavesTheRunsAccountAsItWas) {
     auto mySuite = add(1, 3, 1);
     mySuite->CancelledOn = Variant(runtime::fromCivil(2026, 12, 1));
     add(2, 0);
-    // The cancel client loads its PAC's account, as the MySuite one does.
-    cfdi::run::pacClients().mySuiteCancelar = [this](Document& d) {
+    // What the cancellation leaves of another account, as a MySuite one could.
+    fullService->cancelWith = [this](Document& d) {
         steps.push_back("MySuiteCancelar:" + std::to_string(d.DocumentID));
         cfdi::serviceAccount() = {};
         cfdi::serviceAccount().pac = 1;
@@ -148,15 +155,18 @@ TEST_F(RunTest, ACancellationLeavesTheRunsAccountAsItWas) {
         return std::int16_t{1};
     };
     std::string stampedWith;
-    cfdi::run::pacClients().mySuiteSoloTimbrar = [&](Document&) {
+    stampOnly->stampWith = [&](Document&) {
         stampedWith = cfdi::serviceAccount().requestor + " " + cfdi::hostContext().rfc;
         return std::int16_t{1};
     };
     EXPECT_TRUE(run());
+    // The MySuite document's cancellation goes out with its PAC's account.
+    EXPECT_EQ(Steps(steps.begin(), steps.begin() + 3), (Steps{"connect", "account:1", "MySuiteCancelar:1"}));
     EXPECT_EQ(stampedWith, "solo-timbrado SOL010101AA1");
 }
 
 TEST_F(RunTest, AStampOnlyDocumentIsNotCancelledThroughAnotherPac) {
+    cfdi::run::setPacClient(3, std::make_shared<cfdi::pac::mysuite::MySuiteStampOnly>());
     auto d = add(1, 3, 3);
     d->CancelledOn = Variant(runtime::fromCivil(2026, 12, 1));
     d->CFDStatusCancelledID = 0;
@@ -180,7 +190,7 @@ TEST_F(RunTest, NothingToDoNeedsNoAccountService) {
     EXPECT_TRUE(run());
     EXPECT_EQ(steps, (Steps{"files:1", "files:2"}));
     EXPECT_EQ(shown()[0].text, "Reporte de proceso:\r\n\r\nDocumentos timbrados anteriormente: 2\r\n");
-    EXPECT_FALSE(cfdi::run::statusWindowLoaded());
+    EXPECT_FALSE(cfdi::statusWindowLoaded());
 }
 
 TEST_F(RunTest, EmptyCollectionReportsNothingProcessed) {
@@ -209,7 +219,7 @@ TEST_F(RunTest, DocumentWithoutIdentifierStopsTheRun) {
     ASSERT_EQ(shown().size(), 1u);
     EXPECT_EQ(shown()[0], (cfditest::Shown{"Procesando CFDI",
                                            "Hubo un problema al asignar un ID al documento. El proceso no puede seguir."}));
-    EXPECT_FALSE(cfdi::run::statusWindowLoaded());
+    EXPECT_FALSE(cfdi::statusWindowLoaded());
 }
 
 TEST_F(RunTest, CancelButtonStopsAfterTheDocumentUnderWay) {
@@ -219,8 +229,8 @@ TEST_F(RunTest, CancelButtonStopsAfterTheDocumentUnderWay) {
     add(3, 0);
     std::vector<std::string> captions;
     ui->onYield([&] {
-        if (!cfdi::run::statusWindowLoaded()) return;
-        auto window = cfdi::run::statusWindow();
+        if (!cfdi::statusWindowLoaded()) return;
+        auto window = cfdi::statusWindow();
         const std::string caption = window->label("lblStatusDocuments").caption();
         if (captions.empty() || captions.back() != caption) captions.push_back(caption);
         if (caption.rfind("Documento 2 de 3", 0) == 0) window->press("cmdCancel");
@@ -229,41 +239,29 @@ TEST_F(RunTest, CancelButtonStopsAfterTheDocumentUnderWay) {
     EXPECT_EQ(steps, (Steps{"connect", "SFTimbrar:1", "save:1", "files:1", "report:1", "SFTimbrar:2", "save:2",
                             "files:2", "report:2"}));
     EXPECT_TRUE(shown().empty());
-    EXPECT_FALSE(cfdi::run::statusWindowLoaded());
+    EXPECT_FALSE(cfdi::statusWindowLoaded());
     EXPECT_EQ(captions, (std::vector<std::string>{"Cargando documentos...",
                                                   "Documento 1 de 3 (ID1) - Cliente 1",
                                                   "Documento 2 de 3 (ID2) - Cliente 2"}));
 }
 
 TEST_F(RunTest, ProgressWindowStartsBlankAndItsCancelOnlySetsTheFlag) {
-    auto window = cfdi::run::statusWindow();
+    auto window = cfdi::statusWindow();
     EXPECT_EQ(window->caption(), "Generación de CFDI");
     EXPECT_EQ(window->label("lblStatusDocuments").caption(), "");
     EXPECT_EQ(window->label("lblStatusProcess").caption(), "");
-    cfdi::run::showStatusWindow("Contactando al servidor de CFDI...");
+    cfdi::showStatusWindow("Contactando al servidor de CFDI...");
     window->press("cmdCancel");
     EXPECT_TRUE(cfdi::threadState().runCancelled);
     EXPECT_TRUE(window->isVisible());
-    // The entry class reaches the window through its hooks.
-    cfdi::runOperation(cfdi::hooks::UnloadStatusWindow);
-    EXPECT_FALSE(cfdi::run::statusWindowLoaded());
+    cfdi::unloadStatusWindow();
+    EXPECT_FALSE(cfdi::statusWindowLoaded());
 }
 
 TEST_F(RunTest, RunIsPluggedIntoTheEntryClass) {
     auto collection = std::make_shared<cfdi::model::Documents>();
     EXPECT_FALSE(cfdi::runOperation(cfdi::hooks::ProcessDocuments, {Variant(collection)}).toBool());
     EXPECT_EQ(shown()[0].text, "Ningun documento procesado");
-}
-
-TEST_F(RunTest, MissingPacClientIsReportedByName) {
-    cfdi::run::resetPacClients();
-    add(1, 0);
-    try {
-        run();
-        FAIL() << "expected an error";
-    } catch (const automation::AutomationError& e) {
-        EXPECT_EQ(e.description(), "La operación SFTimbrar no está disponible");
-    }
 }
 
 }  // namespace

@@ -3,9 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cfdi/operations.h"
-#include "cfdi/run/operations.h"
-#include "cfdi/run/pushed_message.h"
+#include "cfdi/pushed_message.h"
 #include "cfdi/thread_state.h"
 #include "platform/config/config.h"
 #include "platform/http/form.h"
@@ -15,8 +13,7 @@
 
 namespace {
 
-using automation::Variant;
-using cfdi::run::FrmCFDMessage;
+using cfdi::FrmCFDMessage;
 
 class PushedMessageTest : public cfditest::SellaroTest {
 protected:
@@ -35,7 +32,7 @@ protected:
         }
         return out;
     }
-    // Shows the window through the entry class's hook, presses a button, records the buttons.
+    // Shows the window as the account settings do, presses a button, records the buttons.
     void showAndPress(const std::string& options, int press) {
         ui->onForm("frmCFDMessage", [&](ui::Form& form) {
             auto& window = dynamic_cast<FrmCFDMessage&>(form);
@@ -44,8 +41,7 @@ protected:
             body = window.label("lblMessageBody").caption();
             window.press(FrmCFDMessage::buttonName(press));
         });
-        cfdi::runOperation(cfdi::hooks::ShowPushedMessage,
-                           {Variant(std::int32_t{12}), Variant("Aviso"), Variant("Su plan vence"), Variant(options)});
+        cfdi::showPushedMessage(12, "Aviso", "Su plan vence", options);
     }
     runtest::ServiceStandin service;
     std::vector<std::pair<std::string, std::string>> seen;
@@ -53,7 +49,6 @@ protected:
 };
 
 TEST_F(PushedMessageTest, ButtonsFromTheOptions) {
-    cfdi::run::provideOperations();
     struct Case {
         std::string options;
         std::vector<std::pair<std::string, std::string>> buttons;
@@ -79,7 +74,6 @@ TEST_F(PushedMessageTest, ButtonsFromTheOptions) {
 }
 
 TEST_F(PushedMessageTest, ReplyTextIsShownAndTheWindowClosesAnyway) {
-    cfdi::run::provideOperations();
     service.answer("/CFDResponseMessage.aspx", "Mensaje no encontrado");
     showAndPress("Renovar,R;Después,D", 1);
     EXPECT_EQ(service.calls().back().params.at("Response"), "D");

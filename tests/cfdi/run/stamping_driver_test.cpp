@@ -377,6 +377,41 @@ TEST_F(StampingDriver, OpeningAStampedDocumentWhoseXmlIsGoneNeverStampsIt) {
                   std::to_string(i));
 }
 
+// With the documents folder on a full file system (the file layer's test point, see
+// platform/fs/space_fault.h) the stamps are still stored, and no empty or cut file is left under
+// any name. Once there is room again, opening the XML gives the stamped CFDI, also where an
+// empty file stands in its place; nothing is stamped again.
+TEST_F(StampingDriver, AFullDiskLeavesNoEmptyOrCutFileAndTheXmlComesBackFromTheStamp) {
+    createDatabase("ZVK9", olderLayoutBase(SfAccount) + invoice(1, "NULL") + invoice(2, "NULL") + invoice(3, "NULL"));
+    ::setenv("ADDIN_FS_SPACE_LEFT", "1000", 1);
+    const auto full = olderLayoutCall(SfAccount, "1, 2, 3", {"Timbrar"});
+    ::unsetenv("ADDIN_FS_SPACE_LEFT");
+    EXPECT_EQ(full.status, 0) << full.out;
+    ASSERT_EQ(sf_->stampRequests().size(), 3u) << full.out;
+    for (const auto& entry : stdfs::directory_iterator(documents_)) {
+        EXPECT_GT(entry.file_size(), 0u) << entry.path();
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "a temporary left behind: " << entry.path();
+    }
+    for (int id = 1; id <= 3; ++id) {
+        ASSERT_EQ(uuidOf(id).size(), 36u) << full.out;
+        EXPECT_FALSE(stdfs::exists(documentFile(std::to_string(id), "XML"))) << "the stamped XML does not fit";
+    }
+
+    // An in-place writer would have left this one empty.
+    std::ofstream(documentFile("2", "XML")).flush();
+    for (int id = 1; id <= 3; ++id) {
+        SCOPED_TRACE(id);
+        const auto opened = olderLayoutCall(SfAccount, std::to_string(id), {"AbrirDocumento", "XML"});
+        EXPECT_EQ(opened.status, 0) << opened.out;
+        EXPECT_EQ(opened.out.find("MSGBOX"), std::string::npos) << opened.out;
+        std::ifstream in(documentFile(std::to_string(id), "XML"));
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, cell("SELECT CFDFileXML FROM tvInvoicesCFD WHERE InvoiceID=" + std::to_string(id)).textOr(""));
+        EXPECT_NE(text.find("UUID=\"" + uuidOf(id) + "\""), std::string::npos) << text;
+    }
+    EXPECT_EQ(sf_->stampRequests().size(), 3u);
+}
+
 // Cancelling a document MySuite stamped loads the full service's account for it; the
 // stamp-only document after it in the same run goes out with the stamp-only account.
 TEST_F(StampingDriver, AMixedRunStampsWithTheRunsOwnAccount) {

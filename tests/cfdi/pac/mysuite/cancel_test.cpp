@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cfdi/pac/mysuite/client.h"
+#include "cfdi/thread_state.h"
 #include "platform/config/config.h"
 #include "tests/cfdi/pac/mysuite/mysuite_fixture.h"
 
@@ -37,24 +38,22 @@ protected:
 TEST_F(CancelTest, ByUuidOrElseByBatchAndSerial) {
     answerByTransaction(production, {{"CANCEL_XML", {cancelled()}}});
     auto byUuid = stampedDocument("U-1");
-    EXPECT_EQ(mySuiteCancelar(*byUuid), 1);
+    EXPECT_EQ(fullService.cancel(*byUuid), 1);
     auto bySerial = stampedDocument("");
-    EXPECT_EQ(mySuiteCancelar(*bySerial), 1);
+    EXPECT_EQ(fullService.cancel(*bySerial), 1);
     EXPECT_EQ(sentData(), (std::vector<std::vector<std::string>>{{"CANCEL_XML", "U-1", "", ""},
                                                                  {"CANCEL_XML", "A", "1500", ""}}));
     EXPECT_EQ(byUuid->CFDStatusCancelledID, 3);
     EXPECT_EQ(byUuid->RespuestaDateCancelled, runtime::fromCivil(2014, 4, 1, 9, 30, 0));
     EXPECT_EQ(byUuid->RespuestaError, "");
     EXPECT_EQ(byUuid->RespuestaMySuiteXML, cancelled());
-    EXPECT_EQ(connectedPacs, (std::vector<int>{1, 1}));
     EXPECT_EQ(captions.back(), "Cancelando - Documento cancelado con éxito");
     EXPECT_TRUE(messages().empty());
     EXPECT_EQ(saves, 0);
 }
 
 TEST_F(CancelTest, UnknownDocumentIsLookedUpByBatchAndSerialOnItsHostDate) {
-    parameters["CFDDocumentIDRange"] = automation::Variant(2);
-    documentDates[45] = "2014-03-04";  // DocumentID 2000045 less the range
+    hostDocumentDated(45, "2014-03-04", 2);  // DocumentID 2000045 less the range
     answerByTransaction(production,
                         {{"CANCEL_XML", {refused("5024"), cancelled()}},
                          {"LOOKUP_ISSUED_BATCH_AND_SERIAL",
@@ -63,7 +62,7 @@ TEST_F(CancelTest, UnknownDocumentIsLookedUpByBatchAndSerialOnItsHostDate) {
                                        foundList({{"A", "1500", "U-OTRO", "2014-03-01T08:00:00"},
                                                   {"A", "1500", "U-BUENO", "2014-03-04T15:05:09"}})})}}});
     auto d = stampedDocument("U-VIEJO");
-    EXPECT_EQ(mySuiteCancelar(*d), 1);
+    EXPECT_EQ(fullService.cancel(*d), 1);
     EXPECT_EQ(sentData(), (std::vector<std::vector<std::string>>{{"CANCEL_XML", "U-VIEJO", "", ""},
                                                                  {"LOOKUP_ISSUED_BATCH_AND_SERIAL", "A", "1500", ""},
                                                                  {"CANCEL_XML", "U-BUENO", "", ""}}));
@@ -73,7 +72,7 @@ TEST_F(CancelTest, AServiceThatNeverKnowsTheDocumentEndsInARefusal) {
     answerByTransaction(production, {{"CANCEL_XML", {refused("5024")}},
                                      {"LOOKUP_ISSUED_BATCH_AND_SERIAL", {answerText({{{"Result", "true"}}, "0"})}}});
     auto d = stampedDocument("U-1");
-    EXPECT_EQ(mySuiteCancelar(*d), 0);
+    EXPECT_EQ(fullService.cancel(*d), 0);
     EXPECT_EQ(production.received().size(), 3u);
     EXPECT_EQ(d->CFDStatusCancelledID, -1);
     EXPECT_EQ(errorMails, 1);
@@ -83,15 +82,15 @@ TEST_F(CancelTest, CancelledBeforeCountsOnlyWhenTheHostAskedForIt) {
     const std::string data = "****** Mensaje ****** Fecha de marca de cancelado=2014-03-20T11:12:13 por el emisor";
     answerByTransaction(production, {{"CANCEL_XML", {refused("3027", data)}}});
     auto asked = stampedDocument("U-1");
-    EXPECT_EQ(mySuiteCancelar(*asked), 1);
+    EXPECT_EQ(fullService.cancel(*asked), 1);
     EXPECT_EQ(asked->CFDStatusCancelledID, 3);
     EXPECT_EQ(asked->RespuestaDateCancelled, runtime::fromCivil(2014, 3, 20, 11, 12, 13));
     EXPECT_EQ(errorMails, 0);
 
-    showMsg = false;  // a refusal is shown all the same
+    cfdi::hostContext().showMsg = false;  // a refusal is shown all the same
     auto notAsked = stampedDocument("U-2");
     notAsked->CancelledOn = automation::Variant();
-    EXPECT_EQ(mySuiteCancelar(*notAsked), 0);
+    EXPECT_EQ(fullService.cancel(*notAsked), 0);
     EXPECT_EQ(notAsked->CFDStatusCancelledID, -1);
     EXPECT_EQ(notAsked->RespuestaError, "No se puede\r\npista\r\n" + data);
     EXPECT_EQ(errorMails, 1);
@@ -105,7 +104,7 @@ TEST_F(CancelTest, NotAllowedSendsNothingAndKeepsTheStatus) {
     canCancel = false;
     auto d = stampedDocument("U-1");
     d->CFDStatusCancelledID = 0;
-    EXPECT_EQ(mySuiteCancelar(*d), 0);
+    EXPECT_EQ(fullService.cancel(*d), 0);
     EXPECT_TRUE(production.received().empty());
     EXPECT_EQ(d->CFDStatusCancelledID, 0);
 }
@@ -114,10 +113,10 @@ TEST_F(CancelTest, UnreadableAnswersEndAtTheReadingStage) {
     const std::string stage4 = "Problema en la interpretación de la respuesta del servidor de CFD  (Error 4)";
     for (const std::string& body : {faultText("Server was unable"), refused("no es número")}) {
         ui->clearRecords();
-        showMsg = false;
+        cfdi::hostContext().showMsg = false;
         answerByTransaction(production, {{"CANCEL_XML", {body}}});
         auto d = stampedDocument("U-1");
-        EXPECT_EQ(mySuiteCancelar(*d), -4) << body;
+        EXPECT_EQ(fullService.cancel(*d), -4) << body;
         EXPECT_EQ(d->CFDStatusCancelledID, -1);
         EXPECT_EQ(d->RespuestaError, stage4);
         ASSERT_EQ(messages().size(), 1u);

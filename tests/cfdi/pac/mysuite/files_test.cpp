@@ -40,7 +40,6 @@ TEST_F(FilesTest, FetchAsksForOneKindByUuidOrBatchAndSerial) {
               (std::vector<std::string>{"U-1", "", "PDF"}));
     EXPECT_EQ(std::vector<std::string>({sent[1].data1, sent[1].data2, sent[1].data3}),
               (std::vector<std::string>{"A", "1500", "PDF"}));
-    EXPECT_EQ(connectedPacs, (std::vector<int>{1, 1}));
 }
 
 TEST_F(FilesTest, AFileThatIsThereIsNotAskedFor) {
@@ -56,8 +55,7 @@ TEST_F(FilesTest, AFileThatIsThereIsNotAskedFor) {
 }
 
 TEST_F(FilesTest, UnknownDocumentIsFetchedAgainAfterALookup) {
-    documentDates[45] = "2014-03-04";
-    parameters["CFDDocumentIDRange"] = automation::Variant(2);
+    hostDocumentDated(45, "2014-03-04", 2);
     answerByTransaction(
         production,
         {{"GET_DOCUMENT", {answerText({{{"Result", "false"}, {"Code", "5024"}, {"Description", "?"}, {"Hint", ""}, {"Data", ""}}}),

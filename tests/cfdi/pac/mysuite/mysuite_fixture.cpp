@@ -2,8 +2,9 @@
 
 #include "cfdi/model/host_services.h"
 #include "cfdi/model/operations.h"
-#include "cfdi/pac/mysuite/environment.h"
 #include "cfdi/pac/mysuite/transport.h"
+#include "cfdi/printed_forms.h"
+#include "cfdi/thread_state.h"
 #include "core/base64.h"
 #include "platform/automation/error.h"
 #include "platform/config/config.h"
@@ -128,23 +129,17 @@ void MySuiteTest::SetUp() {
         return "AAA010101AAA_FACTURA_CFDi-" + std::to_string(id) + "_BBB020202BB2." + std::string(extension);
     };
 
-    auto& env = cfdi::pac::mysuite::environment();
-    env.requestor = [] { return std::string("0c320b03-d4f1-47bc-9fb4-77995f9bf33e"); };
-    env.pacUser = [] { return std::string("MX.AB&C010101AAA.usuario"); };
-    env.testMode = [this] { return testMode; };
-    env.issuerRfc = [] { return std::string("AB&C010101AAA"); };
-    env.showMsg = [this] { return showMsg; };
-    env.connectToCfdiServer = [this](std::int16_t p) {
-        connectedPacs.push_back(p);
-        return true;
-    };
-    env.documentDateText = [this](std::int32_t id) { return documentDates.count(id) ? documentDates[id] : std::string(); };
-    env.printCfd = [this](cfdi::model::Document& d, const std::string& action) {
-        printed.push_back(action);
-        fs::writeFile(documentFile(d, "HTML"), "<html>impreso</html>");
-    };
-    env.convertHtmlToPdf = [this](const std::string& html, const std::string& pdf) { converted.emplace_back(html, pdf); };
-    env.showProcessCaption = [this](const std::string& caption) { captions.push_back(caption); };
+    cfdi::threadState() = {};
+    progress.attach(*ui);
+    cfdi::ServiceAccount& account = cfdi::serviceAccount();
+    account.requestor = "0c320b03-d4f1-47bc-9fb4-77995f9bf33e";
+    account.pacUser = "MX.AB&C010101AAA.usuario";
+    cfdi::hostContext().rfc = "AB&C010101AAA";
+    cfdi::setPrintedFormSteps({[this](const cfdi::model::Document& d) {
+                                   printed.push_back("JustCreate");
+                                   fs::writeFile(documentFile(d, "HTML"), "<html>impreso</html>");
+                               },
+                               [this](const std::string& html, const std::string& pdf) { converted.emplace_back(html, pdf); }});
 
     using cfdi::model::provideDocumentOperation;
     provideDocumentOperation("Save", [this](cfdi::model::Document&, automation::Args&) {
@@ -168,7 +163,10 @@ void MySuiteTest::SetUp() {
 }
 
 void MySuiteTest::TearDown() {
-    cfdi::pac::mysuite::resetEnvironment();
+    cfdi::setPrintedFormSteps({});
+    cfdi::unloadStatusWindow();
+    cfdi::threadState() = {};
+    database.reset();
     cfdi::pac::mysuite::setRequestTimeouts({});
     http::setCaBundle({});
     SealTest::TearDown();
@@ -178,6 +176,17 @@ std::shared_ptr<cfdi::model::Document> MySuiteTest::sampleDocument() {
     auto d = newDocument("ID" + std::to_string(++made_));
     modeltest::fillSampleInvoice(*d);
     return d;
+}
+
+void MySuiteTest::hostDocumentDated(std::int32_t hostId, const std::string& date, int documentIdRange) {
+    database = std::make_unique<db::fixtures::TestDatabase>(db::fixtures::Layout::ZVK9);
+    database->conn().executeScript(
+        "INSERT INTO engParameters (\"Key\", \"Value\") VALUES ('CFDDocumentIDRange', '" + std::to_string(documentIdRange) +
+        "'); INSERT INTO tvInvoices (InvoiceID, \"Date Invoice\") VALUES (" + std::to_string(hostId) + ", '" + date + "')");
+    cfdi::HostContext& host = cfdi::hostContext();
+    host.conn = database->connection();
+    host.dataStructureVersion = cfdi::OlderLayout;
+    host.documentTypeId = 5;
 }
 
 std::filesystem::path MySuiteTest::documentFile(const cfdi::model::Document& d, const std::string& extension) const {

@@ -1,7 +1,7 @@
 #pragma once
 // MySuite's web service stood in for by a TLS server on 127.0.0.1 that records each request
-// and answers with what the test decides; the component around the client (account settings,
-// host context, progress window, printed forms, the model's plugged-in operations) recorded.
+// and answers with what the test decides; the thread's account settings and host context set,
+// the printed forms, the progress window and the model's plugged-in operations recorded.
 
 #include <httplib.h>
 
@@ -17,7 +17,10 @@
 #include <vector>
 
 #include "cfdi/model/document.h"
+#include "cfdi/pac/mysuite/client.h"
 #include "tests/cfdi/model/seal_fixture.h"
+#include "tests/cfdi/pac/progress_recorder.h"
+#include "tests/fixtures/db_fixture.h"
 
 namespace mysuitetest {
 
@@ -64,15 +67,18 @@ protected:
     std::shared_ptr<cfdi::model::Document> sampleDocument();
     std::filesystem::path documentFile(const cfdi::model::Document& d, const std::string& extension) const;
     std::vector<std::string> titles() const;
+    // A host database of the older layout holding the invoice's date, with the range offset of
+    // the model's document ids: what a lookup by batch and serial compares with.
+    void hostDocumentDated(std::int32_t hostId, const std::string& date, int documentIdRange);
 
     MySuiteStandIn production;
     MySuiteStandIn testService;
-    bool testMode = false;
-    bool showMsg = true;
+    cfdi::pac::mysuite::MySuiteFullService fullService;
+    cfdi::pac::mysuite::MySuiteStampOnly stampOnly;
     bool canCancel = true;
-    std::map<std::int32_t, std::string> documentDates;
-    std::vector<std::string> captions;
-    std::vector<int> connectedPacs;
+    std::unique_ptr<db::fixtures::TestDatabase> database;
+    pactest::ProgressRecorder progress;
+    const std::vector<std::string>& captions = progress.captions;
     std::vector<std::string> printed;                 // PrintCFD actions
     std::vector<std::pair<std::string, std::string>> converted;  // HTML to PDF
     int saves = 0;

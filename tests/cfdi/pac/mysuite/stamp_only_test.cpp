@@ -5,6 +5,7 @@
 
 #include "cfdi/model/host_services.h"
 #include "cfdi/pac/mysuite/client.h"
+#include "cfdi/thread_state.h"
 #include "core/base64.h"
 #include "platform/config/config.h"
 #include "platform/fs/file_io.h"
@@ -46,7 +47,7 @@ protected:
 TEST_F(StampOnlyTest, SealedCfdiIsStampedAndItsFilesMade) {
     answerByTransaction(production, {{"TIMBRAR", {stampedAnswer()}}});
     auto d = sampleDocument();
-    ASSERT_EQ(mySuiteSoloTimbrar(*d), 1) << ::testing::PrintToString(messageTexts());
+    ASSERT_EQ(stampOnly.stamp(*d), 1) << ::testing::PrintToString(messageTexts());
 
     const std::string sealed = sentCfdi();
     expectSealed(*d, sealed);
@@ -81,7 +82,7 @@ TEST_F(StampOnlyTest, SealedCfdiIsStampedAndItsFilesMade) {
     const std::string base = (workFolder / "CFD").string() + "/AAA010101AAA_FACTURA_CFDi-2000045_BBB020202BB2.";
     EXPECT_EQ(converted, (std::vector<std::pair<std::string, std::string>>{{base + "HTML", base + "PDF"}}));
     EXPECT_EQ(captions.back(), "Timbrando - Documento timbrado con éxito");
-    EXPECT_EQ(steps.back(), 8);
+    EXPECT_EQ(cfdi::statusWindow()->progressBar("pgbStatusProcess").value(), 8);
 }
 
 TEST_F(StampOnlyTest, RefusalAndUnreadableAnswers) {
@@ -104,7 +105,7 @@ TEST_F(StampOnlyTest, RefusalAndUnreadableAnswers) {
         errorMails = 0;
         answerByTransaction(production, {{"TIMBRAR", {c.answer}}});
         auto d = sampleDocument();
-        EXPECT_EQ(mySuiteSoloTimbrar(*d), c.outcome) << c.why;
+        EXPECT_EQ(stampOnly.stamp(*d), c.outcome) << c.why;
         EXPECT_EQ(d->RespuestaError, c.error) << c.why;
         EXPECT_EQ(d->CFDStatusID, -1) << c.why;
         EXPECT_EQ(errorMails, c.mails) << c.why;
@@ -125,7 +126,7 @@ TEST_F(StampOnlyTest, AStampedDocumentStaysStampedWhenItsFilesFail) {
         return "no-such-folder/doc." + std::string(extension);
     };
     auto d = sampleDocument();
-    EXPECT_EQ(mySuiteSoloTimbrar(*d), 1);
+    EXPECT_EQ(stampOnly.stamp(*d), 1);
     EXPECT_EQ(d->CFDStatusID, 3);
     EXPECT_EQ(d->Folio, "101");
     EXPECT_EQ(stores, 1) << "stored with its UUID before the file was tried";
@@ -140,7 +141,7 @@ TEST_F(StampOnlyTest, AStampThatCannotBeStoredGoesToARecoveryFile) {
     answerByTransaction(production, {{"TIMBRAR", {stampedAnswer()}}});
     storeFailure = "disk I/O error";
     auto d = sampleDocument();
-    EXPECT_EQ(mySuiteSoloTimbrar(*d), 1);
+    EXPECT_EQ(stampOnly.stamp(*d), 1);
     EXPECT_EQ(d->CFDStatusID, 3);
     EXPECT_EQ(saves, 0);
     EXPECT_FALSE(std::filesystem::exists(documentFile(*d, "XML"))) << "no files without a stored stamp";
@@ -157,13 +158,13 @@ TEST_F(StampOnlyTest, NothingGoesOutForAStampedDocumentOrAFailedSeal) {
     stamped->CFDStatusID = 3;
     stamped->RespuestaCFDIFolioFiscal = Uuid;
     stamped->Folio = "7";
-    EXPECT_EQ(mySuiteSoloTimbrar(*stamped), 0);
+    EXPECT_EQ(stampOnly.stamp(*stamped), 0);
     EXPECT_EQ(stamped->CFDStatusID, 3);
     EXPECT_EQ(stamped->Folio, "7");
 
     parameters["CFDArchivoKEY"] = automation::Variant("/no/existe.key");
     auto unsealed = sampleDocument();
-    EXPECT_EQ(mySuiteSoloTimbrar(*unsealed), -1);
+    EXPECT_EQ(stampOnly.stamp(*unsealed), -1);
     EXPECT_EQ(unsealed->CFDStatusID, -1);
     const std::string& error = unsealed->RespuestaError;
     EXPECT_EQ(error.rfind("No se pudo sellar el CFDI: ", 0), 0u) << error;
@@ -192,7 +193,7 @@ TEST_F(StampOnlyTest, TheStampedFileIsWellFormedOrItsFailureReported) {
                             {{"TIMBRAR", {answerText({{{"Result", "true"}, {"TimeStamp", "2014-03-04T15:06:10"}},
                                                       base64(c.stamp)})}}});
         auto d = sampleDocument();
-        EXPECT_EQ(mySuiteSoloTimbrar(*d), 1);
+        EXPECT_EQ(stampOnly.stamp(*d), 1);
         EXPECT_EQ(d->CFDStatusID, 3) << "stamped by the PAC, whatever became of its file";
         const auto file = documentFile(*d, "XML");
         if (c.written) {
@@ -215,10 +216,10 @@ TEST_F(StampOnlyTest, TheStampedFileIsWellFormedOrItsFailureReported) {
 }
 
 TEST_F(StampOnlyTest, InvalidDocumentIsNeverSent) {
-    showMsg = false;
+    cfdi::hostContext().showMsg = false;
     auto d = sampleDocument();
     d->RFCReceptor = "X";
-    EXPECT_EQ(mySuiteSoloTimbrar(*d), 0);
+    EXPECT_EQ(stampOnly.stamp(*d), 0);
     EXPECT_TRUE(production.received().empty());
     EXPECT_EQ(d->RespuestaError, "Error de validación - El R.F.C. del cliente no es válido");
     EXPECT_EQ(titles(), (std::vector<std::string>{"Error al momento de timbrar"}));

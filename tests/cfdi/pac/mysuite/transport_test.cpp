@@ -9,6 +9,7 @@
 
 #include "cfdi/pac/mysuite/answer.h"
 #include "cfdi/pac/mysuite/transport.h"
+#include "cfdi/thread_state.h"
 #include "core/utf8.h"
 #include "platform/automation/error.h"
 #include "platform/config/config.h"
@@ -50,7 +51,7 @@ TEST_F(TransportTest, RequestCarriesTheAccountAndTheDataOnceEscaped) {
 }
 
 TEST_F(TransportTest, TestModeGoesToTheTestAddress) {
-    testMode = true;
+    cfdi::serviceAccount().testMode = true;
     mySuiteRequest("TIMBRAR", "", "", "");
     EXPECT_TRUE(production.received().empty());
     ASSERT_EQ(testService.received().size(), 1u);

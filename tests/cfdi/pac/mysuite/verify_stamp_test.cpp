@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cfdi/pac/mysuite/client.h"
+#include "cfdi/thread_state.h"
 #include "core/base64.h"
 #include "platform/config/config.h"
 #include "platform/fs/file_io.h"
@@ -38,7 +39,7 @@ protected:
 TEST_F(VerifyStampTest, StampSendsTheNativeXmlAndTakesTheStamp) {
     answerByTransaction(production, {{"CONVERT_NATIVE_XML", {stampedAnswer()}}});
     auto d = sampleDocument();
-    ASSERT_EQ(mySuiteTimbrar(*d), 1) << ::testing::PrintToString(messageTexts());
+    ASSERT_EQ(fullService.stamp(*d), 1) << ::testing::PrintToString(messageTexts());
     const auto sent = production.received();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].transaction, "CONVERT_NATIVE_XML");
@@ -72,7 +73,7 @@ TEST_F(VerifyStampTest, OwnHtmlFormatPrintsInsteadOfSavingTheAnswersPage) {
     answerByTransaction(production, {{"CONVERT_NATIVE_XML", {stampedAnswer()}}});
     auto d = sampleDocument();
     d->RespuestaArchivoHTML = "antes";
-    ASSERT_EQ(mySuiteTimbrar(*d), 1);
+    ASSERT_EQ(fullService.stamp(*d), 1);
     EXPECT_EQ(printed, (std::vector<std::string>{"JustCreate"}));
     EXPECT_EQ(d->RespuestaArchivoHTML, "antes");
     EXPECT_EQ(fs::readFile(documentFile(*d, "HTML")), "<html>impreso</html>");
@@ -82,12 +83,12 @@ TEST_F(VerifyStampTest, RefusalIsReportedAndShownOnlyWithShowMsg) {
     for (bool show : {true, false}) {
         ui->clearRecords();
         errorMails = 0;
-        showMsg = show;
+        cfdi::hostContext().showMsg = show;
         answerByTransaction(production, {{"CONVERT_NATIVE_XML",
                                           {answerText({{{"Result", "false"}, {"Description", "RFC inválido"},
                                                         {"Hint", ""}, {"Data", "Receptor"}}})}}});
         auto d = sampleDocument();
-        EXPECT_EQ(mySuiteTimbrar(*d), 0);
+        EXPECT_EQ(fullService.stamp(*d), 0);
         EXPECT_EQ(d->RespuestaError, "RFC inválido\r\n\r\nReceptor");
         EXPECT_EQ(d->CFDStatusID, -1);
         EXPECT_EQ(errorMails, 1);
@@ -124,7 +125,7 @@ TEST_F(VerifyStampTest, StampErrorsEndAtTheirStage) {
          -1, "Error de generación del XML (Error 1)", {"Error al momento de timbrar"}},
         {"not valid",
          [this](cfdi::model::Document& d) {
-             showMsg = false;  // the validation message is shown all the same
+             cfdi::hostContext().showMsg = false;  // the validation message is shown all the same
              d.RFCReceptor = "X";
          },
          0, "Error de validación - El R.F.C. del cliente no es válido", {"Error al momento de timbrar"}},
@@ -134,14 +135,14 @@ TEST_F(VerifyStampTest, StampErrorsEndAtTheirStage) {
         auto d = sampleDocument();
         c.arrange(*d);
         const auto before = production.received().size();
-        EXPECT_EQ(mySuiteTimbrar(*d), c.outcome) << c.why;
+        EXPECT_EQ(fullService.stamp(*d), c.outcome) << c.why;
         EXPECT_EQ(d->RespuestaError, c.error) << c.why;
         EXPECT_EQ(d->CFDStatusID, -1) << c.why;
         EXPECT_EQ(titles(), c.titles) << c.why;
         if (c.outcome >= -1) EXPECT_EQ(production.received().size(), before) << c.why;
         EXPECT_EQ(errorMails, 0) << c.why;
         documents->clear();
-        showMsg = true;
+        cfdi::hostContext().showMsg = true;
         parameters.erase("XMLMySuite");
         config::set("Sellaro", "MySuiteProductionAddress", production.address());
     }
@@ -156,7 +157,7 @@ TEST_F(VerifyStampTest, VerifyFindsAnIssuedDocumentAndSavesItsFiles) {
                                                   {"FB", "9", "U-2", "2014-03-05T10:00:00"}})})}},
                          {"GET_DOCUMENT", {filesAnswer()}}});
     auto d = sampleDocument();
-    ASSERT_EQ(mySuiteVerificar(*d), 1) << ::testing::PrintToString(messageTexts());
+    ASSERT_EQ(fullService.lookUp(*d), 1) << ::testing::PrintToString(messageTexts());
     const auto sent = production.received();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].transaction, "LOOKUP_ISSUED_INTERNAL_ID");
@@ -177,7 +178,7 @@ TEST_F(VerifyStampTest, VerifyNotFoundLeavesTheDocumentAsItWas) {
     const std::string notFound = answerText({{{"Result", "true"}}, "0"});
     answerByTransaction(production, {{"LOOKUP_ISSUED_INTERNAL_ID", {notFound}}});
     auto d = sampleDocument();
-    EXPECT_EQ(mySuiteVerificar(*d), 0);
+    EXPECT_EQ(fullService.lookUp(*d), 0);
     EXPECT_EQ(d->RespuestaMySuiteDocumentoExiste, notFound);
     EXPECT_EQ(d->Serial, "A");
     EXPECT_EQ(d->CFDStatusID, 0);
@@ -190,7 +191,7 @@ TEST_F(VerifyStampTest, VerifyFoundButFilesRefusedStaysDone) {
                           {answerText({{{"Result", "true"}}, "1", foundList({{"FA", "1500", "U-1", "2014-03-04T15:05:09"}})})}},
                          {"GET_DOCUMENT", {answerText({{{"Result", "false"}, {"Description", "No"}, {"Hint", "h"}, {"Data", "d"}}})}}});
     auto d = sampleDocument();
-    EXPECT_EQ(mySuiteVerificar(*d), 1);
+    EXPECT_EQ(fullService.lookUp(*d), 1);
     EXPECT_EQ(d->CFDStatusID, 3);
     EXPECT_EQ(d->Folio, "1500");
     EXPECT_EQ(captions.back(), "Verificando - Error en la solicitud de archivos");
@@ -207,7 +208,7 @@ TEST_F(VerifyStampTest, VerifyFoundButFilesUnreadableStaysStampedAndStored) {
                           {answerText({{{"Result", "true"}}, "1", foundList({{"FA", "1500", "U-1", "2014-03-04T15:05:09"}})})}},
                          {"GET_DOCUMENT", {"<html><body>Mantenimiento</body></html>"}}});
     auto d = sampleDocument();
-    EXPECT_EQ(mySuiteVerificar(*d), 1);
+    EXPECT_EQ(fullService.lookUp(*d), 1);
     EXPECT_EQ(d->CFDStatusID, 3);
     EXPECT_EQ(d->PAC, 1);
     EXPECT_EQ(d->Serial, "FA");
@@ -240,7 +241,7 @@ TEST_F(VerifyStampTest, VerifyErrorsEndAtTheirStage) {
         ui->clearRecords();
         c.arrange();
         auto d = sampleDocument();
-        EXPECT_EQ(mySuiteVerificar(*d), c.outcome) << c.why;
+        EXPECT_EQ(fullService.lookUp(*d), c.outcome) << c.why;
         if (!c.text.empty()) {
             ASSERT_EQ(messages().size(), 1u) << c.why;
             EXPECT_EQ(messages()[0].title, "Error al momento de verificar");

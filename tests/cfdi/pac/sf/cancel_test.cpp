@@ -11,7 +11,6 @@
 namespace sf_test {
 namespace {
 
-using cfdi::pac::sf::sfCancelar;
 
 class CancelTest : public SfTest {
 protected:
@@ -28,7 +27,7 @@ protected:
 
 TEST_F(CancelTest, CancelledWithTheIssuersCsd) {
     service.answer("Timbrado", cancelAnswer(false, "200", "Cancelado"));
-    EXPECT_EQ(sfCancelar(*document), cfdi::pac::sf::Done);
+    EXPECT_EQ(sf.cancel(*document), cfdi::pac::Done);
     EXPECT_EQ(document->CFDStatusCancelledID, 3);
     EXPECT_EQ(document->RespuestaError, "");
     EXPECT_GT(document->RespuestaDateCancelled.serial, 0);
@@ -62,7 +61,7 @@ TEST_F(CancelTest, NewerLayoutTakesTheCsdOfTheIssuersRow) {
                              {"CFDPassword", automation::Variant(scrambled(credentials.password))}});
     parameters.clear();
     service.answer("Timbrado", cancelAnswer(false, "200", ""));
-    EXPECT_EQ(sfCancelar(*document), cfdi::pac::sf::Done) << ::testing::PrintToString(messageTexts());
+    EXPECT_EQ(sf.cancel(*document), cfdi::pac::Done) << ::testing::PrintToString(messageTexts());
     const std::string body = service.requests().at(0).body;
     EXPECT_EQ(requestValue(body, "derKeyCSD"), crypto_test::toBase64(crypto_test::readAll(credentials.keyDer)));
     EXPECT_EQ(requestValue(body, "contrasenaCSD"), credentials.password);
@@ -71,7 +70,7 @@ TEST_F(CancelTest, NewerLayoutTakesTheCsdOfTheIssuersRow) {
 TEST_F(CancelTest, RefusedCancellationIsReportedAndSilentWithoutShowMsg) {
     cfdi::hostContext().showMsg = false;
     service.answer("Timbrado", cancelAnswer(false, "202", "UUID previamente cancelado"));
-    EXPECT_EQ(sfCancelar(*document), cfdi::pac::sf::NotDone);
+    EXPECT_EQ(sf.cancel(*document), cfdi::pac::NotDone);
     EXPECT_EQ(document->CFDStatusCancelledID, -1);
     EXPECT_EQ(document->RespuestaError, "UUID previamente cancelado");
     EXPECT_TRUE(messages().empty());
@@ -80,7 +79,7 @@ TEST_F(CancelTest, RefusedCancellationIsReportedAndSilentWithoutShowMsg) {
 
 TEST_F(CancelTest, CancellationRuleRefusesWithoutTouchingAnything) {
     mayCancel = false;
-    EXPECT_EQ(sfCancelar(*document), cfdi::pac::sf::NotDone);
+    EXPECT_EQ(sf.cancel(*document), cfdi::pac::NotDone);
     EXPECT_EQ(document->CFDStatusCancelledID, 0);
     EXPECT_EQ(document->RespuestaError, "");
     EXPECT_TRUE(service.requests().empty());
@@ -89,7 +88,7 @@ TEST_F(CancelTest, CancellationRuleRefusesWithoutTouchingAnything) {
 TEST_F(CancelTest, MissingKeyFileSendsNothingAndFailsAtTheAnswer) {
     cfdi::hostContext().showMsg = false;
     parameters["CFDArchivoKEY"] = automation::Variant((workFolder / "missing.key").string());
-    EXPECT_EQ(sfCancelar(*document), cfdi::pac::sf::AnswerFailed);
+    EXPECT_EQ(sf.cancel(*document), cfdi::pac::AnswerFailed);
     EXPECT_TRUE(service.requests().empty());
     EXPECT_EQ(document->CFDStatusCancelledID, -1);
     EXPECT_EQ(shownTitles(), (std::vector<std::string>{"Error del Webservice", "Error al momento de cancelar"}))
@@ -98,7 +97,7 @@ TEST_F(CancelTest, MissingKeyFileSendsNothingAndFailsAtTheAnswer) {
 
 TEST_F(CancelTest, ACancelRedirectedToPlainHttpIsNotSentThereNorTakenAsDone) {
     service.redirect("Timbrado", service.plainAddress(false) + "/ws/services/Timbrado");
-    EXPECT_EQ(sfCancelar(*document), cfdi::pac::sf::SendFailed);
+    EXPECT_EQ(sf.cancel(*document), cfdi::pac::SendFailed);
     ASSERT_EQ(service.requests().size(), 1u) << "the key and its password went nowhere else";
     EXPECT_EQ(service.requests()[0].path, "/prod/ws/services/Timbrado");
     EXPECT_EQ(document->CFDStatusCancelledID, -1);
@@ -108,7 +107,7 @@ TEST_F(CancelTest, ACancelRedirectedToPlainHttpIsNotSentThereNorTakenAsDone) {
 
 TEST_F(CancelTest, SoapFaultFailsAtTheAnswer) {
     service.answer("Timbrado", soapFault("Internal error"), 500);
-    EXPECT_EQ(sfCancelar(*document), cfdi::pac::sf::AnswerFailed);
+    EXPECT_EQ(sf.cancel(*document), cfdi::pac::AnswerFailed);
     EXPECT_EQ(document->RespuestaError,
               "Problema en la interpretación de la respuesta del servidor de CFD  (Error 4)");
 }

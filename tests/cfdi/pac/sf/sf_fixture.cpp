@@ -3,6 +3,8 @@
 #include "cfdi/model/host_services.h"
 #include "cfdi/model/operations.h"
 #include "cfdi/pac/sf/client.h"
+#include "cfdi/printed_forms.h"
+#include "cfdi/status_window.h"
 #include "cfdi/thread_state.h"
 #include "platform/automation/error.h"
 #include "platform/config/config.h"
@@ -49,7 +51,7 @@ void SfTest::SetUp() {
         calls.push_back("CanCancel");
         return Variant(mayCancel);
     });
-    cfdi::pac::sf::setDocumentFileSteps(
+    cfdi::setPrintedFormSteps(
         {[this](const cfdi::model::Document&) { calls.push_back("PrintCFD"); },
          [this](const std::string& html, const std::string& pdf) {
              calls.push_back("ConvertHtmlToPdf");
@@ -59,7 +61,8 @@ void SfTest::SetUp() {
 }
 
 void SfTest::TearDown() {
-    cfdi::pac::sf::setDocumentFileSteps({});
+    cfdi::setPrintedFormSteps({});
+    cfdi::unloadStatusWindow();
     cfdi::threadState() = {};
     http::setCaBundle({});
     SealTest::TearDown();

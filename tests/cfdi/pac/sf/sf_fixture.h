@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cfdi/model/document.h"
+#include "cfdi/pac/sf/client.h"
 #include "tests/cfdi/model/seal_fixture.h"
 #include "tests/cfdi/pac/sf/sf_standin.h"
 
@@ -24,6 +25,7 @@ protected:
     std::vector<std::string> shownTitles() const;
 
     StandIn& service = StandIn::instance();
+    cfdi::pac::sf::SolucionFactible sf;
     std::vector<std::string> calls;  // StoreStamp, Save, ReportErrorByMail, GetNextFolio, CanCancel, PrintCFD, ConvertHtmlToPdf
     bool mayCancel = true;
     std::string storeFailure;  // StoreStamp raises this when set

@@ -11,12 +11,12 @@
 #include "platform/fs/file_io.h"
 #include "platform/runtime/date.h"
 #include "platform/ui/message_box.h"
+#include "tests/cfdi/pac/progress_recorder.h"
 #include "tests/cfdi/pac/sf/sf_fixture.h"
 
 namespace sf_test {
 namespace {
 
-using cfdi::pac::sf::sfTimbrar;
 
 const char* const Error4 = "Problema en la interpretación de la respuesta del servidor de CFD  (Error 4)";
 
@@ -36,19 +36,15 @@ TEST_F(StampTest, StampedAnswerIsTakenIntoTheDocumentStoredAndWrittenAsFiles) {
     result.cfdiTimbrado = core::encodeTextBase64(stamped);
     service.answer("Timbrado", stampAnswer(false, "200", "", &result));
     auto d = sampleInvoice();
-    std::vector<std::string> captions;
-    std::vector<int> bar;
-    cfdi::pac::sf::setProcessProgress({[&](int maximum) { bar.push_back(-maximum); },
-                                       [&](std::string_view caption) { captions.emplace_back(caption); },
-                                       [&](int value) { bar.push_back(value); }});
+    pactest::ProgressRecorder progress;
+    progress.attach(*ui);
 
-    ASSERT_EQ(sfTimbrar(*d), cfdi::pac::sf::Done) << ::testing::PrintToString(messageTexts());
-    cfdi::pac::sf::setProcessProgress({});
-    EXPECT_EQ(captions, (std::vector<std::string>{"Timbrando - Formando XML...", "Timbrando - Enviando solicitud...",
+    ASSERT_EQ(sf.stamp(*d), cfdi::pac::Done) << ::testing::PrintToString(messageTexts());
+    EXPECT_EQ(progress.captions, (std::vector<std::string>{"Timbrando - Formando XML...", "Timbrando - Enviando solicitud...",
                                                   "Timbrando - Procesando respuesta...",
                                                   "Timbrando - Generando archivos...",
                                                   "Timbrando - Documento timbrado con éxito"}));
-    EXPECT_EQ(bar, (std::vector<int>{-8, 5, 6, 7, 8}));
+    EXPECT_EQ(progress.bar, (std::vector<int>{-8, 5, 6, 7, 8}));
 
     EXPECT_TRUE(messages().empty());
     EXPECT_EQ(d->CFDStatusID, 3);
@@ -98,14 +94,14 @@ TEST_F(StampTest, TestModeUsesTheTestServiceAndItsAnswerPaths) {
     result.cfdiTimbrado = core::encodeTextBase64("<x/>");
     service.answer("Timbrado", stampAnswer(true, "200", "", &result));
     auto d = sampleInvoice();
-    EXPECT_EQ(sfTimbrar(*d), cfdi::pac::sf::Done);
+    EXPECT_EQ(sf.stamp(*d), cfdi::pac::Done);
     ASSERT_EQ(service.requests().size(), 1u);
     EXPECT_EQ(service.requests()[0].path, "/test/ws/services/Timbrado");
 
     // An answer written the production way finds no status in test mode.
     service.answer("Timbrado", stampAnswer(false, "200", "", &result));
     auto other = sampleInvoice();
-    EXPECT_EQ(sfTimbrar(*other), cfdi::pac::sf::AnswerFailed);
+    EXPECT_EQ(sf.stamp(*other), cfdi::pac::AnswerFailed);
 }
 
 TEST_F(StampTest, RefusalsGiveNotDoneWithTheServiceMessageAndAReport) {
@@ -125,7 +121,7 @@ TEST_F(StampTest, RefusalsGiveNotDoneWithTheServiceMessageAndAReport) {
         result.mensaje = c.resultMessage;
         service.answer("Timbrado", stampAnswer(false, c.returnStatus, c.returnMessage, &result));
         auto d = sampleInvoice();
-        EXPECT_EQ(sfTimbrar(*d), cfdi::pac::sf::NotDone);
+        EXPECT_EQ(sf.stamp(*d), cfdi::pac::NotDone);
         EXPECT_EQ(d->CFDStatusID, -1);
         EXPECT_EQ(d->RespuestaError, c.expected);
         EXPECT_EQ(d->RespuestaCFDIFolioFiscal, "");
@@ -141,7 +137,7 @@ TEST_F(StampTest, RefusalIsSilentWhenTheHostAsksForNoMessages) {
     const StampResult result;
     service.answer("Timbrado", stampAnswer(false, "500", "Sin saldo", &result));
     auto d = sampleInvoice();
-    EXPECT_EQ(sfTimbrar(*d), cfdi::pac::sf::NotDone);
+    EXPECT_EQ(sf.stamp(*d), cfdi::pac::NotDone);
     EXPECT_EQ(d->RespuestaError, "Sin saldo");
     EXPECT_TRUE(messages().empty());
     EXPECT_EQ(calls, std::vector<std::string>{"ReportErrorByMail"});
@@ -164,7 +160,7 @@ TEST_F(StampTest, AnswersThatCannotBeReadGiveTheAnswerStageError) {
         const std::size_t shown = messages().size();
         service.answer("Timbrado", c.body, c.status);
         auto d = sampleInvoice();
-        EXPECT_EQ(sfTimbrar(*d), cfdi::pac::sf::AnswerFailed);
+        EXPECT_EQ(sf.stamp(*d), cfdi::pac::AnswerFailed);
         EXPECT_EQ(d->CFDStatusID, -1);
         EXPECT_EQ(d->RespuestaError, Error4);
         EXPECT_EQ(d->RespuestaMySuiteXML, c.body) << "the answer is kept as received";
@@ -199,7 +195,7 @@ TEST_F(StampTest, NoAnswerFailsAtSendingAfterSayingWhy) {
         config::set("Sellaro", "SFProductionAddress", service.address(false));
         c.arrange();
         auto d = sampleInvoice();
-        EXPECT_EQ(sfTimbrar(*d), cfdi::pac::sf::SendFailed);
+        EXPECT_EQ(sf.stamp(*d), cfdi::pac::SendFailed);
         EXPECT_EQ(d->CFDStatusID, -1);
         EXPECT_EQ(d->RespuestaError, Error2);
         EXPECT_EQ(d->RespuestaCFDIFolioFiscal, "");
@@ -219,7 +215,7 @@ TEST_F(StampTest, TheCfdiTravelsAsItsUtf8Bytes) {
     service.answer("Timbrado", stampAnswer(false, "200", "", &result));
     auto d = sampleInvoice();
     d->NombreReceptor = "Peñasco Cortés";
-    ASSERT_EQ(sfTimbrar(*d), cfdi::pac::sf::Done) << ::testing::PrintToString(messageTexts());
+    ASSERT_EQ(sf.stamp(*d), cfdi::pac::Done) << ::testing::PrintToString(messageTexts());
     ASSERT_EQ(service.requests().size(), 1u);
     const automation::Bytes bytes = core::decodeBase64ToBytes(requestValue(service.requests()[0].body, "cfdi"));
     const std::string cfdi(bytes.begin(), bytes.end());
@@ -232,7 +228,7 @@ TEST_F(StampTest, InvalidDocumentIsRefusedBeforeAnythingIsSent) {
     cfdi::hostContext().showMsg = false;
     auto d = sampleInvoice();
     d->RFCEmisor = "";
-    EXPECT_EQ(sfTimbrar(*d), cfdi::pac::sf::NotDone);
+    EXPECT_EQ(sf.stamp(*d), cfdi::pac::NotDone);
     EXPECT_EQ(d->CFDStatusID, -1);
     EXPECT_EQ(d->RespuestaError.rfind("Error de validación - ", 0), 0u) << d->RespuestaError;
     ASSERT_EQ(messages().size(), 1u) << "shown whatever ShowMsg says";
@@ -265,7 +261,7 @@ TEST_F(StampTest, WhatFailsAfterTheStoredStampLeavesItStamped) {
         result.withQrCode = c.withQrCode;
         service.answer("Timbrado", stampAnswer(false, "200", "", &result));
         auto d = sampleInvoice();
-        EXPECT_EQ(sfTimbrar(*d), cfdi::pac::sf::Done);
+        EXPECT_EQ(sf.stamp(*d), cfdi::pac::Done);
         EXPECT_EQ(d->CFDStatusID, 3);
         EXPECT_EQ(d->RespuestaCFDIFolioFiscal, result.uuid);
         EXPECT_EQ(d->Folio, "101");
@@ -284,7 +280,7 @@ TEST_F(StampTest, AStampTimeInAnotherFormDoesNotLoseTheStamp) {
     result.cfdiTimbrado = core::encodeTextBase64("<x/>");
     service.answer("Timbrado", stampAnswer(false, "200", "", &result));
     auto d = sampleInvoice();
-    EXPECT_EQ(sfTimbrar(*d), cfdi::pac::sf::Done);
+    EXPECT_EQ(sf.stamp(*d), cfdi::pac::Done);
     EXPECT_EQ(d->CFDStatusID, 3);
     EXPECT_EQ(d->RespuestaCFDIFolioFiscal, result.uuid);
     EXPECT_EQ(d->RespuestaCFDIFechaCertificacion, "sin fecha");
@@ -298,7 +294,7 @@ TEST_F(StampTest, AStampThatCannotBeStoredGoesToARecoveryFile) {
     result.cfdiTimbrado = core::encodeTextBase64("<x/>");
     service.answer("Timbrado", stampAnswer(false, "200", "", &result));
     auto d = sampleInvoice();
-    EXPECT_EQ(sfTimbrar(*d), cfdi::pac::sf::Done) << "the service holds the stamp: the document is not failed";
+    EXPECT_EQ(sf.stamp(*d), cfdi::pac::Done) << "the service holds the stamp: the document is not failed";
     EXPECT_EQ(d->CFDStatusID, 3);
     EXPECT_EQ(calls, (std::vector<std::string>{"GetNextFolio", "StoreStamp"})) << "no files without a stored stamp";
     const auto recovery = workFolder / "CFD" / ("TimbreRecibido_" + std::to_string(d->DocumentID) + "_" + result.uuid + ".xml");
@@ -323,16 +319,16 @@ TEST_F(StampTest, NothingGoesOutForAStampedDocumentOrAFailedSeal) {
              d.CFDStatusID = 3;
              d.RespuestaCFDIFolioFiscal = "11111111-2222-3333-4444-555555555555";
              d.Folio = "7";
-         }, cfdi::pac::sf::NotDone, 3},
+         }, cfdi::pac::NotDone, 3},
         {"seal fails", [this](cfdi::model::Document&) { parameters["CFDArchivoKEY"] = automation::Variant("/no/existe.key"); },
-         cfdi::pac::sf::XmlFailed, -1},
+         cfdi::pac::BuildFailed, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto d = sampleInvoice();
         c.arrange(*d);
         const std::string folio = d->Folio;
-        EXPECT_EQ(sfTimbrar(*d), c.outcome);
+        EXPECT_EQ(sf.stamp(*d), c.outcome);
         EXPECT_EQ(d->CFDStatusID, c.status);
         EXPECT_EQ(d->Folio, folio);
         EXPECT_TRUE(service.requests().empty());

@@ -1,9 +1,9 @@
-#include "cfdi/run/status_window.h"
+#include "cfdi/status_window.h"
 
 #include "cfdi/thread_state.h"
 #include "platform/ui/controls.h"
 
-namespace cfdi::run {
+namespace cfdi {
 
 FrmStatus::FrmStatus() : ui::Form("frmStatus") {}
 
@@ -48,4 +48,4 @@ void unloadStatusWindow() {
     if (auto open = ui::findOpenForm("frmStatus")) open->unload();
 }
 
-}  // namespace cfdi::run
+}  // namespace cfdi

@@ -1,13 +1,14 @@
 // The full invoicing service: whether a document was issued already, and stamping its native XML.
 
 #include "cfdi/model/host_services.h"
-#include "cfdi/model/stamp_rules.h"
-#include "cfdi/pac/mysuite/stamp_readers.h"
 #include "cfdi/pac/mysuite/answer.h"
 #include "cfdi/pac/mysuite/client.h"
-#include "cfdi/pac/mysuite/host.h"
-#include "cfdi/pac/mysuite/stamp_start.h"
+#include "cfdi/pac/mysuite/stamp_readers.h"
 #include "cfdi/pac/mysuite/transport.h"
+#include "cfdi/pac/progress.h"
+#include "cfdi/pac/stamp_rules.h"
+#include "cfdi/printed_forms.h"
+#include "cfdi/thread_state.h"
 #include "core/base64.h"
 #include "core/diagnostics.h"
 #include "platform/automation/error.h"
@@ -27,14 +28,6 @@ const char* verifyStageText(int stage) {
     }
 }
 
-const char* stampStageText(int stage) {
-    switch (stage) {
-    case 1: return "Error de generación del XML (Error 1)";
-    case 2: return "Problema al enviar al servidor de CFD  (Error 2)";
-    default: return "Problema en la interpretación de la respuesta del servidor de CFD  (Error 4)";
-    }
-}
-
 // Saves the PDF, then the XML (whose bytes' Base64 the document keeps), then the HTML unless
 // the component prints its own.
 void saveAnsweredFiles(const Answer& answer, model::Document& document, bool ownHtml) {
@@ -42,7 +35,7 @@ void saveAnsweredFiles(const Answer& answer, model::Document& document, bool own
     // A file that could not be written leaves the stamped XML the answer gave.
     const automation::Bytes xml = mySuiteGuardarArchivo("XML", answer.text(paths::ResponseData1), document);
     if (!xml.empty()) document.RespuestaArchivoXML = core::encodeBytesBase64(xml);
-    if (ownHtml) host::printCfd(document, "JustCreate");
+    if (ownHtml) printHtmlForm(document);
     else document.RespuestaArchivoHTML = bytesText(mySuiteGuardarArchivo("HTML", answer.text(paths::ResponseData2), document));
 }
 
@@ -73,17 +66,19 @@ void takeStampIdentity(const Answer& answer, model::Document& document) {
 
 }  // namespace
 
-std::int16_t mySuiteVerificar(model::Document& document) {
+MySuiteFullService::MySuiteFullService() : MySuiteService(FullServicePac, "MySuiteTimbrar", {4, 1, 2, 3, 4}) {}
+
+std::int16_t MySuiteFullService::lookUp(model::Document& document) {
     std::int16_t outcome = 0;
     int stage = 1;
     try {
-        host::setProcessMaximum(5);
-        host::step(-1, "Verificando - Envío de solicitud...");
+        progressMaximum(5);
+        progressStep(-1, "Verificando - Envío de solicitud...");
         const std::string text = mySuiteRequest("LOOKUP_ISSUED_INTERNAL_ID", document.NumeroInterno, "", "");
-        host::step(1, "Verificando - Procesando respuesta...");
+        progressStep(1, "Verificando - Procesando respuesta...");
         document.RespuestaMySuiteXML = text;
         if (text.empty()) {
-            host::step(5);
+            progressValue(5);
             return -1;
         }
 
@@ -92,7 +87,7 @@ std::int16_t mySuiteVerificar(model::Document& document) {
         const std::string found = lookup.text(paths::ResponseData1);
         if (found == "0" || found.empty()) {
             document.RespuestaMySuiteDocumentoExiste = text;
-            host::step(5, "Verificando - Documento no existe todavia");
+            progressStep(5, "Verificando - Documento no existe todavia");
             return 0;
         }
         std::string list = foundDocumentsText(lookup.text(paths::ResponseData2));
@@ -111,87 +106,60 @@ std::int16_t mySuiteVerificar(model::Document& document) {
         const std::string serial = first("/DocsFoundBy/doc/serial");
         const runtime::Date issued = timeStampDate(first("/DocsFoundBy/doc/issued"));
         outcome = 1;
-        if (!model::keepStamp(document, FullServicePac, text, [&] {
+        if (!keepStamp(document, FullServicePac, text, [&] {
                 document.Serial = batch;
                 document.Folio = serial;
                 document.RespuestaDateDocument = issued;
             }))
             return outcome;
 
-        host::step(3, "Verificando - Solicitando archivos...");
+        progressStep(3, "Verificando - Solicitando archivos...");
         const Answer files(mySuiteRequest("GET_DOCUMENT", document.Serial, document.Folio, "PDF HTML XML"));
-        host::step(4, "Verificando - Generando archivos...");
+        progressStep(4, "Verificando - Generando archivos...");
         if (files.failed()) {
             const std::string error = files.errorText();
-            if (host::showMsg()) ui::inform(error, "Error al momento de verificar");
-            host::step(5, "Verificando - Error en la solicitud de archivos");
+            if (hostContext().showMsg) ui::inform(error, "Error al momento de verificar");
+            progressStep(5, "Verificando - Error en la solicitud de archivos");
             return outcome;
         }
         saveAnsweredFiles(files, document, false);
-        host::step(5, "Verificando - Documento timrado con éxito");
+        progressStep(5, "Verificando - Documento timrado con éxito");
         return outcome;
     } catch (const std::exception& failure) {
         if (outcome == 1) {
-            model::reportAfterStamp(document, failure, "Error al momento de verificar");
+            reportAfterStamp(document, failure, "Error al momento de verificar");
             return outcome;
         }
         const std::string message = std::string(verifyStageText(stage)) + "\r\n" + automation::describeFailure(failure);
-        if (host::showMsg()) ui::inform(message, "Error al momento de verificar");
+        if (hostContext().showMsg) ui::inform(message, "Error al momento de verificar");
         return static_cast<std::int16_t>(-stage);
     }
 }
 
-std::int16_t mySuiteTimbrar(model::Document& document) {
-    if (refusedBeforeStamping(document)) return 0;
-    int stage = 0;
-    try {
-        host::setProcessMaximum(4);
-        stage = 1;
-        host::step(-1, "Timbrando - Formando XML...");
-        const std::string xml = document.getXml();
-        host::step(1);
+std::string MySuiteFullService::stampRequestText(model::Document& document) { return document.getXml(); }
 
-        stage = 2;
-        host::step(-1, "Timbrando - Enviando solicitud...");
-        document.RespuestaMySuiteXML = mySuiteRequest("CONVERT_NATIVE_XML", "<![CDATA[" + xml + "]]>", "PDF HTML XML", "");
-        host::step(2);
+std::string MySuiteFullService::requestStamp(const std::string& cfdi) {
+    return mySuiteRequest("CONVERT_NATIVE_XML", "<![CDATA[" + cfdi + "]]>", "PDF HTML XML", "");
+}
 
-        stage = 4;
-        host::step(-1, "Timbrando - Procesando respuesta...");
-        const Answer answer(document.RespuestaMySuiteXML);
-        if (!answer.failed()) {
-            // From here on MySuite holds a stamp for this sale: it is kept whatever fails.
-            if (!model::keepStamp(document, FullServicePac, document.RespuestaMySuiteXML,
-                                  [&] { takeStampIdentity(answer, document); }))
-                return 1;
-            host::step(3, "Timbrando - Generando archivos...");
-            saveAnsweredFiles(answer, document, model::getParameter("CFDHTMLCustomFormat").textOr("") == "1");
-            host::step(4, "Timbrando - Documento timbrado con éxito");
-            return 1;
-        }
+void MySuiteFullService::takeStamp(model::Document& document, const std::string&, const std::string& answer) {
+    takeStampIdentity(Answer(answer), document);
+}
 
-        const std::string error = answer.errorText();
-        document.RespuestaError = error;
-        document.CFDStatusID = -1;
-        host::step(3, "Timbrando - Enviando reporte...");
-        document.reportErrorByMail();
-        host::step(4, "Timbrando - Error en el timbrado");
-        if (host::showMsg())
-            ui::inform(error, "Error al momento de timbrar (DocumentCFDID " + std::to_string(document.DocumentCFDID) + ")");
-        return 0;
-    } catch (const std::exception& failure) {
-        if (model::isStamped(document)) {
-            model::reportAfterStamp(document, failure, "Error al momento de timbrar");
-            return 1;
-        }
-        const std::string message = stage == 0 ? automation::describeFailure(failure) : stampStageText(stage);
-        // The stage text is what the user and the stored status see; the cause goes to the log.
-        if (stage != 0) core::logSkippedFailure("MySuiteTimbrar", failure);
-        document.CFDStatusID = -1;
-        document.RespuestaError = message;
-        if (host::showMsg()) ui::inform(message, "Error al momento de timbrar");
-        return static_cast<std::int16_t>(-stage);
-    }
+void MySuiteFullService::writeStampedFiles(model::Document& document, const std::string& answer) {
+    progressStep(progress().files, "Timbrando - Generando archivos...");
+    saveAnsweredFiles(Answer(answer), document, model::getParameter("CFDHTMLCustomFormat").textOr("") == "1");
+}
+
+void MySuiteService::fetchFile(const std::string& extension, const std::filesystem::path& file,
+                               model::Document& document) {
+    mySuiteObtenerArchivo(extension, file, document);
+}
+
+std::optional<std::string> MySuiteService::refusal(const std::string& answer) {
+    const Answer read(answer);
+    if (read.failed()) return read.errorText();
+    return std::nullopt;
 }
 
 }  // namespace cfdi::pac::mysuite

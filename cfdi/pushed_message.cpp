@@ -1,4 +1,4 @@
-#include "cfdi/run/pushed_message.h"
+#include "cfdi/pushed_message.h"
 
 #include <exception>
 
@@ -11,7 +11,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/ui.h"
 
-namespace cfdi::run {
+namespace cfdi {
 
 namespace {
 constexpr int ButtonCount = 4;
@@ -85,4 +85,4 @@ void showPushedMessage(std::int32_t messageId, const std::string& title, const s
     window->unload();
 }
 
-}  // namespace cfdi::run
+}  // namespace cfdi

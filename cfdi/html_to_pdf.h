@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace cfdi::run {
+namespace cfdi {
 
 // Configuration key of the document service's base address.
 inline constexpr const char* ToolsServiceAddressKey = "ToolsServiceAddress";
@@ -12,4 +12,4 @@ inline constexpr const char* ToolsServiceAddressKey = "ToolsServiceAddress";
 // "Error al generar PDF" and no PDF is written.
 void convertHtmlToPdf(const std::string& htmlPath, const std::string& pdfPath);
 
-}  // namespace cfdi::run
+}  // namespace cfdi

@@ -9,7 +9,7 @@
 
 #include "platform/ui/form.h"
 
-namespace cfdi::run {
+namespace cfdi {
 
 class FrmStatus final : public ui::Form {
 public:
@@ -36,4 +36,4 @@ void showStatusWindow(const std::string& text);
 // Unloads the window when it is loaded.
 void unloadStatusWindow();
 
-}  // namespace cfdi::run
+}  // namespace cfdi

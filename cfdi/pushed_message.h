@@ -7,7 +7,7 @@
 
 #include "platform/ui/form.h"
 
-namespace cfdi::run {
+namespace cfdi {
 
 class FrmCFDMessage final : public ui::Form {
 public:
@@ -33,4 +33,4 @@ protected:
 void showPushedMessage(std::int32_t messageId, const std::string& title, const std::string& body,
                        const std::string& responseOptions);
 
-}  // namespace cfdi::run
+}  // namespace cfdi

@@ -1,4 +1,4 @@
-#include "cfdi/run/html_to_pdf.h"
+#include "cfdi/html_to_pdf.h"
 
 #include <exception>
 #include <fstream>
@@ -8,11 +8,12 @@
 #include "cfdi/service_config.h"
 #include "core/base64.h"
 #include "platform/automation/error.h"
+#include "platform/fs/file_io.h"
 #include "platform/http/soap_client.h"
 #include "platform/runtime/codepage.h"
 #include "platform/ui/message_box.h"
 
-namespace cfdi::run {
+namespace cfdi {
 
 namespace {
 
@@ -30,16 +31,10 @@ void convert(const std::string& htmlPath, const std::string& pdfPath) {
     const std::string answer =
         client.call("ConvertHtmlToPdf", {http::SoapParameter::positional(core::encodeTextBase64(html))}).text();
     const automation::Bytes pdf = core::decodeBase64ToBytes(answer);
-    // Written to the side first, so a failed write never leaves half a PDF under its name.
-    const std::string partial = pdfPath + ".partial";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(pdf.data()), static_cast<std::streamsize>(pdf.size()));
-        if (!out) throw std::runtime_error("No se pudo escribir el archivo '" + pdfPath + "'");
-    }
-    if (std::rename(partial.c_str(), pdfPath.c_str()) != 0) {
-        std::remove(partial.c_str());
-        throw std::runtime_error("No se pudo escribir el archivo '" + pdfPath + "'");
+    try {
+        fs::writeBytes(pdfPath, pdf);
+    } catch (const std::exception& failure) {
+        throw std::runtime_error("No se pudo escribir el archivo '" + pdfPath + "': " + automation::describeFailure(failure));
     }
 }
 
@@ -55,4 +50,4 @@ void convertHtmlToPdf(const std::string& htmlPath, const std::string& pdfPath) {
     }
 }
 
-}  // namespace cfdi::run
+}  // namespace cfdi

@@ -1,0 +1,42 @@
+#pragma once
+// The one interface of a PAC client, implemented once per PAC: MySuite's full invoicing service
+// (PAC 1, cfdi/pac/mysuite), Solución Factible (PAC 2, cfdi/pac/sf) and MySuite's stamp-only
+// service (PAC 3, cfdi/pac/mysuite). The batch run holds one client of each PAC
+// (cfdi/run/pac_clients.h) and the rules every client follows are written once around it: the
+// stamp in stamping.h, the account a cancellation or a file request goes out with in the run.
+//
+// Outcomes: Done (stamped, found stamped, cancelled), NotDone (not found, refused by a check, a
+// rule or the PAC), a negative number for an unexpected failure at the numbered stage of the
+// operation ("(Error 1)" to "(Error 4)"). None raises: each one shows its own failures and
+// writes the status fields of the document.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "cfdi/model/document.h"
+
+namespace cfdi::pac {
+
+inline constexpr std::int16_t Done = 1;
+inline constexpr std::int16_t NotDone = 0;
+
+class PacClient {
+public:
+    virtual ~PacClient() = default;
+
+    // Whether the PAC issued the document already; when it did, its stamp is taken and stored
+    // (Done). A PAC without a lookup service finds nothing.
+    virtual std::int16_t lookUp(model::Document& document) = 0;
+    // Stamps the document and stores the stamp, then writes its files.
+    virtual std::int16_t stamp(model::Document& document) = 0;
+    // Cancels a document this PAC stamped (after the cancellation rule, CanCancel, allows it). The
+    // result is not stored: that is the run's work.
+    virtual std::int16_t cancel(model::Document& document) = 0;
+    // Brings one file ("XML", "PDF" or "HTML") of a stamped document from the PAC into `file`;
+    // nothing when the file is there or the PAC keeps no files. Shows its own failures.
+    virtual void fetchFile(const std::string& extension, const std::filesystem::path& file,
+                           model::Document& document) = 0;
+};
+
+}  // namespace cfdi::pac

@@ -1,0 +1,132 @@
+// Writing a file whole or not at all. The bytes go to a temporary file in the file's own folder
+// (so that the last step is a rename within one file system), are flushed to disk, and only
+// then does the temporary take the file's name. Until that rename the old file is untouched; a
+// failure on the way (a full disk above all) removes the temporary and leaves the old file as it
+// was, or no file where there was none.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+
+#include "platform/fs/descriptor.h"
+#include "platform/fs/file_error.h"
+#include "platform/fs/file_io.h"
+#include "platform/fs/space_fault.h"
+
+namespace fs {
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+// False with errno set when a write fails.
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = detail::writeSome(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// A device or a pipe (a printer port, say) takes the bytes as they come: it has no old content
+// to keep and cannot be renamed over.
+void writeInPlace(const stdfs::path& file, std::string_view bytes) {
+    detail::Descriptor fd(::open(file.c_str(), O_WRONLY | O_CLOEXEC));
+    if (fd.get() < 0 || !writeAll(fd.get(), bytes) || fd.release() != 0) detail::raiseFileError(errno, file);
+}
+
+// The temporary is hidden (a leading dot), so that nothing that looks for a document's files or
+// for files by the start of their name ever takes one for a file of its own; its name is unique
+// to this process and this write. A very long name is cut so that the temporary's still fits.
+stdfs::path temporaryName(const stdfs::path& file) {
+    static std::atomic<unsigned long> counter{0};
+    const std::string name = file.filename().string().substr(0, 200);
+    return file.parent_path() / ("." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp");
+}
+
+// The temporary file, removed unless it took the file's name.
+class Temporary {
+public:
+    explicit Temporary(const stdfs::path& file) {
+        do {
+            path_ = temporaryName(file);
+            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        } while (fd_ < 0 && errno == EEXIST);
+        if (fd_ < 0) detail::raiseFileError(errno, file);
+    }
+    ~Temporary() {
+        if (fd_ >= 0) ::close(fd_);
+        if (!renamed_) ::unlink(path_.c_str());
+    }
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
+
+    int fd() const { return fd_; }
+    // Closes the temporary; false with errno set when the close reports a failed write.
+    bool close() {
+        const int result = ::close(fd_);
+        fd_ = -1;
+        return result == 0;
+    }
+    bool renameTo(const stdfs::path& file) {
+        renamed_ = ::rename(path_.c_str(), file.c_str()) == 0;
+        return renamed_;
+    }
+
+private:
+    stdfs::path path_;
+    int fd_ = -1;
+    bool renamed_ = false;
+};
+
+// The rename is on disk once the folder is. A file system that cannot flush a folder still has
+// the new file whole under its name, so a failure here is no failure of the write.
+void flushFolder(const stdfs::path& file) {
+    const stdfs::path folder = file.parent_path().empty() ? stdfs::path(".") : file.parent_path();
+    detail::Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0) ::fsync(fd.get());
+}
+
+// Where a symbolic link stands, the file it names is written, as writing through it would.
+stdfs::path followedLink(const stdfs::path& file) {
+    std::error_code ec;
+    if (!stdfs::is_symlink(file, ec)) return file;
+    stdfs::path target = stdfs::weakly_canonical(file, ec);
+    return ec ? file : target;
+}
+
+}  // namespace
+
+void writeFile(const std::filesystem::path& given, std::string_view bytes) {
+    const stdfs::path file = followedLink(given);
+    struct stat old {};
+    const bool exists = ::stat(file.c_str(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode)) detail::raiseFileError(EISDIR, given);
+    if (exists && !S_ISREG(old.st_mode)) return writeInPlace(file, bytes);
+    // A file the user may not write stays as it is, although its folder would take a new one.
+    if (exists && ::access(file.c_str(), W_OK) != 0) detail::raiseFileError(errno, given);
+
+    Temporary temporary(file);
+    // A replaced file keeps its permissions; they are set before any byte of the content lands.
+    const bool written = (!exists || ::fchmod(temporary.fd(), old.st_mode & 07777) == 0) &&
+                         writeAll(temporary.fd(), bytes) && ::fsync(temporary.fd()) == 0 && temporary.close() &&
+                         temporary.renameTo(file);
+    if (!written) detail::raiseFileError(errno, given);
+    flushFolder(file);
+}
+
+void appendFile(const std::filesystem::path& file, std::string_view bytes) {
+    std::error_code ec;
+    if (!stdfs::is_regular_file(file, ec)) return writeFile(file, bytes);
+    writeFile(file, readFile(file) + std::string(bytes));
+}
+
+}  // namespace fs

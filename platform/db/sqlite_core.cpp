@@ -117,7 +117,14 @@ void SqliteCore::script(std::string_view sql) {
 // two such transactions would each hold what the other waits for, and the engine refuses one at
 // once ("database is locked").
 void SqliteCore::openSavepoint(int id, bool outermost) {
-    run(outermost ? std::string("BEGIN IMMEDIATE") : "SAVEPOINT " + savepointName(id));
+    if (!outermost) return static_cast<void>(run("SAVEPOINT " + savepointName(id)));
+    try {
+        run("BEGIN IMMEDIATE");
+    } catch (const automation::AutomationError&) {
+        // A connection that may only read (query_only) takes no write lock: its transaction reads.
+        if ((sqlite3_extended_errcode(db_) & 0xFF) != SQLITE_READONLY) throw;
+        run("BEGIN");
+    }
 }
 
 void SqliteCore::releaseSavepoint(int id, bool outermost) {

@@ -311,6 +311,15 @@ TEST_F(FileDatabase, TransactionsOfTwoConnectionsWaitForEachOther) {
     EXPECT_EQ(first->scalar("SELECT Total FROM tvInvoices"), Variant(2.0));
 }
 
+// A database opened to read only still takes transactions: they only read.
+TEST_F(FileDatabase, ReadOnlyDatabaseTakesATransaction) {
+    auto dao = db::Database::open(path, false, true);
+    db::Connection& conn = dao->connection();
+    EXPECT_NO_THROW(conn.beginTrans());
+    EXPECT_EQ(conn.scalar("SELECT count(*) FROM tvInvoices").toLong(), 1);
+    EXPECT_NO_THROW(conn.commitTrans());
+}
+
 // The file a connection opened is renamed or deleted under it (a shared file restored from a
 // copy): the connection is of no more use, as a server's ended session is.
 TEST_F(FileDatabase, ConnectionWhoseFileWasReplacedIsBroken) {

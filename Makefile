@@ -3,7 +3,8 @@ BUILD ?= build
 PACKAGES := cmake ninja-build g++ pkg-config libsqlite3-dev libxml2-dev libxslt1-dev \
             libcurl4-openssl-dev libssl-dev libcups2-dev libgtest-dev libgmock-dev libcpp-httplib-dev \
             cups-daemon cups-client \
-            unixodbc-dev odbc-postgresql postgresql
+            unixodbc-dev odbc-postgresql postgresql \
+            openssl sqlite3 libxml2-utils
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 

@@ -151,8 +151,10 @@ struct Upload {
         // in it (a lookup that failed, say) is shown once it has ended.
         core::HeldMessages held;
         // One upload is one transaction on the server: the issuing process and the other hosts
-        // see the row, its lines and its hand-over together or not at all.
-        db::Transaction transaction(server);
+        // see the row, its lines and its hand-over together or not at all. It holds the write
+        // lock from its start, so that another host's upload (of this document, say) waits for
+        // it and then reads what it stored.
+        db::Transaction transaction(server, db::TransactionLock::Write);
         auto serverRow = server.openRecordset(serverRowQuery(businessEntity, type, id), db::CursorKind::Keyset,
                                               db::LockKind::Optimistic);
         auto document = host.openRecordset(headerQuery(type, id));

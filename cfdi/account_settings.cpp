@@ -1,5 +1,6 @@
 #include "cfdi/account_settings.h"
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -52,10 +53,9 @@ void applyPair(std::string_view key, const std::string& value, AnswerExtras& ext
     else if (key == "MessageResponseOptions") extras.messageOptions = value;
 }
 
-// "key=value|key=value|": each pair is applied as it is read, so a fault leaves the pairs
-// before it applied.
-AnswerExtras readAnswer(std::string_view answer) {
-    AnswerExtras extras;
+// "key=value|key=value|": each pair is handed on as it is read, so a fault leaves the pairs
+// before it handed on.
+void forEachPair(std::string_view answer, const std::function<void(std::string_view, const std::string&)>& use) {
     std::string_view rest = answer;
     while (true) {
         const auto equals = rest.find('=');
@@ -67,14 +67,22 @@ AnswerExtras readAnswer(std::string_view answer) {
             automation::raise(automation::errors::InvalidCall,
                               "La respuesta del servidor de CFDI no es válida: el valor de '" + std::string(key) +
                                   "' no termina con '|'");
-        applyPair(key, std::string(rest.substr(0, bar)), extras);
+        use(key, std::string(rest.substr(0, bar)));
         rest = rest.substr(bar + 1);
         if (rest.empty()) break;
     }
+}
+
+AnswerExtras readAnswer(std::string_view answer) {
+    AnswerExtras extras;
+    forEachPair(answer, [&](std::string_view key, const std::string& value) { applyPair(key, value, extras); });
+    serviceAccount().modeKnown = true;
     return extras;
 }
 
-std::string answerFromService() {
+// The service's answer; empty when it gave none (an account it does not know) or could not be
+// asked, in which case `failure` tells why.
+std::string answerFromService(std::string* failure = nullptr) {
     ServiceAccount& account = serviceAccount();
     const HostContext& host = hostContext();
     const Variant range = getParameter("CFDDocumentIDRange");
@@ -91,6 +99,7 @@ std::string answerFromService() {
         return postForm(accountServicePage("/GetBusinessEntityInfo.aspx?", "/cfd/GetBusinessEntityInfo.asp?") + query);
     } catch (const std::exception& e) {
         core::logSkippedFailure("GetBusinessEntityInfo", e);
+        if (failure) *failure = automation::describeFailure(e);
     }
     return {};
 }
@@ -215,7 +224,38 @@ bool getBusinessEntityInfo(std::int16_t& pac) {
     return false;
 }
 
-bool fetchAccountMode() { return fetchSettings().has_value(); }
+bool settleAccountMode() {
+    ServiceAccount& account = serviceAccount();
+    if (account.modeKnown) return true;
+    const std::string setting = parameterText("CFDITestMode");
+    if (!setting.empty()) {
+        account.testMode = setting == "1";
+        return true;
+    }
+    account.useFallbackServer = false;
+    std::string failure;
+    const std::string answer = answerFromService(&failure);
+    if (answer.empty()) {
+        const std::string why =
+            failure.empty() ? "El servicio de cuentas de CFDI no tiene la cuenta " +
+                                  std::to_string(hostContext().cfdiBusinessEntityId) + "."
+                            : "No se pudo consultar el servicio de cuentas de CFDI: " + failure;
+        ui::messageBox(why + "\nNo se sabe si la cuenta trabaja en modo de pruebas o de producción; indíquelo en el "
+                             "parámetro \"CFDITestMode\" (1 = pruebas, 0 = producción).",
+                       ui::Buttons::OK, ui::Icon::Information, AccountTitle);
+        return false;
+    }
+    try {
+        forEachPair(answer, [&](std::string_view key, const std::string& value) {
+            if (key == "TestMode") account.testMode = Variant(value).toBool();
+        });
+        account.modeKnown = true;
+        return true;
+    } catch (const std::exception& e) {
+        showAccountFailure(e);
+    }
+    return false;
+}
 
 bool connectToCFDIServer(std::int16_t& pac) {
     try {

@@ -20,10 +20,13 @@ namespace cfdi {
 // applied) or when the calling product's version is below the service's minimum.
 bool getBusinessEntityInfo(std::int16_t& pac);
 
-// Only asks for the entity's settings and applies them (test mode among them), for the
-// operations outside a run whose address and account follow the account's mode: no PAC is
-// chosen and no credentials are completed. False, after a message, as above.
-bool fetchAccountMode();
+// The account's mode (test or production) for the operations outside a run whose address and
+// account follow it (the manifest): the mode an answer of the service already gave on this
+// thread; else the host's setting "CFDITestMode" ("1" test, any other text production); else
+// the mode alone from the account service, nothing else of its answer applied (the host's RFC
+// stays the issuer's). False, after a message that says the mode could not be learned, why (the
+// service not answering, or not knowing the account) and where it can be set.
+bool settleAccountMode();
 
 // The same behind the progress window, which stays open for the run when the settings were
 // applied and the run was not cancelled (true), and is unloaded otherwise (false). An

@@ -201,7 +201,7 @@ bool sfGenerarManifiesto(automation::Args& issuer) {
     try {
         if (!validateRequest(Request::ManifestRequest)) return false;
         // The account's mode decides the service's address and account.
-        if (!fetchAccountMode()) return false;
+        if (!settleAccountMode()) return false;
         return runOperation(hooks::SFSolicitarManifiesto, issuer).toBool();
     } catch (const std::exception& e) {
         showError(e, "Generación de archivo ");
@@ -213,7 +213,7 @@ bool sfEnviarManifiesto() {
     const CallValuesKept kept;
     try {
         if (!validateRequest(Request::ManifestRegistration)) return false;
-        if (!fetchAccountMode()) return false;
+        if (!settleAccountMode()) return false;
         return runOperation(hooks::SFRegistrarManifiesto).toBool();
     } catch (const std::exception& e) {
         showError(e, "Envío de manifiesto");

@@ -46,6 +46,7 @@ struct ServiceAccount {
     std::string pacPassword;  // a secret: never logged or shown
     bool cfdi = false;
     bool testMode = false;
+    bool modeKnown = false;  // an answer of the service was read on the thread: testMode is the account's
     std::string cfdMailProcessError;  // recipients of error reports, ";"-separated
     bool useFallbackServer = false;
     std::string client;  // nothing sets it

@@ -83,13 +83,19 @@ public:
                     ".SendingNoteID In (" + keys + ")" + " ORDER BY " + o + "." + side_.partnerField + ", " + n +
                     ".OrderID, " + n + ".SendingNoteID;",
                 [&](const db::Recordset& note) {
+                    const auto place = run_.place(note.value(side_.partnerField));
+                    if (place == InvoiceRun::Place::PassedOver) return;
                     // A note that an invoice already took is not invoiced a second time.
-                    if (alreadyInvoiced(run_.conn(), side_.kind, note.value("InvoiceIDGlobalized"))) {
+                    const auto noteId = static_cast<std::int32_t>(core::toNumber(note.value("SendingNoteID")));
+                    const auto invoiced = run_.invoicedAlready("la remisión " + std::to_string(noteId), [&] {
+                        return alreadyInvoiced(run_.conn(), side_.kind,
+                                               {side_.notes, "SendingNoteID", "InvoiceIDGlobalized"}, noteId);
+                    });
+                    if (!invoiced) return;  // given up, and shown
+                    if (*invoiced) {
                         invoicedNotes.add(note.value("SendingNoteID"));
                         return;
                     }
-                    const auto place = run_.place(note.value(side_.partnerField));
-                    if (place == InvoiceRun::Place::PassedOver) return;
                     if (place == InvoiceRun::Place::NewInvoice) {
                         totals_ = DeliveryTotals();
                         comments_ = CommentsText("Remisiones No.");

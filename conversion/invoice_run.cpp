@@ -33,26 +33,67 @@ InvoiceRun::Place InvoiceRun::place(const Variant& partnerId) {
     if (id != 0 && id != partner_) {
         finishInvoice();
         partner_ = id;
-        return Place::NewInvoice;
+        starting_ = true;
     }
     if (open_) return Place::SameInvoice;
+    if (starting_) return Place::NewInvoice;
     if (id == 0) logSkipped("un documento sin cliente ni proveedor no se factura");
     return Place::PassedOver;
+}
+
+std::optional<std::string> InvoiceRun::lock() {
+    if (transaction_) return std::nullopt;
+    held_ = std::make_unique<core::HeldMessages>();
+    try {
+        transaction_ = std::make_unique<db::Transaction>(host_.conn, db::TransactionLock::Write);
+        return std::nullopt;
+    } catch (const std::exception& failure) {
+        held_.reset();
+        return describeFailure(failure);
+    }
+}
+
+void InvoiceRun::releaseLock() {
+    // Nothing was written under it: ending it undoes nothing.
+    transaction_.reset();
+    held_.reset();
+}
+
+std::optional<bool> InvoiceRun::invoicedAlready(std::string_view document, const std::function<bool()>& check) {
+    if (const auto failure = lock()) {
+        // No invoice is open: the partner's is given up, as a failed one is.
+        failed_ = true;
+        starting_ = false;
+        logSkipped(*failure);
+        ui::inform("No se pudo reservar la base de datos para facturar " + std::string(document) + "; no se facturó.\n" +
+                       *failure,
+                   core::componentName());
+        return std::nullopt;
+    }
+    try {
+        return check();
+    } catch (const std::exception& failure) {
+        // Unread, the mark cannot be trusted: the document is left as it is.
+        const std::string description = describeFailure(failure);
+        failed_ = true;
+        logSkipped(description);
+        ui::inform("No se pudo comprobar si " + std::string(document) + " ya tiene factura; no se facturó.\n" +
+                       description,
+                   core::componentName());
+        return std::nullopt;
+    }
 }
 
 void InvoiceRun::begin(std::string subject, const std::function<void()>& start) {
     subject_ = std::move(subject);
     lineCounterAtStart_ = lineCounter_;
     invoiceId_ = 0;
-    held_ = std::make_unique<core::HeldMessages>();
-    try {
-        transaction_ = std::make_unique<db::Transaction>(host_.conn);
-    } catch (const std::exception& failure) {
-        open_ = true;
-        abandon(describeFailure(failure));
+    starting_ = false;
+    open_ = true;
+    if (const auto failure = lock()) {
+        abandon(*failure);
         return;
     }
-    open_ = true;
     step(start);
 }
 
@@ -170,6 +211,7 @@ void InvoiceRun::forEachSource(const std::string& sql, const std::function<void(
 
 void InvoiceRun::end() {
     finishInvoice();
+    releaseLock();
     if (!dueDateFailures_.empty()) {
         std::string text = "No se pudo calcular la fecha de vencimiento; las facturas se guardaron sin ella.";
         for (const auto& description : dueDateFailures_) text += "\n" + description;

@@ -3,16 +3,19 @@
 //
 // Each invoice is written all or nothing: its header, its lines and the marks on its source
 // documents go in one transaction of the host connection, committed when the next partner's
-// first document arrives or the run ends. A failure while writing an invoice rolls that invoice
-// back, is reported in a message, and the run goes on with the next partner; the rest of the
-// failed partner's documents are passed over. Only committed invoices are opened in the host,
-// in the order they were started. While an invoice's transaction is open no box waits for the
-// user: what the write has to say is shown once it is committed or rolled back.
+// first document arrives or the run ends. The transaction holds the database's write lock from
+// its start, and a document that may be invoiced only once is checked inside it: two runs over
+// the same document, at the same moment, cannot both invoice it. A failure while writing an
+// invoice rolls that invoice back, is reported in a message, and the run goes on with the next
+// partner; the rest of the failed partner's documents are passed over. Only committed invoices
+// are opened in the host, in the order they were started. While the write lock is held no box
+// waits for the user: what the write has to say is shown once it is committed or rolled back.
 
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,15 +56,23 @@ public:
     enum class Place { NewInvoice, SameInvoice, PassedOver };
 
     // The partner break. A partner different from the one remembered finishes the invoice
-    // being written and starts the next (NewInvoice: the caller then calls begin). No partner
-    // (Null or 0), or the same one, continues the current invoice; when there is none (the
-    // selection comes in ascending partner order, so documents without partner come first, or
-    // the partner's invoice failed) the document is passed over.
+    // being written; the new partner's invoice is then to be begun (NewInvoice, until the caller
+    // calls begin). No partner (Null or 0), or the same one, continues the current invoice;
+    // when there is none (the selection comes in ascending partner order, so documents without
+    // partner come first, or the partner's invoice failed) the document is passed over.
     Place place(const automation::Variant& partnerId);
     std::int32_t partner() const { return partner_; }
 
-    // Opens the invoice's transaction and runs its first step (adding the header row).
-    // subject names the invoice in a failure message ("del cliente 5").
+    // Whether a document that may be invoiced only once already is (`check`), asked under the
+    // write lock of the transaction the invoice is written in (taken here when none is held):
+    // no other run can invoice it between this answer and the commit. nullopt when the lock
+    // cannot be taken (the partner's invoice is given up) or the check fails (the document is):
+    // the run fails, and the message names the document ("el pago 9101").
+    std::optional<bool> invoicedAlready(std::string_view document, const std::function<bool()>& check);
+
+    // Opens the invoice's transaction, unless invoicedAlready holds it already, and runs its
+    // first step (adding the header row). subject names the invoice in a failure message
+    // ("del cliente 5").
     void begin(std::string subject, const std::function<void()>& start);
 
     // Runs one step of the current invoice; does nothing when no invoice is being written.
@@ -111,12 +122,16 @@ public:
 private:
     void finishInvoice();
     void closeHeader();
+    // Takes the write lock (the transaction) unless it is held; the failure's description.
+    std::optional<std::string> lock();
+    void releaseLock();
 
     Host& host_;
     InvoiceKind kind_;
     std::string operation_;
     std::int32_t partner_ = 0;
-    bool open_ = false;
+    bool starting_ = false;  // the partner's invoice is still to be begun
+    bool open_ = false;      // an invoice is being written
     std::string subject_;
     std::unique_ptr<db::Transaction> transaction_;
     std::shared_ptr<db::Recordset> header_;

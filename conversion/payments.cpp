@@ -14,7 +14,6 @@
 #include "conversion/run_checks.h"
 #include "core/component.h"
 #include "core/data_access.h"
-#include "core/diagnostics.h"
 #include "core/to_number.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -30,37 +29,37 @@ constexpr const char* PaymentsQuery = "[Q-List Payments To Invoice]";
 
 std::string decimal(const Variant& id) { return std::to_string(static_cast<std::int32_t>(core::toNumber(id))); }
 
-// A payment whose bank operation is linked to an invoice that exists was invoiced already.
-bool paymentInvoiced(db::Connection& conn, std::int32_t bankOperationId) {
-    return alreadyInvoiced(conn, ClientInvoice,
-                           conn.scalar("SELECT InvoiceID FROM tvBank WHERE BankOperationID = ?", {Variant(bankOperationId)}));
-}
+// A payment is invoiced once: its bank operation is linked to the invoice.
+constexpr InvoiceMark PaymentMark{"tvBank", "BankOperationID", "InvoiceID"};
 
 void reportInvoicedPayments(const std::string& list) {
     ui::inform("Estos pagos ya están facturados y no se facturan de nuevo: " + list, core::componentName());
 }
-
-// Invoices the payment unless it is invoiced already; then its number joins the list. False
-// when something of it failed (and was shown).
-bool invoiceOnce(Host& host, std::int32_t bankOperationId, CommentsText& invoiced);
 
 class PaymentConversion {
 public:
     PaymentConversion(Host& host, std::int32_t bankOperationId)
         : run_(host, ClientInvoice, "CreateInvoiceBasedOnPayment"), bankOperationId_(bankOperationId) {}
 
-    // False when something of the run failed.
-    bool convert() {
-        run_.forEachSource("SELECT * " + std::string(" From ") + PaymentsQuery + " " + " WHERE BankOperationID =" +
-                               std::to_string(bankOperationId_),
-                           [&](const db::Recordset& payment) {
-                               const auto place = run_.place(payment.value("ClientID"));
-                               if (place == InvoiceRun::Place::PassedOver) return;
-                               if (place == InvoiceRun::Place::NewInvoice)
-                                   run_.begin("del pago " + std::to_string(bankOperationId_),
-                                              [&] { startInvoice(payment); });
-                               run_.step([&] { addPayment(payment); });
-                           });
+    // Invoices the payment unless it is invoiced already; then its number joins the list. The
+    // check, the payment's row and the invoice are read and written under one write lock. False
+    // when something of the run failed (and was shown).
+    bool convert(CommentsText& invoiced) {
+        const auto invoicedBefore = run_.invoicedAlready("el pago " + std::to_string(bankOperationId_), [&] {
+            return alreadyInvoiced(run_.conn(), ClientInvoice, PaymentMark, bankOperationId_);
+        });
+        if (invoicedBefore && *invoicedBefore) invoiced.add(Variant(bankOperationId_));
+        if (invoicedBefore && !*invoicedBefore)
+            run_.forEachSource("SELECT * " + std::string(" From ") + PaymentsQuery + " " + " WHERE BankOperationID =" +
+                                   std::to_string(bankOperationId_),
+                               [&](const db::Recordset& payment) {
+                                   const auto place = run_.place(payment.value("ClientID"));
+                                   if (place == InvoiceRun::Place::PassedOver) return;
+                                   if (place == InvoiceRun::Place::NewInvoice)
+                                       run_.begin("del pago " + std::to_string(bankOperationId_),
+                                                  [&] { startInvoice(payment); });
+                                   run_.step([&] { addPayment(payment); });
+                               });
         run_.end();
         return !run_.failed();
     }
@@ -161,31 +160,11 @@ private:
     std::int32_t bankOperationId_;
 };
 
-bool invoiceOnce(Host& host, std::int32_t bankOperationId, CommentsText& invoiced) {
-    bool invoicedBefore = false;
-    try {
-        invoicedBefore = paymentInvoiced(host.conn, bankOperationId);
-    } catch (const std::exception& failure) {
-        // Unread, the link cannot be trusted: the payment is left as it is.
-        const std::string description = describeFailure(failure);
-        core::logSkippedFailure("CreateInvoiceBasedOnPayment", description);
-        ui::inform("No se pudo saber si el pago " + std::to_string(bankOperationId) +
-                       " ya está facturado; no se facturó.\n" + description,
-                   core::componentName());
-        return false;
-    }
-    if (invoicedBefore) {
-        invoiced.add(Variant(bankOperationId));
-        return true;
-    }
-    return PaymentConversion(host, bankOperationId).convert();
-}
-
 }  // namespace
 
 void createInvoiceBasedOnPayment(Host& host, std::int32_t bankOperationId) {
     CommentsText invoiced("");
-    invoiceOnce(host, bankOperationId, invoiced);
+    PaymentConversion(host, bankOperationId).convert(invoiced);
     if (!invoiced.text().empty()) reportInvoicedPayments(invoiced.text());
 }
 
@@ -202,7 +181,7 @@ void convertClPaymentsToInvoice(Host& host) {
                            *keys + ")" + " ORDER BY BankOperationID",
                        [&](const db::Recordset& payment) {
                            const auto id = static_cast<std::int32_t>(core::toNumber(payment.value("BankOperationID")));
-                           if (!invoiceOnce(host, id, invoiced)) failed = true;
+                           if (!PaymentConversion(host, id).convert(invoiced)) failed = true;
                        }))
         failed = true;
     if (!invoiced.text().empty()) reportInvoicedPayments(invoiced.text());

@@ -5,7 +5,6 @@
 #include "core/diagnostics.h"
 #include "core/documents.h"
 #include "core/selection.h"
-#include "core/to_number.h"
 #include "platform/db/connection.h"
 #include "platform/ui/message_box.h"
 
@@ -33,12 +32,13 @@ bool moduleNamesKnown(Host& host, ModuleCheck check, std::string_view operation)
     return false;
 }
 
-bool alreadyInvoiced(db::Connection& conn, const InvoiceKind& kind, const automation::Variant& invoiceId) {
-    const double id = core::toNumber(invoiceId);
-    if (id == 0) return false;
+bool alreadyInvoiced(db::Connection& conn, const InvoiceKind& kind, const InvoiceMark& mark, std::int32_t documentId) {
+    const std::string invoices = kind.headerTable, documents = mark.table;
     return !conn
-                .scalar(std::string("SELECT InvoiceID FROM ") + kind.headerTable + " WHERE InvoiceID = ?",
-                        {automation::Variant(id)})
+                .scalar("SELECT " + invoices + ".InvoiceID FROM " + documents + " INNER JOIN " + invoices + " ON " +
+                            invoices + ".InvoiceID = " + documents + "." + mark.column + " WHERE " + documents + "." +
+                            mark.key + " = ? AND (" + invoices + ".Deleted Is Null OR " + invoices + ".Deleted = 0)",
+                        {automation::Variant(documentId)})
                 .isNull();
 }
 

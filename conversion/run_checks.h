@@ -1,12 +1,12 @@
 #pragma once
 // The checks a conversion makes before it reads anything.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "conversion/host.h"
-#include "platform/automation/variant.h"
 
 namespace conversion {
 
@@ -21,9 +21,17 @@ bool moduleNamesKnown(Host& host, ModuleCheck check, std::string_view operation)
 
 struct InvoiceKind;
 
-// Whether a source document is already invoiced: it carries the key of an invoice of that kind
-// that still exists (the mark of a deleted invoice no longer blocks the document).
-bool alreadyInvoiced(db::Connection& conn, const InvoiceKind& kind, const automation::Variant& invoiceId);
+// Where a source document keeps the key of the invoice that took it.
+struct InvoiceMark {
+    const char* table;   // the documents' table
+    const char* key;     // the document's key column
+    const char* column;  // the invoice's key
+};
+
+// Whether a source document is already invoiced: its mark, read from its row when asked, names
+// an invoice of that kind that exists and is not marked deleted (`Deleted`). The mark of an
+// invoice deleted or gone no longer holds the document.
+bool alreadyInvoiced(db::Connection& conn, const InvoiceKind& kind, const InvoiceMark& mark, std::int32_t documentId);
 
 // The selection's keys in plain decimal joined by ", " (empty when nothing is selected), or
 // nullopt, after a message, when it is not a list of whole numbers.

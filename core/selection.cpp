@@ -61,6 +61,13 @@ void reportInvalidSelection(std::string_view allIds, std::string_view title) {
                title);
 }
 
+std::optional<std::int32_t> checkedSingleKey(std::string_view allIds, std::string_view title) {
+    const auto keys = parseSelection(allIds);
+    if (keys && keys->size() == 1) return keys->front();
+    reportInvalidSelection(allIds, title);
+    return std::nullopt;
+}
+
 void reportMissingModuleNames(std::int32_t moduleId, std::string_view title) {
     ui::inform("Tiene que especificar el nombre de la tabla y del llave primaria para el ModuleID " +
                    std::to_string(moduleId) + " en la tabla engModules",

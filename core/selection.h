@@ -19,6 +19,11 @@ std::optional<std::vector<std::int32_t>> parseSelection(std::string_view allIds)
 // with the given title).
 void reportInvalidSelection(std::string_view allIds, std::string_view title);
 
+// The key of a selection of one row, once the caller has refused, in its own words, an empty
+// selection and a list (a comma): nullopt, after the message above under the title, when the
+// text is not one whole number ("9.6", "abc").
+std::optional<std::int32_t> checkedSingleKey(std::string_view allIds, std::string_view title);
+
 // Tells the user that the module's table or key name is missing in engModules.
 void reportMissingModuleNames(std::int32_t moduleId, std::string_view title);
 

@@ -7,6 +7,7 @@
 #include "core/amount_words.h"
 #include "core/cls_main.h"
 #include "core/data_access.h"
+#include "core/selection.h"
 #include "core/thread_state.h"
 #include "core/to_number.h"
 #include "operations/all_or_nothing.h"
@@ -31,15 +32,6 @@ constexpr const char* Name = "InvoicePayment";
 constexpr const char* Title = "Pago de factura";
 constexpr int InterestAction = 3;
 constexpr int PrincipalAction = 2;
-
-// The one selected invoice; 0 when nothing (or nothing that reads as a 32-bit number) is selected.
-std::int32_t selectedInvoice(const std::string& allIds) {
-    try {
-        return Variant(core::toNumber(Variant(allIds))).toLong();
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
 
 std::string standard(double amount) { return runtime::format(amount, "Standard"); }
 
@@ -114,20 +106,32 @@ struct Payment {
         invoice->close();
     }
 
-    // The currencies the amounts are carried in; the first one without a rate, if any.
-    std::optional<std::string> currencyWithoutRate() const {
-        for (const std::string& symbol :
-             {currency, core::getParameter(&conn, "Currency").textOr(""), bankCurrency(conn, accountId)})
-            if (!hasRate(&conn, symbol)) return symbol;
+    // The currencies the amounts are carried in: what lacks a usable rate, said so that the user
+    // knows what to fix (the currency itself, or where it should have been given), if any.
+    std::optional<std::string> missingRate() const {
+        const struct {
+            std::string symbol;
+            const char* before;   // whose currency it is, around its symbol
+            const char* after;
+            const char* without;  // what is wrong when there is none
+        } currencies[] = {
+            {currency, "", " de la factura", "La factura no tiene moneda"},
+            {core::getParameter(&conn, "Currency").textOr(""), "base ", "",
+             "No está configurada la moneda base (parámetro \"Currency\")"},
+            {bankCurrency(conn, accountId), "", " de la cuenta bancaria", "La cuenta bancaria no tiene moneda"}};
+        for (const auto& c : currencies) {
+            if (c.symbol.empty()) return std::string(c.without);
+            if (!hasRate(&conn, c.symbol))
+                return "La moneda " + std::string(c.before) + "\"" + c.symbol + "\"" + c.after +
+                       " no tiene tipo de cambio en el catálogo de monedas";
+        }
         return std::nullopt;
     }
 
     // The whole payment or nothing of it; true when it was booked.
     bool book(const PaymentSplit& split) {
-        if (const auto missing = currencyWithoutRate()) {
-            ui::inform("La moneda \"" + *missing +
-                           "\" no tiene tipo de cambio en el catálogo de monedas; no se registró el pago.",
-                       Title);
+        if (const auto missing = missingRate()) {
+            ui::inform(*missing + "; no se registró el pago.", Title);
             return false;
         }
         return writeAllOrNothing(
@@ -148,11 +152,13 @@ void invoicePayment(core::ClsMain& self) {
         ui::inform("Solo se puede seleccionar una factura a la vez", Title);
         return;
     }
-    const std::int32_t invoiceId = selectedInvoice(allIds);
-    if (invoiceId == 0) {
+    if (allIds.find_first_not_of(" \t") == std::string::npos) {
         ui::inform("Tiene que seleccionar una factura en la lista", Title);
         return;
     }
+    const auto selected = core::checkedSingleKey(allIds, Title);
+    if (!selected) return;
+    const std::int32_t invoiceId = *selected;
 
     db::Connection* conn = core::hostConnection();
     const std::string invoice = "InvoiceID=" + std::to_string(invoiceId);

@@ -50,7 +50,7 @@ std::string productName(const db::Recordset& product) {
 }
 
 // The product's new price, or why it keeps its price: no price, no VAT rate where one is
-// needed, or a rounding that would make the price negative.
+// needed, a rounding that would make the price negative, or a new price equal to the old.
 std::optional<std::string> changePrice(db::Connection& conn, db::Recordset& product, const Change& change) {
     const Variant price = product.value(change.type->column);
     if (price.isNull()) return "sin precio";
@@ -64,6 +64,7 @@ std::optional<std::string> changePrice(db::Connection& conn, db::Recordset& prod
     const double rounded = roundPrice(working * change.percentage / 100, change.rounding);
     if (rounded < 0) return "el precio quedaría negativo";
     // The column keeps the price as its type stores it.
+    if (rounded / factor == price.toDouble()) return "el precio queda igual";
     product.setValue(change.type->column, rounded / factor);
     product.update();
     return std::nullopt;
@@ -88,8 +89,9 @@ int changePrices(db::Connection& conn, const std::string& products, const Change
 std::string productsWord(std::size_t count) { return std::to_string(count) + (count == 1 ? " producto" : " productos"); }
 
 std::string outcome(int changed, const std::vector<Unchanged>& unchanged) {
-    std::string text = "Cambios aplicados con éxito: " + productsWord(static_cast<std::size_t>(changed)) +
-                       (changed == 1 ? " cambiado." : " cambiados.");
+    std::string text = changed == 0 ? std::string("No cambió ningún precio.")
+                                    : "Cambios aplicados con éxito: " + productsWord(static_cast<std::size_t>(changed)) +
+                                          (changed == 1 ? " cambiado." : " cambiados.");
     if (unchanged.empty()) return text;
     text += "\n" + productsWord(unchanged.size()) + (unchanged.size() == 1 ? " quedó" : " quedaron") + " sin cambio:";
     for (std::size_t i = 0; i < unchanged.size() && i < NamesListed; ++i)

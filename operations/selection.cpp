@@ -1,20 +1,13 @@
 #include "operations/selection.h"
 
-#include <string>
-
 #include "core/component.h"
 #include "core/selection.h"
-#include "platform/ui/message_box.h"
 
 namespace operations {
 
 namespace {
 
-void refuse(std::string_view allIds) {
-    ui::inform("La selección de registros no es válida: \"" + std::string(allIds) +
-                   "\". Debe ser una lista de números enteros separados por comas.",
-               core::componentName());
-}
+void refuse(std::string_view allIds) { core::reportInvalidSelection(allIds, core::componentName()); }
 
 bool blank(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
 

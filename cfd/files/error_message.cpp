@@ -24,7 +24,9 @@ void showCFDErrorMessage(db::Connection* conn, std::int32_t moduleId, const std:
         ui::inform("Solo puede seleccionar un documento a la vez", Title);
         return;
     }
-    const std::int32_t id = singleSelection(allIds);
+    const auto selected = singleSelection(allIds, Title);
+    if (!selected) return;
+    const std::int32_t id = *selected;
     const ModuleTable module = moduleTable(conn, moduleId);
 
     std::string message;

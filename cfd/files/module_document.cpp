@@ -2,8 +2,8 @@
 
 #include "core/data_access.h"
 #include "core/documents.h"
+#include "core/selection.h"
 #include "core/to_number.h"
-#include "platform/automation/variant.h"
 
 namespace cfd::files {
 
@@ -35,6 +35,8 @@ std::optional<std::int16_t> documentTypeOfTable(db::Connection* conn, const std:
     return std::nullopt;
 }
 
-std::int32_t singleSelection(const std::string& allIds) { return automation::Variant(allIds).toLong(); }
+std::optional<std::int32_t> singleSelection(const std::string& allIds, std::string_view title) {
+    return core::checkedSingleKey(allIds, title);
+}
 
 }  // namespace cfd::files

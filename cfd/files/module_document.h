@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/db/connection.h"
 
@@ -28,8 +29,8 @@ double documentStatus(db::Connection* conn, const ModuleTable& module, std::int3
 // the note's TypeNote, 8 for tvHonoraryNotes; nullopt for any other table.
 std::optional<std::int16_t> documentTypeOfTable(db::Connection* conn, const std::string& table, std::int32_t id);
 
-// The one document of a selection that holds no comma, as the original's CLng reads it: a text
-// that is not a number raises a type mismatch.
-std::int32_t singleSelection(const std::string& allIds);
+// The one document of a selection that holds no comma, through the one selection check: a text
+// that is not a whole number is refused with its message under the title (nullopt).
+std::optional<std::int32_t> singleSelection(const std::string& allIds, std::string_view title);
 
 }  // namespace cfd::files

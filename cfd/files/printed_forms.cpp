@@ -79,7 +79,9 @@ void createCFDHTML(core::ClsMain& self) {
         ui::inform(OnlyOneText, "Generación de HTML");
         return;
     }
-    const std::int32_t id = singleSelection(allIds);
+    const auto selected = singleSelection(allIds, "Generación de HTML");
+    if (!selected) return;
+    const std::int32_t id = *selected;
     const ModuleTable module = moduleTable(conn, self.moduleId());
     if (documentStatus(conn, module, id) != Done) {
         ui::inform("El documento seleccionado debe de ser válido para generar el archivo de impresión",

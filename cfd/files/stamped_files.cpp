@@ -118,7 +118,9 @@ bool refuseSelection(const std::string& allIds, const char* title) {
 
 void writeServerXml(db::Connection* conn, std::int32_t moduleId, const std::string& allIds) {
     if (refuseSelection(allIds, "CFD")) return;
-    const std::int32_t id = singleSelection(allIds);
+    const auto selected = singleSelection(allIds, "CFD");
+    if (!selected) return;
+    const std::int32_t id = *selected;
     const std::int32_t entity = businessEntityId(conn);
     if (entity == 0) {
         ui::inform(NotRegisteredText, PdfTitle);
@@ -174,7 +176,9 @@ void createCFDPDFold(db::Connection* conn, std::int32_t moduleId, const std::str
         ui::inform(NotRegisteredText, PdfTitle);
         return;
     }
-    const std::int32_t id = singleSelection(allIds);
+    const auto selected = singleSelection(allIds, PdfTitle);
+    if (!selected) return;
+    const std::int32_t id = *selected;
     const ModuleTable module = moduleTable(conn, moduleId);
     if (documentStatus(conn, module, id) != Done) {
         ui::inform(MustBeValidPdfText, PdfTitle);

@@ -8,7 +8,9 @@
 #include "cfdi/settings.h"
 #include "cfdi/thread_state.h"
 #include "core/data_access.h"
+#include "core/number_format.h"
 #include "core/to_number.h"
+#include "core/utf8.h"
 #include "platform/automation/error.h"
 #include "platform/db/recordset.h"
 #include "platform/runtime/format.h"
@@ -78,6 +80,16 @@ std::string invoiceNumberMask() {
     return mask;
 }
 
+// The counter of a number. A mask with text before its counter ("FAC-0000") writes numbers that
+// are no number as a whole ("FAC-0206"): those are read from the counter's place, so that the
+// next one is not the same again. Any other is read as a number.
+double counterOf(const std::string& number, const std::string& mask) {
+    const std::size_t counterAt = mask.find('0');
+    if (counterAt != std::string::npos && counterAt > 0 && number.compare(0, counterAt, mask, 0, counterAt) == 0)
+        return core::getNumeric(number, static_cast<int>(core::utf8::length(mask.substr(0, counterAt))) + 1);
+    return core::toNumber(Variant(number));
+}
+
 }  // namespace
 
 std::string getNextFolio(const model::Document& document) {
@@ -101,11 +113,11 @@ std::string getNextFolio(const model::Document& document) {
     db::Connection* conn = hostConnection();
     if (!conn) throw automation::AutomationError(automation::errors::ObjectError, "No hay conexión con la base de datos");
     auto rows = conn->openRecordset(sql, db::CursorKind::ForwardOnly, db::LockKind::ReadOnly, params);
+    const std::string mask = !newer && search.invoiceKind ? invoiceNumberMask() : std::string();
     double last = 0;
-    for (; !rows->eof(); rows->moveNext()) last = std::max(last, core::toNumber(Variant(rows->value("Nbr").textOr(""))));
+    for (; !rows->eof(); rows->moveNext()) last = std::max(last, counterOf(rows->value("Nbr").textOr(""), mask));
     rows->close();
 
-    const std::string mask = !newer && search.invoiceKind ? invoiceNumberMask() : std::string();
     const double next = last + 1;
     return mask.empty() ? runtime::format(next, "0") : runtime::format(next, mask);
 }

@@ -201,8 +201,8 @@ Variant Connection::scalar(std::string_view sql, const std::vector<Variant>& par
     return rs->value(std::size_t{0});
 }
 
-int Connection::beginTrans() {
-    core_->beginFrame(true);
+int Connection::beginTrans(TransactionLock lock) {
+    core_->beginFrame(true, lock == TransactionLock::Write);
     return core_->userLevel();
 }
 
@@ -214,7 +214,7 @@ bool Connection::hasTable(std::string_view name) const { return core_->hasTable(
 
 // ---- Transaction ----
 
-Transaction::Transaction(Connection& c) : conn_(&c) { conn_->beginTrans(); }
+Transaction::Transaction(Connection& c, TransactionLock lock) : conn_(&c) { conn_->beginTrans(lock); }
 
 Transaction::~Transaction() {
     if (!open_) return;

@@ -40,6 +40,16 @@ struct ConnectionDescription {
     bool isOdbc() const;
 };
 
+// When a transaction takes the database's write lock.
+enum class TransactionLock {
+    Deferred,  // at its first write, as the engine does by default
+    // At its start: a second such transaction on the same database, from any connection or
+    // process, waits until the first ends (SQLite: up to the busy time-out, then fails), so
+    // what one reads before writing cannot be changed by another before it commits. Inside an
+    // open transaction it is a savepoint of that one, under that one's locks.
+    Write,
+};
+
 class Connection : public automation::Object {
 public:
     // Open an existing database (or ":memory:"). A missing file is an error: a typing mistake
@@ -75,8 +85,10 @@ public:
     // The first column of the first row; Null when there is no row.
     automation::Variant scalar(std::string_view sql, const std::vector<automation::Variant>& params = {});
 
-    // Transactions nest through savepoints; the level is the number of open ones.
-    int beginTrans();
+    // Transactions nest through savepoints; the level is the number of open ones. A transaction
+    // begun with TransactionLock::Write outside any other holds the database's write lock from
+    // its start (see TransactionLock).
+    int beginTrans(TransactionLock lock = TransactionLock::Deferred);
     void commitTrans();
     void rollbackTrans();
     int transactionLevel() const;
@@ -97,7 +109,7 @@ using ConnectionRef = std::shared_ptr<Connection>;
 // Begins a transaction on construction; rolls it back on destruction unless committed.
 class Transaction {
 public:
-    explicit Transaction(Connection&);
+    explicit Transaction(Connection&, TransactionLock lock = TransactionLock::Deferred);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

@@ -35,11 +35,11 @@ void ConnectionCore::forgetEndedTransaction() {
     if (isOpen() && transactionEnded()) frames_.clear();
 }
 
-int ConnectionCore::beginFrame(bool user) {
+int ConnectionCore::beginFrame(bool user, bool writeLock) {
     if (!isOpen()) automation::raise(errors::ObjectClosed, "Operation is not allowed when the object is closed.");
     forgetEndedTransaction();
     const int id = nextFrame_++;
-    openSavepoint(id, frames_.empty());
+    openSavepoint(id, frames_.empty(), writeLock);
     frames_.push_back({id, user, false});
     return id;
 }

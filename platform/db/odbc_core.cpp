@@ -177,11 +177,29 @@ void OdbcCore::endTransaction(SQLSMALLINT completion) {
     SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
 }
 
-void OdbcCore::openSavepoint(int id, bool outermost) {
+// A server engine has no lock of the whole database: the write lock is one lock of the
+// transaction that every write-locked transaction on the database takes first, so that they
+// follow one another as SQLite's do. It ends with the transaction.
+void OdbcCore::takeWriteLock() {
+    if (target_ == SqlTarget::SqlServer)
+        run("EXEC sp_getapplock @Resource = N'addin-write-lock', @LockMode = N'Exclusive', @LockOwner = N'Transaction'");
+    else
+        run("SELECT pg_advisory_xact_lock(7303101)");
+}
+
+void OdbcCore::openSavepoint(int id, bool outermost, bool writeLock) {
     if (outermost) {
         if (!SQL_SUCCEEDED(SQLSetConnectAttr(handle(), SQL_ATTR_AUTOCOMMIT,
                                              reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
             odbc::raiseFailure(SQL_HANDLE_DBC, dbc_, &linkLost_);
+        if (!writeLock) return;
+        try {
+            takeWriteLock();
+        } catch (...) {
+            SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
+            SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+            throw;
+        }
         return;
     }
     run((target_ == SqlTarget::SqlServer ? "SAVE TRANSACTION " : "SAVEPOINT ") + savepointName(id));

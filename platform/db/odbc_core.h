@@ -52,7 +52,7 @@ protected:
     std::string rowIdentity(const std::string& table) override;
     void closeEngine() noexcept override;
     bool transactionEnded() override;
-    void openSavepoint(int id, bool outermost) override;
+    void openSavepoint(int id, bool outermost, bool writeLock) override;
     void releaseSavepoint(int id, bool outermost) override;
     void rollbackSavepoint(int id, bool outermost) override;
 
@@ -61,6 +61,7 @@ private:
     // A statement on the connection, whose failures tell whether the link is gone.
     odbc::Statement statement();
     void endTransaction(SQLSMALLINT completion);
+    void takeWriteLock();
     // The table's key column, the identity of its rows; empty when it has none.
     std::string keyColumn(const std::string& table);
 

@@ -112,27 +112,24 @@ void SqliteCore::script(std::string_view sql) {
     }
 }
 
-// The transaction takes the write lock when it begins, waiting for another connection's as a
-// single statement does. One that took it only at its first write, after reading, could not wait:
-// two such transactions would each hold what the other waits for, and the engine refuses one at
-// once ("database is locked").
-void SqliteCore::openSavepoint(int id, bool outermost) {
-    if (!outermost) return static_cast<void>(run("SAVEPOINT " + savepointName(id)));
-    try {
-        run("BEGIN IMMEDIATE");
-    } catch (const automation::AutomationError&) {
-        // A connection that may only read (query_only) takes no write lock: its transaction reads.
-        if ((sqlite3_extended_errcode(db_) & 0xFF) != SQLITE_READONLY) throw;
-        run("BEGIN");
-    }
+// SQLite's savepoint outside a transaction begins one, and its release commits it. A savepoint
+// begins a deferred transaction, though: a transaction that holds the write lock from its start
+// is begun as IMMEDIATE, which waits for the lock through the busy handler, and ends as a
+// transaction does.
+void SqliteCore::openSavepoint(int id, bool outermost, bool writeLock) {
+    if (outermost) immediate_ = writeLock;
+    run(outermost && writeLock ? std::string("BEGIN IMMEDIATE") : "SAVEPOINT " + savepointName(id));
 }
 
 void SqliteCore::releaseSavepoint(int id, bool outermost) {
-    run(outermost ? std::string("COMMIT") : "RELEASE " + savepointName(id));
+    run(outermost && immediate_ ? std::string("COMMIT") : "RELEASE " + savepointName(id));
 }
 
 void SqliteCore::rollbackSavepoint(int id, bool outermost) {
-    if (outermost) return static_cast<void>(run("ROLLBACK"));
+    if (outermost && immediate_) {
+        run("ROLLBACK");
+        return;
+    }
     run("ROLLBACK TO " + savepointName(id));
     run("RELEASE " + savepointName(id));
 }

@@ -286,15 +286,18 @@ TEST_F(AccountSettingsTest, NoAnswerAnywhere) {
     EXPECT_EQ(messageTexts(), std::vector<std::string>{"Hubo un problema al conectarse con el servidor de CFDI"});
 }
 
-// The manifest operations ask the account service first: the account's mode decides the
-// service's address and account. They hand their texts on, and show their failures.
-TEST_F(AccountSettingsTest, ManifestOperationsFollowTheAccountsMode) {
+// The manifest operations take the account's mode from what the thread already knows, else from
+// the host's setting, else from the account service, of whose answer they take the mode alone:
+// the issuer stays the host's. They hand their texts on, and say plainly why they cannot go on.
+TEST_F(AccountSettingsTest, ManifestOperationsTakeTheModeTheyCanAndKeepTheHostsRfc) {
     std::vector<std::string> received;
     std::vector<bool> modes;
+    std::vector<std::string> issuers;
     cfdi::provideOperation(cfdi::hooks::SFSolicitarManifiesto, [&](automation::Args& a) {
         received.clear();
         for (std::size_t i = 0; i < a.count(); ++i) received.push_back(a.text(i));
         modes.push_back(cfdi::serviceAccount().testMode);
+        issuers.push_back(cfdi::hostContext().rfc);
         return Variant(true);
     });
     std::vector<Variant> issuer;
@@ -302,23 +305,54 @@ TEST_F(AccountSettingsTest, ManifestOperationsFollowTheAccountsMode) {
                           "a@example.com"})
         issuer.emplace_back(t);
     automation::Args args(issuer);
-    for (const char* answer : {"TestMode=1|PAC=2|", "TestMode=0|PAC=2|"}) {
-        service->setAnswer("12", answer);
-        EXPECT_TRUE(cfdi::sfGenerarManifiesto(args)) << answer;
-    }
-    EXPECT_EQ(modes, (std::vector<bool>{true, false}));
+
+    // Asked once: the answer's mode, and nothing else of it.
+    service->setAnswer("12", "TestMode=1|PAC=2|RFC=ZZZ990101ZZ9|User=otro|");
+    EXPECT_TRUE(cfdi::sfGenerarManifiesto(args));
+    service->setAnswer("12", "TestMode=0|PAC=2|");
+    EXPECT_TRUE(cfdi::sfGenerarManifiesto(args));
+    EXPECT_EQ(service->requests().size(), 1u) << "the mode is known from then on";
+    EXPECT_EQ(modes, (std::vector<bool>{true, true}));
+    EXPECT_EQ(issuers, (std::vector<std::string>{"AAA010101AAA", "AAA010101AAA"}));
+    EXPECT_EQ(cfdi::serviceAccount().pacUser, "");
     EXPECT_EQ(received.size(), 10u);
     EXPECT_EQ(received[6], "Cuauhtémoc");
     EXPECT_TRUE(messageTexts().empty());  // no PAC to choose, even in test mode
 
-    // Without the account's answer nothing is requested.
+    // A thread that knows nothing yet, with the service out of reach: the host's setting decides.
+    cfdi::serviceAccount() = cfdi::ServiceAccount{};
     config::set("Sellaro", "AccountServiceAddress", nowhere);
+    for (const auto& [setting, test] : {std::pair{"1", true}, std::pair{"0", false}, std::pair{"1", true}}) {
+        setParameter("CFDITestMode", setting);
+        EXPECT_TRUE(cfdi::sfGenerarManifiesto(args)) << setting;
+        EXPECT_EQ(modes.back(), test) << setting;
+    }
+    EXPECT_EQ(service->requests().size(), 1u);
+    EXPECT_TRUE(messageTexts().empty());
+
+    // Without it, the service's failure is named and where the mode can be given; nothing is
+    // requested.
+    seed("DELETE FROM engParameters WHERE [Key] = 'CFDITestMode';");
     EXPECT_FALSE(cfdi::sfGenerarManifiesto(args));
-    EXPECT_EQ(modes.size(), 2u);
-    EXPECT_EQ(messageTexts(), std::vector<std::string>{"Hubo un problema al conectarse con el servidor de CFDI"});
+    EXPECT_EQ(modes.size(), 5u);
+    ASSERT_EQ(messageTexts().size(), 1u);
+    const std::string down = messageTexts()[0];
+    EXPECT_EQ(down.rfind("No se pudo consultar el servicio de cuentas de CFDI: ", 0), 0u) << down;
+    EXPECT_NE(down.find("\nNo se sabe si la cuenta trabaja en modo de pruebas o de producción; indíquelo en el "
+                        "parámetro \"CFDITestMode\" (1 = pruebas, 0 = producción)."),
+              std::string::npos)
+        << down;
+    // A service that does not know the account says so.
+    config::set("Sellaro", "AccountServiceAddress", service->address());
+    cfdi::hostContext().cfdiBusinessEntityId = 99;
+    ui->clearRecords();
+    EXPECT_FALSE(cfdi::sfGenerarManifiesto(args));
+    ASSERT_EQ(messageTexts().size(), 1u);
+    EXPECT_EQ(messageTexts()[0].rfind("El servicio de cuentas de CFDI no tiene la cuenta 99.\nNo se sabe", 0), 0u)
+        << messageTexts()[0];
 
     // Registration needs the layout too; without the routine the failure is shown.
-    config::set("Sellaro", "AccountServiceAddress", service->address());
+    setParameter("CFDITestMode", "0");
     cfdi::hostContext().dataStructureVersion = 0;
     ui->clearRecords();
     EXPECT_FALSE(cfdi::sfEnviarManifiesto());

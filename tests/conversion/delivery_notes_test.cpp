@@ -86,14 +86,49 @@ TEST_F(DeliveryNotes, ANoteIsNotInvoicedTwice) {
     EXPECT_EQ(messageTexts(),
               std::vector<std::string>{"Estas remisiones ya están facturadas y no se facturan de nuevo: 7001"});
 
-    // Once its invoice is deleted, the note is free to be invoiced again.
-    seed("DELETE FROM tvInvoices WHERE InvoiceID = " + std::to_string(ids[0]) + ";");
+    // Once its invoice is deleted, by the host's mark or as a row, the note is free to be invoiced
+    // again.
+    seed("UPDATE tvInvoices SET Deleted = 1 WHERE InvoiceID = " + std::to_string(ids[0]) + ";");
     ui->clearRecords();
     run(ClientNotesModule, "7001", "ConvertClDeliveriesToInvoice");
-    const auto again = invoiceIds();
-    ASSERT_EQ(again.size(), 2u);
-    EXPECT_EQ(noteMark("tvClientOrderSendingNote", 7001), Variant(again[1]));
+    auto again = invoiceIds();
+    ASSERT_EQ(again.size(), 3u);
+    EXPECT_EQ(noteMark("tvClientOrderSendingNote", 7001), Variant(again[2]));
     EXPECT_TRUE(ui->messages().empty());
+    seed("DELETE FROM tvInvoices WHERE InvoiceID = " + std::to_string(again[2]) + ";");
+    run(ClientNotesModule, "7001", "ConvertClDeliveriesToInvoice");
+    again = invoiceIds();
+    ASSERT_EQ(again.size(), 3u);
+    EXPECT_EQ(noteMark("tvClientOrderSendingNote", 7001), Variant(again[2]));
+    EXPECT_TRUE(ui->messages().empty());
+
+    // The same holds for supplier notes.
+    run(SupplierNotesModule, "9001", "ConvertSupDeliveriesToInvoice");
+    const auto supplier = invoiceIds("tvSupplierInvoice");
+    ASSERT_EQ(supplier.size(), 1u);
+    run(SupplierNotesModule, "9001", "ConvertSupDeliveriesToInvoice");
+    EXPECT_EQ(messageTexts(),
+              std::vector<std::string>{"Estas remisiones ya están facturadas y no se facturan de nuevo: 9001"});
+    seed("UPDATE tvSupplierInvoice SET Deleted = 1;");
+    run(SupplierNotesModule, "9001", "ConvertSupDeliveriesToInvoice");
+    EXPECT_EQ(invoiceIds("tvSupplierInvoice").size(), 2u);
+    EXPECT_EQ(noteMark("tvSupplierOrdersendingNote", 9001), Variant(invoiceIds("tvSupplierInvoice")[1]));
+}
+
+// Whether a note is invoiced is asked inside the invoice's transaction; a check that fails leaves
+// the note as it is and is shown once the transaction is over.
+TEST_F(DeliveryNotes, ANoteThatCannotBeCheckedIsLeftAndShown) {
+    seed("ALTER TABLE tvInvoices RENAME COLUMN Deleted TO Gone;");
+    const auto& levels = watchTransactionsAtMessages();
+    run(ClientNotesModule, "7003", "ConvertClDeliveriesToInvoice");
+    EXPECT_TRUE(invoiceIds().empty());
+    EXPECT_TRUE(noteMark("tvClientOrderSendingNote", 7003).isNull());
+    EXPECT_FALSE(refreshGrid());
+    ASSERT_EQ(messageTexts().size(), 1u);
+    EXPECT_EQ(messageTexts()[0].rfind("No se pudo comprobar si la remisión 7003 ya tiene factura; no se facturó.\n", 0),
+              0u)
+        << messageTexts()[0];
+    EXPECT_EQ(levels, std::vector<int>{0});
 }
 
 TEST_F(DeliveryNotes, PricesAreRoundedToFourDecimalsBeforeLinesAreShared) {

@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/automation/variant.h"
 #include "platform/db/connection.h"
@@ -95,8 +100,52 @@ TEST_F(ConversionDriver, APaymentIsInvoicedOnce) {
               "RefreshGrid=True\n");
     const auto r = run("--db " + database() + " Orrick.clsMain CreateInvoiceBasedOnPayment 9101");
     EXPECT_EQ(r.out, "MSGBOX Orrick | information | Estos pagos ya están facturados y no se facturan de nuevo: 9101\n"
-                     "RefreshGrid=False\n");
+                     "RefreshGrid=True\n");
     EXPECT_EQ(value("SELECT Count(*) FROM tvInvoices"), automation::Variant(2));
+    EXPECT_EQ(value("SELECT InvoiceID FROM tvBank WHERE BankOperationID = 9101"), automation::Variant(1));
+}
+
+// The host deletes an invoice by marking it: its notes and its payment are free to be invoiced
+// again; a note of an invoice that is not deleted is still named.
+TEST_F(ConversionDriver, NotesAndAPaymentOfADeletedInvoiceConvertAgain) {
+    EXPECT_EQ(convert(202, "7001, 7002, 7003, 7004", "ConvertClDeliveriesToInvoice"),
+              "OpenDocument Invoice 1\nOpenDocument Invoice 2\nRefreshGrid=True\n");
+    EXPECT_EQ(convert(204, "9101", "ConvertClPaymentsToInvoice"), "OpenDocument Invoice 3\nRefreshGrid=True\n");
+    db::Connection::openFile(database())->execute("UPDATE tvInvoices SET Deleted=1 WHERE InvoiceID IN (1, 3)");
+
+    EXPECT_EQ(convert(202, "7001, 7002, 7003, 7004", "ConvertClDeliveriesToInvoice"),
+              "OpenDocument Invoice 4\n"
+              "MSGBOX Orrick | information | Estas remisiones ya están facturadas y no se facturan de nuevo: 7003\n"
+              "RefreshGrid=True\n");
+    const auto r = run("--db " + database() + " Orrick.clsMain CreateInvoiceBasedOnPayment 9101");
+    EXPECT_EQ(r.out, "OpenDocument Invoice 5\nRefreshGrid=True\n");
+    EXPECT_EQ(value("SELECT InvoiceID FROM tvBank WHERE BankOperationID = 9101"), automation::Variant(5));
+    EXPECT_EQ(value("SELECT Count(*) FROM tvClientOrderSendingNote WHERE InvoiceIDGlobalized = 4"),
+              automation::Variant(3));
+}
+
+// Two users convert the same payment at the same moment. The test holds the database's write
+// lock while both start, so that both have read the payment before either may write: one run
+// makes the invoice, the other waits for it and names the payment as invoiced.
+TEST_F(ConversionDriver, TwoConversionsOfOnePaymentAtOnceMakeOneInvoice) {
+    const std::string call = "--db " + database() +
+                             " --set ModuleID=204 --set AllIDs=9101 Orrick.clsMain ExecuteFunction "
+                             "ConvertClPaymentsToInvoice";
+    std::future<driver_support::Result> first, second;
+    {
+        auto holder = db::Connection::openFile(database());
+        db::Transaction held(*holder, db::TransactionLock::Write);
+        first = std::async(std::launch::async, [&] { return run(call); });
+        second = std::async(std::launch::async, [&] { return run(call); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    }
+    std::vector<std::string> outputs{first.get().out, second.get().out};
+    std::sort(outputs.begin(), outputs.end());
+    EXPECT_EQ(outputs, (std::vector<std::string>{
+                           "MSGBOX Orrick | information | Estos pagos ya están facturados y no se facturan de nuevo: "
+                           "9101\nRefreshGrid=True\n",
+                           "OpenDocument Invoice 1\nRefreshGrid=True\n"}));
+    EXPECT_EQ(value("SELECT Count(*) FROM tvInvoices"), automation::Variant(1));
     EXPECT_EQ(value("SELECT InvoiceID FROM tvBank WHERE BankOperationID = 9101"), automation::Variant(1));
 }
 

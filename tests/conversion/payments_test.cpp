@@ -158,12 +158,33 @@ TEST_F(Payments, AnUnreadableListIsShownAndWritesNothing) {
 
 TEST_F(Payments, AnUnreadableBankLinkIsShownAndThePaymentLeft) {
     seed("ALTER TABLE tvBank RENAME COLUMN InvoiceID TO InvoiceRef;");
+    const auto& levels = watchTransactionsAtMessages();
     main->callValues("CreateInvoiceBasedOnPayment", {Variant(9101)});
     EXPECT_TRUE(invoiceIds().empty());
     EXPECT_FALSE(refreshGrid());
     const auto texts = messageTexts();
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0].rfind("No se pudo saber si el pago 9101 ya está facturado", 0), 0u) << texts[0];
+    EXPECT_EQ(texts[0].rfind("No se pudo comprobar si el pago 9101 ya tiene factura; no se facturó.", 0), 0u) << texts[0];
+    EXPECT_EQ(levels, std::vector<int>{0});  // shown once the write lock is given back
+}
+
+// "Invoiced" means invoiced by an invoice that exists and is not marked deleted.
+TEST_F(Payments, APaymentOfADeletedInvoiceIsInvoicedAgain) {
+    main->callValues("CreateInvoiceBasedOnPayment", {Variant(9101)});
+    const auto first = invoiceIds();
+    ASSERT_EQ(first.size(), 1u);
+    main->callValues("CreateInvoiceBasedOnPayment", {Variant(9101)});
+    EXPECT_EQ(messageTexts(),
+              std::vector<std::string>{"Estos pagos ya están facturados y no se facturan de nuevo: 9101"});
+    EXPECT_EQ(invoiceIds().size(), 1u);
+
+    seed("UPDATE tvInvoices SET Deleted = 1 WHERE InvoiceID = " + std::to_string(first[0]) + ";");
+    ui->clearRecords();
+    run(PaymentsModule, "9101", "ConvertClPaymentsToInvoice");
+    const auto again = invoiceIds();
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(bankLink(9101), Variant(again[1]));
+    EXPECT_TRUE(ui->messages().empty());
 }
 
 TEST_F(Payments, ARunThatWritesNothingLeavesTheListAsItIs) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "core/selection.h"
+#include "platform/ui/scripted_ui.h"
 
 using core::joinSelection;
 using core::parseSelection;
@@ -33,4 +36,21 @@ TEST(Selection, RefusedLists) {
 TEST(Selection, JoinedForStatements) {
     EXPECT_EQ(joinSelection({12, 15, 31}), "12, 15, 31");
     EXPECT_EQ(joinSelection({}), "");
+}
+
+// A selection of one row: one whole number, or the selection message under the caller's title.
+TEST(Selection, OneKeyOrTheSelectionMessage) {
+    auto shown = std::make_shared<ui::ScriptedUi>();
+    ui::installForThread(shown);
+    EXPECT_EQ(core::checkedSingleKey(" 10 ", "Pago de factura"), std::optional<std::int32_t>(10));
+    EXPECT_TRUE(shown->messages().empty());
+    for (const char* text : {"9.6", "abc", "1e1", "99999999999"}) {
+        shown->clearRecords();
+        EXPECT_FALSE(core::checkedSingleKey(text, "Pago de factura")) << text;
+        ASSERT_EQ(shown->messages().size(), 1u) << text;
+        EXPECT_EQ(shown->messages()[0].title, "Pago de factura");
+        EXPECT_EQ(shown->messages()[0].text, "La selección de registros no es válida: \"" + std::string(text) +
+                                                 "\". Debe ser una lista de números enteros separados por comas.");
+    }
+    ui::installForThread(nullptr);
 }

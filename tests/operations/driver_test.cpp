@@ -112,8 +112,8 @@ TEST_F(OperationsDriver, APaymentIsBookedWholeOrNotAtAll) {
     // A euro invoice, and no rate for the euro: nothing is booked and the currency is named.
     EXPECT_EQ(pay("6101", "580"),
               "FORM frmInvoicePayment | Pago de factura | modal\n"
-              "MSGBOX Pago de factura | information | La moneda \"EUR\" no tiene tipo de cambio en el catálogo de "
-              "monedas; no se registró el pago.\nRefreshGrid=False\n");
+              "MSGBOX Pago de factura | information | La moneda \"EUR\" de la factura no tiene tipo de cambio en el "
+              "catálogo de monedas; no se registró el pago.\nRefreshGrid=False\n");
     EXPECT_EQ(value("SELECT Count(*) FROM tvBank WHERE InvoiceID = 6101"), automation::Variant(0));
     EXPECT_EQ(value("SELECT Balance FROM tvInvoices WHERE InvoiceID = 6101"), automation::Variant(580.0));
 
@@ -122,6 +122,41 @@ TEST_F(OperationsDriver, APaymentIsBookedWholeOrNotAtAll) {
     EXPECT_EQ(value("SELECT Count(*) FROM tvCreditNotes"), automation::Variant(1));
     EXPECT_EQ(value("SELECT Count(*) FROM tvBank WHERE ActionID = 3 AND CreditNoteID IS NOT NULL"),
               automation::Variant(1));
+}
+
+// The selection goes through the one check: "6000.6" is not invoice 6001.
+TEST_F(OperationsDriver, APaymentOfASelectionThatIsNotOneWholeNumberIsRefused) {
+    EXPECT_EQ(pay("6000.6", "1195"),
+              "MSGBOX Pago de factura | information | La selección de registros no es válida: \"6000.6\". Debe ser "
+              "una lista de números enteros separados por comas.\nRefreshGrid=False\n");
+    EXPECT_EQ(value("SELECT Count(*) FROM tvBank WHERE InvoiceID = 6001 OR CreditNoteID IS NOT NULL"),
+              automation::Variant(0));
+}
+
+// An invoice, a bank account or a base-currency setting without a currency is named as what
+// lacks it.
+TEST_F(OperationsDriver, AMissingCurrencyIsNamedByWhatLacksIt) {
+    db::Connection::openFile(database())->execute("UPDATE tvBankAccounts SET Currency = Null WHERE AccountID = 6001");
+    EXPECT_EQ(pay("6001", "1195"),
+              "FORM frmInvoicePayment | Pago de factura | modal\n"
+              "MSGBOX Pago de factura | information | La cuenta bancaria no tiene moneda; no se registró el pago.\n"
+              "RefreshGrid=False\n");
+    db::Connection::openFile(database())->execute("DELETE FROM engParameters WHERE [Key] = 'Currency'");
+    EXPECT_EQ(pay("6001", "1195"),
+              "FORM frmInvoicePayment | Pago de factura | modal\n"
+              "MSGBOX Pago de factura | information | No está configurada la moneda base (parámetro \"Currency\"); "
+              "no se registró el pago.\nRefreshGrid=False\n");
+    EXPECT_EQ(value("SELECT Count(*) FROM tvBank WHERE InvoiceID = 6001"), automation::Variant(0));
+}
+
+// A price change that changes no price says so.
+TEST_F(OperationsDriver, APriceChangeThatChangesNothingSaysSo) {
+    EXPECT_EQ(onDatabase("--set 'AllIDs=6001' --fill frmProductPriceChange.txtPricePerc=100 "
+                         "--press frmProductPriceChange.cmdOK Orrick.clsMain ExecuteFunction ProductPriceChange"),
+              "FORM frmProductPriceChange | Cambio masivo de precios | modal\n"
+              "MSGBOX Cambio masivo de precios | information | No cambió ningún precio.\\n1 producto quedó sin "
+              "cambio:\\nCuaderno profesional (el precio queda igual)\nRefreshGrid=True\n");
+    EXPECT_EQ(value("SELECT CostPrice FROM tvStock WHERE StockID = 6001"), automation::Variant(12.5));
 }
 
 }  // namespace

@@ -69,14 +69,24 @@ protected:
 };
 
 TEST_F(InvoicePayment, RefusesAnythingButOneSelectedInvoice) {
+    // A selection that is not one whole number goes through the one selection check: 9.6 is not
+    // invoice 10.
+    const auto invalid = [](const std::string& allIds) {
+        return "La selección de registros no es válida: \"" + allIds +
+               "\". Debe ser una lista de números enteros separados por comas.";
+    };
+    answer("1050");
     struct Case {
         const char* allIds;
-        const char* message;
+        std::string message;
     } cases[] = {{"10, 20", "Solo se puede seleccionar una factura a la vez"},
                  {"10,", "Solo se puede seleccionar una factura a la vez"},
                  {"", "Tiene que seleccionar una factura en la lista"},
-                 {"abc", "Tiene que seleccionar una factura en la lista"},
-                 {"99999999999", "Tiene que seleccionar una factura en la lista"}};
+                 {" ", "Tiene que seleccionar una factura en la lista"},
+                 {"9.6", invalid("9.6")},
+                 {"abc", invalid("abc")},
+                 {"1e1", invalid("1e1")},
+                 {"99999999999", invalid("99999999999")}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.allIds);
         ui->clearRecords();
@@ -236,24 +246,41 @@ TEST_F(InvoicePayment, TheChargeNoteOfADollarInvoiceIsWordedInDollars) {
 }
 
 TEST_F(InvoicePayment, ACurrencyWithoutRateBooksNothingAndIsNamed) {
-    // The invoice's, the base and the bank account's currency: each must have a rate.
+    // The invoice's, the base and the bank account's currency: each must be given and have a
+    // rate, and the message says which one lacks it.
     struct Case {
         const char* setUp;
-        const char* named;
-    } cases[] = {{"UPDATE tvInvoices SET Currency = 'EUR' WHERE InvoiceID = 10;", "EUR"},
-                 {"UPDATE engRefCurrencies SET Rate = 0 WHERE IntlSymbol = 'MXN';", "MXN"},
-                 {"UPDATE tvBankAccounts SET Currency = 'GBP' WHERE AccountID = 1;", "GBP"}};
+        const char* message;
+    } cases[] = {{"UPDATE tvInvoices SET Currency = 'EUR' WHERE InvoiceID = 10;",
+                  "La moneda \"EUR\" de la factura no tiene tipo de cambio en el catálogo de monedas"},
+                 {"UPDATE engRefCurrencies SET Rate = 0 WHERE IntlSymbol = 'MXN';",
+                  "La moneda \"MXN\" de la factura no tiene tipo de cambio en el catálogo de monedas"},
+                 {"UPDATE tvBankAccounts SET Currency = 'GBP' WHERE AccountID = 1;",
+                  "La moneda \"GBP\" de la cuenta bancaria no tiene tipo de cambio en el catálogo de monedas"},
+                 {"UPDATE tvInvoices SET Currency = NULL WHERE InvoiceID = 10;", "La factura no tiene moneda"},
+                 {"UPDATE tvBankAccounts SET Currency = '' WHERE AccountID = 1;", "La cuenta bancaria no tiene moneda"},
+                 {"DELETE FROM engParameters WHERE [Key] = 'Currency';",
+                  "No está configurada la moneda base (parámetro \"Currency\")"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.named);
+        SCOPED_TRACE(c.setUp);
         reset();
         seed(c.setUp);
         answer("1050");
         run("InvoicePayment", "10");
         EXPECT_EQ(titledMessages(),
-                  std::vector<std::string>{std::string("Pago de factura|La moneda \"") + c.named +
-                                           "\" no tiene tipo de cambio en el catálogo de monedas; no se registró el pago."});
+                  std::vector<std::string>{std::string("Pago de factura|") + c.message + "; no se registró el pago."});
         expectNothingBooked();
+        seed("INSERT OR IGNORE INTO engParameters (\"Key\", \"Value\") VALUES ('Currency', 'MXN');");
     }
+    // The base currency is named as such when only it lacks a rate.
+    reset();
+    seed("UPDATE engParameters SET [Value] = 'USD' WHERE [Key] = 'Currency';"
+         "UPDATE engRefCurrencies SET Rate = 0 WHERE IntlSymbol = 'USD';");
+    answer("1050");
+    run("InvoicePayment", "10");
+    EXPECT_EQ(titledMessages(), std::vector<std::string>{"Pago de factura|La moneda base \"USD\" no tiene tipo de "
+                                                         "cambio en el catálogo de monedas; no se registró el pago."});
+    expectNothingBooked();
 }
 
 // A row the database refuses takes the whole payment back: the rows before it included.

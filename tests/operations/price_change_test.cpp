@@ -114,6 +114,27 @@ TEST_F(PriceChange, ProductsWithoutANumberToWorkOnOrANegativeResultKeepTheirPric
     EXPECT_DOUBLE_EQ(price(4, "PriceList"), 50);
 }
 
+// A change that changed no price does not claim success.
+TEST_F(PriceChange, AChangeThatChangesNothingSaysSo) {
+    struct Case {
+        const char* allIds;
+        const char* percentage;
+        const char* message;
+    } cases[] = {{"1, 4", "100",
+                  "No cambió ningún precio.\n2 productos quedaron sin cambio:\n1 (el precio queda igual)\n4 (sin precio)"},
+                 {"3", "50", "No cambió ningún precio.\n1 producto quedó sin cambio:\n3 (el precio quedaría negativo)"},
+                 {"99", "50", "No cambió ningún precio."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.allIds);
+        ui->clearRecords();
+        answer("Costo", c.percentage, std::string(c.percentage) == "50" ? "90" : "(Ningun)");
+        run("ProductPriceChange", c.allIds);
+        EXPECT_EQ(titledMessages(), std::vector<std::string>{std::string("Cambio masivo de precios|") + c.message});
+    }
+    EXPECT_DOUBLE_EQ(price(1, "CostPrice"), 100);
+    EXPECT_DOUBLE_EQ(price(3, "CostPrice"), 10);
+}
+
 TEST_F(PriceChange, OnlyTheFirstFewUnchangedProductsAreNamed) {
     seed("DELETE FROM tvStock;"
          "INSERT INTO tvStock (StockID, Item, CostPrice) VALUES (1, 'a', 1), (2, 'b', 1), (3, 'c', 1), (4, 'd', 1),"

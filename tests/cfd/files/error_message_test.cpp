@@ -84,8 +84,12 @@ TEST_F(ErrorMessageTest, ADocumentThatIsNotInTheListIsTold) {
 }
 
 TEST_F(ErrorMessageTest, WhatCannotBeReadReachesTheHost) {
+    // A selection that is not a whole number goes through the one selection check.
     select(InvoicesModule, "abc");
-    EXPECT_THROW(executeFunction("ShowCFDErrorMessage"), automation::AutomationError);
+    EXPECT_EQ(shownError(), std::nullopt);
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"La selección de registros no es válida: \"abc\". Debe ser una "
+                                                       "lista de números enteros separados por comas."});
+    EXPECT_EQ(messageTitles(), std::vector<std::string>{"Mensaje de error"});
     select(99, "1203");  // a module without a table
     EXPECT_THROW(executeFunction("ShowCFDErrorMessage"), automation::AutomationError);
 }

@@ -52,7 +52,7 @@ TEST_F(StampedFilesTest, CreateCFDXMLRefusals) {
          "No hay información para generar el archivo", "Generación de XML"},
         {InvoicesModule, "1200", "UPDATE docDocumentCFD SET CFDFileXML=NULL WHERE DocumentID=1200", "",
          "El archivo XML no existe en el servidor", "Generación de XML"},
-        {InvoicesModule, "doce", "", "", "Type mismatch", "Generación de XML"},
+        {InvoicesModule, "doce", "", "", "La selección de registros no es válida: \"doce\".", "CFD"},
     };
     for (const auto& c : cases) {
         ui->clearRecords();
@@ -147,9 +147,13 @@ TEST_F(StampedFilesTest, CreateCFDPDFoldChecksTheSelectionThenOpensThePdf) {
     EXPECT_TRUE(ui->messages().empty());
     EXPECT_EQ(opened(), std::vector<std::string>{cfdFolder() + "AAA010101AAA_Factura_A120.PDF"});
 
-    // No trap of its own: a selection that is not a number reaches the host.
-    select(InvoicesModule, "doce");
-    EXPECT_THROW(call("CreateCFDPDFold"), automation::AutomationError);
+    // A selection that is not a whole number goes through the one selection check.
+    ui->clearRecords();
+    select(InvoicesModule, "9.6");
+    call("CreateCFDPDFold");
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"La selección de registros no es válida: \"9.6\". Debe ser una "
+                                                       "lista de números enteros separados por comas."});
+    EXPECT_EQ(messageTitles(), std::vector<std::string>{"Generación de PDF"});
 }
 
 TEST_F(StampedFilesTest, OpenCFDPrefersTheHtmlThenThePdfOfTheSubfolder) {

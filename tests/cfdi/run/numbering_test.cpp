@@ -47,6 +47,19 @@ TEST_F(NumberingTest, InvoicesCountPaddedNumbersOfTheirSeriesOnly) {
     EXPECT_EQ(nextFolio(5, ""), "126");
 }
 
+// A mask with text before its counter: the numbers it wrote count from the counter's place, so
+// two stamps in a row never get the same number; older plain numbers still count.
+TEST_F(NumberingTest, NumbersWrittenByAMaskWithAPrefixCountOn) {
+    useLayout(Layout::ZVK9);
+    setParameter("FormatInvoiceNbr", "FAC-NNNN");
+    EXPECT_EQ(nextFolio(5, "A"), "FAC-0001");
+    seed("INSERT INTO tvInvoices (InvoiceNumber, SeriesInvoiceNumber) VALUES ('FAC-0206', 'A'), ('FAC-0041', 'A'), "
+         "('12', 'A'), ('FAC-0900', 'B')");
+    EXPECT_EQ(nextFolio(5, "A"), "FAC-0207");
+    seed("INSERT INTO tvInvoices (InvoiceNumber, SeriesInvoiceNumber) VALUES ('300', 'A')");
+    EXPECT_EQ(nextFolio(5, "A"), "FAC-0301");
+}
+
 TEST_F(NumberingTest, KindsSharingATableCountSeparately) {
     useLayout(Layout::ZVK9);
     seed("INSERT INTO tvCreditNotes (CreditNoteNo, TypeNote) VALUES ('4', 0), ('40', 1);"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/db/connection.h"
+#include "tests/cfdi/standin_services.h"
 #include "tests/platform/crypto/test_credentials.h"
 #include "tests/support/workspace.h"
 #include "tools/standins/account_service/account_service.h"
@@ -65,12 +66,7 @@ protected:
         mySuite_->start();
 
         std::ofstream(folder() / "Sellaro.conf")
-            << "AccountServiceAddress=" << accounts_->address() << "\n"
-            << "AccountServiceFallbackAddress=" << accounts_->address() << "\n"
-            << "SFProductionAddress=" << sf_->address() << "/prod\n"
-            << "SFTestAddress=" << sf_->address() << "/test\n"
-            << "SFNamespaceDomain=standin.test\nSFProductionUser=sf-user\nSFProductionPassword=sf-pass\n"
-            << "SFTestUser=sf-test\nSFTestPassword=sf-test-pass\n"
+            << cfditest::standInServices(accounts_->address(), sf_->address())
             << "MySuiteProductionAddress=" << mySuite_->address() << "\n"
             << "MySuiteTestAddress=" << mySuite_->address() << "\n"
             << "MySuiteNamespaceDomain=mysuite.standin.test\n"

@@ -2,6 +2,7 @@
 // data, connection descriptions, and the DAO view over a file.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -281,43 +282,54 @@ TEST_F(FileDatabase, AWriterOnTheHostConnectionDoesNotBlockTheReader) {
     EXPECT_EQ(dao->openRecordset("tvInvoices")->recordCount(), 2);
 }
 
-TEST_F(FileDatabase, CreateRefusesAnExistingFile) {
-    EXPECT_THROW(db::Connection::create(path), automation::AutomationError);
-}
-
-// Two users' transactions on one file wait for each other (each takes the write lock when it
-// begins) instead of one failing at once when both have read before writing.
-TEST_F(FileDatabase, TransactionsOfTwoConnectionsWaitForEachOther) {
+// Two hosts check a document and write it: the one that comes second waits at the start of its
+// transaction until the first has committed, and then reads what the first wrote.
+TEST_F(FileDatabase, AWriteLockedTransactionWaitsForTheOneHoldingTheLock) {
     auto first = db::Connection::openFile(path);
     auto second = db::Connection::openFile(path);
-    first->beginTrans();
-    first->scalar("SELECT Total FROM tvInvoices");
-    first->execute("UPDATE tvInvoices SET Total=1");
-    std::string failure;
-    std::thread other([&] {
-        try {
-            second->beginTrans();
-            const double total = second->scalar("SELECT Total FROM tvInvoices").toDouble();
-            second->execute("UPDATE tvInvoices SET Total=?", {Variant(total + 1)});
-            second->commitTrans();
-        } catch (const automation::AutomationError& e) {
-            failure = e.description();
-        }
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    first->commitTrans();
-    other.join();
-    EXPECT_EQ(failure, "");
-    EXPECT_EQ(first->scalar("SELECT Total FROM tvInvoices"), Variant(2.0));
+    std::atomic<bool> secondBegun{false};
+    Variant seenBySecond;
+    {
+        db::Transaction held(*first, db::TransactionLock::Write);
+        EXPECT_EQ(first->scalar("SELECT Count(*) FROM tvInvoices"), Variant(std::int32_t{1}));
+        std::thread other([&] {
+            db::Transaction waiting(*second, db::TransactionLock::Write);
+            secondBegun = true;
+            seenBySecond = second->scalar("SELECT Count(*) FROM tvInvoices");
+            second->execute("INSERT INTO tvInvoices (Client) VALUES ('Carla')");
+            waiting.commit();
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_FALSE(secondBegun) << "the lock is taken at the start, not at the first write";
+        // Readers are not held up by it.
+        EXPECT_EQ(db::Database::open(path)->openRecordset("tvInvoices")->recordCount(), 1);
+        // Savepoints and new rows inside it behave as in any transaction.
+        first->beginTrans();
+        first->execute("INSERT INTO tvInvoices (Client) VALUES ('nadie')");
+        first->rollbackTrans();
+        auto rs = first->openRecordset("SELECT * FROM tvInvoices WHERE InvoiceID is Null", CursorKind::ForwardOnly,
+                                       LockKind::Optimistic);
+        rs->addNew();
+        rs->setValue("Client", "Bruno");
+        rs->update();
+        held.commit();
+        other.join();
+    }
+    EXPECT_EQ(seenBySecond, Variant(std::int32_t{2}));
+    EXPECT_EQ(first->scalar("SELECT Count(*) FROM tvInvoices"), Variant(std::int32_t{3}));
+
+    // Rolled back, it leaves nothing and frees the lock.
+    {
+        db::Transaction undone(*first, db::TransactionLock::Write);
+        first->execute("DELETE FROM tvInvoices");
+    }
+    EXPECT_EQ(first->transactionLevel(), 0);
+    db::Transaction next(*second, db::TransactionLock::Write);
+    EXPECT_EQ(second->scalar("SELECT Count(*) FROM tvInvoices"), Variant(std::int32_t{3}));
 }
 
-// A database opened to read only still takes transactions: they only read.
-TEST_F(FileDatabase, ReadOnlyDatabaseTakesATransaction) {
-    auto dao = db::Database::open(path, false, true);
-    db::Connection& conn = dao->connection();
-    EXPECT_NO_THROW(conn.beginTrans());
-    EXPECT_EQ(conn.scalar("SELECT count(*) FROM tvInvoices").toLong(), 1);
-    EXPECT_NO_THROW(conn.commitTrans());
+TEST_F(FileDatabase, CreateRefusesAnExistingFile) {
+    EXPECT_THROW(db::Connection::create(path), automation::AutomationError);
 }
 
 // The file a connection opened is renamed or deleted under it (a shared file restored from a

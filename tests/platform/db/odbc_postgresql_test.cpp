@@ -3,7 +3,10 @@
 // Access dialect translated for the engine, errors, and two hosts writing at once.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "platform/automation/error.h"
 #include "platform/db/connection.h"
@@ -160,6 +163,41 @@ TEST_F(PostgreSQLThroughODBC, TransactionsCommitRollBackAndNest) {
     insert(8);
     conn().commitTrans();
     EXPECT_EQ(count("SELECT count(*) FROM docDocumentCFD WHERE DocumentID IN (7, 8)"), 2);
+}
+
+// As on the embedded engine, a write-locked transaction waits at its start for the one that holds
+// the lock, and then reads what that one committed. Other transactions are not held up.
+TEST_F(PostgreSQLThroughODBC, AWriteLockedTransactionWaitsForTheOneHoldingTheLock) {
+    auto first = another(), second = another(), third = another();
+    std::atomic<bool> secondBegun{false};
+    long seenBySecond = -1;
+    {
+        db::Transaction held(*first, db::TransactionLock::Write);
+        std::thread other([&] {
+            db::Transaction waiting(*second, db::TransactionLock::Write);
+            secondBegun = true;
+            seenBySecond = second->scalar("SELECT count(*) FROM docDocumentCFD").toLong();
+            waiting.commit();
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_FALSE(secondBegun);
+        {
+            db::Transaction unlocked(*third);
+            third->execute("INSERT INTO docDocumentCFD (DocumentID) VALUES (2)");
+            unlocked.commit();
+        }
+        first->execute("INSERT INTO docDocumentCFD (DocumentID) VALUES (1)");
+        held.commit();
+        other.join();
+    }
+    EXPECT_EQ(seenBySecond, 2);
+    // Rolled back, it frees the lock as well.
+    {
+        db::Transaction undone(*first, db::TransactionLock::Write);
+    }
+    db::Transaction next(*second, db::TransactionLock::Write);
+    next.commit();
+    EXPECT_EQ(first->transactionLevel(), 0);
 }
 
 TEST_F(PostgreSQLThroughODBC, AccessDialectIsTranslatedForTheEngine) {

@@ -1,13 +1,10 @@
 #include "tools/standins/account_service/account_service.h"
 
-#include <httplib.h>
-
-#include <chrono>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
-#include <thread>
 #include <tuple>
+
+#include "tools/standins/server/loopback_server.h"
 
 namespace standins {
 
@@ -23,9 +20,9 @@ std::string queryOf(const std::string& target) {
 }  // namespace
 
 struct AccountService::Impl {
-    httplib::Server server;
-    std::thread thread;
-    int port = 0;
+    Impl(const std::string& certificateFile, const std::string& keyFile) : server(certificateFile, keyFile) {}
+
+    LoopbackServer server;
     mutable std::mutex mutex;
     std::map<std::string, std::string> answers;
     std::map<std::tuple<std::string, std::string, std::string>, int> documentIds;
@@ -90,42 +87,33 @@ struct AccountService::Impl {
     }
 };
 
-AccountService::AccountService(std::map<std::string, std::string> answers) : impl_(std::make_unique<Impl>()) {
+AccountService::AccountService(std::map<std::string, std::string> answers, const std::string& certificateFile,
+                               const std::string& keyFile)
+    : impl_(std::make_unique<Impl>(certificateFile, keyFile)) {
     impl_->answers = std::move(answers);
     Impl& impl = *impl_;
-    auto both = [&impl](const std::string& page, httplib::Server::Handler handler) {
-        impl.server.Post("/" + page + ".aspx", [&impl, handler](const auto& rq, auto& rs) {
+    httplib::Server& routes = impl.server.routes();
+    auto both = [&impl, &routes](const std::string& page, httplib::Server::Handler handler) {
+        routes.Post("/" + page + ".aspx", [&impl, handler](const auto& rq, auto& rs) {
             if (!impl.answeredFailure(rq, rs)) handler(rq, rs);
         });
-        impl.server.Post("/cfd/" + page + ".asp", handler);
+        routes.Post("/cfd/" + page + ".asp", handler);
     };
     both("GetBusinessEntityInfo", [&impl](const auto& rq, auto& rs) { impl.answerSettings(rq, rs); });
     both("GetDocumentCFDID", [&impl](const auto& rq, auto& rs) { impl.answerDocumentId(rq, rs); });
     both("SetDocumentStatus", [&impl](const auto& rq, auto& rs) { impl.answerWith(rq, rs, "1"); });
-    impl.server.Post("/CFDResponseMessage.aspx", [&impl](const auto& rq, auto& rs) { impl.answerWith(rq, rs, ""); });
-    impl.server.Post(".*", [&impl](const auto& rq, auto& rs) { impl.answerUnknown(rq, rs); });
-    impl.server.Get(".*", [&impl](const auto& rq, auto& rs) { impl.answerUnknown(rq, rs); });
+    routes.Post("/CFDResponseMessage.aspx", [&impl](const auto& rq, auto& rs) { impl.answerWith(rq, rs, ""); });
+    routes.Post(".*", [&impl](const auto& rq, auto& rs) { impl.answerUnknown(rq, rs); });
+    routes.Get(".*", [&impl](const auto& rq, auto& rs) { impl.answerUnknown(rq, rs); });
 }
 
 AccountService::~AccountService() { stop(); }
 
-int AccountService::start(int port) {
-    impl_->port = port == 0 ? impl_->server.bind_to_any_port("127.0.0.1")
-                            : (impl_->server.bind_to_port("127.0.0.1", port) ? port : -1);
-    if (impl_->port <= 0) throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port));
-    impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
-    // Stopping a server whose loop has not begun would leave the loop waiting for ever.
-    while (!impl_->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return impl_->port;
-}
+int AccountService::start(int port) { return impl_->server.start(port); }
 
-void AccountService::stop() {
-    if (!impl_->thread.joinable()) return;
-    impl_->server.stop();
-    impl_->thread.join();
-}
+void AccountService::stop() { impl_->server.stop(); }
 
-std::string AccountService::address() const { return "http://127.0.0.1:" + std::to_string(impl_->port); }
+std::string AccountService::address() const { return impl_->server.address(); }
 
 void AccountService::setAnswer(const std::string& businessEntityId, std::string answer) {
     std::lock_guard lock(impl_->mutex);

@@ -1,5 +1,6 @@
 #pragma once
-// A stand-in for the maker's CFDI account service, listening on 127.0.0.1 only. It answers, at
+// A stand-in for the maker's CFDI account service, listening on 127.0.0.1 only (in HTTPS when
+// given a certificate and key). It answers, at
 // the primary paths ("/<Page>.aspx") and at the fallback server's ("/cfd/<Page>.asp") alike:
 //   GetBusinessEntityInfo  the "key=value|" pairs configured for the business entity (an
 //                          entity without pairs gets an empty answer, as an unknown account does)
@@ -27,8 +28,10 @@ public:
         std::string body;
     };
 
-    // The account-settings answer of each BusinessEntityID.
-    explicit AccountService(std::map<std::string, std::string> answers = {});
+    // The account-settings answer of each BusinessEntityID; with a certificate and key file
+    // (PEM) it serves HTTPS, else plain HTTP.
+    explicit AccountService(std::map<std::string, std::string> answers = {}, const std::string& certificateFile = {},
+                            const std::string& keyFile = {});
     ~AccountService();
     AccountService(const AccountService&) = delete;
     AccountService& operator=(const AccountService&) = delete;
@@ -37,7 +40,7 @@ public:
     // port bound. Raises std::runtime_error when the port cannot be bound.
     int start(int port = 0);
     void stop();
-    // "http://127.0.0.1:<port>".
+    // "http://127.0.0.1:<port>" or "https://...".
     std::string address() const;
 
     void setAnswer(const std::string& businessEntityId, std::string answer);

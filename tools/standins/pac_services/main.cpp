@@ -1,10 +1,12 @@
 // The PAC stand-ins as a program, for the demo and for runs of the host driver by hand:
 //   pac_service --pac sf|mysuite [--answers "success refusal no-qrcode drop nested-entities"]
 //               [--port N] [--port-file FILE] [--log FILE] [--certificate PEM --key PEM]
+//               [--seal-certificate FILE --seal-key FILE --seal-stylesheet XSLT]
 // It listens on 127.0.0.1 until it is sent SIGTERM or SIGINT; with --port-file it writes the
 // port it bound there once it accepts requests, and with --log it appends one line per request
-// as it arrives. With a certificate and key it serves HTTPS.
-#include <fstream>
+// as it arrives. With a certificate and key it serves HTTPS. MySuite's full service seals the
+// CFDIs it makes with the seal certificate, its key (in clear) and the original-string
+// stylesheet given.
 #include <iostream>
 #include <string>
 
@@ -12,33 +14,32 @@
 #include "tools/standins/serve.h"
 
 int main(int argc, char** argv) {
-    std::string pac, answers = "success", portFile, logFile, certificate, key;
-    int port = 0;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string option = argv[i], value = argv[i + 1];
-        if (option == "--pac") pac = value;
-        else if (option == "--answers") answers = value;
-        else if (option == "--port") port = std::stoi(value);
-        else if (option == "--port-file") portFile = value;
-        else if (option == "--log") logFile = value;
-        else if (option == "--certificate") certificate = value;
-        else if (option == "--key") key = value;
-        else {
-            std::cerr << "pac_service: unknown option " << option << '\n';
-            return 2;
-        }
-    }
-    if ((pac != "sf" && pac != "mysuite") || argc % 2 == 0 || certificate.empty() != key.empty()) {
-        std::cerr << "usage: pac_service --pac sf|mysuite [--answers WORDS] [--port N] [--port-file FILE] [--log FILE] "
-                     "[--certificate PEM --key PEM]\n";
-        return 2;
-    }
     try {
+        const auto options = standins::readOptions(argc, argv,
+                                                    {"pac", "answers", "port", "port-file", "log", "certificate", "key",
+                                                     "seal-certificate", "seal-key", "seal-stylesheet"});
+        const auto get = [&](const std::string& name) { return standins::option(options, name); };
+        const std::string pac = get("pac");
+        if (pac != "sf" && pac != "mysuite") throw std::invalid_argument("--pac is sf or mysuite");
+        if (get("certificate").empty() != get("key").empty())
+            throw std::invalid_argument("--certificate and --key go together");
+        const standins::IssuerSeal seal{get("seal-certificate"), get("seal-key"), get("seal-stylesheet")};
+        if ((seal.certificateFile.empty() != seal.keyFile.empty()) ||
+            (seal.certificateFile.empty() != seal.originalStringStylesheet.empty()))
+            throw std::invalid_argument("--seal-certificate, --seal-key and --seal-stylesheet go together");
+
         using standins::PacService;
         PacService service(pac == "sf" ? PacService::Protocol::SolucionFactible : PacService::Protocol::MySuite,
-                           certificate, key);
-        service.setStampAnswers(PacService::readStampAnswers(answers));
-        standins::serveUntilSignal(service, port, portFile, logFile, pac);
+                           get("certificate"), get("key"));
+        service.setStampAnswers(PacService::readStampAnswers(standins::option(options, "answers", "success")));
+        if (!seal.certificateFile.empty()) service.setIssuerSeal(seal);
+        standins::serveUntilSignal(service, std::stoi(standins::option(options, "port", "0")), get("port-file"),
+                                   get("log"), pac);
+    } catch (const std::invalid_argument& e) {
+        std::cerr << "pac_service: " << e.what()
+                  << "\nusage: pac_service --pac sf|mysuite [--answers WORDS] [--port N] [--port-file FILE] [--log FILE] "
+                     "[--certificate PEM --key PEM] [--seal-certificate FILE --seal-key FILE --seal-stylesheet XSLT]\n";
+        return 2;
     } catch (const std::exception& e) {
         std::cerr << "pac_service: " << e.what() << '\n';
         return 1;

@@ -1,8 +1,5 @@
 #include "tools/standins/pac_services/pac_services.h"
 
-#include <httplib.h>
-
-#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -11,9 +8,12 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include "core/base64.h"
+#include "core/utf8.h"
+#include "platform/crypto/certificate.h"
+#include "tools/standins/documents/text_pdf.h"
+#include "tools/standins/server/loopback_server.h"
 
 namespace standins {
 
@@ -34,7 +34,40 @@ std::string nestedEntities() {
     return text + "]>\n<lolz>&lol9;</lolz>\n";
 }
 
-// The text of the first element of that local name (any prefix), entities resolved; "" when
+// Element text with its five named entities and its character references ("&#13;", "&#xD;")
+// resolved.
+std::string resolvedReferences(const std::string& text) {
+    static const std::pair<const char*, char> entities[] = {
+        {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '&') {
+            out += text[i];
+            continue;
+        }
+        const std::size_t end = text.find(';', i);
+        if (text.compare(i, 2, "&#") == 0 && end != std::string::npos) {
+            const bool hex = text.compare(i, 3, "&#x") == 0 || text.compare(i, 3, "&#X") == 0;
+            const std::size_t digits = i + (hex ? 3 : 2);
+            out += core::utf8::encode(static_cast<char32_t>(std::stoul(text.substr(digits, end - digits), nullptr, hex ? 16 : 10)));
+            i = end;
+            continue;
+        }
+        bool replaced = false;
+        for (const auto& [entity, c] : entities) {
+            if (text.compare(i, std::strlen(entity), entity) == 0) {
+                out += c;
+                i += std::strlen(entity) - 1;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) out += '&';
+    }
+    return out;
+}
+
+// The text of the first element of that local name (any prefix), references resolved; "" when
 // there is none.
 std::string elementText(const std::string& body, const std::string& localName) {
     for (std::size_t at = body.find('<'); at != std::string::npos; at = body.find('<', at + 1)) {
@@ -59,23 +92,7 @@ std::string elementText(const std::string& body, const std::string& localName) {
             close = body.find("</", close + 2);
         }
         if (close == std::string::npos) return {};
-        std::string text = body.substr(open + 1, close - open - 1);
-        std::string out;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            static const std::pair<const char*, char> entities[] = {
-                {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
-            bool replaced = false;
-            for (const auto& [entity, c] : entities) {
-                if (text.compare(i, std::strlen(entity), entity) == 0) {
-                    out += c;
-                    i += std::strlen(entity) - 1;
-                    replaced = true;
-                    break;
-                }
-            }
-            if (!replaced) out += text[i];
-        }
-        return out;
+        return resolvedReferences(body.substr(open + 1, close - open - 1));
     }
     return {};
 }
@@ -145,6 +162,19 @@ std::string stampedCfdi(const std::string& cfdi, const std::string& complement) 
     return out;
 }
 
+// The full service's addenda: the original string of the stamp, where its readers look for it.
+std::string withStampAddenda(std::string cfdi, const std::string& originalString) {
+    const std::string addenda = "<cfdi:Addenda><fx:FactDocMX xmlns:fx=\"http://www.fact.com.mx/schema/fx\"><fx:Identificacion>"
+                                "<fx:CadenaOriginal>" + escaped(originalString) +
+                                "</fx:CadenaOriginal></fx:Identificacion></fx:FactDocMX></cfdi:Addenda>";
+    if (const auto at = cfdi.rfind("</cfdi:Comprobante>"); at != std::string::npos) cfdi.insert(at, addenda);
+    return cfdi;
+}
+
+std::string stampOriginalString(const std::string& uuid, const std::string& when, const std::string& seal) {
+    return "||1.0|" + uuid + "|" + when + "|" + seal + "|" + SatCertificate + "||";
+}
+
 std::string sfEnvelope(const std::string& operation, const std::string& prefix, const std::string& content) {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
            "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body>"
@@ -186,18 +216,26 @@ std::string mySuiteEnvelope(const std::string& serviceNamespace, const MySuiteAn
            "</soap:Envelope>";
 }
 
+// The files of a document this stand-in stamped: its CFDI and, when the full service made it,
+// its page and PDF.
+struct StampedFiles {
+    std::string xml, html, pdf;
+};
+
 struct PacService::Impl {
+    Impl(Protocol p, const std::string& certificateFile, const std::string& keyFile)
+        : protocol(p), server(certificateFile, keyFile) {}
+
     Protocol protocol;
-    std::unique_ptr<httplib::Server> server;
-    bool tls = false;
-    std::thread thread;
-    int port = 0;
+    LoopbackServer server;
+    FullService fullServiceIssuer;
     mutable std::mutex mutex;
     std::vector<StampAnswer> answers{StampAnswer::Success};
     std::size_t turn = 0;
     std::vector<Request> requests;
     std::string logFile;
-    std::map<std::string, std::string> stamped;  // UUID -> stamped CFDI
+    std::map<std::string, StampedFiles> stamped;  // by UUID
+    std::map<std::string, std::string> manifests;  // the manifest PDF last handed out, by RFC
     int serial = 1000;
 
     // Writes the request down; the caller holds the lock.
@@ -250,8 +288,8 @@ struct PacService::Impl {
         const std::string uuid = newUuid(), when = now();
         const std::string seal = attributeValue(cfdi, "cfdi:Comprobante", "sello");
         const std::string stampedText = stampedCfdi(cfdi, stampComplement(uuid, when, seal));
-        stamped[uuid] = stampedText;
-        std::string result = sfField(p, "cadenaOriginal", "||1.0|" + uuid + "|" + when + "|" + seal + "|" + SatCertificate + "||") +
+        stamped[uuid] = {stampedText, {}, {}};
+        std::string result = sfField(p, "cadenaOriginal", stampOriginalString(uuid, when, seal)) +
                              sfField(p, "certificadoSAT", SatCertificate) + sfField(p, "cfdiTimbrado", base64(stampedText)) +
                              sfField(p, "fechaTimbrado", when) + sfField(p, "mensaje", "Comprobante timbrado");
         if (answer != StampAnswer::SuccessWithoutQrCode) result += sfField(p, "qrCode", QrImage);
@@ -260,6 +298,82 @@ struct PacService::Impl {
                                                           ":resultados>" + result + "</" + p + ":resultados>" +
                                                           sfField(p, "status", "200")),
                              "text/xml; charset=utf-8");
+    }
+
+    void serveUtilities(const httplib::Request& request, httplib::Response& response) {
+        const std::string& body = request.body;
+        const bool test = request.path.find("/test/") != std::string::npos;
+        const bool registration = body.find("registraFirmaManifiesto") != std::string::npos;
+        const std::string operation = registration ? "registraFirmaManifiesto" : "generarManifiesto";
+        const std::string p = test ? "ax25" : (registration ? "ax220" : "ax218");
+        const std::string user = elementText(body, "c-gensym3");
+        std::lock_guard lock(mutex);
+        std::string content;
+        if (registration) {
+            const std::string rfc = elementText(body, "c-gensym7");
+            record({request.path, operation, user, rfc});
+            content = manifestSignedBy(rfc, elementText(body, "c-gensym9"), elementText(body, "c-gensym11"))
+                          ? sfField(p, "mensaje", "Firma del manifiesto registrada") + sfField(p, "status", "200")
+                          : sfField(p, "mensaje", "La firma no corresponde al manifiesto del RFC") + sfField(p, "status", "301");
+        } else {
+            const std::string rfc = elementText(body, "rfc");
+            record({request.path, operation, user, rfc});
+            const std::string pdf = textPdf({"Manifiesto de aceptacion del servicio de timbrado", "",
+                                             "Emisor: " + elementText(body, "razonSocial"), "RFC: " + rfc,
+                                             "Domicilio: " + elementText(body, "calle") + " " + elementText(body, "noExt") +
+                                                 ", " + elementText(body, "colonia") + ", " + elementText(body, "ciudad") +
+                                                 ", " + elementText(body, "estado"),
+                                             "Correo: " + elementText(body, "email"), "Fecha: " + now()});
+            manifests[rfc] = pdf;
+            content = sfField(p, "manifiestoContent", base64(pdf)) + sfField(p, "mensaje", "Manifiesto generado") +
+                      sfField(p, "status", "200");
+        }
+        response.set_content(sfEnvelope(operation, p, content), "text/xml; charset=utf-8");
+    }
+
+    // Whether the signature is the certificate's (DER, Base64) over the manifest last handed out
+    // for the RFC; the caller holds the lock.
+    bool manifestSignedBy(const std::string& rfc, const std::string& certificateBase64, const std::string& signature) const {
+        const auto manifest = manifests.find(rfc);
+        if (manifest == manifests.end()) return false;
+        try {
+            const auto certificate = crypto::Certificate::fromBytes(core::decodeBase64ToBytes(certificateBase64));
+            return certificate.verifyBase64(core::Bytes(manifest->second.begin(), manifest->second.end()), signature);
+        } catch (const std::exception&) {
+            return false;  // a certificate that does not read signs nothing
+        }
+    }
+
+    // The stamp-only service: the stamp complement of the sealed CFDI; the caller holds the lock.
+    void stampOnly(const std::string& cfdi, MySuiteAnswer& answer) {
+        const std::string uuid = newUuid(), when = now();
+        const std::string complement = stampComplement(uuid, when, attributeValue(cfdi, "cfdi:Comprobante", "sello"));
+        stamped[uuid] = {stampedCfdi(cfdi, complement), {}, {}};
+        answer.response = {{"Result", "true"}, {"TimeStamp", when}};
+        answer.data1 = base64("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + complement);
+    }
+
+    // The full service: the CFDI of the native invoice, numbered, sealed and stamped, with its
+    // page and PDF; the caller holds the lock.
+    void fullService(const std::string& nativeInvoice, MySuiteAnswer& answer) {
+        const std::string batch = "A", number = std::to_string(serial + 1);
+        const std::string cfdi = fullServiceIssuer.cfdiOf(nativeInvoice, batch, number);
+        ++serial;
+        const std::string uuid = newUuid(), when = now();
+        const std::string seal = attributeValue(cfdi, "cfdi:Comprobante", "sello");
+        StampedFiles files;
+        files.xml = withStampAddenda(stampedCfdi(cfdi, stampComplement(uuid, when, seal)),
+                                     stampOriginalString(uuid, when, seal));
+        files.html = fullServiceIssuer.pageOf(files.xml);
+        files.pdf = textPdf(htmlLines(files.html));
+        answer.response = {{"Result", "true"},
+                           {"Identifier/Batch", batch},
+                           {"Identifier/Serial", number},
+                           {"Identifier/IssuedTimeStamp", when}};
+        answer.data1 = base64(files.xml);
+        answer.data2 = base64(files.html);
+        answer.data3 = base64(files.pdf);
+        stamped[uuid] = std::move(files);
     }
 
     void serveMySuite(const httplib::Request& request, httplib::Response& response) {
@@ -281,20 +395,13 @@ struct PacService::Impl {
                                    {"Hint", "Revise el comprobante"}, {"Data", ""}};
                 return reply();
             }
-            const std::string cfdi = cdataPayload(data1);
-            const std::string uuid = newUuid(), when = now();
-            const std::string complement =
-                stampComplement(uuid, when, attributeValue(cfdi, "cfdi:Comprobante", "sello"));
-            stamped[uuid] = stampedCfdi(cfdi, complement);
-            if (transaction == "TIMBRAR") {
-                answer.response = {{"Result", "true"}, {"TimeStamp", when}};
-                answer.data1 = base64("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + complement);
-            } else {
-                answer.response = {{"Result", "true"},
-                                   {"Identifier/Batch", "A"},
-                                   {"Identifier/Serial", std::to_string(++serial)},
-                                   {"Identifier/IssuedTimeStamp", when}};
-                answer.data1 = base64(stamped[uuid]);
+            try {
+                if (transaction == "TIMBRAR") stampOnly(cdataPayload(data1), answer);
+                else fullService(cdataPayload(data1), answer);
+            } catch (const std::exception& e) {
+                answer.response = {{"Result", "false"}, {"Code", "302"},
+                                   {"Description", std::string("El documento no se pudo convertir: ") + e.what()},
+                                   {"Hint", "Revise el documento"}, {"Data", ""}};
             }
             return reply();
         }
@@ -306,7 +413,9 @@ struct PacService::Impl {
                                    {"Hint", ""}, {"Data", data1}};
             } else {
                 answer.response = {{"Result", "true"}};
-                answer.data1 = base64(it->second);
+                answer.data1 = base64(it->second.xml);
+                if (!it->second.html.empty()) answer.data2 = base64(it->second.html);
+                if (!it->second.pdf.empty()) answer.data3 = base64(it->second.pdf);
             }
             return reply();
         }
@@ -323,18 +432,14 @@ struct PacService::Impl {
 };
 
 PacService::PacService(Protocol protocol, std::string certificateFile, std::string keyFile)
-    : impl_(std::make_unique<Impl>()) {
-    impl_->protocol = protocol;
-    impl_->tls = !certificateFile.empty();
-    if (impl_->tls)
-        impl_->server = std::make_unique<httplib::SSLServer>(certificateFile.c_str(), keyFile.c_str());
-    else
-        impl_->server = std::make_unique<httplib::Server>();
+    : impl_(std::make_unique<Impl>(protocol, certificateFile, keyFile)) {
     Impl* impl = impl_.get();
-    impl_->server->Post(".*", [impl](const httplib::Request& request, httplib::Response& response) {
+    impl_->server.routes().Post(".*", [impl](const httplib::Request& request, httplib::Response& response) {
         if (impl->protocol == Protocol::MySuite) impl->serveMySuite(request, response);
         else if (request.path.find("/ws/services/Timbrado") != std::string::npos)
             impl->serveSolucionFactible(request, response);
+        else if (request.path.find("/ws/services/Utilerias") != std::string::npos)
+            impl->serveUtilities(request, response);
         else
             response.status = 404;
     });
@@ -342,23 +447,15 @@ PacService::PacService(Protocol protocol, std::string certificateFile, std::stri
 
 PacService::~PacService() { stop(); }
 
-int PacService::start(int port) {
-    impl_->port = port == 0 ? impl_->server->bind_to_any_port("127.0.0.1") : port;
-    if (port != 0 && !impl_->server->bind_to_port("127.0.0.1", port)) impl_->port = -1;
-    if (impl_->port <= 0) throw std::runtime_error("cannot bind 127.0.0.1:" + std::to_string(port));
-    impl_->thread = std::thread([this] { impl_->server->listen_after_bind(); });
-    while (!impl_->server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return impl_->port;
-}
+int PacService::start(int port) { return impl_->server.start(port); }
 
-void PacService::stop() {
-    if (!impl_->thread.joinable()) return;
-    impl_->server->stop();
-    impl_->thread.join();
-}
+void PacService::stop() { impl_->server.stop(); }
 
-std::string PacService::address() const {
-    return std::string(impl_->tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(impl_->port);
+std::string PacService::address() const { return impl_->server.address(); }
+
+void PacService::setIssuerSeal(const IssuerSeal& seal) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->fullServiceIssuer.setIssuerSeal(seal);
 }
 
 void PacService::setStampAnswers(std::vector<StampAnswer> answers) {

@@ -1,11 +1,15 @@
 #pragma once
 // Stand-ins for the two certification providers, listening on 127.0.0.1 only, speaking their
 // wire formats:
-//   Solución Factible: SOAP POSTs to ".../ws/services/Timbrado" ("timbrar", "cancelar"); a path
-//     under "/test/" answers with the test paths of the service, any other with production's.
-//   MySuite: SOAP "RequestTransaction" POSTs to any path: "TIMBRAR" (stamp-only),
-//     "CONVERT_NATIVE_XML" (full service), "LOOKUP_ISSUED_INTERNAL_ID" (never found here),
-//     "GET_DOCUMENT" (the stamped XML of a UUID this stand-in stamped), "CANCEL_XML".
+//   Solución Factible: SOAP POSTs to ".../ws/services/Timbrado" ("timbrar", "cancelar") and
+//     ".../ws/services/Utilerias" ("generarManifiesto": a manifest PDF for the issuer;
+//     "registraFirmaManifiesto": accepted when the signature sent is the certificate's over the
+//     manifest last handed out for that RFC); a path under "/test/" answers with the test paths
+//     of the service, any other with production's.
+//   MySuite: SOAP "RequestTransaction" POSTs to any path: "TIMBRAR" (stamp-only: the stamp
+//     complement of the sealed CFDI sent), "CONVERT_NATIVE_XML" (full service: the CFDI it makes
+//     of the native invoice sent, stamped, with its printed page and PDF), "LOOKUP_ISSUED_INTERNAL_ID"
+//     (never found here), "GET_DOCUMENT" (the files of a UUID this stand-in stamped), "CANCEL_XML".
 // Stamp requests take their answers from a script, in turn (the last one repeated): success,
 // refusal, success without the QR code, a connection closed before the answer, or a hostile
 // answer (a small document of nested entities that would expand to gigabytes). Every request
@@ -15,6 +19,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tools/standins/pac_services/full_service.h"
 
 namespace standins {
 
@@ -37,7 +43,7 @@ public:
         std::string path;
         std::string operation;  // "timbrar", "cancelar", "TIMBRAR", "GET_DOCUMENT", ...
         std::string account;    // SF: the user; MySuite: "<Requestor> <Entity>"
-        std::string argument;   // the UUID of a cancellation or file request, else ""
+        std::string argument;   // the UUID of a cancellation or file request, the RFC of a manifest, else ""
     };
 
     // With a certificate and key file (PEM) it serves HTTPS, else plain HTTP.
@@ -54,6 +60,9 @@ public:
     std::string address() const;
 
     void setStampAnswers(std::vector<StampAnswer> answers);
+    // What MySuite's full service seals the CFDIs it makes with; without it their seal
+    // attributes are empty. Raises std::exception when a file cannot be read.
+    void setIssuerSeal(const IssuerSeal& seal);
     // Appends one line per request ("<operation> <account> <argument>") to the file.
     void setLogFile(std::string path);
     std::vector<Request> requests() const;

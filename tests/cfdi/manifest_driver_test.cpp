@@ -1,0 +1,174 @@
+// The issuer's manifest as the host asks for it and registers it: the host driver on a fixture
+// database, with the account service and the certification provider stood in for on 127.0.0.1.
+// The account's mode comes from what is known (the host's setting, or the service's answer, of
+// which nothing else is taken); the manifest is registered under the host's RFC.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/fs/file_io.h"
+#include "tests/cfdi/standin_services.h"
+#include "tests/platform/crypto/test_credentials.h"
+#include "tests/support/workspace.h"
+#include "tools/standins/account_service/account_service.h"
+#include "tools/standins/pac_services/pac_services.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using standins::PacService;
+
+constexpr const char* HostRfc = "AAA010101AAA";
+constexpr const char* Unreachable = "http://127.0.0.1:1";
+
+const std::string LoopbackFixtures = std::string(ADDIN_SOURCE_DIR) + "/tests/platform/http/fixtures/";
+
+class ManifestDriver : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        workspace_.emplace("sellaro-manifest");
+        ASSERT_EQ(workspace_->registration().status, 0) << workspace_->registration().out;
+        // The service knows account 12, in test mode, under an RFC of its own.
+        accounts_ = std::make_unique<standins::AccountService>(
+            std::map<std::string, std::string>{{"12", "PAC=2|TestMode=1|RFC=ZZZ990101ZZ9|User=otro|"}});
+        accounts_->start();
+        const std::string certificate = LoopbackFixtures + "loopback_cert.pem";
+        sf_ = std::make_unique<PacService>(PacService::Protocol::SolucionFactible, certificate,
+                                           LoopbackFixtures + "loopback_key.pem");
+        sf_->start();
+        // The FIEL password is kept as it is.
+        std::ofstream(folder() / "Sellaro.conf") << cfditest::standInServices(accounts_->address(), sf_->address())
+                                                 << "DBPasswordShift=0\nDBPasswordBlankCode=0\n";
+        ::setenv("ADDIN_CONFIG_DIR", folder().c_str(), 1);
+        ::setenv("ADDIN_HTTP_CA_BUNDLE", certificate.c_str(), 1);
+        ::setenv("ADDIN_DATA_DIR", folder().c_str(), 1);
+    }
+
+    static void TearDownTestSuite() {
+        sf_.reset();
+        accounts_.reset();
+        for (const char* name : {"ADDIN_CONFIG_DIR", "ADDIN_HTTP_CA_BUNDLE", "ADDIN_DATA_DIR"}) ::unsetenv(name);
+        workspace_.reset();
+    }
+
+    void SetUp() override {
+        sf_->clearRequests();
+        accounts_->clearRequests();
+        for (const char* extension : {".pdf", ".b64"}) stdfs::remove(manifest(extension));
+        database_ = (folder() / (std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".db"))
+                        .string();
+        stdfs::remove(database_);
+    }
+
+    void TearDown() override {
+        ::unsetenv("ADDIN_SELLARO_ACCOUNTSERVICEADDRESS");
+        ::unsetenv("ADDIN_SELLARO_ACCOUNTSERVICEFALLBACKADDRESS");
+    }
+
+    // A host database of the older layout with the FIEL settings, and the given settings rows.
+    void createDatabase(const std::string& moreSettings = "") {
+        const auto& credentials = crypto_test::credentials();
+        const stdfs::path seed = folder() / "manifest-seed.sql";
+        std::ofstream(seed) << "INSERT INTO engParameters (\"Key\", \"Value\") VALUES ('FIELArchivoCER', '"
+                            << credentials.certificateDer.string() << "'), ('FIELArchivoKEY', '"
+                            << credentials.keyDer.string() << "'), ('FIELCertificatePassword', '"
+                            << credentials.password << "')" << moreSettings << ";";
+        const auto created = driver_support::run({"new-db", "--layout", "ZVK9", "--seed", seed.string(), database_});
+        ASSERT_EQ(created.status, 0) << created.out;
+    }
+
+    static void accountServiceDown() {
+        ::setenv("ADDIN_SELLARO_ACCOUNTSERVICEADDRESS", Unreachable, 1);
+        ::setenv("ADDIN_SELLARO_ACCOUNTSERVICEFALLBACKADDRESS", Unreachable, 1);
+    }
+
+    driver_support::Result request() const {
+        return driver_support::run({"--db", database_, "--set", std::string("RFC=") + HostRfc, "--set",
+                                    "CFDIBusinessEntityID=12", "Sellaro.clsMain", "SFGenerarManifiesto",
+                                    "Empresa Demo SA de CV", HostRfc, "Av. Reforma", "100", "Centro", "06000",
+                                    "Cuauhtemoc", "CDMX", "Mexico", "demo@example.test"});
+    }
+    driver_support::Result registration() const {
+        return driver_support::run({"--db", database_, "--set", std::string("RFC=") + HostRfc, "--set",
+                                    "SoftwareZVK=ZVK9", "--set", "CFDIBusinessEntityID=12", "Sellaro.clsMain",
+                                    "SFEnviarManifiesto"});
+    }
+
+    static stdfs::path manifest(const std::string& extension) {
+        return folder() / ("Manifiesto_" + std::string(HostRfc) + extension);
+    }
+    static const stdfs::path& folder() { return workspace_->folder(); }
+
+    static std::optional<driver_support::Workspace> workspace_;
+    static std::unique_ptr<standins::AccountService> accounts_;
+    static std::unique_ptr<PacService> sf_;
+    std::string database_;
+};
+
+std::optional<driver_support::Workspace> ManifestDriver::workspace_;
+std::unique_ptr<standins::AccountService> ManifestDriver::accounts_;
+std::unique_ptr<PacService> ManifestDriver::sf_;
+
+// With the account service down, the host's setting says test mode: the manifest is requested
+// from the test service with the test account, and registered under the host's RFC.
+TEST_F(ManifestDriver, TheHostsSettingGivesTheModeWhenTheAccountServiceIsDown) {
+    createDatabase(", ('CFDITestMode', '1')");
+    accountServiceDown();
+    const auto requested = request();
+    EXPECT_EQ(requested.pair(), std::make_pair(std::string("True\n"), 0));
+    EXPECT_EQ(fs::readFile(manifest(".pdf")).rfind("%PDF", 0), 0u);
+    const auto registered = registration();
+    EXPECT_EQ(registered.pair(), std::make_pair(std::string("True\n"), 0));
+
+    const auto sent = sf_->requests();
+    ASSERT_EQ(sent.size(), 2u);
+    for (const auto& r : sent) {
+        EXPECT_EQ(r.path.rfind("/test/ws/services/Utilerias", 0), 0u) << r.path;
+        EXPECT_EQ(r.account, "sf-test");
+        EXPECT_EQ(r.argument, HostRfc);
+    }
+    EXPECT_EQ(sent[0].operation, "generarManifiesto");
+    EXPECT_EQ(sent[1].operation, "registraFirmaManifiesto");
+}
+
+// Without the setting the service is asked for the mode alone: its RFC does not replace the
+// host's, so the registration signs the manifest saved under the host's RFC.
+TEST_F(ManifestDriver, TheAccountServiceGivesTheModeAndLeavesTheIssuerTheHosts) {
+    createDatabase();
+    EXPECT_EQ(request().pair(), std::make_pair(std::string("True\n"), 0));
+    EXPECT_EQ(registration().pair(), std::make_pair(std::string("True\n"), 0));
+    const auto sent = sf_->requests();
+    ASSERT_EQ(sent.size(), 2u);
+    for (const auto& r : sent) {
+        EXPECT_EQ(r.path.rfind("/test/", 0), 0u) << r.path;
+        EXPECT_EQ(r.argument, HostRfc);
+    }
+    EXPECT_EQ(accounts_->requests().size(), 2u);  // one per call: each is a thread of its own
+}
+
+// Neither known nor askable: the user is told why, and where the mode can be given.
+TEST_F(ManifestDriver, WithoutServiceOrSettingTheUserIsToldWhy) {
+    createDatabase();
+    accountServiceDown();
+    const auto refused = request();
+    EXPECT_EQ(refused.status, 0) << refused.out;
+    EXPECT_NE(refused.out.find("MSGBOX Recuperando información de cliente | information | No se pudo consultar el "
+                               "servicio de cuentas de CFDI: "),
+              std::string::npos)
+        << refused.out;
+    EXPECT_NE(refused.out.find("indíquelo en el parámetro \"CFDITestMode\" (1 = pruebas, 0 = producción).\nFalse\n"),
+              std::string::npos)
+        << refused.out;
+    EXPECT_EQ(refused.out.find("Hubo un problema al conectarse"), std::string::npos) << refused.out;
+    EXPECT_TRUE(sf_->requests().empty());
+}
+
+}  // namespace

@@ -4,23 +4,31 @@
 
 #include "fuzz/harness.h"
 #include "platform/db/connection.h"
-#include "platform/db/recordset.h"
+#include "platform/db/row_reader.h"
+#include "printing/report/record.h"
 #include "printing/report/report_template.h"
 #include "printing/report/tags.h"
 
 namespace {
 
-const db::Recordset& record() {
+const report::Record& record() {
+    static const auto connection = db::Connection::create(":memory:");
     static const auto rows = [] {
-        static const auto connection = db::Connection::create(":memory:");
         connection->executeScript(
             "CREATE TABLE tvSales (ID INTEGER PRIMARY KEY, Client TEXT, SaleDate DATETIME, Amount CURRENCY,"
             " Tax DOUBLE, Symbol TEXT, Alignment TEXT, PictureSourceDocument TEXT, Paid BOOLEAN);"
             "INSERT INTO tvSales VALUES (1, 'Acme', '2024-03-05 09:15:00', 150.5, 24.08, 'MXN', 'R',"
             " 'C:\\Fotos\\tornillo.jpg', 1);");
-        return connection->openRecordset("SELECT * FROM tvSales");
+        auto reader = connection->readRows("SELECT * FROM tvSales");
+        reader->next();
+        return reader;
     }();
-    return *rows;
+    static const report::Record row = [] {
+        report::Record r(*rows);
+        r.read();
+        return r;
+    }();
+    return row;
 }
 
 }  // namespace

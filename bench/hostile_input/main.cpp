@@ -1,9 +1,13 @@
 // Times each hostile input through the product beside the bare cost of the same amount of
 // ordinary work in the same run, and prints both with their ratio:
 //   - a nested-entity document refused, beside parsing a plain document of the same size;
+//   - a service's answer of 106 kB whose one entity is referenced 2,000 times, refused as an
+//     answer (for its document type declaration) and as any other document (for what its
+//     references bring in), beside parsing a plain document of the same size;
 //   - a stamp page of a megabyte read, beside one pass that copies it and counts its blanks;
 //   - a template of 8,000 groups cut into sections, beside one search for its group markers;
 //   - a query nested 10,000 parentheses deep refused, beside translating a flat one as long;
+//   - a query of 60 kB nested 199 levels translated, beside translating a flat one as long;
 //   - a selection of 15,000 keys checked, beside counting its commas.
 #include <algorithm>
 #include <chrono>
@@ -63,6 +67,14 @@ int main() {
     compare("nested-entity document (refused)", [&] { xml::Document().loadXML(nested); },
            [&] { xml::Document().loadXML(plain); });
 
+    const std::string entityAnswer = fileText("fuzz/corpus/xml_document/single_entity_answer.xml");
+    const std::string plainAnswer = "<r>" + std::string(entityAnswer.size() - 7, 'x') + "</r>";
+    compare("answer of one entity 2,000 times (refused)",
+            [&] { xml::Document().loadXML(entityAnswer, {.fromNetwork = true}); },
+            [&] { xml::Document().loadXML(plainAnswer, {.fromNetwork = true}); });
+    compare("document of one entity 2,000 times (refused)", [&] { xml::Document().loadXML(entityAnswer); },
+            [&] { xml::Document().loadXML(plainAnswer); });
+
     std::string page = "<b>FOLIO FISCAL:</b> 6F1D</td><b>SELLO SAT:</b><br><pre>c2Vsbg==</pre>";
     while (page.size() < (1u << 20)) page += "  <br> \xC3\x83\xE2\x80\x9C ";
     const auto documents = std::make_shared<cfdi::model::Documents>();
@@ -83,6 +95,11 @@ int main() {
     std::string flat = "SELECT 1";
     while (flat.size() < deep.size()) flat += "+1";
     compare("query nested 10,000 deep (refused)", [&] { db::translateSql(deep); }, [&] { db::translateSql(flat); });
+
+    const std::string levels = fileText("fuzz/corpus/dialect/nested_199_levels.sql");
+    std::string level = "SELECT 'x'";
+    while (level.size() < levels.size()) level += " & 'texto de relleno'";
+    compare("query of 60 kB nested 199 levels", [&] { db::translateSql(levels); }, [&] { db::translateSql(level); });
 
     std::string ids = "1";
     for (int id = 2; id <= 15000; ++id) ids += ", " + std::to_string(id);

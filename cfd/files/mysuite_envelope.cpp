@@ -64,7 +64,7 @@ std::string chooseRequestor(const std::string& accountRequestor, bool onTest, co
 }
 
 GetDocumentAnswer::GetDocumentAnswer(std::string_view text) {
-    document_.loadXML(text);
+    document_.loadXML(text, {.fromNetwork = true});
     const std::string result = selectedText(document_, std::string(ResultPath) + "Result").value_or("");
     if (result.empty()) {
         failed_ = true;

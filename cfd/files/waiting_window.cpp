@@ -116,10 +116,6 @@ void FrmeInvoiceRequest::OpenDocument() {
         return;
     }
     if (choice.outcome == TemplateChoice::Outcome::Cancelled) return;  // the user's own choice
-    if (choice.fileName.empty()) {
-        ui::inform(NoTemplateFileText, CfdTitle);
-        return;
-    }
     const auto name = checkedTemplateName(choice.fileName);
     if (!name) return;
     const std::string source = componentFolder() + *name;

@@ -195,6 +195,10 @@ std::shared_ptr<Recordset> Connection::openRecordset(std::string_view sql, Curso
     return core_->query(core_->translate(sql), lock != LockKind::ReadOnly, params);
 }
 
+std::unique_ptr<RowReader> Connection::readRows(std::string_view sql, const std::vector<Variant>& params) {
+    return core_->read(core_->translate(sql), params);
+}
+
 Variant Connection::scalar(std::string_view sql, const std::vector<Variant>& params) {
     auto rs = openRecordset(sql, CursorKind::ForwardOnly, LockKind::ReadOnly, params);
     if (rs->eof() || rs->fieldCount() == 0) return Variant::null();

@@ -16,6 +16,7 @@
 #include "platform/automation/object.h"
 #include "platform/automation/variant.h"
 #include "platform/db/recordset.h"
+#include "platform/db/row_reader.h"
 
 namespace db {
 
@@ -82,6 +83,8 @@ public:
     std::shared_ptr<Recordset> openRecordset(std::string_view sql, CursorKind cursor = CursorKind::ForwardOnly,
                                              LockKind lock = LockKind::ReadOnly,
                                              const std::vector<automation::Variant>& params = {});
+    // The rows of a query, read one at a time (row_reader.h): for a single walk of a large result.
+    std::unique_ptr<RowReader> readRows(std::string_view sql, const std::vector<automation::Variant>& params = {});
     // The first column of the first row; Null when there is no row.
     automation::Variant scalar(std::string_view sql, const std::vector<automation::Variant>& params = {});
 

@@ -20,6 +20,7 @@
 namespace db {
 
 struct RecordsetState;
+class RowReader;
 
 // How long a connection waits for a lock another connection holds before the statement fails
 // with errors::Locked: long enough for another user's short transaction, short enough that no
@@ -62,6 +63,9 @@ public:
     // Opens a recordset on a statement in the engine's SQL.
     virtual std::shared_ptr<Recordset> query(std::string_view sql, bool updatable,
                                              const std::vector<automation::Variant>& params) = 0;
+    // Reads the rows of a statement in the engine's SQL one at a time (row_reader.h). This one
+    // walks a recordset; an engine that can step through its result overrides it.
+    virtual std::unique_ptr<RowReader> read(std::string_view sql, const std::vector<automation::Variant>& params);
 
     // Savepoints. A user frame is a transaction of the caller; a row frame guards a new row.
     // Frames end in any order: a row frame that ends under a later frame is released when the

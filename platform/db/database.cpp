@@ -34,6 +34,16 @@ bool isQueryText(std::string_view text) {
            detail::isWord(t, "PARAMETERS") || detail::isWord(t, "WITH");
 }
 
+// The query text, or all the rows of the table or saved query named.
+std::string queryOf(std::string_view sqlOrName) {
+    if (isQueryText(sqlOrName)) return std::string(sqlOrName);
+    std::string name(sqlOrName);
+    const auto b = name.find_first_not_of(' '), e = name.find_last_not_of(' ');
+    name = b == std::string::npos ? std::string() : name.substr(b, e - b + 1);
+    if (name.size() >= 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
+    return "SELECT * FROM " + quoteName(name);
+}
+
 }  // namespace
 
 Database::Database(std::shared_ptr<Connection> conn, bool readOnly, bool owns)
@@ -81,17 +91,13 @@ const std::string& Database::name() const { return conn_->dataSource(); }
 
 std::shared_ptr<Recordset> Database::openRecordset(std::string_view sqlOrName, RecordsetKind kind,
                                                    const std::vector<Variant>& params) {
-    std::string sql(sqlOrName);
-    if (!isQueryText(sqlOrName)) {
-        std::string name(sqlOrName);
-        const auto b = name.find_first_not_of(' '), e = name.find_last_not_of(' ');
-        name = b == std::string::npos ? std::string() : name.substr(b, e - b + 1);
-        if (name.size() >= 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
-        sql = "SELECT * FROM " + quoteName(name);
-    }
     const bool updatable = !readOnly_ && (kind == RecordsetKind::Table || kind == RecordsetKind::Dynaset);
-    return conn_->openRecordset(sql, CursorKind::Keyset, updatable ? LockKind::Optimistic : LockKind::ReadOnly,
-                                params);
+    return conn_->openRecordset(queryOf(sqlOrName), CursorKind::Keyset,
+                                updatable ? LockKind::Optimistic : LockKind::ReadOnly, params);
+}
+
+std::unique_ptr<RowReader> Database::readRows(std::string_view sqlOrName, const std::vector<Variant>& params) {
+    return conn_->readRows(queryOf(sqlOrName), params);
 }
 
 long Database::execute(std::string_view sql, const std::vector<Variant>& params) { return conn_->execute(sql, params); }

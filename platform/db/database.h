@@ -34,6 +34,8 @@ public:
     // A query text, or the name of a table or saved query (all its rows).
     std::shared_ptr<Recordset> openRecordset(std::string_view sqlOrName, RecordsetKind kind = RecordsetKind::Dynaset,
                                              const std::vector<automation::Variant>& params = {});
+    // The same rows read one at a time, for a single walk of a large result (row_reader.h).
+    std::unique_ptr<RowReader> readRows(std::string_view sqlOrName, const std::vector<automation::Variant>& params = {});
     long execute(std::string_view sql, const std::vector<automation::Variant>& params = {});
     void close();
     bool isOpen() const;

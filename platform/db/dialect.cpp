@@ -32,28 +32,32 @@ struct Node {
 // tree's destruction (all one call per level) well inside the stack.
 constexpr int maxNesting = 200;
 
-std::vector<Node> nest(const std::vector<Token>& tokens, std::size_t& i, int depth, std::string_view sql) {
+[[noreturn]] void refuse(const std::string& what, std::string_view sql, std::size_t at) {
+    automation::raise(errors::DatabaseError, what + " in query expression '" + detail::queryExcerpt(sql, at) + "'.");
+}
+
+// The tokens from i on, up to the ")" that closes this level, as nodes; tokens are moved in.
+std::vector<Node> nest(std::vector<Token>& tokens, std::size_t& i, int depth, std::string_view sql) {
     const bool inner = depth > 0;
     if (depth > maxNesting)
-        automation::raise(errors::DatabaseError, "Query expression nested too deeply (more than " +
-                                                     std::to_string(maxNesting) + " parentheses): '" +
-                                                     std::string(sql) + "'.");
+        refuse("Parentheses nested too deeply (more than " + std::to_string(maxNesting) + ")", sql,
+               tokens[i - 1].offset);
     std::vector<Node> nodes;
     while (i < tokens.size()) {
-        const Token& t = tokens[i];
+        Token& t = tokens[i];
         if (t.kind == TokenKind::RParen) {
-            if (!inner) automation::raise(errors::DatabaseError, "Extra ) in query expression '" + std::string(sql) + "'.");
+            if (!inner) refuse("Extra )", sql, t.offset);
             return nodes;
         }
         Node n;
-        n.token = t;
+        const std::size_t opened = t.offset;
+        n.token = std::move(t);
         ++i;
-        if (t.kind == TokenKind::LParen) {
+        if (n.token.kind == TokenKind::LParen) {
             n.group = true;
             n.children = nest(tokens, i, depth + 1, sql);
-            if (i >= tokens.size())
-                automation::raise(errors::DatabaseError, "Missing ) in query expression '" + std::string(sql) + "'.");
-            n.close = tokens[i++];
+            if (i >= tokens.size()) refuse("Missing )", sql, opened);
+            n.close = std::move(tokens[i++]);
         }
         nodes.push_back(std::move(n));
     }
@@ -114,21 +118,30 @@ std::string twoDigits(int v) {
     return buf;
 }
 
+// Writes the translation into one text as it walks the tree, so that time and memory grow with
+// the query's length whatever its depth: no level's text is built apart and copied into its
+// parent's.
 class Translator {
 public:
-    Translator(std::string_view sql, SqlTarget target) : sql_(sql), target_(target) {}
+    Translator(std::string_view sql, SqlTarget target) : sql_(sql), target_(target) { out_.reserve(sql.size() + 64); }
 
-    std::string level(std::vector<Node> nodes) {
+    std::string translate(std::vector<Node>& nodes) {
+        level(nodes);
+        return std::move(out_);
+    }
+
+private:
+    void level(std::vector<Node>& nodes) {
+        const std::size_t start = out_.size();
         // T-SQL has TOP of its own.
         std::string limit = target_ == SqlTarget::SqlServer ? std::string() : takeTop(nodes);
         dropDeleteStar(nodes);
         markFunctions(nodes);
 
-        std::string out;
         std::size_t i = 0;
         while (i < nodes.size()) {
             if (endsConcatOperand(nodes[i])) {
-                out += node(nodes, i);
+                node(nodes, i);
                 ++i;
                 continue;
             }
@@ -138,19 +151,31 @@ public:
                 if (isOp(nodes[end], "&")) joins = true;
                 ++end;
             }
-            out += joins ? concat(nodes, i, end) : span(nodes, i, end);
+            if (joins)
+                concat(nodes, i, end);
+            else
+                span(nodes, i, end);
             i = end;
         }
         if (!limit.empty()) {
-            // Before a closing ";" and the blanks at the end, if any.
-            std::size_t cut = out.size();
-            while (cut > 0 && (std::isspace(static_cast<unsigned char>(out[cut - 1])) || out[cut - 1] == ';')) --cut;
-            out.insert(cut, " LIMIT " + limit);
+            // Before a closing ";" and the blanks at the end of this level, if any.
+            std::size_t cut = out_.size();
+            while (cut > start && (std::isspace(static_cast<unsigned char>(out_[cut - 1])) || out_[cut - 1] == ';')) --cut;
+            out_.insert(cut, " LIMIT " + limit);
         }
-        return out;
     }
 
-private:
+    // Appends text; while an operand's leading blanks are being dropped, they are skipped.
+    void emit(std::string_view text) {
+        if (dropBlanks_) {
+            const std::size_t first = text.find_first_not_of(" \t\r\n");
+            if (first == std::string_view::npos) return;
+            text.remove_prefix(first);
+            dropBlanks_ = false;
+        }
+        out_.append(text);
+    }
+
     // "SELECT [DISTINCT] TOP n": the TOP goes, its n comes back as the LIMIT of this level.
     std::string takeTop(std::vector<Node>& nodes) {
         std::string limit;
@@ -164,10 +189,8 @@ private:
             if (j + 1 < nodes.size() && !nodes[j].group && isWord(nodes[j].token, "TOP") && !nodes[j + 1].group &&
                 nodes[j + 1].token.kind == TokenKind::Number) {
                 if (j + 2 < nodes.size() && !nodes[j + 2].group && isWord(nodes[j + 2].token, "PERCENT"))
-                    automation::raise(errors::DatabaseError, "TOP n PERCENT is not supported: '" + std::string(sql_) + "'.");
-                if (!limit.empty())
-                    automation::raise(errors::DatabaseError,
-                                      "Only one TOP per query level is supported: '" + std::string(sql_) + "'.");
+                    refuse("TOP n PERCENT is not supported", sql_, nodes[j].token.offset);
+                if (!limit.empty()) refuse("Only one TOP per query level is supported", sql_, nodes[j].token.offset);
                 limit = nodes[j + 1].token.text;
                 nodes.erase(nodes.begin() + static_cast<long>(j), nodes.begin() + static_cast<long>(j) + 2);
             }
@@ -194,83 +217,85 @@ private:
         }
     }
 
-    std::string span(const std::vector<Node>& nodes, std::size_t from, std::size_t to) {
-        std::string out;
-        for (std::size_t i = from; i < to; ++i) out += node(nodes, i);
-        return out;
+    void span(std::vector<Node>& nodes, std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) node(nodes, i);
     }
 
     // a & b & c -> acc_concat(a, b, c)
-    std::string concat(const std::vector<Node>& nodes, std::size_t from, std::size_t to) {
+    void concat(std::vector<Node>& nodes, std::size_t from, std::size_t to) {
         // A server engine's CONCAT joins Null as "" too (all Null gives "", not Null).
-        std::string out = nodes[from].token.space + (target_ == SqlTarget::SQLite ? "acc_concat(" : "CONCAT(");
+        emit(nodes[from].token.space);
+        emit(target_ == SqlTarget::SQLite ? "acc_concat(" : "CONCAT(");
         std::size_t start = from;
-        bool first = true;
         for (std::size_t i = from; i <= to; ++i) {
             if (i < to && !isOp(nodes[i], "&")) continue;
-            std::string operand = span(nodes, start, i);
-            const std::size_t lead = operand.find_first_not_of(" \t\r\n");
-            operand = lead == std::string::npos ? std::string() : operand.substr(lead);
-            if (operand.empty())
-                automation::raise(errors::DatabaseError,
-                                  "Syntax error (missing operand) in query expression '" + std::string(sql_) + "'.");
-            if (!first) out += ", ";
-            out += operand;
-            first = false;
+            if (start != from) emit(", ");
+            const std::size_t before = out_.size();
+            dropBlanks_ = true;
+            span(nodes, start, i);
+            dropBlanks_ = false;
+            if (out_.size() == before)
+                refuse("Syntax error (missing operand)", sql_, i < to ? nodes[i].token.offset : nodes[to - 1].token.offset);
             start = i + 1;
         }
-        return out + ")";
+        emit(")");
     }
 
-    std::string node(const std::vector<Node>& nodes, std::size_t i) {
-        const Node& n = nodes[i];
+    void node(std::vector<Node>& nodes, std::size_t i) {
+        Node& n = nodes[i];
         const Token& t = n.token;
-        if (n.group) return t.space + "(" + level(n.children) + n.close.space + ")";
+        emit(t.space);
+        if (n.group) {
+            emit("(");
+            level(n.children);
+            emit(n.close.space);
+            emit(")");
+            return;
+        }
         switch (t.kind) {
         case TokenKind::Bracketed:
-            return t.space + name(t.text);
+            emit(name(t.text));
+            return;
         case TokenKind::Quoted: {
-            std::string out = t.space + "'";
+            std::string quoted = "'";
             for (char c : t.text) {
-                if (c == '\'') out += '\'';
-                out += c;
+                if (c == '\'') quoted += '\'';
+                quoted += c;
             }
-            return out + "'";
+            emit(quoted + "'");
+            return;
         }
         case TokenKind::DateLiteral: {
             const std::string value = dateLiteral(t.text);
-            if (value.empty())
-                automation::raise(errors::DatabaseError,
-                                  "Syntax error in date in query expression '#" + t.text + "#'.");
+            if (value.empty()) refuse("Syntax error in date", sql_, t.offset);
             // T-SQL reads the ODBC escape whatever its date format setting.
-            if (target_ == SqlTarget::SqlServer) return t.space + "{ts '" + value + "'}";
-            return t.space + "'" + value + "'";
+            emit(target_ == SqlTarget::SqlServer ? "{ts '" + value + "'}" : "'" + value + "'");
+            return;
         }
         case TokenKind::Word: {
             const bool qualified = i > 0 && isOp(nodes[i - 1], ".");
             const bool call = i + 1 < nodes.size() && nodes[i + 1].group;
             if (!qualified && !call) {
-                if (isWord(t, "True")) return t.space + "1";
-                if (isWord(t, "False")) return t.space + "0";
-                if (isWord(t, "Mod")) return t.space + "%";
-                if (isWord(t, "DISTINCTROW")) return t.space;
+                if (isWord(t, "True")) return emit("1");
+                if (isWord(t, "False")) return emit("0");
+                if (isWord(t, "Mod")) return emit("%");
+                if (isWord(t, "DISTINCTROW")) return;
                 // Access compares without regard to case.
-                if (isWord(t, "Like") && target_ == SqlTarget::PostgreSQL) return t.space + "ILIKE";
+                if (isWord(t, "Like") && target_ == SqlTarget::PostgreSQL) return emit("ILIKE");
             }
-            return t.space + t.text;
+            return emit(t.text);
         }
         case TokenKind::Operator:
-            if (t.text == "/") return t.space + "* 1.0 /";
+            if (t.text == "/") return emit("* 1.0 /");
             // tbl!col is tbl.col
             if (t.text == "!" && i > 0 && i + 1 < nodes.size() && !nodes[i + 1].group &&
                 (nodes[i + 1].token.kind == TokenKind::Word || nodes[i + 1].token.kind == TokenKind::Bracketed))
-                return t.space + ".";
+                return emit(".");
             if (t.text == "&")  // only reached for a dangling "&"
-                automation::raise(errors::DatabaseError,
-                                  "Syntax error (missing operand) in query expression '" + std::string(sql_) + "'.");
-            return t.space + t.text;
+                refuse("Syntax error (missing operand)", sql_, t.offset);
+            return emit(t.text);
         default:
-            return t.space + t.text;
+            return emit(t.text);
         }
     }
 
@@ -295,6 +320,8 @@ private:
 
     std::string_view sql_;
     SqlTarget target_;
+    std::string out_;
+    bool dropBlanks_ = false;
 };
 
 bool readInt(std::string_view s, std::size_t& i, int maxDigits, int& value) {
@@ -377,10 +404,10 @@ std::string dateLiteral(std::string_view inside) {
 }
 
 std::string translateSql(std::string_view accessSql, SqlTarget target) {
-    const std::vector<Token> tokens = detail::tokenize(accessSql);
+    std::vector<Token> tokens = detail::tokenize(accessSql);
     std::size_t i = 0;
     std::vector<Node> nodes = nest(tokens, i, 0, accessSql);
-    return Translator(accessSql, target).level(std::move(nodes));
+    return Translator(accessSql, target).translate(nodes);
 }
 
 }  // namespace db

@@ -3,6 +3,7 @@
 #include "platform/automation/error.h"
 #include "platform/db/errors.h"
 #include "platform/db/recordset_state.h"
+#include "platform/db/row_reader.h"
 #include "platform/db/sql_tokens.h"
 
 namespace db {
@@ -13,12 +14,6 @@ using automation::Variant;
 using automation::VarType;
 
 namespace {
-
-[[noreturn]] void noCurrentRecord() {
-    automation::raise(errors::NoCurrentRecord,
-                      "Either BOF or EOF is True, or the current record has been deleted. Requested operation "
-                      "requires a current record.");
-}
 
 // A field given by name or by 0-based position, as late-bound callers pass it.
 std::size_t fieldArgument(const Recordset& rs, const Variant& key) {
@@ -89,7 +84,7 @@ void Recordset::moveNext() {
     s_->requireOpen();
     s_->abandon();
     // Past the end is an error; standing on a row just deleted (even the last one left) is not.
-    if (s_->position >= static_cast<long>(s_->rows.size())) noCurrentRecord();
+    if (s_->position >= static_cast<long>(s_->rows.size())) raiseNoCurrentRecord();
     long p = s_->position + 1;
     while (p < static_cast<long>(s_->rows.size()) && s_->rows[static_cast<std::size_t>(p)].deleted) ++p;
     s_->position = p;
@@ -98,7 +93,7 @@ void Recordset::moveNext() {
 void Recordset::movePrevious() {
     s_->requireOpen();
     s_->abandon();
-    if (s_->position < 0) noCurrentRecord();
+    if (s_->position < 0) raiseNoCurrentRecord();
     long p = s_->position - 1;
     while (p >= 0 && s_->rows[static_cast<std::size_t>(p)].deleted) --p;
     s_->position = p;
@@ -117,7 +112,7 @@ void Recordset::moveLast() {
     s_->abandon();
     long p = static_cast<long>(s_->rows.size()) - 1;
     while (p >= 0 && s_->rows[static_cast<std::size_t>(p)].deleted) --p;
-    if (p < 0) noCurrentRecord();
+    if (p < 0) raiseNoCurrentRecord();
     s_->position = p;
 }
 
@@ -179,7 +174,7 @@ void Recordset::deleteCurrent() {
         return;
     }
     s_->abandon();
-    if (!s_->atRow()) noCurrentRecord();
+    if (!s_->atRow()) raiseNoCurrentRecord();
     Row& row = s_->rows[static_cast<std::size_t>(s_->position)];
     s_->core->deleteRow(s_->table, row.rowid);
     row.deleted = true;

@@ -1,5 +1,6 @@
 // Reading and writing the rows of a recordset.
 #include "platform/db/recordset_state.h"
+#include "platform/db/row_reader.h"
 
 #include <iostream>
 
@@ -13,12 +14,6 @@ namespace db {
 using automation::Variant;
 
 namespace {
-
-[[noreturn]] void noCurrentRecord() {
-    automation::raise(errors::NoCurrentRecord,
-                      "Either BOF or EOF is True, or the current record has been deleted. Requested operation "
-                      "requires a current record.");
-}
 
 // What a new row holds, until Update, in a required column that has no default.
 Variant standIn(const ColumnInfo& c) {
@@ -76,7 +71,7 @@ Variant RecordsetState::current(std::size_t index) const {
         automation::raise(errors::ItemNotFound,
                           "Item cannot be found in the collection corresponding to the requested name or ordinal.");
     if (mode != EditMode::None) return buffer[index];
-    if (!atRow()) noCurrentRecord();
+    if (!atRow()) raiseNoCurrentRecord();
     return rows[static_cast<std::size_t>(position)].values[index];
 }
 
@@ -90,7 +85,7 @@ void RecordsetState::write(std::size_t index, const Variant& value) {
         automation::raise(errors::NotUpdatable, "Field '" + f.name + "' is based on an expression and cannot be edited.");
     const Variant stored = detail::toFieldType(value, f.type);
     if (mode == EditMode::None) {
-        if (!atRow()) noCurrentRecord();
+        if (!atRow()) raiseNoCurrentRecord();
         buffer = rows[static_cast<std::size_t>(position)].values;
         dirty.assign(fields.size(), false);
         mode = EditMode::Editing;

@@ -1,5 +1,6 @@
 #include "platform/db/sql_tokens.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "platform/automation/error.h"
@@ -11,9 +12,11 @@ namespace {
 
 bool isWordByte(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80; }
 
-[[noreturn]] void syntaxError(std::string what, std::string_view sql) {
-    automation::raise(errors::DatabaseError, what + " in query expression '" + std::string(sql) + "'.");
+[[noreturn]] void syntaxError(std::string what, std::string_view sql, std::size_t at) {
+    automation::raise(errors::DatabaseError, what + " in query expression '" + queryExcerpt(sql, at) + "'.");
 }
+
+bool continuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // The end of a literal opened at `start` by `quote`, where a doubled quote stands for one.
 std::size_t closingQuote(std::string_view sql, std::size_t start, char quote) {
@@ -50,6 +53,18 @@ bool iequals(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string queryExcerpt(std::string_view sql, std::size_t at) {
+    constexpr std::size_t Before = 30, After = 30;
+    if (sql.size() <= Before + After) return std::string(sql);
+    at = std::min(at, sql.size());
+    std::size_t from = at > Before ? at - Before : 0;
+    std::size_t to = std::min(sql.size(), from + Before + After);
+    from = to - std::min(to, Before + After);
+    while (from > 0 && continuationByte(sql[from])) ++from;  // not inside a character
+    while (to < sql.size() && continuationByte(sql[to])) ++to;
+    return (from > 0 ? "..." : "") + std::string(sql.substr(from, to - from)) + (to < sql.size() ? "..." : "");
+}
+
 bool isWord(const Token& t, std::string_view word) { return t.kind == TokenKind::Word && iequals(t.text, word); }
 
 std::string quoteIdentifier(std::string_view name) {
@@ -82,27 +97,27 @@ std::vector<Token> tokenize(std::string_view sql) {
             i = stop;
         } else if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
             const std::size_t end = sql.find("*/", i + 2);
-            if (end == std::string_view::npos) syntaxError("Unclosed comment", sql);
+            if (end == std::string_view::npos) syntaxError("Unclosed comment", sql, i);
             space.append(sql.substr(i, end + 2 - i));
             i = end + 2;
         } else if (c == '\'') {
             const std::size_t end = closingQuote(sql, i, '\'');
-            if (end == std::string_view::npos) syntaxError("Syntax error in string", sql);
+            if (end == std::string_view::npos) syntaxError("Syntax error in string", sql, i);
             push(TokenKind::String, std::string(sql.substr(i, end + 1 - i)), i);
             i = end + 1;
         } else if (c == '"') {
             const std::size_t end = closingQuote(sql, i, '"');
-            if (end == std::string_view::npos) syntaxError("Syntax error in string", sql);
+            if (end == std::string_view::npos) syntaxError("Syntax error in string", sql, i);
             push(TokenKind::Quoted, undouble(sql.substr(i + 1, end - i - 1), '"'), i);
             i = end + 1;
         } else if (c == '[') {
             const std::size_t end = sql.find(']', i + 1);
-            if (end == std::string_view::npos) syntaxError("Missing ] in name", sql);
+            if (end == std::string_view::npos) syntaxError("Missing ] in name", sql, i);
             push(TokenKind::Bracketed, std::string(sql.substr(i + 1, end - i - 1)), i);
             i = end + 1;
         } else if (c == '#') {
             const std::size_t end = sql.find('#', i + 1);
-            if (end == std::string_view::npos) syntaxError("Syntax error in date", sql);
+            if (end == std::string_view::npos) syntaxError("Syntax error in date", sql, i);
             push(TokenKind::DateLiteral, std::string(sql.substr(i + 1, end - i - 1)), i);
             i = end + 1;
         } else if (std::isdigit(uc) || (c == '.' && i + 1 < sql.size() && std::isdigit(static_cast<unsigned char>(sql[i + 1])))) {

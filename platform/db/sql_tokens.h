@@ -35,6 +35,11 @@ struct Token {
 std::vector<Token> tokenize(std::string_view sql);
 
 bool iequals(std::string_view a, std::string_view b);
+
+// A short piece of the query around `at`, for a refusal's message: the whole text when it is
+// short, else a few dozen characters with "..." where it was cut. A message never carries a
+// query of many kilobytes.
+std::string queryExcerpt(std::string_view sql, std::size_t at);
 bool isWord(const Token& t, std::string_view word);
 
 // An identifier in SQLite's double quotes.

@@ -53,6 +53,7 @@ public:
     void script(std::string_view sqliteSql) override;
     std::shared_ptr<Recordset> query(std::string_view sqliteSql, bool updatable,
                                      const std::vector<automation::Variant>& params) override;
+    std::unique_ptr<RowReader> read(std::string_view sqliteSql, const std::vector<automation::Variant>& params) override;
 
     std::optional<std::vector<ColumnInfo>> tableColumns(std::string_view table) override;
     bool hasTable(std::string_view name) override;

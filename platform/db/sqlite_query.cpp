@@ -1,8 +1,12 @@
-// Opening a recordset on SQLite: the statement runs once and every row is read.
+// Reading a query's rows on SQLite: a recordset runs the statement once and reads every row; a
+// row reader steps through them one at a time.
 #include <sqlite3.h>
 
+#include "platform/automation/error.h"
+#include "platform/db/errors.h"
 #include "platform/db/sqlite_core.h"
 #include "platform/db/recordset_state.h"
+#include "platform/db/row_reader.h"
 #include "platform/db/sql_tokens.h"
 #include "platform/db/values.h"
 
@@ -34,7 +38,61 @@ FieldType typeOfValues(const std::vector<Row>& rows, std::size_t column) {
 
 const char* orEmpty(const char* p) { return p ? p : ""; }
 
+// The statement's columns from `first` on; those of `table` are updatable when `table` is given.
+std::vector<FieldInfo> columnsOf(const Statement& st, int first, const std::string& table) {
+    std::vector<FieldInfo> fields;
+    const int count = st.columnCount();
+    for (int i = first; i < count; ++i) {
+        FieldInfo f;
+        f.name = orEmpty(sqlite3_column_name(st.get(), i));
+        const char* declared = orEmpty(sqlite3_column_decltype(st.get(), i));
+        f.type = fieldTypeFromDeclaration(declared);
+        f.table = orEmpty(sqlite3_column_table_name(st.get(), i));
+        f.column = orEmpty(sqlite3_column_origin_name(st.get(), i));
+        f.updatable = !table.empty() && !f.column.empty() && detail::iequals(f.table, table);
+        if (f.updatable) f.definedSize = textSizeFromDeclaration(declared);
+        fields.push_back(std::move(f));
+    }
+    return fields;
+}
+
+// Steps through the statement; a value is read from the engine's row when it is asked for.
+class SqliteRowReader : public RowReader {
+public:
+    SqliteRowReader(std::shared_ptr<ConnectionCore> core, std::unique_ptr<Statement> statement)
+        : core_(std::move(core)), statement_(std::move(statement)) {
+        fields_ = columnsOf(*statement_, 0, {});
+    }
+
+    bool next() override {
+        if (done_) return false;
+        onRow_ = statement_->step();
+        done_ = !onRow_;
+        return onRow_;
+    }
+
+    Variant value(std::size_t index) const override {
+        if (!onRow_) raiseNoCurrentRecord();
+        if (index >= fields_.size())
+            automation::raise(errors::ItemNotFound,
+                              "Item cannot be found in the collection corresponding to the requested name or ordinal.");
+        return detail::readValue(sqlite3_column_value(statement_->get(), static_cast<int>(index)), fields_[index].type);
+    }
+
+private:
+    std::shared_ptr<ConnectionCore> core_;  // the statement's engine stays while it is read
+    std::unique_ptr<Statement> statement_;
+    bool onRow_ = false;
+    bool done_ = false;
+};
+
 }  // namespace
+
+std::unique_ptr<RowReader> SqliteCore::read(std::string_view sql, const std::vector<Variant>& params) {
+    auto statement = std::make_unique<Statement>(*this, sql);
+    statement->bind(params);
+    return std::make_unique<SqliteRowReader>(shared_from_this(), std::move(statement));
+}
 
 std::shared_ptr<Recordset> SqliteCore::query(std::string_view sql, bool updatable,
                                                  const std::vector<Variant>& params) {
@@ -57,17 +115,7 @@ std::shared_ptr<Recordset> SqliteCore::query(std::string_view sql, bool updatabl
     st.bind(params);
     const int first = withRowid ? 1 : 0;
     const int count = st.columnCount();
-    for (int i = first; i < count; ++i) {
-        FieldInfo f;
-        f.name = orEmpty(sqlite3_column_name(st.get(), i));
-        const char* declared = orEmpty(sqlite3_column_decltype(st.get(), i));
-        f.type = fieldTypeFromDeclaration(declared);
-        f.table = orEmpty(sqlite3_column_table_name(st.get(), i));
-        f.column = orEmpty(sqlite3_column_origin_name(st.get(), i));
-        f.updatable = withRowid && !f.column.empty() && detail::iequals(f.table, state->table);
-        if (f.updatable) f.definedSize = textSizeFromDeclaration(declared);
-        state->fields.push_back(std::move(f));
-    }
+    state->fields = columnsOf(st, first, state->table);
     while (st.step()) {
         Row row;
         if (withRowid) row.rowid = sqlite3_column_int64(st.get(), 0);

@@ -43,7 +43,7 @@ std::string trim(const std::string& s) {
 bool isSoapFault(const Response& response) {
     if (response.error || response.body.empty()) return false;
     xml::Document doc;
-    if (!doc.loadXML(response.text())) return false;
+    if (!doc.loadXML(response.text(), {.fromNetwork = true})) return false;
     doc.setSelectionLanguage(xml::SelectionLanguage::XPath);
     doc.addSelectionNamespace("s11", Soap11);
     doc.addSelectionNamespace("s12", Soap12);
@@ -155,9 +155,9 @@ SoapResult SoapClient::call(const std::string& operationName, const std::vector<
     const std::string httpFailure = response.failure();
     SoapResult result;
     result.status_ = response.status;
-    if (!result.document_.loadXML(response.text())) {
+    if (!result.document_.loadXML(response.text(), {.fromNetwork = true})) {
         if (response.status >= 400) fail(httpFailure);
-        fail("The answer of the service is not XML: " + result.document_.parseError().describe());
+        fail("The answer of the service cannot be read: " + result.document_.parseError().describe());
     }
     result.document_.setSelectionLanguage(xml::SelectionLanguage::XPath);
     result.document_.addSelectionNamespace("s11", Soap11);

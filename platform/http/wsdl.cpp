@@ -48,7 +48,8 @@ std::string fetch(const std::string& address, const Timeouts& timeouts) {
 
 xml::Document parse(const std::string& text, const std::string& address) {
     xml::Document doc;
-    if (!doc.loadXML(text)) fail("The service description " + address + " is not XML: " + doc.parseError().describe());
+    if (!doc.loadXML(text, {.fromNetwork = true}))
+        fail("The service description " + address + " cannot be read: " + doc.parseError().describe());
     doc.setSelectionLanguage(xml::SelectionLanguage::XPath);
     doc.addSelectionNamespace("wsdl", WsdlNs);
     doc.addSelectionNamespace("soap", SoapBindingNs);

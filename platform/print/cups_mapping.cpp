@@ -161,6 +161,30 @@ std::string truncatedName(std::string_view name) {
     return std::string(name.substr(0, cut));
 }
 
+// A printer-state-reasons keyword: its condition and whether it only reports or warns.
+struct ReasonSeverity {
+    std::string_view condition;
+    bool minor = false;
+    bool error = false;
+};
+
+ReasonSeverity severityOf(std::string_view reason) {
+    for (std::string_view severity : {"-report", "-warning", "-error"}) {
+        if (endsWith(reason, severity)) {
+            reason.remove_suffix(severity.size());
+            return {reason, severity != "-error", severity == "-error"};
+        }
+    }
+    return {reason, false, false};
+}
+
+std::int32_t conditionBits(std::string_view condition) {
+    std::int32_t bits = 0;
+    for (const auto& r : printerReasons)
+        if (r.keyword == condition) bits |= r.bits;
+    return bits;
+}
+
 }  // namespace
 
 std::int32_t printerStatus(int state, std::string_view reasons, bool acceptingJobs) {
@@ -169,28 +193,21 @@ std::int32_t printerStatus(int state, std::string_view reasons, bool acceptingJo
     if (state == 5) status |= printer_status::Paused;
     if (!acceptingJobs) status |= printer_status::NotAvailable;
     for (std::string_view reason : splitList(reasons)) {
-        // Reports and warnings (toner low, a door open for a moment) leave the printer ready,
-        // except the report that it is offline; a known reason without a severity counts.
-        bool isError = false, minor = false;
-        for (std::string_view severity : {"-report", "-warning", "-error"}) {
-            if (endsWith(reason, severity)) {
-                isError = severity == "-error";
-                minor = !isError;
-                reason.remove_suffix(severity.size());
-                break;
-            }
-        }
-        if (minor && reason != "offline") continue;
-        bool known = false;
-        for (const auto& r : printerReasons) {
-            if (r.keyword == reason) {
-                status |= r.bits;
-                known = true;
-            }
-        }
-        if (!known && isError) status |= printer_status::Error;
+        const ReasonSeverity r = severityOf(reason);
+        const std::int32_t bits = conditionBits(r.condition);
+        status |= bits;
+        if (bits == 0 && r.error) status |= printer_status::Error;
     }
     return status;
+}
+
+std::int32_t printerWarnings(std::string_view reasons) {
+    std::int32_t minor = 0, major = 0;
+    for (std::string_view reason : splitList(reasons)) {
+        const ReasonSeverity r = severityOf(reason);
+        (r.minor && r.condition != "offline" ? minor : major) |= conditionBits(r.condition);
+    }
+    return minor & ~major;
 }
 
 std::int32_t jobStatus(int state, std::string_view reasons) {

@@ -15,8 +15,14 @@ namespace print::cups_mapping {
 using Options = std::map<std::string, std::string, std::less<>>;
 
 // printer-state (3 idle, 4 processing, 5 stopped), printer-state-reasons (comma-separated
-// keywords, with or without "-report"/"-warning"/"-error") and printer-is-accepting-jobs.
+// keywords, with or without "-report"/"-warning"/"-error") and printer-is-accepting-jobs. Every
+// condition a reason names counts, whatever its severity: "toner-low-warning" is Toner Low.
 std::int32_t printerStatus(int state, std::string_view reasons, bool acceptingJobs);
+
+// The bits of printerStatus that only warn: conditions that every reason naming them reports as
+// "-report" or "-warning" (a reason without a severity is an error). The printer prints on
+// through them, except when it is offline.
+std::int32_t printerWarnings(std::string_view reasons);
 
 // job-state (3 pending ... 9 completed) and job-state-reasons.
 std::int32_t jobStatus(int state, std::string_view reasons);

@@ -180,9 +180,10 @@ PrinterRecord recordOf(const cups_dest_t& dest, const std::map<std::string, std:
     if (shared) record.shareName = dest.name;
     record.attributes = (dest.is_default ? printer_attribute::Default : 0) | (shared ? printer_attribute::Shared : 0) |
                         (remote ? printer_attribute::Network : printer_attribute::Local);
-    record.status = cups_mapping::printerStatus(printerState(option(options, "printer-state")),
-                                                option(options, "printer-state-reasons"),
+    const std::string reasons = option(options, "printer-state-reasons");
+    record.status = cups_mapping::printerStatus(printerState(option(options, "printer-state")), reasons,
                                                 option(options, "printer-is-accepting-jobs") != "false");
+    record.warnings = cups_mapping::printerWarnings(reasons);
     std::string key = dest.name;
     std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
     if (auto it = jobCounts.find(key); it != jobCounts.end()) record.jobs = it->second;

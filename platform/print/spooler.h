@@ -73,6 +73,7 @@ struct PrinterRecord {
     std::int32_t startTime = 0;
     std::int32_t untilTime = 0;
     std::int32_t status = 0;  // printer_status bits; 0 is "ready"
+    std::int32_t warnings = 0;  // the bits of status that only warn (toner low): printing goes on
     std::int32_t jobs = 0;    // jobs waiting or printing
     std::int32_t averagePpm = 0;
     DeviceSettings devMode;

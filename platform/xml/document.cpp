@@ -9,6 +9,7 @@
 
 #include "platform/config/config.h"
 #include "platform/xml/doc_state.h"
+#include "platform/xml/entity_guard.h"
 #include "platform/xml/entity_loader.h"
 
 namespace xml {
@@ -28,8 +29,11 @@ namespace {
 // The library's code for a file that cannot be read (its own "I/O" class of errors).
 constexpr int FileErrorCode = XML_IO_LOAD_ERROR;
 
-// The library's code for a document refused before parsing for its size.
+// The library's codes for a document refused for its size, for its document type declaration
+// and for what its entities expand to.
 constexpr int TooLargeCode = XML_ERR_INTERNAL_ERROR;
+constexpr int DocumentTypeCode = XML_ERR_DOCTYPE_NOT_FINISHED;
+constexpr int EntityTextCode = XML_ERR_ENTITY_LOOP;
 
 // Far beyond any answer, template or file the system reads (answers carry whole files in
 // Base64), yet a bound on what one document may take.
@@ -56,6 +60,13 @@ bool parseInto(DocState& state, std::string_view bytes, const std::string& url, 
         refuse(state, tooLarge(bytes.size(), limit, url));
         return false;
     }
+    if (options.fromNetwork && detail::hasDocumentType(bytes)) {
+        refuse(state, ParseError{DocumentTypeCode,
+                                 "The document has a document type declaration, which no answer of a service "
+                                 "carries: it is not read",
+                                 0, 0, url});
+        return false;
+    }
     detail::ErrorCapture capture;
     // The library's own limits stay on (nested entities, depth, node size); no network, and no
     // external DTD or entity is ever read.
@@ -79,6 +90,15 @@ bool parseInto(DocState& state, std::string_view bytes, const std::string& url, 
             error.errorCode = XML_ERR_INTERNAL_ERROR;
             error.reason = "The document could not be read";
         }
+    } else if (const std::size_t allowed = detail::allowedEntityText(bytes.size());
+               detail::entityText(doc, allowed) > allowed) {
+        error.errorCode = EntityTextCode;
+        error.reason = "The entity references of the document bring in more than " + std::to_string(allowed) +
+                       " bytes of text, the most a document of " + std::to_string(bytes.size()) +
+                       " bytes may expand to";
+        wellFormed = false;
+    }
+    if (!wellFormed) {
         error.url = url;
         if (doc) xmlFreeDoc(doc);
         doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));

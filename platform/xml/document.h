@@ -56,6 +56,11 @@ struct LoadOptions {
     // Text only: the address relative references resolve against (xsl:include of a stylesheet
     // loaded from text).
     std::string baseUrl;
+    // A document that came over the network (a service's answer or description): one with a
+    // document type declaration is refused before it is parsed, since no service this system
+    // talks to sends one. Every document, this one or not, is refused when its entity
+    // references would bring in more text than a megabyte or five times its own size.
+    bool fromNetwork = false;
 };
 
 class Document {

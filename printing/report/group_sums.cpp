@@ -30,10 +30,15 @@ std::string numberKey(double value) {
 // A value that does not read as its column's type equals only the same text.
 std::string otherKey(const Variant& value) { return "X" + value.textOr(""); }
 
-std::size_t columnIndex(const db::Recordset& record, const std::string& column) {
-    auto index = record.fieldIndex(column);
-    if (!index) (void)record.value(column);  // raises the engine's error for an unknown field
+template <class Rows>
+std::size_t columnIndex(const Rows& rows, const std::string& column) {
+    auto index = rows.fieldIndex(column);
+    if (!index) raiseUnknownField(column);
     return *index;
+}
+
+std::string dayKey(const Variant& value) {
+    return "D" + numberKey(runtime::dateOnly(value.toDate()).serial).substr(1);
 }
 
 }  // namespace
@@ -50,9 +55,11 @@ std::string groupKeyPart(const Variant& value, db::FieldType type) {
             return value.toBool() ? "B1" : "B0";
         case db::FieldType::Date:
             // The whole day, whether the value was stored with a time of day or without.
-            return "D" + numberKey(runtime::dateOnly(value.toDate()).serial).substr(1);
+            return dayKey(value);
         case db::FieldType::Unknown:
             if (value.isText()) return "T" + value.toText();
+            if (value.type() == automation::VarType::Date) return dayKey(value);
+            if (value.type() == automation::VarType::Boolean) return value.toBool() ? "B1" : "B0";
             return numberKey(value.toDouble());
         default:
             if (value.isText()) {
@@ -81,7 +88,7 @@ GroupSums::GroupSums(db::Database& database, std::string sql, Sections& sections
     }
 }
 
-std::string GroupSums::keyOf(const db::Recordset& record, std::size_t columns) const {
+std::string GroupSums::keyOf(const Record& record, std::size_t columns) const {
     std::string key;
     for (std::size_t c = 0; c < columns; ++c) {
         const std::string part = groupKeyPart(record.value(groupColumns_[c]), types_[c]);
@@ -92,11 +99,11 @@ std::string GroupSums::keyOf(const db::Recordset& record, std::size_t columns) c
     return key;
 }
 
-void GroupSums::gather(const db::Recordset& current) {
+void GroupSums::gather(const Record& current) {
     // The types are those of the report's records, as the current record shows them.
-    for (const auto& column : groupColumns_) types_.push_back(current.field(columnIndex(current, column)).type);
+    for (const auto& column : groupColumns_) types_.push_back(current.fields()[columnIndex(current, column)].type);
 
-    auto rows = database_.openRecordset("SELECT * FROM (" + sql_ + ")", db::RecordsetKind::Snapshot);
+    auto rows = database_.readRows("SELECT * FROM (" + sql_ + ")");
     std::vector<std::size_t> groupIndexes;
     for (const auto& column : groupColumns_) groupIndexes.push_back(columnIndex(*rows, column));
     std::vector<std::vector<std::size_t>> summedIndexes;
@@ -107,7 +114,7 @@ void GroupSums::gather(const db::Recordset& current) {
     }
 
     std::vector<std::string> parts(groupColumns_.size());
-    for (; !rows->eof(); rows->moveNext()) {
+    while (rows->next()) {
         for (std::size_t c = 0; c < groupColumns_.size(); ++c)
             parts[c] = groupKeyPart(rows->value(groupIndexes[c]), types_[c]);
         std::string key;
@@ -124,11 +131,10 @@ void GroupSums::gather(const db::Recordset& current) {
             for (std::size_t f = 0; f < level.summed.size(); ++f) totals[f] += numberIn(rows->value(summedIndexes[l][f]));
         }
     }
-    rows->close();
     gathered_ = true;
 }
 
-void GroupSums::compute(Section& group, const db::Recordset& current) {
+void GroupSums::compute(Section& group, const Record& current) {
     if (!gathered_) gather(current);
     for (Level& level : levels_) {
         if (level.group != &group) continue;

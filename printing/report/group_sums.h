@@ -5,6 +5,8 @@
 // All totals of a report come from one scan of the query, made when the first group header
 // asks for its totals: each row adds its values to the running totals of every group level
 // under the key its group columns give, so the cost grows with the rows, not with the groups.
+// The scan reads rows one at a time and only the columns it needs; it keeps one total per
+// group, never the rows.
 
 #include <map>
 #include <memory>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "platform/db/database.h"
+#include "printing/report/record.h"
 #include "printing/report/section.h"
 
 namespace report {
@@ -27,7 +30,7 @@ public:
     // whole day whatever the stored form, a Boolean by its truth value, Null matches Null;
     // binary and GUID columns match any row. A Null or non-numeric value adds nothing.
     // Raises for a group or summed column the records lack, or a query the engine rejects.
-    void compute(Section& group, const db::Recordset& current);
+    void compute(Section& group, const Record& current);
 
 private:
     struct Level {
@@ -37,8 +40,8 @@ private:
         std::unordered_map<std::string, std::vector<double>> totals;
     };
 
-    void gather(const db::Recordset& current);
-    std::string keyOf(const db::Recordset& record, std::size_t columns) const;
+    void gather(const Record& current);
+    std::string keyOf(const Record& record, std::size_t columns) const;
 
     db::Database& database_;
     std::string sql_;
@@ -49,7 +52,8 @@ private:
 };
 
 // The part of a group key that one column's value gives (empty for a column that matches any
-// row). Equal keys for values that the group comparison takes as equal.
+// row). Equal keys for values that the group comparison takes as equal. A column of unknown
+// type (a computed one) is compared as its values' own type.
 std::string groupKeyPart(const automation::Variant& value, db::FieldType type);
 
 }  // namespace report

@@ -54,7 +54,9 @@ void waitForPrinter(const std::string& printerName) {
     printers::CPrinterInfo printer;
     printer.setDeviceName(printerName);
     // A printer that cannot be read has nothing to wait for; it is not taken for a ready one.
-    while (printer.GetPrinterError() == 0 && printer.Status() != 0 && std::chrono::steady_clock::now() < deadline) {
+    // Conditions that only warn (toner low) do not stop it printing: it is ready with them.
+    const auto busy = [&printer] { return (printer.Status() & ~printer.record().warnings) != 0; };
+    while (printer.GetPrinterError() == 0 && busy() && std::chrono::steady_clock::now() < deadline) {
         ui::doEvents();
         std::this_thread::sleep_for(PollInterval);
         printer.Refresh();

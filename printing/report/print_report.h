@@ -16,7 +16,8 @@ namespace report {
 // A file that does not exist is told in a message box (title "Brantly") and nothing else
 // happens. Otherwise starts the print program once per copy with the file as its one argument (copies 0 counts
 // as 1 and is written back as 1; a negative number starts nothing), yields to the message loop,
-// waits (bounded) while the printer reports a status other than ready, and restores the default
+// waits (bounded) while the printer reports a status other than ready (conditions that only
+// warn, such as toner low, leave it ready), and restores the default
 // printer. Reading the default printer and switching it raise (a spooler that cannot be reached
 // with a Spanish description); a print program that cannot be started is told once and nothing
 // more is tried; the later steps' failures are recorded in the diagnostic log.

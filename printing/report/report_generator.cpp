@@ -2,6 +2,7 @@
 
 #include "platform/db/names.h"
 #include "printing/report/group_sums.h"
+#include "printing/report/record.h"
 #include "printing/report/report_template.h"
 #include "printing/report/tags.h"
 #include "printing/report/text_search.h"
@@ -25,13 +26,100 @@ std::string orderClause(Sections& sections, std::string& sql) {
     return clause;
 }
 
-std::string valueText(const db::Recordset& record, const std::string& column) {
-    return record.value(column).textOr("");
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
 }
 
-void append(std::string& out, const std::string& text, const db::Recordset& record, Section* section) {
-    if (auto replaced = ReplaceTags(text, record, section)) out += *replaced;
-}
+// Each section's header and footer text, cut into parts and tags once for the whole report.
+struct SectionTexts {
+    SectionText header, footer;
+};
+
+// The walk over the records: each record is read once, and only it and the one before it are
+// kept (a group's footer shows the last record of its group).
+class ReportWalk {
+public:
+    ReportWalk(db::Database& database, const std::string& sql, ReportTemplate& t, const db::RowReader& rows)
+        : template_(t), sums_(database, sql, t.sections), current_(rows), previous_(rows) {
+        for (std::size_t i = 0; i < t.sections.count(); ++i)
+            texts_.push_back({SectionText(t.sections[i].TextHeader, current_), SectionText(t.sections[i].TextFooter, current_)});
+    }
+
+    Record& current() { return current_; }
+    const Record& previous() const { return previous_; }
+
+    void header(std::size_t i, const Record& record, Section* section) {
+        texts_[i].header.appendTo(out_, record, section);
+    }
+    void footer(std::size_t i, const Record& record, Section* section) {
+        texts_[i].footer.appendTo(out_, record, section);
+    }
+
+    // Footers of the groups that end before the current record, innermost first, with the
+    // record before it; then headers of the groups that start here, outermost first, and the
+    // detail row.
+    void step() {
+        Sections& sections = template_.sections;
+        const std::size_t n = sections.count();
+        if (groupColumns_.empty()) resolveGroupColumns();
+        // A group whose value is the record before's, exactly, neither ends nor starts here: its
+        // text (a date's is costly to make) is only needed where the value changes.
+        for (std::size_t i = 0; i < n; ++i)
+            unchanged_[i] = sections[i].GroupType == GroupSection && previous_.hasRow() &&
+                            current_.value(groupColumns_[i]) == previous_.value(groupColumns_[i]);
+        for (std::size_t i = n; i-- > 0;) {
+            Section& s = sections[i];
+            if (s.GroupType != GroupSection || s.LastData.empty() || unchanged_[i] ||
+                trimmed(s.LastData) == trimmed(currentText(i)))
+                continue;
+            footer(i, previous_, &s);
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            Section& s = sections[i];
+            if (s.GroupType == GroupSection) {
+                if (unchanged_[i]) continue;
+                const std::string_view value = currentText(i);
+                if (trimmed(s.LastData) == trimmed(value)) continue;
+                s.LastData = value;
+                if (template_.SumsUsed && s.hasSums()) sums_.compute(s, current_);
+                header(i, current_, &s);
+            } else if (s.GroupType == DetailSection) {
+                header(i, current_, &s);
+            }
+        }
+        swap(current_, previous_);
+    }
+
+    std::string take() { return std::move(out_); }
+
+private:
+    // The text of the current record's value of the group column of section i.
+    std::string_view currentText(std::size_t i) { return textOf(current_.value(groupColumns_[i]), scratch_[i]); }
+
+    void resolveGroupColumns() {
+        Sections& sections = template_.sections;
+        groupColumns_.assign(sections.count(), 0);
+        scratch_.assign(sections.count(), {});
+        unchanged_.assign(sections.count(), false);
+        for (std::size_t i = 0; i < sections.count(); ++i) {
+            if (sections[i].GroupType != GroupSection) continue;
+            const auto index = current_.fieldIndex(sections[i].FieldGroup);
+            if (!index) raiseUnknownField(sections[i].FieldGroup);
+            groupColumns_[i] = *index;
+        }
+    }
+
+    ReportTemplate& template_;
+    GroupSums sums_;
+    Record current_, previous_;
+    std::vector<SectionTexts> texts_;
+    std::vector<std::size_t> groupColumns_;  // per section: its group column's field
+    std::vector<std::string> scratch_;       // per section: the text of a value that is not text
+    std::vector<bool> unchanged_;            // per section: its group's value is the record before's
+    std::string out_;
+};
 
 }  // namespace
 
@@ -40,49 +128,35 @@ std::string buildReport(db::Database& database, std::string& sql, const std::fil
     ReportTemplate t = parseTemplateFile(templateFile);
     Sections& sections = t.sections;
     Section& report = *sections.item("Report");
+    const std::size_t reportIndex = [&] {
+        std::size_t i = 0;
+        while (&sections[i] != &report) ++i;
+        return i;
+    }();
     std::string order = orderClause(sections, sql);
 
-    auto rows = database.openRecordset(sql + order);
+    auto rows = database.readRows(sql + order);
     std::error_code ignored;
     if (std::filesystem::exists(destination, ignored)) std::filesystem::remove(destination);
 
-    GroupSums sums(database, sql, sections);
-    std::string out;
-    append(out, report.TextHeader, *rows, nullptr);
-    const std::size_t n = sections.count();
-    while (!rows->eof()) {
-        // Footers of the groups that end with the previous record, innermost first.
-        for (std::size_t i = n; i-- > 0;) {
-            Section& s = sections[i];
-            if (s.GroupType != GroupSection || s.LastData.empty() ||
-                trimBlanks(s.LastData) == trimBlanks(valueText(*rows, s.FieldGroup)))
-                continue;
-            rows->movePrevious();
-            append(out, s.TextFooter, *rows, &s);
-            rows->moveNext();
-        }
-        // Headers of the groups that start here, outermost first, then the detail row.
-        for (std::size_t i = 0; i < n; ++i) {
-            Section& s = sections[i];
-            if (s.GroupType == GroupSection) {
-                std::string current = valueText(*rows, s.FieldGroup);
-                if (trimBlanks(s.LastData) == trimBlanks(current)) continue;
-                if (t.SumsUsed && s.hasSums()) sums.compute(s, *rows);
-                append(out, s.TextHeader, *rows, &s);
-                s.LastData = current;
-            } else if (s.GroupType == DetailSection) {
-                append(out, s.TextHeader, *rows, &s);
-            }
-        }
-        rows->moveNext();
+    ReportWalk walk(database, sql, t, *rows);
+    if (rows->next()) walk.current().read();
+    walk.header(reportIndex, walk.current(), nullptr);
+    while (walk.current().hasRow()) {
+        walk.step();
+        if (rows->next())
+            walk.current().read();
+        else
+            walk.current().clear();
     }
 
-    rows->moveLast();  // an empty result fails here: there is no record for the footers
-    for (std::size_t i = n; i-- > 0;)
-        if (sections[i].GroupType == GroupSection) append(out, sections[i].TextFooter, *rows, &sections[i]);
-    append(out, report.TextFooter, *rows, &report);
-    rows->close();
-    return out;
+    // The footers show the last record; an empty result has none, and fails here.
+    const Record& last = walk.previous();
+    if (!last.hasRow()) db::raiseNoCurrentRecord();
+    for (std::size_t i = sections.count(); i-- > 0;)
+        if (sections[i].GroupType == GroupSection) walk.footer(i, last, &sections[i]);
+    walk.footer(reportIndex, last, &report);
+    return walk.take();
 }
 
 }  // namespace report

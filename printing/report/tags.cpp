@@ -1,6 +1,6 @@
 #include "printing/report/tags.h"
 
-#include <map>
+#include <unordered_map>
 
 #include "platform/runtime/format.h"
 #include "platform/runtime/text.h"
@@ -52,7 +52,7 @@ std::string formatValue(const Variant& value, std::string_view mask) {
     }
 }
 
-std::string evaluateFormat(std::string_view tag, std::string_view upperTag, const db::Recordset& record,
+std::string evaluateFormat(std::string_view tag, std::string_view upperTag, const Record& record,
                            Section* section) {
     Variant value;
     if (auto sum = upperTag.find("SUM("); sum != npos) {
@@ -73,7 +73,7 @@ std::string evaluateFormat(std::string_view tag, std::string_view upperTag, cons
     return record.value("Alignment").textOr("") == "R" ? amount + symbol : symbol + amount;
 }
 
-std::string evaluate(std::string_view tag, const db::Recordset& record, Section* section) {
+std::string evaluate(std::string_view tag, const Record& record, Section* section) {
     std::string upperTag = upperAscii(tag);
     if (upperTag.find("FORMAT(") != npos) return evaluateFormat(tag, upperTag, record, section);
     if (upperTag.find("TRANSLATE(") != npos)
@@ -95,7 +95,7 @@ std::string unknownForm(std::string_view tag) {
     return "??" + inner + "??";
 }
 
-std::string valueOf(std::string_view tag, const db::Recordset& record, Section* section) {
+std::string valueOf(std::string_view tag, const Record& record, Section* section) {
     try {
         return replaceAll(evaluate(tag, record, section), "\r\n", "<BR>");
     } catch (const TagFailure&) {
@@ -104,28 +104,84 @@ std::string valueOf(std::string_view tag, const db::Recordset& record, Section* 
     return unknownForm(tag);
 }
 
+// Appends a value's text with its line breaks as "<BR>".
+void appendWithBreaks(std::string& out, std::string_view text) {
+    for (std::size_t at = text.find("\r\n"); at != npos; at = text.find("\r\n")) {
+        out.append(text.substr(0, at));
+        out.append("<BR>");
+        text.remove_prefix(at + 2);
+    }
+    out.append(text);
+}
+
 }  // namespace
 
-std::optional<std::string> ReplaceTags(std::string_view text, const db::Recordset& record, Section* section) {
-    std::string out;
-    std::map<std::string, std::string, std::less<>> known;  // one evaluation per tag and call
+SectionText::SectionText(std::string_view text, const Record& shape) : text_(text) {
+    std::unordered_map<std::string_view, std::size_t> known;  // a tag's text -> its index
     std::size_t pos = 0;
     for (auto start = text.find('['); start != npos; start = text.find('[', pos)) {
         auto end = text.find(']', start);
         if (end == npos) {
-            ui::inform("La plantilla tiene una etiqueta sin cerrar: falta el \"]\" de \"" +
-                           std::string(text.substr(start, 40)) + "\".",
-                       "Brantly");
-            return std::nullopt;
+            unclosed_ = std::string(text.substr(start, 40));
+            return;
         }
-        out.append(text.substr(pos, start - pos));
         std::string_view tag = text.substr(start, end - start + 1);
-        auto it = known.find(tag);
-        if (it == known.end()) it = known.emplace(std::string(tag), valueOf(tag, record, section)).first;
-        out.append(it->second);
+        const auto [found, added] = known.emplace(tag, tags_.size());
+        const std::size_t index = found->second;
+        if (added) {
+            Tag t;
+            t.text = std::string(tag);
+            const std::string upperTag = upperAscii(tag);
+            const bool evaluated = upperTag.find("FORMAT(") != npos || upperTag.find("TRANSLATE(") != npos ||
+                                   upperTag.find("SUM(") != npos;
+            t.kind = evaluated ? Kind::Evaluated : tag == "[PictureSourceDocument]" ? Kind::Picture : Kind::Column;
+            if (!evaluated) t.column = shape.fieldIndex(tag.substr(1, tag.size() - 2));
+            tags_.push_back(std::move(t));
+        }
+        pieces_.push_back({pos, start - pos, index});
         pos = end + 1;
     }
-    out.append(text.substr(pos));
+    pieces_.push_back({pos, text.size() - pos, std::nullopt});
+    evaluated_.resize(tags_.size());
+}
+
+void SectionText::appendColumn(std::string& out, const Tag& tag, const Record& record) const {
+    std::string scratch;
+    std::string_view value;
+    try {
+        if (!tag.column) raiseUnknownField(tag.text);
+        value = textOf(record.value(*tag.column), scratch);
+    } catch (const std::exception&) {
+        out.append(unknownForm(tag.text));
+        return;
+    }
+    appendWithBreaks(out, value);
+}
+
+bool SectionText::appendTo(std::string& out, const Record& record, Section* section) const {
+    if (unclosed_) {
+        ui::inform("La plantilla tiene una etiqueta sin cerrar: falta el \"]\" de \"" + *unclosed_ + "\".", "Brantly");
+        return false;
+    }
+    for (auto& value : evaluated_) value.reset();
+    for (const Piece& piece : pieces_) {
+        out.append(text_, piece.start, piece.length);
+        if (!piece.tag) continue;
+        const Tag& tag = tags_[*piece.tag];
+        if (tag.kind == Kind::Column || (tag.kind == Kind::Picture && reportState().URLImages.empty())) {
+            appendColumn(out, tag, record);
+            continue;
+        }
+        auto& value = evaluated_[*piece.tag];
+        if (!value) value = valueOf(tag.text, record, section);
+        out.append(*value);
+    }
+    return true;
+}
+
+std::optional<std::string> ReplaceTags(std::string_view text, const Record& record, Section* section) {
+    std::string out;
+    if (!SectionText(text, record).appendTo(out, record, section)) return std::nullopt;
     return out;
 }
 

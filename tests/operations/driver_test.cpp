@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/connection.h"
+#include "tests/operations/standin/central_services.h"
 #include "tests/support/driver_fixture.h"
 
 #include <cstdlib>
@@ -71,11 +72,15 @@ TEST_F(OperationsDriver, OperationsAndPublicClassesAreReachedByName) {
         EXPECT_NE(run(std::string(record) + " Key").status, 0) << record;
 }
 
+std::string corpusFile(const std::string& name) {
+    std::ifstream in(std::string(ADDIN_SOURCE_DIR) + "/fuzz/corpus/xml_document/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 // A service description built of nested entities (a few hundred bytes that expand into
-// gigabytes) is refused by the parser's own guard, not expanded.
+// gigabytes) is refused for its document type declaration before it is parsed.
 TEST_F(OperationsDriver, NestedEntityServiceDescriptionIsRefused) {
-    std::ifstream in(std::string(ADDIN_SOURCE_DIR) + "/fuzz/corpus/xml_document/nested_entities.xml", std::ios::binary);
-    const std::string description((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string description = corpusFile("nested_entities.xml");
     ASSERT_FALSE(description.empty());
     httplib::Server server;
     const auto answer = [&](const httplib::Request&, httplib::Response& response) {
@@ -93,7 +98,31 @@ TEST_F(OperationsDriver, NestedEntityServiceDescriptionIsRefused) {
     server.stop();
     serving.join();
     EXPECT_NE(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("entity reference loop"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("has a document type declaration"), std::string::npos) << r.out;
+}
+
+// The central bank's answer of 106 kB whose one entity is referenced 2,000 times (it would
+// expand to 200 MB, and more at every read) is refused before it is parsed: no rate, and the
+// message says why.
+TEST_F(OperationsDriver, AnAnswerOfOneEntityManyTimesIsRefused) {
+    opstest::CentralServices services;
+    services.setRatesBody(corpusFile("single_entity_answer.xml"));
+    services.start();
+    ::setenv("ADDIN_ORRICK_CENTRALBANKHOST", services.host().c_str(), 1);
+    const auto r = run("--db " + database() + " Orrick.clsMain GetRateDiarioOficial USD");
+    ::unsetenv("ADDIN_ORRICK_CENTRALBANKHOST");
+    EXPECT_EQ(services.rateCalls(), 1);
+    EXPECT_NE(r.status, 0) << r.out.substr(0, 500);
+    EXPECT_NE(r.out.find("The answer of the service cannot be read: The document has a document type declaration"),
+              std::string::npos)
+        << r.out.substr(0, 500);
+    EXPECT_LT(r.out.size(), 1000u);
+
+    // The same service answering as it should gives its rate.
+    services.setRatesBody("");
+    ::setenv("ADDIN_ORRICK_CENTRALBANKHOST", services.host().c_str(), 1);
+    EXPECT_EQ(onDatabase("Orrick.clsMain GetRateDiarioOficial USD"), "17.4572\nRefreshGrid=False\n");
+    ::unsetenv("ADDIN_ORRICK_CENTRALBANKHOST");
 }
 
 TEST_F(OperationsDriver, APaymentIsBookedWholeOrNotAtAll) {

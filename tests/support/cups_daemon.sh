@@ -9,6 +9,7 @@
 #   Informes     reports; stopped, so that jobs wait in its queue
 #   EnEspera     stopped, for spooler tests that look at the queued job
 #   Reservada    stopped, never printed on
+#   Avisos       ready, and reporting the warning that its toner is low
 #
 #   cups_daemon.sh start <folder>   writes the socket's path to <folder>/server; writes
 #                                   <folder>/unavailable with the reason when the daemon cannot be
@@ -114,11 +115,12 @@ Printcap $root/printcap
 FileDevice Yes
 CONF
 {
-  printer() {  # name state default
-    local tag=Printer
+  printer() {  # name state default [reason]
+    local tag=Printer reason=
     [ "$3" = default ] && tag=DefaultPrinter
+    [ -n "${4:-}" ] && reason="Reason $4\n"
     : > "$root/out/$1.txt"
-    printf '<%s %s>\nDeviceURI tofile:%s\nState %s\nAccepting Yes\nShared No\n</%s>\n' \
+    printf "<%s %s>\nDeviceURI tofile:%s\nState %s\n${reason}Accepting Yes\nShared No\n</%s>\n" \
       "$tag" "$1" "$root/out/$1.txt" "$2" "$tag"
   }
   printer Oficina Idle default
@@ -126,6 +128,7 @@ CONF
   printer Informes Stopped no
   printer EnEspera Stopped no
   printer Reservada Stopped no
+  printer Avisos Idle no toner-low-warning
 } > "$root/printers.conf"
 
 setsid "$root/bin/cupsd" -f -c "$root/cupsd.conf" -s "$root/cups-files.conf" \

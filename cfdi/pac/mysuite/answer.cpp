@@ -39,7 +39,7 @@ int number(std::string_view text, std::size_t from, std::size_t length) {
 
 }  // namespace
 
-Answer::Answer(std::string_view text) { document_.loadXML(text); }
+Answer::Answer(std::string_view text) { document_.loadXML(text, {.fromNetwork = true}); }
 
 std::string Answer::text(std::string_view path) const { return select(document_, std::string(ResultRoot) + std::string(path)); }
 

@@ -49,7 +49,7 @@ std::string recordPath(Record record) {
 }
 
 Answer::Answer(std::string_view text) {
-    if (!document_.loadXML(text))
+    if (!document_.loadXML(text, {.fromNetwork = true}))
         automation::raise(automation::errors::ObjectError, document_.parseError().describe());
 }
 

@@ -171,6 +171,23 @@ TEST_F(PrintedFormsTest, PrintCFDHTMLRefusesATemplateNameOutsideTheComponentsFol
     EXPECT_FALSE(stdfs::exists(scratch("outside") + "Factura.htm_5-1200.htm"));
 }
 
+// Only a folder step, a separator, a drive or a share makes a name refused: dots inside a file
+// name are part of it. A row without a file name says so, as the waiting window does.
+TEST_F(PrintedFormsTest, PrintCFDHTMLTakesDotsInsideANameAndTellsAMissingName) {
+    installTemplate("Factura.htm", "Factura..htm");
+    seed("UPDATE engProformatTemplates SET FileName='Factura..htm' WHERE DocumentType=3");
+    printCFDHTML(Invoice, 1200);
+    EXPECT_TRUE(ui->messages().empty()) << messageTexts().front();
+    EXPECT_EQ(printed(), std::vector<std::string>{componentFolder() + "Factura..htm_5-1200.htm"});
+
+    ui->clearRecords();
+    seed("UPDATE engProformatTemplates SET FileName='' WHERE DocumentType=3");
+    printCFDHTML(Invoice, 1200);
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"La plantilla de impresión no tiene nombre de archivo"});
+    EXPECT_EQ(messageTitles(), std::vector<std::string>{"Generación de CFD"});
+    EXPECT_EQ(printed().size(), 1u);
+}
+
 TEST_F(PrintedFormsTest, PrintCFDHTMLAsksAfterEveryPullWhileTheServerIsWorking) {
     serverSql("UPDATE docDocumentCFD SET CFDStatusID=2 WHERE DocumentID=1202");
     ui->queue("Yes");

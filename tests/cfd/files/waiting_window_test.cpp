@@ -146,7 +146,7 @@ TEST_F(WaitingWindowTest, TemplateNamesOutsideTheComponentsFolderAreRefused) {
     // Each would be found if it were used: the template lies where the name points.
     writeFile(scratch("outside") + "Factura.htm", "<html><body>[Folio]</body></html>");
     const char* names[] = {"..\\outside\\Factura.htm", "../outside/Factura.htm", "C:\\Plantillas\\Factura.htm",
-                           "\\\\servidor\\plantillas\\Factura.htm", "CFD\\Factura.htm", "/etc/Factura.htm", ".."};
+                           "\\\\servidor\\plantillas\\Factura.htm", "CFD\\Factura.htm", "/etc/Factura.htm", "..", "."};
     for (const char* name : names) {
         ui->clearRecords();
         seed(std::string("UPDATE engProformatTemplates SET FileName='") + name + "'");

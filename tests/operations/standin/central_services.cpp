@@ -76,6 +76,7 @@ struct CentralServices::Impl {
     int port = 0;
     mutable std::mutex mutex;
     std::string ratesAnswer = sampleRatesAnswer();
+    std::string ratesBody;
     int rateCalls = 0;
     std::deque<std::pair<std::string, int>> catalogAnswers;
     int nextId = 1;
@@ -93,7 +94,8 @@ CentralServices::CentralServices() : impl_(std::make_unique<Impl>()) {
     impl.server.Post("/DgieWSWeb/DgieWS", [&impl](const httplib::Request&, httplib::Response& response) {
         std::lock_guard lock(impl.mutex);
         ++impl.rateCalls;
-        response.set_content(ratesEnvelope(impl.ratesAnswer), "text/xml; charset=utf-8");
+        response.set_content(impl.ratesBody.empty() ? ratesEnvelope(impl.ratesAnswer) : impl.ratesBody,
+                             "text/xml; charset=utf-8");
     });
     impl.server.Post(R"((/.*)?/AddEditDocument\.asp)", [&impl](const httplib::Request& request, httplib::Response& response) {
         std::lock_guard lock(impl.mutex);
@@ -143,6 +145,11 @@ std::string CentralServices::address() const { return impl_->address(); }
 void CentralServices::setRatesAnswer(std::string text) {
     std::lock_guard lock(impl_->mutex);
     impl_->ratesAnswer = std::move(text);
+}
+
+void CentralServices::setRatesBody(std::string body) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->ratesBody = std::move(body);
 }
 
 std::string CentralServices::sampleRatesAnswer() {

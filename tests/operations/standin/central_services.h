@@ -39,6 +39,9 @@ public:
     // until set.
     void setRatesAnswer(std::string text);
     static std::string sampleRatesAnswer();
+    // The whole body tiposDeCambioBanxico answers with, as it is sent, in place of the envelope
+    // around the rates answer (a hostile answer); empty goes back to the envelope.
+    void setRatesBody(std::string body);
     // The next catalog answers (text and HTTP status), in order; once used up, the catalog
     // answers increasing numbers from `nextId` (1 unless set).
     void queueCatalogAnswer(std::string text, int status = 200);

@@ -2,6 +2,8 @@
 // SQLite runs them with the layer's functions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/automation/error.h"
 #include "tests/platform/db/variant_print.h"
 #include "platform/db/connection.h"
@@ -70,6 +72,67 @@ TEST(Translation, BoundsNesting) {
         } catch (const automation::AutomationError& e) {
             EXPECT_NE(e.description().find("nested too deeply"), std::string::npos) << e.description().substr(0, 80);
         }
+    }
+}
+
+// A query as deep as the limit allows, long and with joins at every level, is translated whole.
+TEST(Translation, DeepLongQueryIsTranslatedWhole) {
+    std::string open, close;
+    for (int level = 1; level < 200; ++level) {
+        const std::string n = std::to_string(level);
+        open += "IIf([Qty] > " + n + ", 'Nivel " + n + ": ' & [Client] & [Product] & [Client] & [Product] & ";
+        close = " & 'fin " + n + "', Nz([Amount], 0) + " + n + ")" + close;
+    }
+    const std::string query = "SELECT " + open + "'fondo'" + close + " AS Nivel FROM tvSales";
+    const std::string sql = db::translateSql(query);
+    const auto count = [&sql](std::string_view word) {
+        std::size_t n = 0;
+        for (auto at = sql.find(word); at != std::string::npos; at = sql.find(word, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("iif("), 199u);
+    EXPECT_EQ(count("acc_concat('Nivel "), 199u);
+    EXPECT_EQ(count("acc_nz(\"Amount\", 0)"), 199u);
+    EXPECT_EQ(count("'fondo' , 'fin 199'"), 0u);
+    EXPECT_EQ(count("'fondo', 'fin 199')"), 1u);
+    EXPECT_EQ(std::count(sql.begin(), sql.end(), '('), std::count(sql.begin(), sql.end(), ')'));
+}
+
+// A refusal quotes the query near its fault, never the whole of a long one.
+TEST(Translation, RefusalsQuoteAShortExcerpt) {
+    const std::string columns = [] {
+        std::string text;
+        for (int i = 0; i < 2000; ++i) text += "[Column" + std::to_string(i) + "], ";
+        return text;
+    }();
+    struct Case {
+        std::string query;
+        const char* near;
+    } cases[] = {
+        {"SELECT " + std::string(10000, '(') + "1" + std::string(10000, ')'), "(((("},
+        {"SELECT " + columns + "1) FROM t", "1) FROM t"},
+        {"SELECT " + columns + "(1 FROM t", "(1 FROM t"},
+        {"SELECT " + columns + "a & FROM t", "a & FROM t"},
+        {"SELECT " + columns + "#13/45/2014# FROM t", "#13/45/2014#"},
+        {"SELECT " + columns + "'open FROM t", "'open FROM t"},
+        {"SELECT " + columns + "[open FROM t", "[open FROM t"},
+    };
+    for (const auto& c : cases) {
+        try {
+            db::translateSql(c.query);
+            ADD_FAILURE() << "accepted: " << c.near;
+        } catch (const automation::AutomationError& e) {
+            EXPECT_LT(e.description().size(), 160u) << e.description().substr(0, 200);
+            EXPECT_NE(e.description().find(c.near), std::string::npos) << e.description();
+            EXPECT_NE(e.description().find("..."), std::string::npos) << e.description();
+        }
+    }
+    // A short query is quoted whole.
+    try {
+        db::translateSql("SELECT (a FROM t");
+        ADD_FAILURE() << "accepted";
+    } catch (const automation::AutomationError& e) {
+        EXPECT_EQ(e.description(), "Missing ) in query expression 'SELECT (a FROM t'.");
     }
 }
 

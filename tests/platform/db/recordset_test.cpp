@@ -238,3 +238,38 @@ TEST_F(Rows, LateBoundCallsReachTheSameCode) {
 }
 
 }  // namespace
+
+// A row reader gives the values a recordset gives, one row at a time, and says when there is no
+// row to read.
+TEST_F(Rows, RowReaderReadsWhatARecordsetReads) {
+    conn->executeScript(R"(
+        INSERT INTO tvInvoices (InvoiceNumber, "Sub Total", Deleted, Title) VALUES ('A1', 10.5, 0, 'uno');
+        INSERT INTO tvInvoices (InvoiceNumber, "Sub Total", Deleted, Title) VALUES (NULL, 7, 1, 'dos');
+    )");
+    const std::string sql = "SELECT InvoiceNumber, [Sub Total], Deleted, Title & '!' AS Shout FROM tvInvoices "
+                            "ORDER BY InvoiceID";
+    auto reader = conn->readRows(sql);
+    auto rows = conn->openRecordset(sql);
+    ASSERT_EQ(reader->fields().size(), rows->fieldCount());
+    EXPECT_EQ(reader->fieldIndex("sub total"), 1u);
+    EXPECT_EQ(reader->fieldIndex("Nothing"), std::nullopt);
+    EXPECT_EQ(reader->fields()[3].type, db::FieldType::Unknown);  // computed: not typed by a first value
+
+    const auto noRow = [&] {
+        try {
+            (void)reader->value(std::size_t{0});
+            return false;
+        } catch (const automation::AutomationError& e) {
+            return e.number() == db::errors::NoCurrentRecord;
+        }
+    };
+    EXPECT_TRUE(noRow());  // before the first row
+    for (; !rows->eof(); rows->moveNext()) {
+        ASSERT_TRUE(reader->next());
+        for (std::size_t c = 0; c < rows->fieldCount(); ++c) EXPECT_EQ(reader->value(c), rows->value(c)) << c;
+    }
+    EXPECT_THROW(reader->value(std::size_t{4}), automation::AutomationError);
+    EXPECT_FALSE(reader->next());
+    EXPECT_FALSE(reader->next());
+    EXPECT_TRUE(noRow());  // past the last
+}

@@ -7,32 +7,42 @@ namespace {
 using namespace print;
 namespace map = print::cups_mapping;
 
+// Every condition a reason names shows, whatever its severity; those that are only reported or
+// warned of are the printer's warnings, which leave it ready.
 TEST(CupsMappingTest, PrinterStateAndReasonsAsStatusBits) {
     struct Case {
         int state;
         const char* reasons;
         bool accepting;
         std::int32_t status;
+        std::int32_t warnings;
     };
     const Case cases[] = {
-        {3, "none", true, 0},
-        {3, "", true, 0},
-        {4, "none", true, printer_status::Printing},
-        {5, "paused", true, printer_status::Paused},
-        {3, "media-empty-error", true, printer_status::PaperOut},
-        {3, "media-jam-error,door-open-warning", true, printer_status::PaperJam},
-        {3, "media-jam", true, printer_status::PaperJam},  // no severity: an error
-        // Reports and warnings leave the printer ready; being offline never does.
-        {3, "toner-low-report, marker-supply-empty-warning", true, 0},
-        {3, "toner-low-warning", true, 0},
-        {3, "offline-report", true, printer_status::Offline},
-        {3, "timed-out", true, printer_status::ServerUnknown},
-        {3, "cups-missing-filter-warning", true, 0},            // unknown warnings say nothing
-        {3, "fuser-over-temp-error", true, printer_status::Error},  // unknown errors are errors
-        {3, "none", false, printer_status::NotAvailable},
+        {3, "none", true, 0, 0},
+        {3, "", true, 0, 0},
+        {4, "none", true, printer_status::Printing, 0},
+        {5, "paused", true, printer_status::Paused, 0},
+        {3, "media-empty-error", true, printer_status::PaperOut, 0},
+        {3, "media-jam-error,door-open-warning", true, printer_status::PaperJam | printer_status::DoorOpen,
+         printer_status::DoorOpen},
+        {3, "media-jam", true, printer_status::PaperJam, 0},  // no severity: an error
+        {3, "toner-low-report, marker-supply-empty-warning", true, printer_status::TonerLow | printer_status::NoToner,
+         printer_status::TonerLow | printer_status::NoToner},
+        {3, "toner-low-warning", true, printer_status::TonerLow, printer_status::TonerLow},
+        {3, "door-open-report", true, printer_status::DoorOpen, printer_status::DoorOpen},
+        // A condition an error also names is no warning; being offline never is one.
+        {3, "toner-low-warning,marker-supply-low-error", true, printer_status::TonerLow, 0},
+        {3, "offline-report", true, printer_status::Offline, 0},
+        {4, "toner-low-warning", true, printer_status::Printing | printer_status::TonerLow, printer_status::TonerLow},
+        {3, "timed-out", true, printer_status::ServerUnknown, 0},
+        {3, "cups-missing-filter-warning", true, 0, 0},                // unknown warnings say nothing
+        {3, "fuser-over-temp-error", true, printer_status::Error, 0},  // unknown errors are errors
+        {3, "none", false, printer_status::NotAvailable, 0},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(map::printerStatus(c.state, c.reasons, c.accepting), c.status) << c.state << " " << c.reasons;
+        EXPECT_EQ(map::printerWarnings(c.reasons), c.warnings) << c.reasons;
+    }
 }
 
 TEST(CupsMappingTest, JobStateAsStatusBits) {

@@ -18,7 +18,7 @@ TEST(CupsSpoolerTest, ReadsPrintersDefaultAndJobsFromTheDaemon) {
     if (auto why = cups_test::use(settingsFolder("read")); !why.empty()) GTEST_SKIP() << why;
     CupsSpooler spooler;
     const auto printers = spooler.printers();
-    ASSERT_GE(printers.size(), 5u);
+    ASSERT_GE(printers.size(), 6u);
     EXPECT_EQ(spooler.defaultPrinter(), "Oficina");
     bool defaultListed = false;
     for (const auto& record : printers) {
@@ -36,6 +36,10 @@ TEST(CupsSpoolerTest, ReadsPrintersDefaultAndJobsFromTheDaemon) {
         }
         if (record.printerName == "Reservada") {
             EXPECT_NE(record.status & printer_status::Paused, 0);
+        }
+        if (record.printerName == "Avisos") {  // ready, warning that its toner is low
+            EXPECT_EQ(record.status, printer_status::TonerLow);
+            EXPECT_EQ(record.warnings, printer_status::TonerLow);
         }
     }
     EXPECT_TRUE(defaultListed);

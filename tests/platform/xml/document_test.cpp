@@ -103,6 +103,55 @@ TEST(XmlDocument, NestedEntityExpansionIsRefused) {
     EXPECT_TRUE(doc.documentElement().isNull());
 }
 
+// One large entity referenced many times is refused once its references would bring in more
+// than a megabyte or five times the document; a few references, in text or in attributes, are
+// read and expanded.
+TEST(XmlDocument, EntitiesThatMultiplyADocumentAreRefused) {
+    const std::string text = hostile("single_entity_answer.xml");
+    ASSERT_GT(text.size(), 100'000u);
+    Document doc;
+    EXPECT_FALSE(doc.loadXML(text));
+    EXPECT_NE(doc.parseError().reason.find("entity references"), std::string::npos) << doc.parseError().reason;
+    EXPECT_TRUE(doc.documentElement().isNull());
+
+    const std::string word(100'000, 'w');
+    const auto document = [&word](int references, bool inAttribute) {
+        std::string body;
+        for (int i = 0; i < references; ++i) body += "&e;";
+        return "<!DOCTYPE r [<!ENTITY e \"" + word + "\"><!ENTITY f \"&e;&e;\">]>" +
+               (inAttribute ? "<r a=\"" + body + "\"/>" : "<r>" + body + "</r>");
+    };
+    for (bool inAttribute : {false, true}) {
+        SCOPED_TRACE(inAttribute ? "attribute" : "text");
+        Document few;
+        ASSERT_TRUE(few.loadXML(document(5, inAttribute))) << few.parseError().describe();
+        const std::string read = inAttribute ? few.documentElement().getAttribute("a").value_or("")
+                                             : few.documentElement().text();
+        EXPECT_EQ(read.size(), 5 * word.size());
+        EXPECT_FALSE(Document().loadXML(document(15, inAttribute)));
+    }
+    // Nested references count as what they expand to.
+    EXPECT_TRUE(Document().loadXML("<!DOCTYPE r [<!ENTITY e \"" + word + "\"><!ENTITY f \"&e;&e;\">]><r>&f;&f;</r>"));
+    EXPECT_FALSE(Document().loadXML("<!DOCTYPE r [<!ENTITY e \"" + word + "\"><!ENTITY f \"&e;&e;\">]><r>" +
+                                    "&f;&f;&f;&f;&f;&f;&f;&f;</r>"));
+}
+
+// A document that came over the network is refused before parsing when it has a document type
+// declaration, wherever it stands before the root; without one it is read as any other.
+TEST(XmlDocument, NetworkDocumentsWithADocumentTypeAreRefused) {
+    const LoadOptions network{.fromNetwork = true};
+    for (const char* text : {"<!DOCTYPE r><r>1</r>", "<?xml version=\"1.0\"?>\n<!-- a > b -->\n<?pi x?> <!DOCTYPE r []><r>1</r>",
+                             "\xEF\xBB\xBF<!DOCTYPE r [<!ENTITY a \"1\">]><r>&a;</r>"}) {
+        Document doc;
+        EXPECT_FALSE(doc.loadXML(text, network)) << text;
+        EXPECT_NE(doc.parseError().reason.find("document type declaration"), std::string::npos) << text;
+        EXPECT_TRUE(Document().loadXML(text)) << text;  // not from the network: read
+    }
+    Document answer;
+    EXPECT_TRUE(answer.loadXML("<?xml version=\"1.0\"?><!-- <!DOCTYPE r> --><r>1</r>", network));
+    EXPECT_EQ(answer.documentElement().text(), "1");
+}
+
 // No external entity or DTD is read: the reference stays unresolved and no address is reached.
 TEST(XmlDocument, ExternalEntitiesAndDtdsAreNeverRead) {
     for (const char* name : {"external_entity.xml", "external_dtd.xml"}) {

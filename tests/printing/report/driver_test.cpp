@@ -8,9 +8,12 @@
 #include <cstdio>
 #include <fstream>
 #include <cstdlib>
+#include <iterator>
 
 #include "platform/automation/registry.h"
+#include "platform/print/cups_spooler.h"
 #include "tests/printing/report/report_test_support.h"
+#include "tests/support/cups_daemon.h"
 
 namespace fsys = std::filesystem;
 
@@ -77,5 +80,56 @@ TEST(BrantlyDriver, NamedFormatsWithBlanksAroundThem) {
         "Brantly.Main", "GetHTML2", database, "SELECT Format(12.5,' General Number') AS F", onlyF.string(), output}).pair();
     EXPECT_EQ(status, 0) << text;
     EXPECT_EQ(text, "<p>12.5</p>\n");
+    ::unsetenv("ADDIN_REGISTRY");
+}
+
+// A report printed through the driver on a printer that warns its toner is low reaches it: the
+// warning does not hold the printer. The printer is the user's default already, so the print
+// program finds it whenever it starts.
+TEST(BrantlyDriver, PrintsOnAPrinterThatWarnsOfLowToner) {
+    constexpr const char* Lp = "/usr/bin/lp";
+    if (auto why = cups_test::use(report_test::scratchFolder() / "driver-cups"); !why.empty()) GTEST_SKIP() << why;
+    if (!fsys::exists(Lp)) GTEST_SKIP() << "no print program " << Lp << " (package cups-client)";
+    ASSERT_NO_FATAL_FAILURE(registerBrantly());
+    print::CupsSpooler spooler;
+    ASSERT_TRUE(spooler.setDefaultPrinter("Avisos"));
+    const auto file = report_test::scratchFolder() / "toner-low.html";
+    const std::string content = "<html><body>Informe con poco toner</body></html>\r\n";
+    report_test::writeBytes(file, content);
+    const std::size_t before = cups_test::printed("Avisos").size();
+
+    ::setenv("ADDIN_BRANTLY_PRINTPROGRAM", Lp, 1);
+    const auto r = driver_support::run(std::vector<std::string>{"--set", "objPrinterName=Avisos", "--set", "NbrCopies=1",
+                                                                "Brantly.Main", "PrintReport", file.string()});
+    ::unsetenv("ADDIN_BRANTLY_PRINTPROGRAM");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("MSGBOX"), std::string::npos) << r.out;
+    ASSERT_TRUE(cups_test::waitForOutput("Avisos", before + content.size()));
+    EXPECT_EQ(cups_test::printed("Avisos").substr(before), content);
+    EXPECT_EQ(spooler.defaultPrinter(), "Avisos");
+    spooler.setDefaultPrinter("Oficina");
+    ::unsetenv("ADDIN_REGISTRY");
+}
+
+// A query of 60 kB nested 199 levels deep is translated and handed to the engine, which answers
+// with its own refusal; one nested deeper than the translator allows is refused by it. Neither
+// message carries the query.
+TEST(BrantlyDriver, DeepQueriesAreAnsweredOrRefusedShortly) {
+    ASSERT_NO_FATAL_FAILURE(registerBrantly());
+    const auto fixtures = report_test::fixtureFolder();
+    const auto database = report_test::databaseFrom(fixtures / "seed.sql").string();
+    const auto detail = report_test::scratchFolder() / "deep.htm";
+    report_test::writeBytes(detail, "<DETAIL>[Nivel]|</DETAIL>");
+    std::ifstream in(std::string(ADDIN_SOURCE_DIR) + "/fuzz/corpus/dialect/nested_199_levels.sql", std::ios::binary);
+    const std::string levels((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(levels.size(), 50'000u);
+    const std::string tooDeep = "SELECT " + std::string(201, '(') + "1" + std::string(201, ')') + " AS Nivel";
+    for (const std::string& query : {levels, tooDeep}) {
+        const auto r = driver_support::run(std::vector<std::string>{
+            "Brantly.Main", "GetHTML2", database, query, detail.string(), (report_test::scratchFolder() / "deep.html").string()});
+        EXPECT_EQ(r.status, 0) << r.out.substr(0, 300);
+        EXPECT_EQ(r.out.rfind("MSGBOX Brantly | information | ", 0), 0u) << r.out.substr(0, 300);
+        EXPECT_LT(r.out.size(), 300u) << r.out.substr(0, 300);
+    }
     ::unsetenv("ADDIN_REGISTRY");
 }

@@ -42,3 +42,13 @@ TEST(GroupSums, TextValuesThatAreNotNumbersAddNothing) {
     EXPECT_EQ(reportText("SELECT Client, Product, Qty FROM tvSales", "<DETAIL></DETAIL><GROUPF G Client>[Client]:[SUM(Product)]+[SUM(Qty)];</GROUPF G>"),
               "Acme:0+115;Beta:0+4;");
 }
+
+// A computed column has no declared type: its values' own type decides, so a computed date
+// matches the whole day as a date column does.
+TEST(GroupSums, AComputedDateColumnMatchesTheWholeDay) {
+    report_test::ReportEnvironment environment;
+    EXPECT_EQ(reportText("SELECT Qty, SaleDate & '' AS Stamp FROM tvSales", "<GROUPH G Stamp>[Stamp]:[SUM(Qty)];</GROUPH G>"),
+              "05/03/2024 09:15:00:16;05/03/2024 12:00:00:16;05/03/2024 16:40:00:16;06/03/2024:100;"
+              "07/03/2024 08:00:00:3;");
+    EXPECT_TRUE(environment.ui().messages().empty());
+}

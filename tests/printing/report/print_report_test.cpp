@@ -15,6 +15,7 @@
 #include "platform/print/fake_spooler.h"
 #include "platform/shell/recording_shell.h"
 #include "core/diagnostics.h"
+#include "printing/printers/printer_info.h"
 #include "printing/report/main.h"
 #include "tests/printing/report/report_test_support.h"
 #include "tests/support/cups_daemon.h"
@@ -127,6 +128,30 @@ TEST_F(PrintReportTest, WaitsWhileThePrinterIsBusyButNotForever) {
     EXPECT_EQ(spooler_->defaultPrinter(), "Office");
 }
 
+// A printer that only warns (toner low) is ready: it is read as often as a ready one, not
+// polled. The same condition as an error is waited for.
+TEST_F(PrintReportTest, WarningsLeaveThePrinterReady) {
+    auto recorder = std::make_shared<shell::RecordingShell>();
+    shell::install(recorder);
+    print("Laser", 1, report("a.html"));
+    const int readyReads = spooler_->recordReads("Laser");
+    print::PrinterRecord warned;
+    warned.printerName = "Warned";
+    warned.status = print::printer_status::TonerLow | print::printer_status::DoorOpen;
+    warned.warnings = warned.status;
+    spooler_->addPrinter(warned);
+    print("Warned", 1, report("a.html"));
+    EXPECT_EQ(spooler_->recordReads("Warned"), readyReads);
+    EXPECT_EQ(recorder->started().size(), 2u);
+
+    warned.printerName = "Failing";
+    warned.warnings = print::printer_status::DoorOpen;  // the toner is out of it
+    spooler_->addPrinter(warned);
+    print("Failing", 1, report("a.html"));
+    EXPECT_GT(spooler_->recordReads("Failing"), readyReads);
+    EXPECT_EQ(spooler_->defaultPrinter(), "Office");
+}
+
 TEST_F(PrintReportTest, APrintProgramThatCannotStartIsToldOnceAndTheDefaultIsStillRestored) {
     std::vector<std::string> logged;
     core::setDiagnosticSink([&](const std::string& line) { logged.push_back(line); });
@@ -191,6 +216,20 @@ TEST(PrintReportCups, AGeneratedReportReachesTheChosenPrintersQueue) {
     EXPECT_TRUE(cups_test::jobTitles("Oficina").empty());
     print::install(nullptr);
     config::clearSet();
+}
+
+// A printer of the daemon that warns its toner is low reads "Toner Low", with the condition
+// among its warnings (printing through it: the driver's test).
+TEST(PrintReportCups, APrinterWarningOfLowTonerReadsSo) {
+    if (auto why = cups_test::use(report_test::scratchFolder() / "cups-warning"); !why.empty()) GTEST_SKIP() << why;
+    print::install(std::make_shared<print::CupsSpooler>());
+    printers::CPrinterInfo printer;
+    printer.setDeviceName("Avisos");
+    EXPECT_EQ(printer.GetPrinterError(), 0);
+    EXPECT_EQ(printer.Status(), print::printer_status::TonerLow);
+    EXPECT_EQ(printer.StatusText(), "Toner Low");
+    EXPECT_EQ(printer.record().warnings, print::printer_status::TonerLow);
+    print::install(nullptr);
 }
 
 TEST(PrintReportCups, NoPrintServiceIsToldInSpanish) {

@@ -19,9 +19,18 @@ protected:
                                 "INSERT INTO t VALUES ('Acme', 1234.5, 'one' || char(13) || char(10) || 'two', "
                                 "'[Client] and [', NULL, 'USD', 'R', 'C:\\img\\logo.png', '2024-03-05 09:15:00');"));
         reportState().ReportDatabase = database_;
-        record_ = database_->openRecordset("SELECT * FROM t");
+        readRecord();
         group_.sums().add("Amount", "Amount")->setTotal(12.5);
         group_.sums().item(automation::Variant("Amount"))->Name = "Amount";
+    }
+
+    // The table's one row, read afresh.
+    void readRecord() {
+        record_.reset();
+        rows_ = database_->readRows("SELECT * FROM t");
+        ASSERT_TRUE(rows_->next());
+        record_.emplace(*rows_);
+        record_->read();
     }
 
     std::optional<std::string> replace(std::string_view text, Section* section = nullptr) {
@@ -30,7 +39,8 @@ protected:
 
     report_test::ReportEnvironment environment_;
     db::DatabaseRef database_;
-    db::RecordsetRef record_;
+    std::unique_ptr<db::RowReader> rows_;
+    std::optional<Record> record_;
     Section group_;
 };
 
@@ -70,7 +80,7 @@ TEST_F(Tags, Formats) {
 
 TEST_F(Tags, SymbolBeforeTheAmountUnlessAlignmentIsExactlyR) {
     database_->execute("UPDATE t SET Alignment = 'r'");
-    record_ = database_->openRecordset("SELECT * FROM t");
+    readRecord();
     EXPECT_EQ(replace("[FORMAT(Amount,SYMBOL)]"), "USD1,234.50");
 }
 
@@ -104,7 +114,7 @@ TEST_F(Tags, PictureAddressWithURLImages) {
     EXPECT_EQ(replace("<img src=\"[PictureSourceDocument]\">"), "<img src=\"http://img/logo.png\">");
     EXPECT_EQ(replace("[picturesourcedocument]"), "C:\\img\\logo.png");  // only the exact tag
     database_->execute("UPDATE t SET PictureSourceDocument = NULL");
-    record_ = database_->openRecordset("SELECT * FROM t");
+    readRecord();
     EXPECT_EQ(replace("[PictureSourceDocument]"), "");
 }
 

@@ -1,0 +1,45 @@
+#include "printing/report/record.h"
+
+#include "platform/automation/error.h"
+#include "platform/db/errors.h"
+
+namespace report {
+
+using automation::Variant;
+
+Record::Record(const db::RowReader& reader) : reader_(&reader) {}
+
+void Record::read() {
+    const std::size_t count = reader_->fields().size();
+    values_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) values_[i] = reader_->value(i);
+    hasRow_ = true;
+}
+
+const Variant& Record::value(std::size_t index) const {
+    if (!hasRow_) db::raiseNoCurrentRecord();
+    if (index >= values_.size())
+        automation::raise(db::errors::ItemNotFound,
+                          "Item cannot be found in the collection corresponding to the requested name or ordinal.");
+    return values_[index];
+}
+
+const Variant& Record::value(std::string_view name) const {
+    const auto index = fieldIndex(name);
+    if (!index) raiseUnknownField(name);
+    return value(*index);
+}
+
+void raiseUnknownField(std::string_view name) {
+    automation::raise(db::errors::ItemNotFound,
+                      "Item cannot be found in the collection corresponding to the requested name or ordinal: " +
+                          std::string(name));
+}
+
+std::string_view textOf(const Variant& value, std::string& scratch) {
+    if (const std::string* text = value.get<std::string>()) return *text;
+    scratch = value.textOr("");
+    return scratch;
+}
+
+}  // namespace report

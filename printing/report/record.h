@@ -1,0 +1,55 @@
+#pragma once
+// One row of the report's query as tags and group totals read it: the query's fields and the
+// values of that row, copied out of the reader so that the report can keep the row before the
+// current one (a group's footer shows the last row of its group).
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/automation/variant.h"
+#include "platform/db/row_reader.h"
+
+namespace report {
+
+class Record {
+public:
+    // The reader's fields, and no row yet. The reader outlives the record.
+    explicit Record(const db::RowReader& reader);
+
+    // Takes the reader's current row.
+    void read();
+    // No row any more (the reader is past its last).
+    void clear() { hasRow_ = false; }
+    bool hasRow() const { return hasRow_; }
+
+    const std::vector<db::FieldInfo>& fields() const { return reader_->fields(); }
+    std::optional<std::size_t> fieldIndex(std::string_view name) const { return reader_->fieldIndex(name); }
+
+    // Raise as a recordset does: NoCurrentRecord without a row, ItemNotFound for an unknown
+    // field.
+    const automation::Variant& value(std::size_t index) const;
+    const automation::Variant& value(std::string_view name) const;
+
+    friend void swap(Record& a, Record& b) noexcept {
+        std::swap(a.reader_, b.reader_);
+        a.values_.swap(b.values_);
+        std::swap(a.hasRow_, b.hasRow_);
+    }
+
+private:
+    const db::RowReader* reader_;
+    std::vector<automation::Variant> values_;
+    bool hasRow_ = false;
+};
+
+// The error of a field the query's records lack, as a recordset raises it.
+[[noreturn]] void raiseUnknownField(std::string_view name);
+
+// A value's text as the report shows it (Null as empty), without a copy when it is text already;
+// `scratch` holds the text of any other value.
+std::string_view textOf(const automation::Variant& value, std::string& scratch);
+
+}  // namespace report

@@ -105,13 +105,10 @@ std::string componentFolder() {
 }
 
 std::string getCFDDocumentsFolder() {
-    std::string path = fs::localPath(parameterText("CFDDocumentsPath"));
+    // The setting may be written with or without its final separator.
+    std::string path = fs::folderPrefix(parameterText("CFDDocumentsPath"));
     std::error_code ec;
-    if (path.empty() || !std::filesystem::is_directory(path, ec)) {
-        path = componentFolder();
-        if (path.empty() || path.back() != '/') path += '/';
-        path += "CFD/";
-    }
+    if (path.empty() || !std::filesystem::is_directory(path, ec)) path = fs::folderPrefix(componentFolder()) + "CFD/";
     if (!std::filesystem::is_directory(path, ec)) {
         std::filesystem::create_directory(path, ec);
         if (ec) automation::raise(76, "Path not found: " + path + " (" + ec.message() + ")");

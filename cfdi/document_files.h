@@ -25,9 +25,10 @@ std::int32_t hostDocumentId(std::int32_t documentId);
 // character that cannot stand in a file name (a path separator, for one).
 std::string buildCFDFileName(std::int32_t documentId, std::string_view extension);
 
-// The folder of the documents' files, as a prefix for a file name: the setting
-// "CFDDocumentsPath" as written when it names an existing folder, else the "CFD" subfolder of
-// the component's folder (created when missing; one level). Raises when it cannot be created.
+// The folder of the documents' files, as a prefix for a file name (it ends with "/" whether or
+// not the setting does): the setting "CFDDocumentsPath" when it names an existing folder, else
+// the "CFD" subfolder of the component's folder (created when missing; one level). Raises when
+// it cannot be created.
 std::string getCFDDocumentsFolder();
 
 // The date of the host document (host id, no offset) as "yyyy-mm-dd"; Null when the row or its

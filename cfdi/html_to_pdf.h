@@ -8,8 +8,9 @@ namespace cfdi {
 // Configuration key of the document service's base address.
 inline constexpr const char* ToolsServiceAddressKey = "ToolsServiceAddress";
 
-// Writes the PDF (replacing an existing file) from the HTML file. Any failure is shown under
-// "Error al generar PDF" and no PDF is written.
+// Writes the PDF (replacing an existing file) from the HTML file, whose bytes go to the service
+// as they are. Any failure (the HTML missing, the service failing, an answer that is empty or
+// not a PDF) is shown with its reason under "Error al generar PDF" and no PDF is written.
 void convertHtmlToPdf(const std::string& htmlPath, const std::string& pdfPath);
 
 }  // namespace cfdi

@@ -75,9 +75,7 @@ std::string templateFileName(db::Connection* conn, const DocumentKind& kind) {
 std::string templatePath(const std::string& fileName) {
     if (fileName.find(':') != std::string::npos || fileName.starts_with("\\\\") || fileName.starts_with("/"))
         return fs::localPath(fileName);
-    std::string folder = componentFolder();
-    if (folder.empty() || folder.back() != '/') folder += '/';
-    return folder + fs::localPath(fileName);
+    return fs::folderPrefix(componentFolder()) + fs::localPath(fileName);
 }
 
 // Whether the template is there; false after telling the user why not.

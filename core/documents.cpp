@@ -134,11 +134,9 @@ std::string getCFDFileName(db::Connection* conn, std::int16_t documentType, std:
 std::string cfdDocumentsFolder(db::Connection* conn, bool alwaysSubfolder) {
     if (!alwaysSubfolder) {
         const std::string setting = getParameter(conn, "CFDDocumentsPath").textOr("");
-        if (!setting.empty()) return fs::localPath(setting);
+        if (!setting.empty()) return fs::folderPrefix(setting);
     }
-    std::string folder = fs::besideComponent(componentName().c_str(), "CFD", componentAddress()).string();
-    if (folder.empty() || folder.back() != '/') folder += '/';
-    return folder;
+    return fs::folderPrefix(fs::besideComponent(componentName().c_str(), "CFD", componentAddress()).string());
 }
 
 }  // namespace core

@@ -55,9 +55,10 @@ std::string getCFDFileName(db::Connection* conn, std::int16_t documentType, std:
 // "-", "_", "&" and ".", and letters beyond ASCII.
 bool isSafeFileNamePart(std::string_view text);
 
-// The folder a document's CFD files go into, as a prefix to put before the file name: the
-// setting "CFDDocumentsPath" as written (a Windows path translated) when not empty, else the
-// subfolder "CFD" beside the component. `alwaysSubfolder` skips the setting. Not created here.
+// The folder a document's CFD files go into, as a prefix to put before the file name (it ends
+// with "/" whether or not the setting does): the setting "CFDDocumentsPath" (a Windows path
+// translated) when not empty, else the subfolder "CFD" beside the component.
+// `alwaysSubfolder` skips the setting. Not created here.
 std::string cfdDocumentsFolder(db::Connection* conn, bool alwaysSubfolder = false);
 
 }  // namespace core

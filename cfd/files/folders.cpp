@@ -15,17 +15,8 @@ namespace cfd::files {
 
 namespace stdfs = std::filesystem;
 
-namespace {
-
-std::string withSeparator(std::string folder) {
-    if (folder.empty() || folder.back() != '/') folder += '/';
-    return folder;
-}
-
-}  // namespace
-
 std::string componentFolder() {
-    return withSeparator(fs::componentFolder(core::componentName().c_str(), core::componentAddress()).string());
+    return fs::folderPrefix(fs::componentFolder(core::componentName().c_str(), core::componentAddress()).string());
 }
 
 std::string cfdSubfolder() { return core::cfdDocumentsFolder(nullptr, true); }

@@ -17,7 +17,8 @@ std::string componentFolder();
 // The subfolder "CFD" of the component's folder, whatever the settings say.
 std::string cfdSubfolder();
 
-// The setting "CFDDocumentsPath" used as a prefix when not empty, else the CFD subfolder.
+// The setting "CFDDocumentsPath" as a folder prefix (ending with "/") when not empty, else the
+// CFD subfolder.
 std::string cfdDocumentsFolder(db::Connection* conn);
 
 // Creates the folder (one level) when it does not exist; raises "Path not found" when it cannot.

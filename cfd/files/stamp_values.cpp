@@ -2,6 +2,7 @@
 
 #include "core/text_helpers.h"
 #include "core/thread_state.h"
+#include "core/to_number.h"
 #include "platform/ui/message_box.h"
 
 namespace cfd::files {
@@ -12,6 +13,12 @@ constexpr int LineWidth = 90;
 
 std::string attribute(const std::string& xml, const char* name) { return core::getTagValue(xml, name, "\"", "", ""); }
 
+// The CFDI component marks the documents it stamped with their PAC; their stamp values are its
+// own (the seal and the Base64 certificate of a CFDI, not what a CFD's XML holds).
+bool stampedByCfdiComponent(const db::Recordset& row) {
+    return row.hasField("PAC") && core::toNumber(row.value("PAC")) >= 1;
+}
+
 }  // namespace
 
 void refreshStampValues(db::Connection* conn, const std::string& table, const std::string& key, std::int32_t documentId,
@@ -19,7 +26,7 @@ void refreshStampValues(db::Connection* conn, const std::string& table, const st
     auto row = core::requireConnection(conn).openRecordset(
         "SELECT * FROM [" + table + "CFD] WHERE [" + key + "]= " + std::to_string(documentId), db::CursorKind::ForwardOnly,
         db::LockKind::Optimistic);
-    if (row->eof()) {
+    if (row->eof() || stampedByCfdiComponent(*row)) {
         row->close();
         return;
     }

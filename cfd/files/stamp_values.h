@@ -9,8 +9,10 @@
 
 namespace cfd::files {
 
-// Reads the document's row of "<table>CFD". No row: nothing. A row without XML: the box
-// `noXmlText` titled "Generación de HTML", the values left as they were. Failures are raised.
+// Reads the document's row of "<table>CFD". No row: nothing. A row the CFDI component stamped
+// (its PAC set): nothing either, since that component alone writes the stamp values of its
+// documents. A row without XML: the box `noXmlText` titled "Generación de HTML", the values
+// left as they were. Failures are raised.
 void refreshStampValues(db::Connection* conn, const std::string& table, const std::string& key, std::int32_t documentId,
                         const char* noXmlText);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/to_number.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/text.h"
 
 namespace cfdi::loader {
 
@@ -36,6 +38,15 @@ std::int32_t wholeNumber(const db::Recordset& row, std::string_view column) { re
 std::int32_t longValue(const db::Recordset& row, std::string_view column) { return row.value(column).toLong(); }
 
 runtime::Date date(const db::Recordset& row, std::string_view column) { return row.value(column).toDate(); }
+
+std::string dateText(const db::Recordset& row, std::string_view column) {
+    const automation::Variant value = row.value(column);
+    if (value.isEmptyOrNull()) return {};
+    if (value.type() == automation::VarType::Date) return runtime::format(value.toDate(), "yyyy-mm-dd");
+    const std::string text = value.toText();
+    if (const auto read = runtime::parseDate(text)) return runtime::format(*read, "yyyy-mm-dd");
+    return text;
+}
 
 bool truthValue(const db::Recordset& row, std::string_view column) { return row.value(column).toBool(); }
 

@@ -33,6 +33,10 @@ std::int32_t wholeNumber(const db::Recordset& row, std::string_view column);
 std::int32_t longValue(const db::Recordset& row, std::string_view column);
 // The value as a date; Null or a text that is not a date raises.
 runtime::Date date(const db::Recordset& row, std::string_view column);
+// A date as the CFDI writes it ("yyyy-mm-dd"), whatever the column's type: a date value, or a
+// text that reads as a date, in that form; any other text as it stands (the checks before
+// stamping name it); Null gives "".
+std::string dateText(const db::Recordset& row, std::string_view column);
 // The value as a truth value; Null raises.
 bool truthValue(const db::Recordset& row, std::string_view column);
 

@@ -142,7 +142,7 @@ void readLine(const LoadState& state, const db::Recordset& row, Document& d, Neg
     l.ConceptoImporte = number(row, "ConceptoImporte");
     if (l.ConceptoImporte == 0) l.ConceptoImporte = l.ConceptoValorUnitario * l.ConceptoCantidad;
     l.ConceptoNumeroDePedimento = text(row, "ConceptoNumeroDePedimento");
-    l.ConceptoFechaDePedimento = text(row, "ConceptoFechaDePedimento");
+    l.ConceptoFechaDePedimento = dateText(row, "ConceptoFechaDePedimento");
     l.ConceptoNombreDeAduana = text(row, "ConceptoNombreDeAduana");
     l.ConceptoExPrecioLista = number(row, "ConceptoExPrecioLista");
     if (l.ConceptoExPrecioLista == 0) l.ConceptoExPrecioLista = listAmount / l.ConceptoCantidad;

@@ -50,8 +50,10 @@ NegativePools readItems(const LoadState& state, Document& document);
 void addTransferredIva(Document& document, const model::DocumentItem& line);
 // Discount merge or negative-line spreading, then the document's CFDI amounts and totals.
 void settleDiscounts(const LoadState& state, Document& document, const NegativePools& pools);
-// Lines shown before the document's discounts, amounts in cents, totals from the lines and
-// taxes. `linesCarryTheirDiscounts`: each line's discount amount is its part of the document's
+// The host's figures as the CFDI carries them: lines shown before the document's discounts,
+// amounts in cents, the host's subtotal and total, the discount and taxes taking what rounding
+// leaves; a document whose own figures do not add up is refused (Document::amountsRefusal).
+// `linesCarryTheirDiscounts`: each line's discount amount is its part of the document's
 // discounts (merged lines or a spread rebate); otherwise the discounts are shared by amount.
 void settleCfdiAmounts(Document& document, bool linesCarryTheirDiscounts);
 

@@ -11,13 +11,13 @@ namespace cfdi::loader {
 
 namespace {
 
-// The CFDI issue moment: "YYYY-MM-DDThh:nn:ss", the clock read for the date and again for the time.
+// The CFDI issue moment: "YYYY-MM-DDThh:nn:ss". The clock is read once, so that date and time
+// are of the same moment even when midnight passes between two readings.
 std::string issueMoment() {
-    const auto day = runtime::toCivil(runtime::now());
-    const auto time = runtime::toCivil(runtime::now());
+    const auto moment = runtime::toCivil(runtime::now());
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d", day.year, day.month, day.day, time.hour,
-                  time.minute, time.second);
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d", moment.year, moment.month, moment.day,
+                  moment.hour, moment.minute, moment.second);
     return buffer;
 }
 

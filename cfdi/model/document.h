@@ -45,8 +45,16 @@ public:
     automation::Variant value(std::string_view fieldName) const;
 
     // The checks before stamping: "" when the document may be stamped, else the message of the
-    // first rule that fails. May ask one question and set ReceptorDomicilioFiscalColonia.
+    // first rule that fails. May ask one question and set ReceptorDomicilioFiscalColonia. Beyond
+    // the rules of each kind, every document is refused when a text bound for the CFDI holds a
+    // character XML cannot carry, or when its amounts were refused (amountsRefusal).
     std::string validData();
+
+    // Why the host's own figures cannot be written as a CFDI that adds up, as the loader found
+    // them ("" when they can); the checks before stamping refuse the document with it, so that
+    // nothing is built or sent with figures other than the host's.
+    const std::string& amountsRefusal() const { return amountsRefusal_; }
+    void refuseAmounts(std::string why) { amountsRefusal_ = std::move(why); }
 
     // The XML a PAC receives, filled from the template of the account's PAC; for PACs other
     // than 1 sealed, or "" when sealing failed (already reported). Sets Cliente.
@@ -80,6 +88,7 @@ private:
     std::shared_ptr<DocumentDiscounts> discounts_;
     std::shared_ptr<BankAccounts> accounts_;
     std::string sealedTotal_;  // the root's total of the last seal
+    std::string amountsRefusal_;
 };
 
 // The retail customer whose addenda a CFDI for this receiver may carry ("SORIANA",

@@ -6,6 +6,7 @@
 #include "core/data_access.h"
 #include "core/db_password.h"
 #include "core/to_number.h"
+#include "platform/automation/error.h"
 #include "platform/fs/windows_path.h"
 
 namespace cfdi::model {
@@ -13,6 +14,7 @@ namespace cfdi::model {
 namespace {
 
 constexpr const char* StylesheetName = "cadenaoriginal_3_2.xslt";
+constexpr int KeyOfAnotherCertificate = automation::errors::ObjectError + 0x2309;
 
 thread_local SealMaterials* runMaterials = nullptr;
 
@@ -24,6 +26,8 @@ const xml::Stylesheet& SealMaterials::stylesheet() {
     if (!stylesheet_) stylesheet_ = xml::Stylesheet::fromFile(componentFolder() / StylesheetName);
     return *stylesheet_;
 }
+
+std::string SealMaterials::stylesheetFolder() const { return componentFolder().string(); }
 
 // Where the issuer's certificate and key lie and the key's password, by data layout: the
 // settings in the older one, the issuer's business-entity row in the newer one.
@@ -65,11 +69,18 @@ const std::string& SealMaterials::certificateBase64() {
 
 const crypto::PrivateKey& SealMaterials::key() {
     if (!key_) {
-        readCredentials();
+        const crypto::Certificate& owner = certificate();
         key_ = crypto::PrivateKey::fromFile(fs::localPath(keyFile_), password_);
         // Once the key is open its password has no further use.
         crypto::wipe(password_);
+        keyMatchesCertificate_ = owner.matches(*key_);
     }
+    if (!keyMatchesCertificate_)
+        automation::raise(KeyOfAnotherCertificate, "La llave privada '" + keyFile_ +
+                                                       "' no corresponde al certificado de sello digital " +
+                                                       certificate_->number() + " ('" + certificateFile_ +
+                                                       "'): sus sellos no se podrían verificar; revise los archivos "
+                                                       "del certificado y de la llave");
     return *key_;
 }
 

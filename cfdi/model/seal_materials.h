@@ -23,10 +23,13 @@ public:
     SealMaterials& operator=(const SealMaterials&) = delete;
     ~SealMaterials();
 
-    // The stylesheet "cadenaoriginal_3_2.xslt" of the component's folder, compiled.
+    // The stylesheet "cadenaoriginal_3_2.xslt" of the component's folder, compiled; and that
+    // folder, where the files it includes are looked for from.
     const xml::Stylesheet& stylesheet();
+    std::string stylesheetFolder() const;
     // The issuer's seal certificate and key, from the settings of the data layout. Each raises
-    // what reading its file raises (never naming the password).
+    // what reading its file raises (never naming the password); the key also raises, every time
+    // it is asked for, when it is not the certificate's (its seals would verify against nothing).
     const crypto::Certificate& certificate();
     const std::string& certificateBase64();
     const crypto::PrivateKey& key();
@@ -43,6 +46,7 @@ private:
     std::optional<crypto::Certificate> certificate_;
     std::string certificateBase64_;
     std::optional<crypto::PrivateKey> key_;
+    bool keyMatchesCertificate_ = false;
     std::optional<bool> keepIntermediate_;
 };
 

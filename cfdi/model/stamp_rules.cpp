@@ -22,8 +22,10 @@ std::string sealedXml(Document& document) {
         const std::string why = lastSealFailure().empty() ? std::string() : ": " + lastSealFailure();
         throw SealFailure("No se pudo sellar el CFDI" + why + "; no se envió al PAC");
     }
-    if (accountPac() != 1 && document.RespuestaCFDSello.empty())
-        throw SealFailure("El sello del CFDI quedó vacío; no se envió al PAC");
+    // A locally sealed CFDI goes out only carrying its seal in the XML itself.
+    const std::string& seal = document.RespuestaCFDSello;
+    if (accountPac() != 1 && (seal.empty() || xml.find("\"" + seal + "\"") == std::string::npos))
+        throw SealFailure("El CFDI no lleva su sello; no se envió al PAC");
     return xml;
 }
 

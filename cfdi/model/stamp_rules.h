@@ -27,8 +27,8 @@ public:
 std::string& lastSealFailure();
 
 // The document's CFDI as a PAC is to receive it (GetXML). Raises SealFailure when the text is
-// empty (the sealing failed and has shown why) or when a locally sealed CFDI carries an empty
-// seal.
+// empty (the sealing failed and has shown why) or when a locally sealed CFDI does not carry a
+// seal in its XML.
 std::string sealedXml(Document& document);
 
 }  // namespace cfdi::model

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <optional>
+#include <string_view>
 
 #include "cfdi/model/document.h"
 #include "cfdi/model/host_services.h"
@@ -166,6 +169,57 @@ std::string branchRules(const Document& d) {
     return {};
 }
 
+// The first character of the text that XML 1.0 cannot carry: the control characters but tab,
+// line feed and carriage return, and U+FFFE and U+FFFF; nullopt when there is none. Such a
+// character would cut the text where it stands or make the XML unreadable.
+std::optional<unsigned> characterXmlCannotCarry(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return c;
+        // U+FFFE and U+FFFF, as UTF-8 writes them.
+        if (text.compare(i, 3, "\xEF\xBF\xBE") == 0) return 0xFFFEu;
+        if (text.compare(i, 3, "\xEF\xBF\xBF") == 0) return 0xFFFFu;
+    }
+    return std::nullopt;
+}
+
+std::string hexCode(unsigned code) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%s%02X", code > 0xFF ? "U+" : "0x", code);
+    return buffer;
+}
+
+// Every text a template may put into the CFDI, of the record `where` names.
+template <class R>
+std::string textRule(const R& record, const std::string& where) {
+    for (const auto& field : R::fieldTable()) {
+        if (!field.answered || field.kind != FieldKind::Text) continue;
+        const std::string& text = record.*std::get<std::string R::*>(field.member);
+        if (const auto code = characterXmlCannotCarry(text))
+            return "El campo " + std::string(field.name) + " " + where + " tiene un carácter que el CFDI no admite (" +
+                   hexCode(*code) + "); corrija el texto antes de timbrar";
+    }
+    return {};
+}
+
+template <class C>
+std::string textRules(C& collection, const char* what) {
+    std::size_t position = 0;
+    for (const auto& record : collection.records()) {
+        const std::string message = textRule(*record, what + std::to_string(++position));
+        if (!message.empty()) return message;
+    }
+    return {};
+}
+
+std::string textRules(Document& d) {
+    std::string message;
+    if (!(message = textRule(d, "del documento")).empty()) return message;
+    if (!(message = textRules(*d.documentItems(), "de la partida ")).empty()) return message;
+    if (!(message = textRules(*d.documentDiscounts(), "del descuento ")).empty()) return message;
+    return textRules(*d.bankAccounts(), "de la cuenta bancaria ");
+}
+
 std::string check(Document& d) {
     std::string message;
     if (!(message = issuerRules(d)).empty()) return message;
@@ -193,7 +247,10 @@ std::string Document::validData() {
     // A check that cannot finish must not let the document through as valid: its description
     // becomes the result, which the stamping clients treat as the document's failure.
     try {
-        return check(*this);
+        std::string message = check(*this);
+        if (message.empty()) message = textRules(*this);
+        if (message.empty()) message = amountsRefusal_;
+        return message;
     } catch (const automation::AutomationError& e) {
         return e.description().empty() ? std::string("Error al validar el documento") : e.description();
     } catch (const std::exception& e) {

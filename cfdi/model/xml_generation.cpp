@@ -2,6 +2,7 @@
 
 #include "cfdi/model/document.h"
 #include "cfdi/model/host_services.h"
+#include "cfdi/model/local_taxes.h"
 #include "cfdi/model/xml_template.h"
 #include "core/to_number.h"
 #include "platform/automation/error.h"
@@ -34,6 +35,10 @@ std::string fillTemplateFile(const std::filesystem::path& file, Document& docume
         automation::raise(TemplateUnreadable,
                           "No se pudo leer la plantilla XML '" + file.string() + "': " + dom.parseError().describe());
     fillXmlTemplate(dom.childNodes(), document);
+    // A CFDI's local taxes travel in their complement, which the template's fields cannot shape.
+    if (const xml::Node root = dom.documentElement();
+        !root.isNull() && root.localName() == "Comprobante" && root.namespaceUri() == CfdiNamespace)
+        addLocalTaxesComplement(root, document);
     return foldAccents(dom.xml());
 }
 

@@ -3,10 +3,20 @@
 // see them (two blanks before "(Error 2)" and "(Error 4)" are the established wording); the
 // cause goes to the diagnostic log.
 
-namespace cfdi::pac::texts {
+#include <string>
+
+namespace cfdi::pac {
+
+namespace texts {
 
 inline constexpr const char* BuildFailed = "Error de generación del XML (Error 1)";
 inline constexpr const char* SendFailed = "Problema al enviar al servidor de CFD  (Error 2)";
 inline constexpr const char* AnswerFailed = "Problema en la interpretación de la respuesta del servidor de CFD  (Error 4)";
 
-}  // namespace cfdi::pac::texts
+}  // namespace texts
+
+// The text of an answer that could not be read: the stage error, and on the next line the
+// PAC's own words when the answer is a SOAP fault.
+std::string answerFailureText(const std::string& answer);
+
+}  // namespace cfdi::pac

@@ -5,10 +5,11 @@
 // (cfdi/run/pac_clients.h) and the rules every client follows are written once around it: the
 // stamp in stamping.h, the account a cancellation or a file request goes out with in the run.
 //
-// Outcomes: Done (stamped, found stamped, cancelled), NotDone (not found, refused by a check, a
-// rule or the PAC), a negative number for an unexpected failure at the numbered stage of the
-// operation ("(Error 1)" to "(Error 4)"). None raises: each one shows its own failures and
-// writes the status fields of the document.
+// Outcomes: Done (stamped and stored, found stamped, cancelled), NotDone (not found, refused by
+// a check, a rule or the PAC), a negative number for an unexpected failure at the numbered stage
+// of the operation ("(Error 1)" to "(Error 4)"), or NotStored (stamping.h) for a stamp the PAC
+// gave that waits to be stored. None raises: each one shows its own failures and writes the
+// status fields of the document.
 
 #include <cstdint>
 #include <filesystem>

@@ -21,17 +21,20 @@ namespace cfdi::pac {
 // and gives true; the document is left as it was. False for any other document.
 bool refuseStampedDocument(const model::Document& document);
 
-// Keeps the stamp of a PAC's success answer. Marks the document stamped by `pac`, lets `take`
-// read the stamp fields from the answer (and number the document), then stores the document
-// at once through the "StoreStamp" operation, which raises when it cannot store it. A failure
-// of `take` or of the store does not undo the stamp: the answer goes to a recovery file, the
-// user is told (whatever ShowMsg says), RespuestaError holds the reason and the result is
-// false; the caller then writes no files. True when the stamp is stored whole.
-bool keepStamp(model::Document& document, std::int32_t pac, std::string_view answer, const std::function<void()>& take);
-
-// The recovery file of a document's stamp: in the documents folder, named after the document
-// id (and the UUID when known).
-std::string recoveryFileName(const model::Document& document);
+// A stamp from a PAC's success answer, kept in two steps so that what makes it survive a
+// failure can come between them. takeStamp marks the document stamped by `pac` and lets `read`
+// take the stamp fields from the answer, touching no database; storeStamp lets `number` give
+// the document its number and stores it at once through the "StoreStamp" operation, which
+// raises when it cannot. When a step fails the stamp is not undone: the user is told (whatever
+// ShowMsg says) the UUID, the reason and `whatNext` (where the answer is kept and what becomes
+// of it), RespuestaError holds that text and the result is false; the caller then writes no
+// files.
+bool takeStamp(model::Document& document, std::int32_t pac, const std::function<void()>& read,
+               const std::string& whatNext);
+bool storeStamp(model::Document& document, const std::function<void()>& number, const std::string& whatNext);
+// Both, one after the other. True when the stamp is stored whole.
+bool keepStamp(model::Document& document, std::int32_t pac, const std::function<void()>& read,
+               const std::function<void()>& number, const std::string& whatNext);
 
 // What to say and record when a step after the stored stamp fails (files, QR, printed forms):
 // the document stays stamped; the reason is shown under `title` and kept in RespuestaError.

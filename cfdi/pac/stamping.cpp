@@ -1,11 +1,14 @@
 #include "cfdi/pac/stamping.h"
 
 #include <exception>
+#include <optional>
 
 #include "cfdi/model/host_services.h"
 #include "cfdi/model/stamp_rules.h"
 #include "cfdi/pac/failure_texts.h"
+#include "cfdi/pac/fault_point.h"
 #include "cfdi/pac/progress.h"
+#include "cfdi/pac/stamp_journal.h"
 #include "cfdi/pac/stamp_rules.h"
 #include "cfdi/printed_forms.h"
 #include "cfdi/thread_state.h"
@@ -19,11 +22,12 @@ namespace {
 
 constexpr const char* StampTitle = "Error al momento de timbrar";
 
-enum class Stage { Validation, Build, Send, Answer };
+enum class Stage { Validation, Build, Record, Send, Answer };
 
 std::int16_t outcomeOf(Stage stage) {
     switch (stage) {
-    case Stage::Build: return BuildFailed;
+    case Stage::Build:
+    case Stage::Record: return BuildFailed;
     case Stage::Send: return SendFailed;
     case Stage::Answer: return AnswerFailed;
     case Stage::Validation: break;
@@ -31,18 +35,47 @@ std::int16_t outcomeOf(Stage stage) {
     return NotDone;
 }
 
-// What the user and the stored status are told: a check that failed, or a seal that failed, as
-// it stands; any other failure by its stage.
-std::string failureText(Stage stage, const std::exception& failure) {
+// What the user and the stored status are told: a check or a seal that failed as it stands, a
+// record that could not be written with where; any other failure by its stage, with a SOAP
+// fault's own text.
+std::string failureText(Stage stage, const std::exception& failure, const model::Document& document,
+                        const std::string& answer) {
     switch (stage) {
     case Stage::Build:
         return dynamic_cast<const model::SealFailure*>(&failure) ? automation::describeFailure(failure)
                                                                  : texts::BuildFailed;
+    case Stage::Record:
+        return "No se pudo registrar la solicitud de timbrado en '" + stampRecordFile(document).string() +
+               "': " + automation::describeFailure(failure) + "; no se envió al PAC";
     case Stage::Send: return texts::SendFailed;
-    case Stage::Answer: return texts::AnswerFailed;
+    case Stage::Answer: return answerFailureText(answer);
     case Stage::Validation: break;
     }
     return automation::describeFailure(failure);
+}
+
+// Where a stamp that could not be stored waits, and what becomes of it.
+std::string whereTheStampWaits(const StampRecord& record) {
+    if (record.answer.empty())
+        return "La solicitud quedó en el registro '" + record.file.string() +
+               "'; el próximo timbrado del documento enviará de nuevo el mismo CFDI y el PAC dará el mismo timbre.";
+    return "La respuesta del PAC quedó en el registro '" + record.file.string() +
+           "'; el próximo timbrado del documento guardará ese timbre sin pedirlo de nuevo.";
+}
+
+// A request whose answer never came, made more than 72 hours after the CFDI's fecha: the PAC
+// no longer takes that text, so its answer could not tell whether it stamped it then.
+std::int16_t tellPastAcceptancePeriod(model::Document& document, const StampRecord& record) {
+    document.CFDStatusID = -1;
+    document.RespuestaError =
+        "El documento " + std::to_string(document.DocumentID) + " se envió a timbrar el " + record.requestedOn +
+        " (CFDI con fecha " + record.fecha + ") y no llegó la respuesta del PAC; pasaron más de 72 horas y el PAC "
+        "ya no recibe ese CFDI, por lo que no se envía de nuevo ni se sella otro.\r\n"
+        "Consulte con el PAC si timbró el CFDI con esa fecha. Si lo timbró, ese es el CFDI del documento: "
+        "obtenga su XML del PAC y no lo timbre de nuevo. Si no lo timbró, borre el registro '" +
+        record.file.string() + "' y vuelva a timbrar el documento.";
+    ui::messageBox(document.RespuestaError, ui::Buttons::OK, ui::Icon::Critical, "Timbre pendiente");
+    return NotDone;
 }
 
 }  // namespace
@@ -53,6 +86,8 @@ StampingPacClient::StampingPacClient(std::int32_t pac, const char* logName, Stam
 std::string StampingPacClient::refusalTitle(const model::Document& document, const std::string&) const {
     return std::string(StampTitle) + " (DocumentCFDID " + std::to_string(document.DocumentCFDID) + ")";
 }
+
+void StampingPacClient::numberStamped(model::Document& document) { document.Folio = document.getNextFolio(); }
 
 void StampingPacClient::writePrintedForms(const model::Document& document) const {
     const std::string base = model::documentsFolder() + model::buildCfdFileName(document.DocumentID, "");
@@ -71,37 +106,76 @@ std::int16_t StampingPacClient::refused(model::Document& document, const std::st
     return NotDone;
 }
 
+std::int16_t StampingPacClient::keep(model::Document& document, StampRecord& record, const std::string& answer) {
+    // The stamp is read before anything touches the database, and the answer is on disk before
+    // the store is tried.
+    if (!pac::takeStamp(document, pac_, [&] { takeStamp(document, record.cfdi, answer); }, whereTheStampWaits(record)))
+        return NotStored;
+    if (record.answer.empty()) {
+        try {
+            recordStampAnswer(record, answer);
+        } catch (const std::exception& failure) {
+            // Stored all the same; until then the request waits in the record.
+            core::logSkippedFailure(logName_, failure);
+        }
+    }
+    faultPoint(StampAnswered);
+    if (!pac::storeStamp(document, [&] { numberStamped(document); }, whereTheStampWaits(record))) return NotStored;
+    removeStampRecord(record);
+    writeStampedFiles(document, answer);
+    progressStep(progress_.done, "Timbrando - Documento timbrado con éxito");
+    return Done;
+}
+
 std::int16_t StampingPacClient::stamp(model::Document& document) {
     if (refuseStampedDocument(document)) return NotDone;
     Stage stage = Stage::Validation;
+    std::string answer;
     try {
-        const std::string invalid = document.validData();
-        if (!invalid.empty()) {
-            ui::inform(invalid, StampTitle);
-            document.CFDStatusID = -1;
-            document.RespuestaError = "Error de validación - " + invalid;
-            return NotDone;
+        std::optional<StampRecord> record = readStampRecord(document);
+        if (record && !record->answer.empty()) {
+            // Stamped before, not stored: no request at all.
+            progressMaximum(progress_.maximum);
+            progressStep(progress_.sent, "Timbrando - Guardando el timbre recibido antes...");
+            restoreSealedFields(*record, document);
+            document.RespuestaMySuiteXML = record->answer;
+            return keep(document, *record, record->answer);
         }
-        progressMaximum(progress_.maximum);
+        if (record && pastAcceptancePeriod(*record)) return tellPastAcceptancePeriod(document, *record);
 
-        stage = Stage::Build;
-        progressStep(-1, "Timbrando - Formando XML...");
-        const std::string cfdi = stampRequestText(document);
+        if (record) {
+            restoreSealedFields(*record, document);
+            progressMaximum(progress_.maximum);
+            progressStep(-1, "Timbrando - Enviando de nuevo la solicitud anterior...");
+        } else {
+            const std::string invalid = document.validData();
+            if (!invalid.empty()) {
+                ui::inform(invalid, StampTitle);
+                document.CFDStatusID = -1;
+                document.RespuestaError = "Error de validación - " + invalid;
+                return NotDone;
+            }
+            progressMaximum(progress_.maximum);
+            stage = Stage::Build;
+            progressStep(-1, "Timbrando - Formando XML...");
+            const std::string cfdi = stampRequestText(document);
+            stage = Stage::Record;
+            record = recordStampRequest(document, pac_, cfdi);
+        }
 
         stage = Stage::Send;
         progressStep(progress_.built, "Timbrando - Enviando solicitud...");
-        document.RespuestaMySuiteXML = requestStamp(cfdi);
+        answer = requestStamp(record->cfdi);
+        document.RespuestaMySuiteXML = answer;
 
         stage = Stage::Answer;
         progressStep(progress_.sent, "Timbrando - Procesando respuesta...");
-        const std::string answer = document.RespuestaMySuiteXML;
-        if (const auto message = refusal(answer)) return refused(document, *message);
-
+        if (const auto message = refusal(answer)) {
+            removeStampRecord(*record);
+            return refused(document, *message);
+        }
         // From here on the PAC holds a stamp for this sale: it is kept whatever fails.
-        if (!keepStamp(document, pac_, answer, [&] { takeStamp(document, cfdi, answer); })) return Done;
-        writeStampedFiles(document, answer);
-        progressStep(progress_.done, "Timbrando - Documento timbrado con éxito");
-        return Done;
+        return keep(document, *record, answer);
     } catch (const std::exception& failure) {
         if (model::isStamped(document)) {
             reportAfterStamp(document, failure, StampTitle);
@@ -109,7 +183,7 @@ std::int16_t StampingPacClient::stamp(model::Document& document) {
         }
         if (stage != Stage::Validation) core::logSkippedFailure(logName_, failure);
         document.CFDStatusID = -1;
-        document.RespuestaError = failureText(stage, failure);
+        document.RespuestaError = failureText(stage, failure, document, answer);
         if (hostContext().showMsg) ui::inform(document.RespuestaError, StampTitle);
         return outcomeOf(stage);
     }

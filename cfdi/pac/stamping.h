@@ -1,14 +1,21 @@
 #pragma once
 // A stamp as every PAC client makes it: the rules written once here, the exchange with the PAC
-// in steps each client supplies.
-//   - A stamped document is never sent again; one that fails its checks (ValidData) is marked
-//     failed with the reason shown.
-//   - Its CFDI is built as the PAC receives it ("(Error 1)" when that fails; a seal that failed
-//     is told as it stands), sent ("(Error 2)" when no answer came) and the answer read
-//     ("(Error 4)" when it cannot be).
-//   - A refusal marks the document failed, is reported by mail and shown (as ShowMsg says).
-//   - A stamp is kept and stored first (keepStamp), and only then are the files written; a
-//     failure after that leaves the document stamped (reportAfterStamp).
+// in steps each client supplies. One sale gets one stamp:
+//   - A stamped document is never sent again.
+//   - A document with a record of an earlier request (stamp_journal.h) is never sealed again:
+//     an answer the record holds is stored with no request; else the recorded text goes again to
+//     the recorded PAC, unless that text is past the 72 hours in which a PAC takes it, and then
+//     the user is told what to do.
+//   - Else the document's checks (ValidData) come first; then its CFDI is built as the PAC
+//     receives it ("(Error 1)" when that fails; a seal that failed is told as it stands) and
+//     recorded, and nothing is sent unless the record is on disk.
+//   - The request ("(Error 2)" when no answer came), then the answer: written to the record,
+//     then read ("(Error 4)" when it cannot be; a SOAP fault's own text is told with it).
+//   - A refusal is the PAC's word that it holds no stamp for that text: the record goes, the
+//     document is marked failed, reported by mail and the refusal shown (as ShowMsg says).
+//   - A stamp is read from the answer and stored first (keepStamp); the record goes once it is
+//     stored, and only then are the files written. A failure after that leaves the document
+//     stamped (reportAfterStamp); a stamp that could not be stored waits in the record.
 // The process row of the progress window follows the steps.
 
 #include <cstdint>
@@ -20,10 +27,14 @@
 
 namespace cfdi::pac {
 
+struct StampRecord;
+
 // Stage failures of a stamp.
 inline constexpr std::int16_t BuildFailed = -1;
 inline constexpr std::int16_t SendFailed = -2;
 inline constexpr std::int16_t AnswerFailed = -4;
+// The PAC stamped the document, but the stamp waits in its record to be stored.
+inline constexpr std::int16_t NotStored = -5;
 
 // Where the process bar stands: its maximum, once the CFDI is built, once it is sent, while the
 // files are written (or a refusal is reported), and at the end.
@@ -47,8 +58,11 @@ protected:
     // The refusal the answer carries, or nothing when it carries a stamp. Raises when the answer
     // cannot be read.
     virtual std::optional<std::string> refusal(const std::string& answer) = 0;
-    // Reads what identifies the stamp into the document, before it is stored. Raises.
+    // Reads what identifies the stamp into the document, touching no database. Raises.
     virtual void takeStamp(model::Document& document, const std::string& cfdi, const std::string& answer) = 0;
+    // Gives the stamped document its number, before it is stored: by default the next of its
+    // kind and series (GetNextFolio). Raises.
+    virtual void numberStamped(model::Document& document);
     // Once the stamp is stored: the rest of the answer and the document's files. Raises.
     virtual void writeStampedFiles(model::Document& document, const std::string& answer) = 0;
     // The title of the box that shows a refusal.
@@ -61,6 +75,8 @@ protected:
 
 private:
     std::int16_t refused(model::Document& document, const std::string& message);
+    // The stamp of an answer, stored first, then the files; the record goes once it is stored.
+    std::int16_t keep(model::Document& document, StampRecord& record, const std::string& answer);
 
     std::int32_t pac_;
     const char* logName_;

@@ -19,6 +19,7 @@
 #include "platform/automation/error.h"
 #include "platform/automation/registry.h"
 #include "platform/ui/message_box.h"
+#include "platform/xml/escape.h"
 
 namespace cfdi::run {
 
@@ -112,11 +113,12 @@ bool sendByMail(model::Document& d, bool forceSend) {
 
 void reportErrorByMail(const model::Document& d) {
     const ServiceAccount& account = serviceAccount();
-    const std::string body = "<b>Cliente:</b> " + account.client + "<br>" + "<b>Documento:</b> " +
-                             d.TipoDeComprobante + " ID " + std::to_string(d.DocumentID) + "<br>" +
+    // The texts are the document's and the PAC's: in the HTML body they stand as text, never as markup.
+    const std::string body = "<b>Cliente:</b> " + xml::escapeText(account.client) + "<br>" + "<b>Documento:</b> " +
+                             xml::escapeText(d.TipoDeComprobante) + " ID " + std::to_string(d.DocumentID) + "<br>" +
                              "<b>CFDI:</b> " + (account.cfdi ? "Si" : "No") + "<br>" + "<b>Servidor:</b> Vorn<br>" +
                              "<b>Pruebas:</b> " + (account.testMode ? "Si" : "No") + "<br>" +
-                             "<b>Error:</b><br>" + d.RespuestaError;
+                             "<b>Error:</b><br>" + xml::escapeText(d.RespuestaError);
     const std::string recipients = account.cfdMailProcessError.empty()
                                        ? service_config::value(ErrorReportRecipientsKey)
                                        : account.cfdMailProcessError;

@@ -7,7 +7,10 @@
 #include "cfdi/document_files.h"
 #include "cfdi/pac/mysuite/client.h"
 #include "cfdi/pac/sf/client.h"
+#include "cfdi/pac/stamp_journal.h"
 #include "cfdi/thread_state.h"
+#include "platform/automation/error.h"
+#include "platform/ui/message_box.h"
 
 namespace cfdi::run {
 
@@ -29,12 +32,23 @@ std::int32_t documentOrAccountPac(const model::Document& document) {
     return document.PAC >= 1 ? document.PAC : serviceAccount().pac;
 }
 
-// The account of the PAC that stamped the document, for a request that goes back to it; the
-// run's own when it is that PAC's already.
-bool stampingPacAccountLoaded(std::int32_t pac) {
-    if (serviceAccount().pac == pac) return true;
+const char* pacName(std::int32_t pac) {
+    switch (pac) {
+    case 1: return "MySuite";
+    case 2: return "Solución Factible";
+    default: return "MySuite (solo timbrado)";
+    }
+}
+
+// The account of the PAC a request about a document goes back to (the one that stamped it, or
+// that an earlier request went to); the run's own when it is that PAC's already. Nothing goes
+// out under another account: when it cannot be loaded, the reason, for the caller to tell.
+std::optional<std::string> accountMissing(const model::Document& document, std::int32_t pac, const char* request) {
+    if (serviceAccount().pac == pac) return std::nullopt;
     std::int16_t loaded = static_cast<std::int16_t>(pac);
-    return loadPacAccount(loaded);
+    if (loadPacAccount(loaded)) return std::nullopt;
+    return "No se pudo obtener la cuenta de " + std::string(pacName(pac)) + ", el PAC del documento " +
+           std::to_string(document.DocumentID) + "; " + request;
 }
 
 }  // namespace
@@ -57,8 +71,19 @@ std::int16_t verifyDocument(model::Document& document) {
 }
 
 std::int16_t stampDocument(model::Document& document) {
-    pac::PacClient* client = pacClient(serviceAccount().pac);
-    return client ? client->stamp(document) : pac::NotDone;
+    // An earlier request of the document goes back to the PAC it went to.
+    const auto record = pac::readStampRecord(document);
+    const std::int32_t pac = record ? record->pac : serviceAccount().pac;
+    pac::PacClient* client = pacClient(pac);
+    if (!client) return pac::NotDone;
+    const RunAccountKept runAccount;
+    if (const auto missing = accountMissing(document, pac, "la solicitud pendiente no se envió de nuevo.")) {
+        document.CFDStatusID = -1;
+        document.RespuestaError = *missing;
+        ui::messageBox(*missing, ui::Buttons::OK, ui::Icon::Information, "Error al momento de timbrar");
+        return pac::NotDone;
+    }
+    return client->stamp(document);
 }
 
 std::optional<std::int16_t> cancelDocument(model::Document& document) {
@@ -68,9 +93,10 @@ std::optional<std::int16_t> cancelDocument(model::Document& document) {
     // A stamp-only document never goes out to be cancelled: its client says so.
     if (pac == 3) return client->cancel(document);
     const RunAccountKept runAccount;
-    if (!stampingPacAccountLoaded(pac) && pac == 2) {
-        document.CFDStatusCancelledID = -1;
-        document.RespuestaError = "No se pudo obtener la cuenta de Solución Factible para cancelar el documento";
+    if (const auto missing =
+            accountMissing(document, pac, "la cancelación no se envió y el documento queda como estaba.")) {
+        document.RespuestaError = *missing;
+        ui::messageBox(*missing, ui::Buttons::OK, ui::Icon::Information, "Error al momento de cancelar");
         return pac::NotDone;
     }
     return client->cancel(document);
@@ -82,7 +108,8 @@ void fetchDocumentFile(const std::string& extension, model::Document& document) 
     // Named as the run names its files, asked for with the account of the PAC that stamped it.
     const std::string file = getCFDDocumentsFolder() + buildCFDFileName(document.DocumentID, extension);
     const RunAccountKept runAccount;
-    stampingPacAccountLoaded(document.PAC);
+    if (const auto missing = accountMissing(document, document.PAC, "el archivo no se pidió."))
+        automation::raise(automation::errors::ObjectError, *missing);
     client->fetchFile(extension, file, document);
 }
 

@@ -2,9 +2,12 @@
 // The run's PAC clients, one of each PAC (cfdi/pac/pac_client.h), and which one serves a
 // document, with which account:
 // - a lookup goes to the document's own PAC when it has one, else to the account's;
-// - a stamp goes to the account's PAC, with the run's account;
-// - a cancellation and a file request go to the PAC that stamped the document, with that PAC's
-//   account, and the run's account is back in place afterwards.
+// - a stamp goes to the account's PAC, with the run's account; a document with a record of an
+//   earlier request (cfdi/pac/stamp_journal.h) goes back to the PAC that request went to;
+// - a cancellation and a file request go to the PAC that stamped the document.
+// A request that goes to another PAC than the run's goes with that PAC's account, and the run's
+// account is back in place afterwards. When that account cannot be loaded nothing goes out, the
+// user is told so and the document stays as it was (a file request raises the reason).
 
 #include <cstdint>
 #include <functional>

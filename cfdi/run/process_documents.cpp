@@ -5,9 +5,13 @@
 #include "cfdi/account_settings.h"
 #include "cfdi/after_run.h"
 #include "cfdi/model/seal_materials.h"
+#include "cfdi/pac/stamp_journal.h"
+#include "cfdi/pac/stamp_rules.h"
+#include "cfdi/pac/stamping.h"
 #include "cfdi/run/pac_clients.h"
 #include "cfdi/status_window.h"
 #include "cfdi/thread_state.h"
+#include "platform/automation/error.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/ui.h"
 
@@ -25,8 +29,12 @@ RunServices defaultServices() {
             [](model::Document& d) { afterProcessOpenAndMail(d); }};
 }
 
+constexpr const char* RunTitle = "Procesando CFDI";
+
+// Only stamps that reached the database count as stamped; cancellations count apart.
 struct Counts {
-    int toStamp = 0, toCancel = 0, doneNow = 0, doneBefore = 0, errors = 0;
+    int toStamp = 0, toCancel = 0, stamped = 0, cancelled = 0, doneBefore = 0, errors = 0;
+    int processed() const { return stamped + cancelled + doneBefore + errors; }
 };
 
 bool hasCancellationDate(const model::Document& d) { return !d.CancelledOn.isEmptyOrNull(); }
@@ -43,19 +51,60 @@ bool toBeCancelled(const model::Document& d) {
 
 std::int16_t outcomeOf(model::Document& d) {
     if (d.CFDStatusID != Stamped) {
-        const std::int16_t found = verifyDocument(d);
-        if (found < 0) return -1;
-        if (found == 0) return stampDocument(d);
-        return DoneNow;
+        // A record of an earlier request is resolved by its stamping, never by a lookup.
+        if (!pac::readStampRecord(d)) {
+            const std::int16_t found = verifyDocument(d);
+            if (found == pac::NotStored) return found;
+            if (found < 0) return -1;
+            if (found > 0) return DoneNow;
+        }
+        return stampDocument(d);
     }
     if (toBeCancelled(d)) return cancelDocument(d).value_or(0);
     return DoneBefore;
 }
 
+// The files and mail of a stamped document; what fails is that document's message, its stamp stays.
+void openAndMail(model::Document& d) {
+    try {
+        runServices().afterProcessOpenAndMail(d);
+    } catch (const std::exception& failure) {
+        pac::reportAfterStamp(d, failure, RunTitle);
+    }
+}
+
+// Stores what became of the document, counts it and sends its files out.
+void finish(model::Document& d, std::int16_t outcome, bool cancelling, Counts& counts) {
+    if (outcome == pac::NotStored) {
+        // The stamp waits in its record: nothing is written over the host's row meanwhile.
+        ++counts.errors;
+    } else if (outcome <= 0) {
+        ++counts.errors;
+        d.save();
+        d.setDocumentStatus();
+    } else if (outcome == DoneNow) {
+        ++(cancelling ? counts.cancelled : counts.stamped);
+        d.save();
+        if (!cancelling && filesGoOut(d)) openAndMail(d);
+        d.setDocumentStatus();
+    } else if (outcome == DoneBefore) {
+        ++counts.doneBefore;
+        if (filesGoOut(d)) openAndMail(d);
+    }
+}
+
+// A failure the document's own steps did not catch: its message, and the run goes on.
+void tellFailure(model::Document& d, const std::exception& failure) {
+    d.RespuestaError = automation::describeFailure(failure);
+    ui::messageBox("Documento " + std::to_string(d.DocumentID) + ": " + d.RespuestaError, ui::Buttons::OK,
+                   ui::Icon::Information, RunTitle);
+}
+
 std::string reportText(const Counts& c) {
-    if (c.doneNow + c.doneBefore + c.errors == 0) return "Ningun documento procesado";
+    if (c.processed() == 0) return "Ningun documento procesado";
     std::string text = "Reporte de proceso:\r\n\r\n";
-    if (c.doneNow > 0) text += "Documentos timbrados: " + std::to_string(c.doneNow) + "\r\n";
+    if (c.stamped > 0) text += "Documentos timbrados: " + std::to_string(c.stamped) + "\r\n";
+    if (c.cancelled > 0) text += "Documentos cancelados: " + std::to_string(c.cancelled) + "\r\n";
     if (c.doneBefore > 0) text += "Documentos timbrados anteriormente: " + std::to_string(c.doneBefore) + "\r\n";
     if (c.errors > 0) text += "Documentos con Error: " + std::to_string(c.errors) + "\r\n";
     return text;
@@ -93,7 +142,7 @@ bool processDocuments(model::Documents& documents) {
     for (const auto& d : all) {
         if (d->DocumentCFDID == 0) {
             ui::messageBox("Hubo un problema al asignar un ID al documento. El proceso no puede seguir.",
-                           ui::Buttons::OK, ui::Icon::Information, "Procesando CFDI");
+                           ui::Buttons::OK, ui::Icon::Information, RunTitle);
             unloadStatusWindow();
             return false;
         }
@@ -103,19 +152,12 @@ bool processDocuments(model::Documents& documents) {
         ui::doEvents();
 
         const bool cancelling = d->CFDStatusID == Stamped && toBeCancelled(*d);
-        const std::int16_t outcome = outcomeOf(*d);
-        if (outcome <= 0) {
-            d->save();
-            ++counts.errors;
-            d->setDocumentStatus();
-        } else if (outcome == DoneNow) {
-            d->save();
-            if (!cancelling && filesGoOut(*d)) runServices().afterProcessOpenAndMail(*d);
-            d->setDocumentStatus();
-            ++counts.doneNow;
-        } else if (outcome == DoneBefore) {
-            if (filesGoOut(*d)) runServices().afterProcessOpenAndMail(*d);
-            ++counts.doneBefore;
+        const int before = counts.processed();
+        try {
+            finish(*d, outcomeOf(*d), cancelling, counts);
+        } catch (const std::exception& failure) {
+            if (counts.processed() == before) ++counts.errors;
+            tellFailure(*d, failure);
         }
 
         if (threadState().runCancelled) {
@@ -129,7 +171,7 @@ bool processDocuments(model::Documents& documents) {
     const std::string report = reportText(counts);
     if (hostContext().showMsg) ui::messageBox(report, ui::Buttons::OK, ui::Icon::Information, "Reporte");
     unloadStatusWindow();
-    return counts.doneNow + counts.doneBefore + counts.errors > 0;
+    return counts.processed() > 0;
 }
 
 }  // namespace cfdi::run

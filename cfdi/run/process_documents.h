@@ -2,7 +2,9 @@
 // The batch run: every loaded document brought to its final state with its PAC (looked up,
 // stamped, cancelled, or found done before), its outcome stored and reported, its files opened
 // and mailed as the after-run options say, progress in the thread's progress window and a
-// count at the end. The run traps nothing: an error of any step ends it and reaches the caller.
+// count at the end: the stamps that reached the database, the cancellations, the documents done
+// before and those with an error. A failure of one document at any step is that document's
+// message; the run goes on with the next one.
 
 #include <cstdint>
 #include <functional>

@@ -34,7 +34,7 @@ bool isPem(const Bytes& data) {
 runtime::Date toDate(const ASN1_TIME* time) {
     std::tm parts{};
     if (time == nullptr || ASN1_TIME_to_tm(time, &parts) != 1)
-        internal::raiseWithReason(errors::CertificateUnreadable, "The certificate's validity cannot be read");
+        internal::raiseWithReason(errors::CertificateUnreadable, "No se puede leer la vigencia del certificado");
     return runtime::fromCivil(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min,
                               parts.tm_sec);
 }
@@ -70,10 +70,10 @@ Certificate& Certificate::operator=(Certificate&&) noexcept = default;
 Certificate::~Certificate() = default;
 
 Certificate Certificate::fromFile(const std::filesystem::path& file) {
-    return load(internal::readFile(file, "certificate"), "The file '" + file.string() + "'");
+    return load(internal::readFile(file, "del certificado"), "El archivo '" + file.string() + "'");
 }
 
-Certificate Certificate::fromBytes(const Bytes& data) { return load(data, "The data"); }
+Certificate Certificate::fromBytes(const Bytes& data) { return load(data, "Los datos"); }
 
 Certificate Certificate::load(const Bytes& data, const std::string& source) {
     X509* certificate = nullptr;
@@ -85,7 +85,7 @@ Certificate Certificate::load(const Bytes& data, const std::string& source) {
         certificate = d2i_X509(nullptr, &p, static_cast<long>(data.size()));
     }
     if (certificate == nullptr)
-        internal::raiseWithReason(errors::CertificateUnreadable, source + " holds no certificate that can be read");
+        internal::raiseWithReason(errors::CertificateUnreadable, source + " no contiene un certificado que pueda leerse");
     return Certificate(std::make_unique<Handle>(Handle{internal::X509Ptr(certificate)}));
 }
 
@@ -100,7 +100,7 @@ std::string Certificate::number() const {
     BignumPtr value(ASN1_INTEGER_to_BN(serial, nullptr));
     char* decimal = value ? BN_bn2dec(value.get()) : nullptr;
     if (decimal == nullptr)
-        internal::raiseWithReason(errors::CertificateUnreadable, "The certificate's serial number cannot be read");
+        internal::raiseWithReason(errors::CertificateUnreadable, "No se puede leer el número de serie del certificado");
     std::string text(decimal);
     OPENSSL_free(decimal);
     return text;
@@ -110,7 +110,7 @@ std::string Certificate::serialHex() const {
     BignumPtr value(ASN1_INTEGER_to_BN(X509_get0_serialNumber(handle_->certificate.get()), nullptr));
     char* hex = value ? BN_bn2hex(value.get()) : nullptr;
     if (hex == nullptr)
-        internal::raiseWithReason(errors::CertificateUnreadable, "The certificate's serial number cannot be read");
+        internal::raiseWithReason(errors::CertificateUnreadable, "No se puede leer el número de serie del certificado");
     std::string text(hex);
     OPENSSL_free(hex);
     return text;
@@ -119,7 +119,7 @@ std::string Certificate::serialHex() const {
 Bytes Certificate::der() const {
     unsigned char* buffer = nullptr;
     const int length = i2d_X509(handle_->certificate.get(), &buffer);
-    if (length < 0) internal::raiseWithReason(errors::CertificateUnreadable, "The certificate cannot be encoded");
+    if (length < 0) internal::raiseWithReason(errors::CertificateUnreadable, "No se puede codificar el certificado");
     Bytes bytes(buffer, buffer + length);
     OPENSSL_free(buffer);
     return bytes;
@@ -134,7 +134,7 @@ std::string Certificate::subject() const {
     internal::BioPtr bio(BIO_new(BIO_s_mem()));
     if (!bio || X509_NAME_print_ex(bio.get(), X509_get_subject_name(handle_->certificate.get()), 0,
                                    XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB) < 0)
-        internal::raiseWithReason(errors::CertificateUnreadable, "The certificate's subject cannot be read");
+        internal::raiseWithReason(errors::CertificateUnreadable, "No se puede leer el titular del certificado");
     char* data = nullptr;
     const long length = BIO_get_mem_data(bio.get(), &data);
     return std::string(data, static_cast<std::size_t>(length));
@@ -148,13 +148,22 @@ std::string Certificate::subjectRfc() const {
     return trim(std::string_view(text).substr(0, text.find('/')));
 }
 
+Bytes Certificate::publicKeyDer() const {
+    EVP_PKEY* key = X509_get0_pubkey(handle_->certificate.get());
+    if (key == nullptr)
+        internal::raiseWithReason(errors::CertificateUnreadable, "No se puede leer la llave pública del certificado");
+    return internal::publicKeyDer(key);
+}
+
+bool Certificate::matches(const PrivateKey& key) const { return publicKeyDer() == key.publicKeyDer(); }
+
 bool Certificate::verify(const Bytes& data, const Bytes& signature, Digest algorithm) const {
     EVP_PKEY* key = X509_get0_pubkey(handle_->certificate.get());
     internal::MdCtxPtr ctx(EVP_MD_CTX_new());
     if (key == nullptr || !ctx ||
         EVP_DigestVerifyInit(ctx.get(), nullptr, internal::messageDigest(static_cast<int>(algorithm)), nullptr,
                              key) != 1)
-        internal::raiseWithReason(errors::SigningFailed, "The signature cannot be checked");
+        internal::raiseWithReason(errors::SigningFailed, "No se puede comprobar la firma");
     const bool valid =
         EVP_DigestVerify(ctx.get(), signature.data(), signature.size(), data.data(), data.size()) == 1;
     internal::clearLibraryErrors();

@@ -10,6 +10,7 @@
 
 #include "platform/automation/variant.h"
 #include "platform/crypto/digest.h"
+#include "platform/crypto/private_key.h"
 #include "platform/runtime/date.h"
 
 namespace crypto {
@@ -42,6 +43,11 @@ public:
     // The owner's tax id (RFC): the first of the identifiers in the subject's unique
     // identifier ("AAA010101AAA / XAXX010101000" gives "AAA010101AAA"); "" when absent.
     std::string subjectRfc() const;
+
+    // The certificate's public key as DER; and whether `key` is the private key it was issued
+    // for (a seal made with any other key does not verify against it).
+    Bytes publicKeyDer() const;
+    bool matches(const PrivateKey& key) const;
 
     // True when `signature` is this certificate's key's signature over `data` with the digest.
     // A wrong or damaged signature answers false; nothing is raised for it.

@@ -16,7 +16,7 @@ const EVP_MD* messageDigest(int algorithm) {
     case Digest::Sha256: return EVP_sha256();
     case Digest::Md5: return EVP_md5();
     }
-    automation::raise(automation::errors::InvalidCall, "Unknown digest algorithm.");
+    automation::raise(automation::errors::InvalidCall, "Algoritmo de resumen desconocido.");
 }
 
 }  // namespace internal
@@ -27,7 +27,7 @@ Bytes digestOf(Digest algorithm, const unsigned char* data, std::size_t size) {
     Bytes out(EVP_MAX_MD_SIZE);
     unsigned int length = 0;
     if (EVP_Digest(data, size, out.data(), &length, internal::messageDigest(static_cast<int>(algorithm)), nullptr) != 1)
-        internal::raiseWithReason(errors::SigningFailed, "The digest could not be computed");
+        internal::raiseWithReason(errors::SigningFailed, "No se pudo calcular el resumen");
     out.resize(length);
     return out;
 }

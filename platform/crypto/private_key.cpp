@@ -51,24 +51,37 @@ bool isEncrypted(const Bytes& data) {
 
 }  // namespace
 
+namespace internal {
+
+automation::Bytes publicKeyDer(EVP_PKEY* key) {
+    unsigned char* buffer = nullptr;
+    const int length = i2d_PUBKEY(key, &buffer);
+    if (length < 0) raiseWithReason(errors::KeyUnreadable, "No se puede leer la llave pública");
+    automation::Bytes bytes(buffer, buffer + length);
+    OPENSSL_free(buffer);
+    return bytes;
+}
+
+}  // namespace internal
+
 PrivateKey::PrivateKey(std::unique_ptr<Handle> handle) : handle_(std::move(handle)) {}
 PrivateKey::PrivateKey(PrivateKey&&) noexcept = default;
 PrivateKey& PrivateKey::operator=(PrivateKey&&) noexcept = default;
 PrivateKey::~PrivateKey() = default;
 
 PrivateKey PrivateKey::fromFile(const std::filesystem::path& file, std::string_view password) {
-    return load(internal::readFile(file, "private key"), password, "The file '" + file.string() + "'");
+    return load(internal::readFile(file, "de la llave privada"), password, "El archivo '" + file.string() + "'");
 }
 
 PrivateKey PrivateKey::fromBytes(const Bytes& data, std::string_view password) {
-    return load(data, password, "The data");
+    return load(data, password, "Los datos");
 }
 
 PrivateKey PrivateKey::load(const Bytes& data, std::string_view password, const std::string& source) {
     EVP_PKEY* key = nullptr;
     DecoderPtr decoder(
         OSSL_DECODER_CTX_new_for_pkey(&key, nullptr, nullptr, nullptr, EVP_PKEY_KEYPAIR, nullptr, nullptr));
-    if (!decoder) internal::raiseWithReason(errors::KeyUnreadable, "The private key reader could not be set up");
+    if (!decoder) internal::raiseWithReason(errors::KeyUnreadable, "No se pudo preparar la lectura de la llave privada");
     OSSL_DECODER_CTX_set_passphrase_cb(decoder.get(), &passwordCallback, &password);
 
     const unsigned char* p = data.data();
@@ -79,11 +92,12 @@ PrivateKey PrivateKey::load(const Bytes& data, std::string_view password, const 
         internal::clearLibraryErrors();
         if (isEncrypted(data))
             automation::raise(errors::WrongPassword,
-                              "The private key could not be opened: the password is wrong or the key file is damaged.");
-        automation::raise(errors::KeyUnreadable, source + " holds no private key that can be read.");
+                              "No se pudo abrir la llave privada: la contraseña es incorrecta o el archivo de la "
+                              "llave está dañado.");
+        automation::raise(errors::KeyUnreadable, source + " no contiene una llave privada que pueda leerse.");
     }
     if (!EVP_PKEY_is_a(owned.get(), "RSA"))
-        automation::raise(errors::KeyUnreadable, source + " holds a private key that is not an RSA key.");
+        automation::raise(errors::KeyUnreadable, source + " contiene una llave privada que no es RSA.");
     return PrivateKey(std::make_unique<Handle>(Handle{std::move(owned)}));
 }
 
@@ -92,18 +106,20 @@ Bytes PrivateKey::sign(const Bytes& data, Digest algorithm) const {
     if (!ctx ||
         EVP_DigestSignInit(ctx.get(), nullptr, internal::messageDigest(static_cast<int>(algorithm)), nullptr,
                            handle_->key.get()) != 1)
-        internal::raiseWithReason(errors::SigningFailed, "The signature could not be prepared");
+        internal::raiseWithReason(errors::SigningFailed, "No se pudo preparar la firma");
     std::size_t length = 0;
     if (EVP_DigestSign(ctx.get(), nullptr, &length, data.data(), data.size()) != 1)
-        internal::raiseWithReason(errors::SigningFailed, "The signature could not be made");
+        internal::raiseWithReason(errors::SigningFailed, "No se pudo hacer la firma");
     Bytes signature(length);
     if (EVP_DigestSign(ctx.get(), signature.data(), &length, data.data(), data.size()) != 1)
-        internal::raiseWithReason(errors::SigningFailed, "The signature could not be made");
+        internal::raiseWithReason(errors::SigningFailed, "No se pudo hacer la firma");
     signature.resize(length);
     return signature;
 }
 
 int PrivateKey::bits() const { return EVP_PKEY_get_bits(handle_->key.get()); }
+
+Bytes PrivateKey::publicKeyDer() const { return internal::publicKeyDer(handle_->key.get()); }
 
 void wipe(std::string& secret) {
     if (!secret.empty()) OPENSSL_cleanse(secret.data(), secret.size());

@@ -31,6 +31,9 @@ public:
 
     int bits() const;
 
+    // The key's public half as DER, to compare with a certificate's (Certificate::matches).
+    Bytes publicKeyDer() const;
+
 private:
     struct Handle;
     explicit PrivateKey(std::unique_ptr<Handle> handle);

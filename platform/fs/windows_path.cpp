@@ -29,4 +29,13 @@ std::string localPath(std::string_view windowsPath) {
     return *root + rest;
 }
 
+std::string folderPrefix(std::string_view folder) {
+    std::string path = localPath(folder);
+    if (path.empty()) return path;
+    const auto last = path.find_last_not_of('/');
+    // Only separators: the root itself.
+    path.erase(last == std::string::npos ? 0 : last + 1);
+    return path + '/';
+}
+
 }  // namespace fs

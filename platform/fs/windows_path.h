@@ -14,4 +14,9 @@ namespace fs {
 // settings as prefixes ("...\CFD\" + file name); a trailing separator is kept.
 std::string localPath(std::string_view windowsPath);
 
+// A folder, as a setting or the component names it, made ready to put a file name after it:
+// translated as above and ending with exactly one "/", whether or not it was written with a
+// final separator ("C:\Docs", "C:\Docs\" and "/Docs/" all give "/Docs/"). "" stays "".
+std::string folderPrefix(std::string_view folder);
+
 }  // namespace fs

@@ -38,16 +38,36 @@ std::string trim(const std::string& s) {
     return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
 }
 
-}  // namespace
+// The words of a fault: its faultstring (SOAP 1.2: its reason), else its code.
+std::string faultWords(const xml::Node& fault, std::string& code) {
+    code = trim(textOf(fault, "faultcode | s12:Code/s12:Value"));
+    std::string text = trim(textOf(fault, "faultstring | s12:Reason/s12:Text"));
+    return text.empty() ? code : text;
+}
 
-bool isSoapFault(const Response& response) {
-    if (response.error || response.body.empty()) return false;
-    xml::Document doc;
-    if (!doc.loadXML(response.text(), {.fromNetwork = true})) return false;
+// The fault of an answer text, or a null node when the text is no SOAP envelope holding one.
+xml::Node faultIn(xml::Document& doc, std::string_view text) {
+    if (text.empty() || !doc.loadXML(text, {.fromNetwork = true})) return {};
     doc.setSelectionLanguage(xml::SelectionLanguage::XPath);
     doc.addSelectionNamespace("s11", Soap11);
     doc.addSelectionNamespace("s12", Soap12);
-    return !doc.node().selectSingleNode("/s11:Envelope/s11:Body/s11:Fault | /s12:Envelope/s12:Body/s12:Fault").isNull();
+    return doc.node().selectSingleNode("/s11:Envelope/s11:Body/s11:Fault | /s12:Envelope/s12:Body/s12:Fault");
+}
+
+}  // namespace
+
+bool isSoapFault(const Response& response) {
+    if (response.error) return false;
+    xml::Document doc;
+    return !faultIn(doc, response.text()).isNull();
+}
+
+std::optional<std::string> soapFaultText(std::string_view body) {
+    xml::Document doc;
+    const xml::Node fault = faultIn(doc, body);
+    if (fault.isNull()) return std::nullopt;
+    std::string code;
+    return faultWords(fault, code);
 }
 
 struct SoapClient::State {
@@ -166,9 +186,9 @@ SoapResult SoapClient::call(const std::string& operationName, const std::vector<
     if (body.isNull()) fail(response.status >= 400 ? httpFailure : "The answer of the service is not a SOAP envelope");
 
     if (xml::Node fault = body.selectSingleNode("s11:Fault | s12:Fault")) {
-        std::string code = trim(textOf(fault, "faultcode | s12:Code/s12:Value"));
-        std::string text = trim(textOf(fault, "faultstring | s12:Reason/s12:Text"));
-        throw automation::AutomationError(ServerFaultNumber, text.empty() ? code : text, code);
+        std::string code;
+        const std::string words = faultWords(fault, code);
+        throw automation::AutomationError(ServerFaultNumber, words, code);
     }
     if (response.status >= 400) fail(httpFailure);
 

@@ -12,7 +12,9 @@
 // schema imports and includes of the description, each fetched the same way.
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/http/request.h"
@@ -34,6 +36,9 @@ struct SoapParameter {
 // Whether an answer's body is a SOAP envelope (1.1 or 1.2) holding a Fault: the service's own
 // refusal, which SOAP services send with an HTTP error status. False after a transport error.
 bool isSoapFault(const Response& response);
+// The fault's own words (its faultstring, else its code) when the text is a SOAP envelope
+// holding a Fault; nothing otherwise.
+std::optional<std::string> soapFaultText(std::string_view body);
 
 class SoapResult {
 public:

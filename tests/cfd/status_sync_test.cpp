@@ -187,11 +187,13 @@ TEST_F(StatusSync, ExistingDetailRowIsUpdatedAndEmptyXmlSkipsItsColumns) {
     EXPECT_EQ(stamp(8005, "CFDIFolioFiscal"), Variant("NEW-FOLIO"));
 }
 
-TEST_F(StatusSync, DocumentsPathIsUsedVerbatimAsAPrefix) {
-    setParameter("CFDDocumentsPath", (server->folder() / "cfd-").string());
+// The setting names a folder whether or not it ends with a separator: the files go inside it.
+TEST_F(StatusSync, DocumentsPathWithoutFinalSeparatorIsStillTheFolder) {
+    setParameter("CFDDocumentsPath", (server->folder() / "cfd").string());
     refreshAll();
-    EXPECT_TRUE(std::filesystem::is_directory(server->folder() / "cfd-"));
-    EXPECT_TRUE(std::filesystem::exists(server->folder() / "cfd-AAA010101AAA_Factura_A205.xml"));
+    EXPECT_TRUE(std::filesystem::is_directory(server->folder() / "cfd"));
+    EXPECT_TRUE(std::filesystem::exists(server->folder() / "cfd" / "AAA010101AAA_Factura_A205.xml"));
+    EXPECT_FALSE(std::filesystem::exists(server->folder() / "cfdAAA010101AAA_Factura_A205.xml"));
 }
 
 // A document done on the server stays done on the host whatever happens to its files: while

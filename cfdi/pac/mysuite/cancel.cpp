@@ -92,7 +92,7 @@ std::int16_t MySuiteFullService::cancel(model::Document& document) {
     } catch (const std::exception& failure) {
         std::string message = automation::describeFailure(failure);
         if (stage == 1) message = texts::SendFailed;
-        if (stage == 3) message = texts::AnswerFailed;
+        if (stage == 3) message = answerFailureText(document.RespuestaMySuiteXML);
         if (stage != 0) core::logSkippedFailure("MySuiteCancelar", failure);
         document.CFDStatusCancelledID = -1;
         document.RespuestaError = message;

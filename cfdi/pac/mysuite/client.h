@@ -32,8 +32,8 @@ public:
     MySuiteFullService();
 
     // Whether MySuite already issued the document under its internal number; when it did, takes
-    // its batch and serial, sets CFDStatusID 3 and saves its three files. 1 found, 0 not issued,
-    // -1/-2/-3 by stage.
+    // its batch and serial, sets CFDStatusID 3, stores it and saves its three files. 1 found, 0
+    // not issued, -1/-2/-3 by stage, NotStored when the stamp found could not be stored.
     std::int16_t lookUp(model::Document& document) override;
     // By its UUID (or batch and serial). 1 cancelled now or before, 0 not allowed or refused,
     // -2/-4 by stage.
@@ -44,6 +44,8 @@ private:
     std::string stampRequestText(model::Document& document) override;
     std::string requestStamp(const std::string& cfdi) override;
     void takeStamp(model::Document& document, const std::string& cfdi, const std::string& answer) override;
+    // MySuite numbers the document itself (batch and serial of the answer).
+    void numberStamped(model::Document& document) override;
     void writeStampedFiles(model::Document& document, const std::string& answer) override;
 };
 

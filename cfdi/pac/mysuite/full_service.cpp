@@ -106,12 +106,14 @@ std::int16_t MySuiteFullService::lookUp(model::Document& document) {
         const std::string serial = first("/DocsFoundBy/doc/serial");
         const runtime::Date issued = timeStampDate(first("/DocsFoundBy/doc/issued"));
         outcome = 1;
-        if (!keepStamp(document, FullServicePac, text, [&] {
-                document.Serial = batch;
-                document.Folio = serial;
-                document.RespuestaDateDocument = issued;
-            }))
-            return outcome;
+        const auto take = [&] {
+            document.Serial = batch;
+            document.Folio = serial;
+            document.RespuestaDateDocument = issued;
+        };
+        if (!keepStamp(document, FullServicePac, take, [] {},
+                       "MySuite lo tiene emitido: la próxima vez que se timbre el documento se tomará de nuevo de ahí."))
+            return NotStored;
 
         progressStep(3, "Verificando - Solicitando archivos...");
         const Answer files(mySuiteRequest("GET_DOCUMENT", document.Serial, document.Folio, "PDF HTML XML"));
@@ -145,6 +147,8 @@ std::string MySuiteFullService::requestStamp(const std::string& cfdi) {
 void MySuiteFullService::takeStamp(model::Document& document, const std::string&, const std::string& answer) {
     takeStampIdentity(Answer(answer), document);
 }
+
+void MySuiteFullService::numberStamped(model::Document&) {}
 
 void MySuiteFullService::writeStampedFiles(model::Document& document, const std::string& answer) {
     progressStep(progress().files, "Timbrando - Generando archivos...");

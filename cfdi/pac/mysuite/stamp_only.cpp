@@ -60,9 +60,9 @@ void readStampAttributes(const std::string& stamp, model::Document& document) {
     }
 }
 
-// What identifies the stamp, read before it is stored: the stamp date, the next number, the
-// complement's attributes (the UUID among them) and the stamped CFDI (the complement spliced
-// into the sealed one, well-formed), kept as Base64.
+// What identifies the stamp, read before it is stored: the stamp date, the complement's
+// attributes (the UUID among them) and the stamped CFDI (the complement spliced into the sealed
+// one, well-formed), kept as Base64.
 void takeStampOf(const Answer& answer, const std::string& xml, model::Document& document) {
     try {
         document.RespuestaDateDocument = stampDate(answer.text(paths::TimeStamp));
@@ -70,7 +70,6 @@ void takeStampOf(const Answer& answer, const std::string& xml, model::Document& 
         // A time stamp in another form leaves the date as it was; the stamp's own date is read below.
         core::logSkippedFailure("MySuiteSoloTimbrar", failure);
     }
-    document.Folio = document.getNextFolio();
     std::string issued = document.FechaExpedicion;
     issued = core::replaceAll(issued, "T", " ");
     document.RespuestaCFDIFechaExpedicion = issued;
@@ -79,8 +78,10 @@ void takeStampOf(const Answer& answer, const std::string& xml, model::Document& 
     const automation::Bytes stampBytes = core::decodeBase64ToBytes(answer.text(paths::ResponseData1));
     const std::string stamp = withoutDeclaration(std::string(stampBytes.begin(), stampBytes.end()));
     readStampAttributes(stamp, document);
-    std::string spliced = xml;
-    spliced = core::replaceAll(spliced, "<cfdi:Complemento/>", "<cfdi:Complemento>" + stamp + "</cfdi:Complemento>");
+    // The stamp goes last into the complement, after any complement the CFDI carries already
+    // (the local taxes').
+    std::string spliced = core::replaceAll(xml, "<cfdi:Complemento/>", "<cfdi:Complemento></cfdi:Complemento>");
+    spliced = core::replaceAll(spliced, "</cfdi:Complemento>", stamp + "</cfdi:Complemento>");
     requireWellFormed(spliced);
     document.RespuestaArchivoXML = core::encodeBytesBase64(automation::Bytes(spliced.begin(), spliced.end()));
 }

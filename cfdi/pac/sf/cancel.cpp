@@ -34,7 +34,7 @@ std::int16_t cancellationFailed(model::Document& document, Phase phase, const st
     switch (phase) {
     case Phase::Rule: text = automation::describeFailure(failure); break;
     case Phase::Send: outcome = SendFailed; text = texts::SendFailed; break;
-    case Phase::Answer: outcome = AnswerFailed; text = texts::AnswerFailed; break;
+    case Phase::Answer: outcome = AnswerFailed; text = answerFailureText(document.RespuestaMySuiteXML); break;
     }
     if (phase != Phase::Rule) core::logSkippedFailure("SFCancelar", failure);
     document.CFDStatusCancelledID = -1;

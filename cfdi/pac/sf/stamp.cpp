@@ -67,7 +67,6 @@ void SolucionFactible::takeStamp(model::Document& document, const std::string&, 
     document.RespuestaCFDINumSerieCertificadoEmisor = document.noCertificado;
     document.RespuestaCFDISelloDigitalEmisor = document.RespuestaCFDSello;
     takeStampDate(document, fechaTimbrado);
-    document.Folio = document.getNextFolio();
 }
 
 // The stamped CFDI named after the stored document, then the parts of the answer that only the

@@ -12,7 +12,7 @@ namespace {
 using EncodeCtxPtr = std::unique_ptr<EVP_ENCODE_CTX, decltype(&EVP_ENCODE_CTX_free)>;
 
 [[noreturn]] void raiseInvalid() {
-    automation::raise(errors::InvalidBase64, "The text given as Base64 is not valid Base64.");
+    automation::raise(errors::InvalidBase64, "El texto dado como Base64 no es Base64 válido.");
 }
 
 }  // namespace

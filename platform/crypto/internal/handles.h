@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include "platform/automation/variant.h"
+
 namespace crypto::internal {
 
 template <auto Free>
@@ -24,5 +26,9 @@ using BioPtr = std::unique_ptr<BIO, Deleter<BIO_free_all>>;
 using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, Deleter<EVP_MD_CTX_free>>;
 
 const EVP_MD* messageDigest(int algorithm);  // a crypto::Digest value
+
+// The public half of a key as DER (SubjectPublicKeyInfo): the same bytes for a private key and
+// the certificate issued for it.
+automation::Bytes publicKeyDer(EVP_PKEY* key);
 
 }  // namespace crypto::internal

@@ -89,6 +89,23 @@ TEST_F(PrintedFormsTest, PreviewCopiesTheStampValuesThenOpensTheFilledTemplate) 
     EXPECT_FALSE(ui::defaultInstance<cfd::dialogs::FrmCFDInvoice>()->isLoaded());
 }
 
+// A document the CFDI component stamped keeps the stamp values that component wrote: its seal,
+// original string, Base64 certificate and approval are never taken again from the XML.
+TEST_F(PrintedFormsTest, ADocumentStampedByTheCfdiComponentKeepsItsStampValues) {
+    const char* columns[] = {"CFDSello", "CFDCadenaOriginal", "CFDCertificado", "CFDAprobacion"};
+    seed("UPDATE tvInvoicesCFD SET PAC=2, CFDSello='c2VsbG8gQ0ZESQ==', CFDCadenaOriginal='||3.2|2026-12-10T10:00:00|', "
+         "CFDCertificado='MIIEdDCCA1ygAwIBAgIUMzAwMDEwMDAwMDA1MDAwMDM0MTY=', CFDAprobacion=NULL, "
+         "CFDFileXML='<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" sello=\"otro\" "
+         "noCertificado=\"30001000000500003416\"/>' WHERE InvoiceID=1200");
+    std::vector<Variant> before;
+    for (const char* column : columns) before.push_back(stampValue(1200, column));
+
+    createCFDHTML(InvoicesModule, "1200", "cmdPreview");
+    EXPECT_TRUE(ui->messages().empty()) << messageTexts().front();
+    for (std::size_t i = 0; i < std::size(columns); ++i) EXPECT_EQ(stampValue(1200, columns[i]), before[i]) << columns[i];
+    EXPECT_EQ(opened(), std::vector<std::string>{componentFolder() + "CFDFactura_5-1200.htm"});
+}
+
 TEST_F(PrintedFormsTest, PrintHandsTheFilledTemplateToThePrintProgram) {
     createCFDHTML(InvoicesModule, "1200", "cmdPrint");
     const std::string output = componentFolder() + "CFDFactura_5-1200.htm";

@@ -5,7 +5,7 @@
 
 #include "cfdi/model/xml_generation.h"
 #include "platform/runtime/date.h"
-#include "tests/cfdi/loader/cfdi_rules.h"
+#include "tests/support/sat_reference.h"
 #include "tests/cfdi/loader/loader_fixture.h"
 
 namespace loadertest {
@@ -26,7 +26,7 @@ protected:
         customer = db->insert("orgBusinessEntity", {{"OfficialName", Variant("Cliente")}});
     }
 
-    long addDocument(double subTotal) {
+    long addDocument(double subTotal, double total) {
         const long id = db->insert("docDocument", {{"BusinessEntityID", Variant(customer)},
                                                    {"FolioPrefix", Variant("F")},
                                                    {"Folio", Variant("12")},
@@ -36,7 +36,7 @@ protected:
                                           {"TotalesMoneda", Variant("MXN")},
                                           {"TotalesTipoDeCambioVenta", Variant(1.0)},
                                           {"TotalesSubTotal", Variant(subTotal)},
-                                          {"TotalesTotal", Variant(subTotal)},
+                                          {"TotalesTotal", Variant(total)},
                                           {"TipoDeComprobanteSAT", Variant("egreso")},
                                           {"FormOfPaymentPartialities", Variant(1)},
                                           {"FormOfPaymentPartialityNbr", Variant(2)},
@@ -50,7 +50,7 @@ protected:
 };
 
 TEST_F(NewerLayoutTest, DocumentTakesItsEntitysIssuerAccountsAndLineTaxes) {
-    const long id = addDocument(1000);
+    const long id = addDocument(1000, 1000 + 110 + 80 - 40.4 - 106.7 - 20);
     db->insert("docDocumentItem", {{"DocumentID", Variant(id)}, {"LineNumber", Variant(1)},
                                    {"Quantity", Variant(1.0)}, {"UnitPrice", Variant(1000.0)},
                                    {"Amount", Variant(1000.0)}, {"VATPerc", Variant(11.0)},
@@ -100,15 +100,53 @@ TEST_F(NewerLayoutTest, DocumentTakesItsEntitysIssuerAccountsAndLineTaxes) {
     EXPECT_DOUBLE_EQ(d->TotalImpuestoRetenidoLocal, 20);
     EXPECT_DOUBLE_EQ(d->TotalesImpuestoTrasladoLocalMonto, 0);
     EXPECT_DOUBLE_EQ(line->ConceptoExImpuestoTrasladoLocalTasa, 0);
+    EXPECT_DOUBLE_EQ(d->TotalesTotal, 1022.9);
+    EXPECT_EQ(d->amountsRefusal(), "");
+}
+
+// A sale with a local tax: 500 with 16 % VAT and 2 % of local tax, booked at 590. The CFDI
+// carries the host's total, the federal taxes in their place and the local one in its
+// complement, and adds up as the schema and the PACs check it.
+TEST_F(NewerLayoutTest, LocalTaxesCountInTheTotalAndTravelInTheirComplement) {
+    const long id = addDocument(500, 590);
+    db->conn().execute("UPDATE docDocumentCFDData SET RFCReceptor = 'BBB020202BB2' WHERE DocumentID = " +
+                       std::to_string(id));
+    db->insert("docDocumentItem", {{"DocumentID", Variant(id)}, {"LineNumber", Variant(1)}, {"Quantity", Variant(1.0)},
+                                   {"UnitPrice", Variant(500.0)}, {"Amount", Variant(500.0)}, {"VATPerc", Variant(16.0)},
+                                   {"LocalTransferredPerc", Variant(2.0)}, {"Unit", Variant("SERVICIO")},
+                                   {"Description", Variant("Hospedaje")},
+                                   {"CustomsNumber", Variant("16 47 3807 6000123")},
+                                   {"CustomsDate", Variant(runtime::fromCivil(2026, 11, 2))}});
+    auto d = only(*load(5, Variant(std::to_string(id))));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->amountsRefusal(), "");
+    EXPECT_DOUBLE_EQ(d->TotalesTotal, 590);
+    EXPECT_DOUBLE_EQ(d->TotalTrasladosFederales, 80);
+    EXPECT_DOUBLE_EQ(d->TotalImpuestoTrasladoLocal, 10);
+
+    const std::string xml = cfdi::model::fillTemplateFile(
+        std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/XMLSAT.Standard.xml", *d);
+    sat_reference::expectAcceptedByPac(xml, false);
+    EXPECT_NE(xml.find(" total=\"590\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<implocal:TrasladosLocales ImpLocTrasladado=\"IMPUESTO LOCAL\" TasadeTraslado=\"2\" "
+                       "Importe=\"10\"/>"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("fecha=\"2026-11-02\""), std::string::npos) << "the customs date, a DATETIME: " << xml;
+
+    // The full service's own XML says the same: the local tax in its place, the host's total.
+    const std::string native = cfdi::model::fillTemplateFile(
+        std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/XMLMySuite.Standard.xml", *d);
+    EXPECT_NE(native.find("<Traslado Impuesto=\"LOCAL\" Tasa=\"2\">10.00</Traslado>"), std::string::npos) << native;
+    EXPECT_NE(native.find("<Total>590.00</Total>"), std::string::npos) << native;
+    EXPECT_NE(native.find("Fecha=\"2026-11-02\""), std::string::npos) << native;
 }
 
 // The newer layout's lines carry their own discounts and reach the CFDI through the same
 // settling as the older layout's: unit values that only a division gives, a discounted line, a
 // rebate line and IVA at 16 and 0 still make amounts of the schema's decimals that add up.
 TEST_F(NewerLayoutTest, LoadedDocumentMakesACfdiWhoseAmountsAddUp) {
-    db->conn().execute("UPDATE vwCFDDatosEmisor SET EmisorDomicilioFiscalMunicipio = 'Monterrey', "
-                       "EmisorDomicilioFiscalEstado = 'Nuevo León', EmisorDomicilioFiscalCodigoPostal = '64000'");
-    const long id = addDocument(175.4475);
+    const long id = addDocument(173.13, 188.52);
     db->conn().execute("UPDATE docDocumentCFDData SET RFCReceptor = 'BBB020202BB2' WHERE DocumentID = " +
                        std::to_string(id));
     auto line = [&](int nbr, double quantity, double price, double discount, double vat, const char* unit) {
@@ -130,14 +168,14 @@ TEST_F(NewerLayoutTest, LoadedDocumentMakesACfdiWhoseAmountsAddUp) {
     EXPECT_TRUE(messageTexts().empty());
     const std::string xml = cfdi::model::fillTemplateFile(
         std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/XMLSAT.Standard.xml", *d);
-    CfdiRules(xml).check();
+    sat_reference::expectAcceptedByPac(xml, false);
     // The sale's own total: lines net of their discount and of the rebate (173.1328125), IVA
     // at 16 on 96.2028125 (15.39); neither the rebate nor a discount is counted twice.
     EXPECT_NE(xml.find(" total=\"188.52\""), std::string::npos) << xml;
 }
 
 TEST_F(NewerLayoutTest, CustomerNotListedForAccountsGetsNone) {
-    const long id = addDocument(100);
+    const long id = addDocument(100, 116);
     db->insert("orgFinancialEntity", {{"BusinessEntityID", Variant(customer)}, {"BankName", Variant("BBVA")},
                                       {"PrintOnCFD", Variant(0)}});
     auto d = only(*load(5, Variant(std::to_string(id))));
@@ -147,7 +185,7 @@ TEST_F(NewerLayoutTest, CustomerNotListedForAccountsGetsNone) {
 }
 
 TEST_F(NewerLayoutTest, TypeOutsideTheKnownOnesLoadsWithAnEmptyTypeWord) {
-    const long id = addDocument(100);
+    const long id = addDocument(100, 116);
     auto d = only(*load(12, Variant(std::to_string(id))));
     ASSERT_TRUE(d);
     EXPECT_TRUE(messageTexts().empty());

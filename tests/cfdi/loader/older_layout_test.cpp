@@ -11,7 +11,7 @@
 #include "platform/xml/document.h"
 #include "platform/automation/error.h"
 #include "platform/runtime/date.h"
-#include "tests/cfdi/loader/cfdi_rules.h"
+#include "tests/support/sat_reference.h"
 #include "tests/cfdi/loader/loader_fixture.h"
 
 namespace loadertest {
@@ -26,39 +26,44 @@ public:
         addIssuer();
     }
 
+    // The columns of `row` with those of `changes` put over them.
+    static Row merged(Row row, const Row& changes) {
+        for (const auto& [column, value] : changes) {
+            auto same = std::find_if(row.begin(), row.end(), [&](const auto& c) { return c.first == column; });
+            if (same != row.end()) same->second = value;
+            else row.emplace_back(column, value);
+        }
+        return row;
+    }
+
+    // An invoice whose total is its subtotal with 16 % VAT unless `invoice` says otherwise.
     long addInvoice(double subTotal, Row data = {}, Row invoice = {}) {
-        Row row = {{"InvoiceNumber", Variant("101")},
-                   {"SeriesInvoiceNumber", Variant("A")},
-                   {"ClientID", Variant(3)},
-                   {"Date Invoice", Variant(runtime::fromCivil(2014, 3, 1))},
-                   {"Currency", Variant("MXN")},
-                   {"Rate", Variant(1.0)},
-                   {"Sub Total", Variant(subTotal)},
-                   {"Total", Variant(subTotal * 1.16)},
-                   {"Total letter", Variant("(PESOS 00/100 M.N.)")}};
-        row.insert(row.end(), invoice.begin(), invoice.end());
-        const long id = db->insert("tvInvoices", row);
+        const long id = db->insert("tvInvoices", merged({{"InvoiceNumber", Variant("101")},
+                                                         {"SeriesInvoiceNumber", Variant("A")},
+                                                         {"ClientID", Variant(3)},
+                                                         {"Date Invoice", Variant(runtime::fromCivil(2014, 3, 1))},
+                                                         {"Currency", Variant("MXN")},
+                                                         {"Rate", Variant(1.0)},
+                                                         {"Sub Total", Variant(subTotal)},
+                                                         {"Total", Variant(subTotal * 1.16)},
+                                                         {"Total letter", Variant("(PESOS 00/100 M.N.)")}},
+                                                        invoice));
         addData("tvInvoices", id, std::move(data));
         return id;
     }
 
     void addData(const char* table, long id, Row data) {
-        Row row = {{"DocumentTable", Variant(table)},
-                   {"DocumentID", Variant(id)},
-                   {"TipoDeComprobanteSAT", Variant("ingreso")},
-                   {"RFCReceptor", Variant("abc 010203-xy9")},
-                   {"NombreReceptor", Variant("Cliente Uno")},
-                   {"FormOfPaymentPartialities", Variant(0)},
-                   {"FormOfPaymentPartialityNbr", Variant(2)},
-                   {"FormOfPaymentPartialityTotal", Variant(3)},
-                   {"ComprobanteExNumeroDeProveedor", Variant("P-9")},
-                   {"CantidadCuentas", Variant(2)}};
-        for (auto& [column, value] : data) {
-            auto same = std::find_if(row.begin(), row.end(), [&](const auto& c) { return c.first == column; });
-            if (same != row.end()) same->second = value;
-            else row.emplace_back(column, value);
-        }
-        db->insert("tvCFDDocumentData", row);
+        db->insert("tvCFDDocumentData", merged({{"DocumentTable", Variant(table)},
+                                                {"DocumentID", Variant(id)},
+                                                {"TipoDeComprobanteSAT", Variant("ingreso")},
+                                                {"RFCReceptor", Variant("abc 010203-xy9")},
+                                                {"NombreReceptor", Variant("Cliente Uno")},
+                                                {"FormOfPaymentPartialities", Variant(0)},
+                                                {"FormOfPaymentPartialityNbr", Variant(2)},
+                                                {"FormOfPaymentPartialityTotal", Variant(3)},
+                                                {"ComprobanteExNumeroDeProveedor", Variant("P-9")},
+                                                {"CantidadCuentas", Variant(2)}},
+                                               data));
     }
 
     long addLine(long invoice, int lineNbr, double quantity, double price, double total, double vat,
@@ -72,6 +77,7 @@ public:
                                               {"DiscountPerc", discount},
                                               {"VATRetentionPerc", Variant(vatRetention)},
                                               {"Description", Variant("Artículo")},
+                                              {"Unit", Variant("PIEZA")},
                                               {"Comments", Variant("  con nota  ")}});
     }
 
@@ -86,7 +92,8 @@ public:
 };
 
 TEST_F(OlderLayoutTest, InvoiceCarriesStampIssuerReceiverLinesTaxesAndAccounts) {
-    const long id = addInvoice(1660, {{"AddendaDiasDePago", Variant("30")}}, {{"CFDStatusID", Variant(3)}});
+    const long id = addInvoice(1660, {{"AddendaDiasDePago", Variant("30")}},
+                               {{"CFDStatusID", Variant(3)}, {"Total", Variant(1765.57)}});
     db->insert("tvInvoicesCFD",
                {{"InvoiceID", Variant(id)}, {"CFDIFolioFiscal", Variant("UUID-1")}, {"PAC", Variant(2)},
                 {"CFDICadenaOriginalCFDI", Variant("||1.0|UUID-1||")}});
@@ -133,8 +140,9 @@ TEST_F(OlderLayoutTest, InvoiceCarriesStampIssuerReceiverLinesTaxesAndAccounts) 
     EXPECT_EQ(d->AddendaDiasDePago, "30");
     EXPECT_EQ(d->TotalesFormaDePago, "PAGO EN UNA SOLA EXHIBICION");
     EXPECT_EQ(d->FormOfPaymentPartialityNbr, 0);
-    // The total the CFDI carries: lines less discount plus taxes less withholdings, to the cent.
+    // The host's total, which its subtotal, taxes and withholdings add up to.
     EXPECT_DOUBLE_EQ(d->TotalesTotal, 1765.57);
+    EXPECT_EQ(d->amountsRefusal(), "");
     EXPECT_EQ(d->CantidadCuentas, 2);
 
     // Lines in line order, the text line left out.
@@ -183,6 +191,92 @@ TEST_F(OlderLayoutTest, InvoiceCarriesStampIssuerReceiverLinesTaxesAndAccounts) 
     EXPECT_EQ(processTexts, (std::vector<std::string>{"Generando consulta...", "Documento 1 de 1"}));
     EXPECT_EQ(processMaximum, 1);
     EXPECT_EQ(cfdIdRequests, (std::vector<std::int32_t>{1}));
+}
+
+// The host rounds each line's VAT: three lines of 10.03 at 16 % make 4.80 of VAT and a total of
+// 34.89, and the CFDI carries exactly those (not the 4.81 and 34.90 that the sum rounded once
+// would give); a host that rounds the sum gets its own figures too. Figures that do not add up
+// beyond a cent a line are refused, both amounts named, and nothing of ours replaces them.
+TEST_F(OlderLayoutTest, TheCfdiCarriesTheHostsTaxesAndTotalOrIsRefused) {
+    struct Case {
+        const char* why;
+        double subTotal, total;
+        double vat;           // the CFDI's VAT when it is accepted
+        const char* refusal;  // "" accepted
+    };
+    const Case cases[] = {
+        {"VAT rounded by line", 30.09, 34.89, 4.80, ""},
+        {"VAT rounded on the sum", 30.09, 34.90, 4.81, ""},
+        {"a total of other figures", 30.09, 35.00, 0,
+         "Los importes del documento no cuadran: su total es 35.00, pero su subtotal 30.09 más impuestos trasladados "
+         "(4.81) menos impuestos retenidos (0.00) da 34.90. El CFDI no se genera con importes distintos de los "
+         "registrados; corrija el documento"},
+        {"a subtotal of other lines", 31.00, 35.96, 0,
+         "Los importes del documento no cuadran: sus partidas suman 30.09 y, menos 0.00 de descuentos, dan 30.09, "
+         "pero su subtotal es 31.00. El CFDI no se genera con importes distintos de los registrados; corrija el "
+         "documento"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const long id = addInvoice(c.subTotal, {{"RFCReceptor", Variant("ABC010203XY9")}}, {{"Total", Variant(c.total)}});
+        for (int i = 1; i <= 3; ++i) addLine(id, i, 1, 10.03, 10.03, 16);
+        auto d = only(*load(5, Variant(std::to_string(id))));
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->amountsRefusal(), c.refusal);
+        EXPECT_DOUBLE_EQ(d->TotalesTotal, c.total) << "the host's total, whatever else";
+        if (*c.refusal) continue;
+        EXPECT_DOUBLE_EQ(d->TotalesImpuestoIVAMonto16, c.vat);
+        EXPECT_DOUBLE_EQ(d->TotalTrasladosFederales, c.vat);
+        sat_reference::expectAcceptedByPac(
+            cfdi::model::fillTemplateFile(std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/XMLSAT.Standard.xml", *d),
+            false);
+    }
+}
+
+// The customs date goes into the CFDI as the schema's date, yyyy-mm-dd, whether the host keeps
+// it as a date (its DATETIME column) or as a text a user typed.
+TEST_F(OlderLayoutTest, CustomsDatesTakeTheSchemasFormWhateverTheColumnHolds) {
+    struct Case {
+        const char* why;
+        Variant stored;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"a date", Variant(runtime::fromCivil(2026, 11, 2)), "2026-11-02"},
+        {"a date with its time", Variant(runtime::fromCivil(2026, 11, 2, 17, 30, 0)), "2026-11-02"},
+        {"a regional text", Variant("02/11/2026"), "2026-11-02"},
+        {"the schema's own text", Variant("2026-11-02"), "2026-11-02"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const long id = addInvoice(100, {{"RFCReceptor", Variant("ABC010203XY9")}});
+        const long line = addLine(id, 1, 1, 100, 100, 16);
+        db->conn().execute("UPDATE tvInvoicesItems SET NumeroDePedimento = '16 47 3807 6000123', FechaDePedimento = ?, "
+                           "NombreDeAduana = 'Manzanillo' WHERE InvoiceItemID = " + std::to_string(line),
+                           {c.stored});
+        auto d = only(*load(5, Variant(std::to_string(id))));
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->documentItems()->records().at(0)->ConceptoFechaDePedimento, c.written);
+        const std::string xml = cfdi::model::fillTemplateFile(
+            std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/XMLSAT.Standard.xml", *d);
+        EXPECT_NE(xml.find("fecha=\"" + std::string(c.written) + "\""), std::string::npos) << xml;
+        sat_reference::expectAcceptedByPac(xml, false);
+    }
+}
+
+// Date and time of issue are of one reading of the clock: a load as midnight passes never
+// dates the CFDI a day early (the date before midnight with the time after it).
+TEST_F(OlderLayoutTest, TheIssueMomentIsOneReadingOfTheClock) {
+    int readings = 0;
+    runtime::setClock([&readings] {
+        return ++readings % 2 ? runtime::fromCivil(2014, 3, 4, 23, 59, 59) : runtime::fromCivil(2014, 3, 5, 0, 0, 0);
+    });
+    const long id = addInvoice(100);
+    addLine(id, 1, 1, 100, 100, 16);
+    auto d = only(*load(5, Variant(std::to_string(id))));
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(d->FechaExpedicion == "2014-03-04T23:59:59" || d->FechaExpedicion == "2014-03-05T00:00:00")
+        << d->FechaExpedicion;
 }
 
 TEST_F(OlderLayoutTest, NegativeLineIsSpreadAsDiscountOverTheOtherLines) {
@@ -454,10 +548,9 @@ TEST_F(OlderLayoutTest, MissingAccountServiceIsReportedAsAFailureOfTheLoad) {
 }
 
 TEST_F(OlderLayoutTest, LoadedInvoiceMakesASchemaValidCfdiWhoseAmountsAddUp) {
-    db->conn().execute("UPDATE vwCFDDatosEmisor SET EmisorDomicilioFiscalMunicipio = 'Monterrey', "
-                       "EmisorDomicilioFiscalEstado = 'Nuevo León', EmisorDomicilioFiscalCodigoPostal = '64000'");
     // Unit values that only a division gives, a rebate line, IVA at 16 and 0, a withholding.
-    const long id = addInvoice(175.4475, {{"LugarExpedicion", Variant("Monterrey, N.L.")}});
+    const long id = addInvoice(175.4475, {{"LugarExpedicion", Variant("Monterrey, N.L.")}, {"RFCReceptor", Variant("ABC-010203 XY9")}},
+                               {{"Total", Variant(189.2345)}});
     auto line = [&](int nbr, double quantity, double price, double total, double vat, double retention, const char* unit) {
         db->insert("tvInvoicesItems", {{"InvoiceID", Variant(id)}, {"LineNbr", Variant(nbr)},
                                        {"Quantity", Variant(quantity)}, {"Price Unit", Variant(price)},
@@ -476,7 +569,7 @@ TEST_F(OlderLayoutTest, LoadedInvoiceMakesASchemaValidCfdiWhoseAmountsAddUp) {
     EXPECT_TRUE(messageTexts().empty());
     const std::string xml = cfdi::model::fillTemplateFile(
         std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/XMLSAT.Standard.xml", *d);
-    CfdiRules(xml).check();
+    sat_reference::expectAcceptedByPac(xml, false);
 
     const auto golden = std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/golden/loaded_rebate.sat.xml";
     EXPECT_EQ(xml, fs::readFile(golden)) << "golden file " << golden;

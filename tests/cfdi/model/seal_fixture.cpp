@@ -54,6 +54,12 @@ void SealTest::TearDown() {
     ModelTest::TearDown();
 }
 
+std::shared_ptr<cfdi::model::Document> SealTest::sample() {
+    auto d = newDocument("ID" + std::to_string(++made_));
+    fillSampleInvoice(*d);
+    return d;
+}
+
 std::filesystem::path SealTest::intermediateFile(const cfdi::model::Document& d) const {
     return workFolder / "CFD" / ("AAA010101AAA_FACTURAID-" + std::to_string(d.DocumentID) + "_BBB020202BB2.XML");
 }

@@ -18,6 +18,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // A new document of the collection, filled with the sample invoice.
+    std::shared_ptr<cfdi::model::Document> sample();
     // The intermediate file GetXML writes for the document.
     std::filesystem::path intermediateFile(const cfdi::model::Document& d) const;
     // The key password as the settings keep it.
@@ -33,6 +35,9 @@ protected:
     std::map<std::string, automation::Variant> parameters;
     std::vector<int> steps;
     std::filesystem::path workFolder;
+
+private:
+    int made_ = 0;
 };
 
 }  // namespace modeltest

@@ -21,11 +21,6 @@ using namespace cfdi::model;
 
 class SealingTest : public SealTest {
 protected:
-    std::shared_ptr<Document> sample() {
-        auto d = newDocument("ID" + std::to_string(++made_));
-        fillSampleInvoice(*d);
-        return d;
-    }
     // The one box a failed seal shows.
     void expectFailureShown(const std::string& fragment) {
         auto shown = messages();
@@ -34,9 +29,6 @@ protected:
         EXPECT_EQ(shown[0].icon, ui::Icon::Information);
         EXPECT_NE(shown[0].text.find(fragment), std::string::npos) << shown[0].text;
     }
-
-private:
-    int made_ = 0;
 };
 
 TEST_F(SealingTest, OriginalStringFollowsTheRulesForWhatTheTemplatesWrite) {
@@ -73,16 +65,39 @@ TEST_F(SealingTest, SealAndCertificateGoIntoTheRoot) {
 TEST_F(SealingTest, SealAttributesAreFoundWhateverTheirLetterCase) {
     auto d = sample();
     const std::string sealed = d->convertirXmlAnexo20(
-        R"(<cfdi:Comprobante xmlns:cfdi="http://www.sat.gob.mx/cfd/3" version="3.2" SELLO="x" noCertificado="123" total="5"/>)");
+        R"(<cfdi:Comprobante xmlns:cfdi="http://www.sat.gob.mx/cfd/3" version="3.2" SELLO="x" noCertificado="123" Certificado="" total="5"/>)");
     ASSERT_FALSE(sealed.empty());
     const xml::Node root = xml::Document::parse(sealed).documentElement();
     EXPECT_EQ(root.getAttribute("SELLO"), d->RespuestaCFDSello);
+    EXPECT_EQ(root.getAttribute("Certificado"), d->RespuestaCFDCertificado);
     // The certificate number is always the sealing certificate's.
     EXPECT_EQ(root.getAttribute("noCertificado"), crypto_test::credentials().number);
     EXPECT_EQ(d->noCertificado, crypto_test::credentials().number);
-    EXPECT_FALSE(root.hasAttribute("certificado"));
-    EXPECT_FALSE(d->RespuestaCFDCertificado.empty());
     EXPECT_EQ(d->RespuestaCFDICadenaOriginal, "||3.2|||||5||||");
+}
+
+// A template that does not write the attributes the seal goes into would send a CFDI without
+// seal or certificate: it is refused, naming what is missing, before anything is signed.
+TEST_F(SealingTest, ATemplateWithoutTheSealAttributesIsRefusedByName) {
+    struct Case {
+        const char* attributes;
+        const char* missing;
+    } cases[] = {
+        {R"(noCertificado="" certificado="")", "el atributo sello que"},
+        {R"(sello="" noCertificado="")", "el atributo certificado que"},
+        {R"(sello="" certificado="")", "el atributo noCertificado que"},
+        {"", "el atributo sello, certificado, noCertificado que"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missing);
+        ui->clearRecords();
+        auto d = sample();
+        EXPECT_EQ(d->convertirXmlAnexo20(std::string(R"(<cfdi:Comprobante xmlns:cfdi="http://www.sat.gob.mx/cfd/3" version="3.2" )") +
+                                         c.attributes + " total=\"5\"/>"),
+                  "");
+        expectFailureShown(std::string("La plantilla XML no escribe en cfdi:Comprobante ") + c.missing);
+        EXPECT_EQ(d->RespuestaCFDSello, "");
+    }
 }
 
 // A certificate of its own, with the test key, written beside the test's files.
@@ -141,7 +156,7 @@ TEST_F(SealingTest, ACertificateThatCannotVouchForTheDocumentIsRefused) {
 
 TEST_F(SealingTest, ComplementsTheStylesheetHasNoRulesForAreRefused) {
     const std::string head =
-        R"(<cfdi:Comprobante xmlns:cfdi="http://www.sat.gob.mx/cfd/3" version="3.2" fecha="2014-03-04T15:05:09" sello="" certificado="" total="5">)"
+        R"(<cfdi:Comprobante xmlns:cfdi="http://www.sat.gob.mx/cfd/3" version="3.2" fecha="2014-03-04T15:05:09" sello="" noCertificado="" certificado="" total="5">)"
         R"(<cfdi:Emisor rfc="AAA010101AAA"/>)";
     struct Case {
         const char* why;
@@ -149,8 +164,8 @@ TEST_F(SealingTest, ComplementsTheStylesheetHasNoRulesForAreRefused) {
         const char* element;  // "" seals
     } cases[] = {
         {"an empty complement holder", "<cfdi:Complemento/>", ""},
-        {"local taxes", R"(<cfdi:Complemento><implocal:ImpuestosLocales xmlns:implocal="http://www.sat.gob.mx/implocal" version="1.0"/></cfdi:Complemento>)",
-         "implocal:ImpuestosLocales"},
+        {"local taxes, which the stylesheet covers", R"(<cfdi:Complemento><implocal:ImpuestosLocales xmlns:implocal="http://www.sat.gob.mx/implocal" version="1.0" TotaldeRetenciones="0" TotaldeTraslados="0"/></cfdi:Complemento>)",
+         ""},
         {"payroll after an empty holder",
          R"(<cfdi:Complemento/><cfdi:Complemento><nomina:Nomina xmlns:nomina="http://www.sat.gob.mx/nomina" Version="1.1"/></cfdi:Complemento>)",
          "nomina:Nomina"},
@@ -170,29 +185,47 @@ TEST_F(SealingTest, ComplementsTheStylesheetHasNoRulesForAreRefused) {
         }
         EXPECT_EQ(sealed, "");
         expectFailureShown(std::string("'") + c.element + "'");
+        // Where the authority's stylesheet would cover it, and where the files it includes go.
+        const std::string folder = cfdiFixtures().string();
+        expectFailureShown("coloque la hoja de estilo del SAT (cadenaoriginal_3_2.xslt) en '" + folder + "'");
+        expectFailureShown("rutas relativas (../../) en '" + (cfdiFixtures() / ".." / "..").lexically_normal().string() +
+                           "', dos carpetas arriba");
         EXPECT_EQ(d->RespuestaCFDSello, "");
     }
 }
 
+// A CFDI that already carries the authority's stamp is a stamped document: it is not sealed
+// again, and no stylesheet is what it lacks.
+TEST_F(SealingTest, AStampedCfdiIsNeverSealedAgain) {
+    auto d = sample();
+    std::string cfdi = fillTemplateFile(cfdiFixtures() / "XMLSAT.Standard.xml", *d);
+    cfdi.replace(cfdi.find("<cfdi:Complemento/>"), 19,
+                 R"(<cfdi:Complemento><tfd:TimbreFiscalDigital xmlns:tfd="http://www.sat.gob.mx/TimbreFiscalDigital" version="1.0" UUID="6F7E2C1A-0B3D-4E5F-8A9B-1C2D3E4F5A6B"/></cfdi:Complemento>)");
+    EXPECT_EQ(d->convertirXmlAnexo20(cfdi), "");
+    expectFailureShown("El CFDI ya lleva el timbre fiscal digital del SAT ('tfd:TimbreFiscalDigital'): un comprobante "
+                       "timbrado no se vuelve a sellar");
+    EXPECT_EQ(messages()[0].text.find("coloque"), std::string::npos) << "no stylesheet would help";
+}
+
 TEST_F(SealingTest, AStylesheetWithRulesForAComplementCoversIt) {
-    // The authority's arrangement: the main stylesheet includes one file per complement, which
-    // lie beside it.
+    // The authority's web form: the main stylesheet includes one file per complement by its web
+    // address, which is looked up beside it.
     const auto folder = workFolder / "component";
     std::filesystem::create_directories(folder);
-    fs::writeFile(folder / "implocal.xslt",
-                  R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform" xmlns:implocal="http://www.sat.gob.mx/implocal">)"
-                  R"(<xsl:template match="implocal:ImpuestosLocales">|<xsl:value-of select="@version"/></xsl:template></xsl:stylesheet>)");
+    fs::writeFile(folder / "donat11.xslt",
+                  R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform" xmlns:donat="http://www.sat.gob.mx/donat">)"
+                  R"(<xsl:template match="donat:Donatarias">|<xsl:value-of select="@version"/></xsl:template></xsl:stylesheet>)");
     std::string main = fs::readFile(cfdiFixtures() / "cadenaoriginal_3_2.xslt");
-    main.insert(main.find("<xsl:output"), R"(<xsl:include href="http://www.sat.gob.mx/sitio_internet/cfd/implocal/implocal.xslt"/>)");
+    main.insert(main.find("<xsl:output"), R"(<xsl:include href="http://www.sat.gob.mx/sitio_internet/cfd/donat/donat11.xslt"/>)");
     fs::writeFile(folder / "cadenaoriginal_3_2.xslt", main);
     hostServices().componentFolder = [folder] { return folder; };
 
     auto d = sample();
     const std::string sealed = d->convertirXmlAnexo20(
-        R"(<cfdi:Comprobante xmlns:cfdi="http://www.sat.gob.mx/cfd/3" version="3.2" fecha="2014-03-04T15:05:09" sello="" certificado="" total="5">)"
-        R"(<cfdi:Emisor rfc="AAA010101AAA"/><cfdi:Complemento><implocal:ImpuestosLocales xmlns:implocal="http://www.sat.gob.mx/implocal" version="1.0"/></cfdi:Complemento></cfdi:Comprobante>)");
+        R"(<cfdi:Comprobante xmlns:cfdi="http://www.sat.gob.mx/cfd/3" version="3.2" fecha="2014-03-04T15:05:09" sello="" noCertificado="" certificado="" total="5">)"
+        R"(<cfdi:Emisor rfc="AAA010101AAA"/><cfdi:Complemento><donat:Donatarias xmlns:donat="http://www.sat.gob.mx/donat" version="1.1"/></cfdi:Complemento></cfdi:Comprobante>)");
     expectSealed(*d, sealed);
-    EXPECT_EQ(d->RespuestaCFDICadenaOriginal, "||3.2|2014-03-04T15:05:09||||5|||AAA010101AAA|1.0||");
+    EXPECT_EQ(d->RespuestaCFDICadenaOriginal, "||3.2|2014-03-04T15:05:09||||5|||AAA010101AAA|1.1||");
 }
 
 TEST_F(SealingTest, ARunReadsTheKeyAndStylesheetOnce) {
@@ -251,24 +284,31 @@ TEST_F(SealingTest, NewerLayoutReadsTheCredentialsOfTheBusinessEntity) {
 }
 
 TEST_F(SealingTest, FailuresEndTheStepWithOneMessage) {
-    const std::string cfdi = R"(<cfdi:Comprobante xmlns:cfdi="http://www.sat.gob.mx/cfd/3" version="3.2" sello="" certificado=""/>)";
+    const std::string cfdi = R"(<cfdi:Comprobante xmlns:cfdi="http://www.sat.gob.mx/cfd/3" version="3.2" sello="" noCertificado="" certificado=""/>)";
     struct Case {
         const char* why;
         std::function<void()> setup;
         std::string xml;
         const char* fragment;
-        bool originalSet;
     } cases[] = {
+        // Every reason of the key and the certificate in Spanish, and before any original string.
         {"wrong password", [this] { parameters["CFDCertificatePassword"] = Variant(scrambled("otra")); },
-         cfdi, "", true},
-        {"no key file", [this] { parameters["CFDArchivoKEY"] = Variant("/no/existe.key"); }, cfdi, "", true},
-        {"no certificate file", [this] { parameters["CFDArchivoCER"] = Variant(""); }, cfdi, "", false},
-        {"not a CFDI", [this] {}, "<Comprobante/>", "cfdi:Comprobante", false},
-        {"not XML", [this] {}, "<cfdi:Comprobante", "", false},
+         cfdi, "No se pudo abrir la llave privada: la contraseña es incorrecta"},
+        {"no key file", [this] { parameters["CFDArchivoKEY"] = Variant("/no/existe.key"); }, cfdi,
+         "No se encontró el archivo de la llave privada '/no/existe.key'"},
+        {"the key of another certificate",
+         [this] { parameters["CFDArchivoKEY"] = Variant(crypto_test::credentials().otherKeyDer.string()); }, cfdi,
+         "no corresponde al certificado de sello digital"},
+        {"no certificate file", [this] { parameters["CFDArchivoCER"] = Variant(""); }, cfdi,
+         "No se encontró el archivo del certificado"},
+        {"not a certificate", [this] { parameters["CFDArchivoCER"] = Variant(crypto_test::credentials().keyDer.string()); },
+         cfdi, "no contiene un certificado que pueda leerse"},
+        {"not a CFDI", [this] {}, "<Comprobante/>", "cfdi:Comprobante"},
+        {"not XML", [this] {}, "<cfdi:Comprobante", ""},
         {"no documents folder for a kept intermediate file", [this] {
              parameters["CFDIKeepXMLA20"] = Variant("1");
              std::filesystem::remove_all(workFolder / "CFD");
-         }, cfdi, "", false},
+         }, cfdi, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -277,7 +317,8 @@ TEST_F(SealingTest, FailuresEndTheStepWithOneMessage) {
         c.setup();
         EXPECT_EQ(d->convertirXmlAnexo20(c.xml), "");
         expectFailureShown(c.fragment);
-        EXPECT_EQ(d->RespuestaCFDICadenaOriginal.empty(), !c.originalSet);
+        EXPECT_EQ(d->RespuestaCFDICadenaOriginal, "") << "nothing was computed, let alone signed";
+        EXPECT_EQ(d->RespuestaCFDSello, "");
         // The key's password is never part of what is shown.
         EXPECT_EQ(messages()[0].text.find(crypto_test::credentials().password), std::string::npos);
         TearDown();

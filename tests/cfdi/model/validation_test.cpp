@@ -289,6 +289,56 @@ TEST_F(ValidationTest, TheComponentsRfcCheckDecides) {
     EXPECT_EQ(asked, std::vector<std::string>{"ÑANDU"});
 }
 
+// Text bound for the CFDI with a character XML 1.0 cannot carry is refused, the field and the
+// character named, on any record of every kind of document: never cut where it stands.
+TEST_F(ValidationTest, ACharacterTheCfdiCannotCarryIsRefusedNamingTheField) {
+    using Change = std::function<void(Document&)>;
+    struct Case {
+        const char* why;
+        Change change;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a NUL in a line's description",
+         [](Document& d) { line(d).ConceptoDescription = std::string("Tor\0nillo de acero", 18); },
+         "El campo ConceptoDescription de la partida 1 tiene un carácter que el CFDI no admite (0x00); corrija el "
+         "texto antes de timbrar"},
+        {"a vertical tab in the receiver's name", [](Document& d) { d.NombreReceptor = "Cliente\vSA"; },
+         "El campo NombreReceptor del documento tiene un carácter que el CFDI no admite (0x0B)"},
+        {"an escape in a bank's name", [](Document& d) { d.bankAccounts()->item(Variant(1))->BankName = "Ban\x1B" "co"; },
+         "El campo BankName de la cuenta bancaria 1 tiene un carácter que el CFDI no admite (0x1B)"},
+        {"U+FFFF in a discount's service",
+         [](Document& d) { d.documentDiscounts()->add("IDNew")->TotalDescuentoServicio = "Pronto\xEF\xBF\xBFpago"; },
+         "El campo TotalDescuentoServicio del descuento 1 tiene un carácter que el CFDI no admite (U+FFFF)"},
+        {"tabs, line breaks and letters beyond ASCII", [](Document& d) { d.NombreReceptor = "Peña\tY\r\nHijos ü €"; }, ""},
+    };
+    for (std::int32_t type : {5, 6, 10}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(type) + ": " + c.why);
+            auto d = validDocument(type);
+            c.change(*d);
+            const std::string message = d->validData();
+            if (*c.message == '\0') EXPECT_EQ(message, "");
+            else EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
+        }
+    }
+}
+
+// The loader's refusal of figures that do not add up is the document's: no kind is stamped
+// with it, whatever else holds.
+TEST_F(ValidationTest, AmountsTheLoaderRefusedRefuseTheDocument) {
+    const std::string why = "Los importes del documento no cuadran: su total es 35.00, pero su subtotal 30.09 más "
+                            "impuestos trasladados (4.81) menos impuestos retenidos (0.00) da 34.90";
+    for (std::int32_t type : {5, 6, 10}) {
+        auto d = validDocument(type);
+        d->refuseAmounts(why);
+        EXPECT_EQ(d->validData(), why) << type;
+        // A rule of the kind still speaks first.
+        d->RFCEmisor = "";
+        EXPECT_EQ(d->validData(), "Tiene que especificar el RFC de esta empresa (Emisor)") << type;
+    }
+}
+
 TEST_F(ValidationTest, ACheckThatCannotFinishDoesNotPassTheDocument) {
     hostServices().validRfc = [](std::string_view) -> bool {
         automation::raise(automation::errors::ObjectError, "servicio caído");

@@ -111,7 +111,7 @@ TEST_F(XmlGenerationTest, TheSettingNamesTheTemplateForEveryPac) {
     std::filesystem::copy_file(cfdiFixtures() / "cadenaoriginal_3_2.xslt", folder / "cadenaoriginal_3_2.xslt");
     fs::writeFile(folder / "Plantillas" / "Propia.xml",
                   R"(<?xml version="1.0" encoding="UTF-8"?>)"
-                  R"(<cfdi:Comprobante xmlns:cfdi="http://www.sat.gob.mx/cfd/3" version="3.2" sello="" certificado="" total="[TotalesTotal]"><cfdi:Complemento/></cfdi:Comprobante>)");
+                  R"(<cfdi:Comprobante xmlns:cfdi="http://www.sat.gob.mx/cfd/3" version="3.2" sello="" noCertificado="" certificado="" total="[TotalesTotal]"><cfdi:Complemento/></cfdi:Comprobante>)");
     hostServices().componentFolder = [folder] { return folder; };
     parameters["XMLMySuite"] = Variant("Plantillas\\Propia.xml");
 
@@ -120,7 +120,7 @@ TEST_F(XmlGenerationTest, TheSettingNamesTheTemplateForEveryPac) {
     fillSampleInvoice(*full);
     EXPECT_EQ(full->getXml(),
               "<?xml version=\"1.0\"?>\r\n<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" version=\"3.2\" "
-              "sello=\"\" certificado=\"\" total=\"1160\"><cfdi:Complemento/></cfdi:Comprobante>\r\n");
+              "sello=\"\" noCertificado=\"\" certificado=\"\" total=\"1160\"><cfdi:Complemento/></cfdi:Comprobante>\r\n");
 
     pac = 2;
     auto sealed = newDocument("ID2");

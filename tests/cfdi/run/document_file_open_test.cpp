@@ -280,22 +280,43 @@ TEST_F(FileOpenTest, AFileFetchedFromMySuiteLeavesTheCallsAccountInPlace) {
 }
 
 TEST_F(FileOpenTest, ConversionReplacesThePdfOrSaysWhyNot) {
-    writeFile(path("HTML"), "<html/>");
+    // The page in the system's code page, with characters that code page keeps at 0x80 to 0x9F
+    // (the euro sign, typographic quotes) and beyond ("é").
+    const std::string page = "<html>\x80 \x93cita\x94 caf\xE9</html>";
+    writeFile(path("HTML"), page);
     writeFile(path("PDF"), "an older and much longer PDF");
     service.pdfAnswer(core::encodeTextBase64("%PDF"));
     cfdi::convertHtmlToPdf(path("HTML"), path("PDF"));
     EXPECT_EQ(readFile(path("PDF")), "%PDF");
+    EXPECT_TRUE(shown().empty());
+    const auto sent = service.callsTo("/DocumentService.svc");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NE(sent[0].body.find(core::encodeBytesBase64(automation::Bytes(page.begin(), page.end()))), std::string::npos)
+        << "the page's bytes, every one kept";
 
-    std::filesystem::remove(path("PDF"));
-    cfdi::convertHtmlToPdf(path("HTML") + ".missing", path("PDF"));
-    ASSERT_EQ(shown().size(), 1u);
-    EXPECT_EQ(shown()[0].title, "Error al generar PDF");
-    EXPECT_FALSE(std::filesystem::exists(path("PDF")));
-
-    service.pdfAnswer("not base64 at all!");
-    cfdi::convertHtmlToPdf(path("HTML"), path("PDF"));
-    EXPECT_EQ(shown().size(), 2u);
-    EXPECT_FALSE(std::filesystem::exists(path("PDF")));
+    struct Case {
+        const char* why;
+        std::string html;
+        std::string answer;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"the page is missing", path("HTML") + ".missing", core::encodeTextBase64("%PDF"), "No se encontró el archivo"},
+        {"the answer is not Base64", path("HTML"), "not base64 at all!", ""},
+        {"the answer is empty", path("HTML"), "", "no devolvió ningún PDF"},
+        {"the answer is not a PDF", path("HTML"), core::encodeTextBase64("<html>Error 500</html>"), "no es un PDF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::filesystem::remove(path("PDF"));
+        const std::size_t before = shown().size();
+        service.pdfAnswer(c.answer);
+        cfdi::convertHtmlToPdf(c.html, path("PDF"));
+        ASSERT_EQ(shown().size(), before + 1);
+        EXPECT_EQ(shown().back().title, "Error al generar PDF");
+        EXPECT_NE(shown().back().text.find(c.reason), std::string::npos) << shown().back().text;
+        EXPECT_FALSE(std::filesystem::exists(path("PDF")));
+    }
 }
 
 }  // namespace

@@ -118,8 +118,13 @@ TEST_F(MailTest, ErrorReportGoesToTheDefaultRecipientsWhenTheAccountNamesNone) {
                       "<b>Servidor:</b> Vorn<br><b>Pruebas:</b> Si<br><b>Error:</b><br>Sello inválido");
 
     cfdi::serviceAccount().cfdMailProcessError = "a@x.test;b@x.test";
+    // The error text stands in the HTML as text: the PAC's markup and the customer's "&" are not markup.
+    doc.RespuestaError = "<script>x</script> Pérez & Hijos <b>";
     cfdi::run::reportErrorByMail(doc);
     EXPECT_EQ(mailer->sent().back().to, "a@x.test;b@x.test");
+    EXPECT_NE(mailer->sent().back().body.find("<b>Error:</b><br>&lt;script&gt;x&lt;/script&gt; Pérez &amp; Hijos &lt;b&gt;"),
+              std::string::npos)
+        << mailer->sent().back().body;
     cfdi::run::resetMailComponentFactory();
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,11 +13,14 @@
 #include "cfdi/model/operations.h"
 #include "cfdi/operations.h"
 #include "cfdi/pac/mysuite/client.h"
+#include "cfdi/pac/stamp_journal.h"
+#include "cfdi/pac/stamping.h"
 #include "cfdi/run/operations.h"
 #include "cfdi/run/pac_clients.h"
 #include "cfdi/run/process_documents.h"
 #include "cfdi/status_window.h"
 #include "cfdi/thread_state.h"
+#include "platform/automation/error.h"
 #include "platform/ui/controls.h"
 #include "tests/cfdi/cfdi_fixture.h"
 #include "tests/cfdi/run/fake_pac_client.h"
@@ -135,7 +139,84 @@ TEST_F(RunTest, CancellationsGoToTheDocumentsPac) {
     // to the customer as a new document.
     EXPECT_EQ(steps, (Steps{"connect", "account:2", "SFCancelar:1", "save:1", "report:1", "MySuiteCancelar:2",
                             "save:2", "report:2", "save:3", "report:3"}));
-    EXPECT_EQ(shown()[0].text, "Reporte de proceso:\r\n\r\nDocumentos timbrados: 2\r\nDocumentos con Error: 1\r\n");
+    // Cancellations are reported apart from stamps.
+    EXPECT_EQ(shown()[0].text, "Reporte de proceso:\r\n\r\nDocumentos cancelados: 2\r\nDocumentos con Error: 1\r\n");
+}
+
+// When the account of the PAC that stamped a document cannot be loaded, its cancellation does
+// not go out under the run's account: the user is told, and the document stays as it was. The
+// same rule for every PAC.
+TEST_F(RunTest, ACancellationWhoseAccountCannotBeLoadedSendsNothing) {
+    accountPac = 3;
+    cfdi::run::pacAccountLoader() = [this](std::int16_t& pac) {
+        steps.push_back("account:" + std::to_string(pac));
+        return false;
+    };
+    for (std::int16_t pac : {1, 2}) {
+        auto d = add(pac, 3, pac);
+        d->CancelledOn = Variant(runtime::fromCivil(2026, 12, 1));
+        d->CFDStatusCancelledID = 0;
+    }
+    EXPECT_TRUE(run());
+    EXPECT_EQ(steps, (Steps{"connect", "account:1", "save:1", "report:1", "account:2", "save:2", "report:2"}));
+    for (const auto& d : documents.records()) {
+        EXPECT_EQ(d->CFDStatusCancelledID, 0);
+        EXPECT_NE(d->RespuestaError.find("la cancelación no se envió"), std::string::npos) << d->RespuestaError;
+    }
+    ASSERT_EQ(shown().size(), 3u);
+    EXPECT_EQ(shown()[0].title, "Error al momento de cancelar");
+    EXPECT_NE(shown()[0].text.find("No se pudo obtener la cuenta de MySuite"), std::string::npos) << shown()[0].text;
+    EXPECT_NE(shown()[1].text.find("No se pudo obtener la cuenta de Solución Factible"), std::string::npos);
+    EXPECT_EQ(shown()[2].text, "Reporte de proceso:\r\n\r\nDocumentos con Error: 2\r\n");
+}
+
+// A document with a record of an earlier request goes back to the PAC that request went to,
+// with that PAC's account, and no lookup comes first; the run's own PAC stamps the others.
+TEST_F(RunTest, AnEarlierRequestGoesBackToItsPac) {
+    auto pending = add(1, 0);
+    pending->DocumentTypeID = 5;
+    cfdi::pac::recordStampRequest(*pending, 1, "<cfdi:Comprobante/>");
+    add(2, 0)->DocumentTypeID = 5;
+    answers = {{"MySuiteTimbrar:1", 1}, {"SFTimbrar:2", 1}};
+    EXPECT_TRUE(run());
+    EXPECT_EQ(steps, (Steps{"connect", "account:1", "MySuiteTimbrar:1", "save:1", "files:1", "report:1", "SFTimbrar:2",
+                            "save:2", "files:2", "report:2"}));
+    std::filesystem::remove(cfdi::pac::stampRecordFile(*pending));
+}
+
+// The report counts a stamp only once it is in the database: a stamp that waits in its record
+// is no stamped document, and nothing is written over the host's row meanwhile.
+TEST_F(RunTest, AStampThatWaitsToBeStoredIsNotCounted) {
+    add(1, 0);
+    add(2, 0);
+    answers = {{"SFTimbrar:1", cfdi::pac::NotStored}, {"SFTimbrar:2", 1}};
+    EXPECT_TRUE(run());
+    EXPECT_EQ(steps, (Steps{"connect", "SFTimbrar:1", "SFTimbrar:2", "save:2", "files:2", "report:2"}));
+    EXPECT_EQ(shown().back().text, "Reporte de proceso:\r\n\r\nDocumentos timbrados: 1\r\nDocumentos con Error: 1\r\n");
+}
+
+// A failure of one document at any step is that document's message; the next documents are
+// tried and the report is shown. A stamp stored before the failure stays counted.
+TEST_F(RunTest, OneDocumentsFailureDoesNotEndTheRun) {
+    for (int id = 1; id <= 4; ++id) add(id, 0);
+    answers = {{"SFTimbrar:1", 1}, {"SFTimbrar:3", 1}, {"SFTimbrar:4", 1}};
+    sf->stampWith = [this](Document& d) -> std::int16_t {
+        steps.push_back("SFTimbrar:" + std::to_string(d.DocumentID));
+        if (d.DocumentID == 2) throw automation::AutomationError(automation::errors::ObjectError, "sin conexión");
+        return answers["SFTimbrar:" + std::to_string(d.DocumentID)];
+    };
+    cfdi::run::runServices().afterProcessOpenAndMail = [this](Document& d) {
+        steps.push_back("files:" + std::to_string(d.DocumentID));
+        if (d.DocumentID == 3) throw automation::AutomationError(automation::errors::ObjectError, "nombre no válido");
+    };
+    EXPECT_TRUE(run());
+    EXPECT_EQ(steps, (Steps{"connect", "SFTimbrar:1", "save:1", "files:1", "report:1", "SFTimbrar:2", "SFTimbrar:3",
+                            "save:3", "files:3", "report:3", "SFTimbrar:4", "save:4", "files:4", "report:4"}));
+    ASSERT_EQ(shown().size(), 3u);
+    EXPECT_EQ(shown()[0], (cfditest::Shown{"Procesando CFDI", "Documento 2: sin conexión"}));
+    EXPECT_EQ(shown()[1].title, "Procesando CFDI");
+    EXPECT_NE(shown()[1].text.find("nombre no válido"), std::string::npos) << shown()[1].text;
+    EXPECT_EQ(shown()[2].text, "Reporte de proceso:\r\n\r\nDocumentos timbrados: 3\r\nDocumentos con Error: 1\r\n");
 }
 
 TEST_F(RunTest, ACancellationLeavesTheRunsAccountAsItWas) {

@@ -1,205 +1,13 @@
-// The stamping roads as the host calls them: the host driver on a fixture database, with the
-// account service and both certification providers stood in for on 127.0.0.1. One sale gets
-// one stamp, and a stamp once received stays on file.
+// The stamping roads as the host calls them (stamping_driver_fixture.h). One sale gets one stamp, and a
+// stamp once received stays on file.
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
 
-#include "platform/db/connection.h"
-#include "tests/cfdi/standin_services.h"
+#include "tests/cfdi/run/stamping_driver_fixture.h"
 #include "tests/platform/crypto/test_credentials.h"
-#include "tests/support/workspace.h"
-#include "tools/standins/account_service/account_service.h"
-#include "tools/standins/pac_services/pac_services.h"
 
+namespace stampingdriver {
 namespace {
-
-namespace stdfs = std::filesystem;
-using standins::PacService;
-using standins::StampAnswer;
-
-constexpr const char* SfAccount = "7";         // the account's PAC is Solución Factible
-constexpr const char* StampOnlyAccount = "8";  // the account's PAC is MySuite's stamp-only service
-constexpr const char* FullServiceRequestor = "11111111-2222-3333-4444-000000000001";
-constexpr const char* StampOnlyRequestor = "11111111-2222-3333-4444-000000000003";
-constexpr const char* StampOnlyRfc = "SOL010101AA1";
-
-std::string fixture(const std::string& relative) { return std::string(ADDIN_SOURCE_DIR) + "/" + relative; }
-
-// The key password as the host keeps it: the scheme configured below shifts each code by one.
-std::string scrambled(const std::string& password) {
-    std::string out;
-    for (char c : password) out += static_cast<char>(c - 1);
-    return out;
-}
-
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
-    return out + "'";
-}
-
-class StampingDriver : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        workspace_.emplace("sellaro-stamping");
-        ASSERT_EQ(workspace_->registration().status, 0) << workspace_->registration().out;
-
-        const std::string common = "Requestor=" + std::string(FullServiceRequestor) +
-                                   "|User=demo|RFC=AAA010101AAA|TestMode=False|CFDI=True|CFDMailProcessError=e@example.test|";
-        accounts_ = std::make_unique<standins::AccountService>(std::map<std::string, std::string>{
-            {SfAccount, "PAC=2|" + common}, {StampOnlyAccount, "PAC=3|" + common}});
-        accounts_->start();
-        // Both PACs receive passwords and keys: they are served over HTTPS only.
-        const std::string certificate = fixture("tests/platform/http/fixtures/loopback_cert.pem");
-        const std::string key = fixture("tests/platform/http/fixtures/loopback_key.pem");
-        sf_ = std::make_unique<PacService>(PacService::Protocol::SolucionFactible, certificate, key);
-        sf_->start();
-        mySuite_ = std::make_unique<PacService>(PacService::Protocol::MySuite, certificate, key);
-        mySuite_->start();
-
-        std::ofstream(folder() / "Sellaro.conf")
-            << cfditest::standInServices(accounts_->address(), sf_->address())
-            << "MySuiteProductionAddress=" << mySuite_->address() << "\n"
-            << "MySuiteTestAddress=" << mySuite_->address() << "\n"
-            << "MySuiteNamespaceDomain=mysuite.standin.test\n"
-            << "MySuiteProductionRequestor=" << FullServiceRequestor << "\n"
-            << "MySuiteStampOnlyRequestor=" << StampOnlyRequestor << "\n"
-            << "MySuiteStampOnlyRFC=" << StampOnlyRfc << "\n"
-            << "DBPasswordShift=1\nDBPasswordBlankCode=0\n";
-        ::setenv("ADDIN_CONFIG_DIR", folder().c_str(), 1);
-        ::setenv("ADDIN_HTTP_CA_BUNDLE", certificate.c_str(), 1);
-        ::setenv("ADDIN_OPENER", "true", 1);
-    }
-
-    static void TearDownTestSuite() {
-        mySuite_.reset();
-        sf_.reset();
-        accounts_.reset();
-        for (const char* name : {"ADDIN_CONFIG_DIR", "ADDIN_HTTP_CA_BUNDLE", "ADDIN_OPENER"}) ::unsetenv(name);
-        workspace_.reset();
-    }
-
-    void SetUp() override {
-        sf_->clearRequests();
-        sf_->setStampAnswers({StampAnswer::Success});
-        mySuite_->clearRequests();
-        mySuite_->setStampAnswers({StampAnswer::Success});
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        documents_ = folder() / (name + "-cfd");
-        stdfs::remove_all(documents_);
-        stdfs::create_directories(documents_);
-        database_ = (folder() / (name + ".db")).string();
-        stdfs::remove(database_);
-    }
-
-    // The issuer, its seal files and the settings of a host database of the older layout.
-    std::string olderLayoutBase(const std::string& entity) const {
-        const auto& credentials = crypto_test::credentials();
-        return "INSERT INTO engParameters (\"Key\", \"Value\") VALUES ('CFDDocumentsPath', " +
-               quoted(documents_.string() + "/") + "), ('CFDArchivoCER', " + quoted(credentials.certificateDer.string()) +
-               "), ('CFDArchivoKEY', " + quoted(credentials.keyDer.string()) + "), ('CFDCertificatePassword', " +
-               quoted(scrambled(credentials.password)) + "), ('BusinessEntityID', '" + entity + "');" +
-               issuer(entity) +
-               "INSERT INTO tvClients (ClientID, Name, VAT, Email) VALUES (3, 'Cliente Uno', 'BBB020202BB2', "
-               "'cliente@example.test');";
-    }
-
-    static std::string issuer(const std::string& entity) {
-        return "INSERT INTO vwCFDDatosEmisor (BusinessEntityID, noCertificado, RFCEmisor, RazonSocialEmisor, "
-               "EmisorDomicilioFiscalCalle, EmisorDomicilioFiscalNumeroExterior, EmisorDomicilioFiscalColonia, "
-               "EmisorDomicilioFiscalMunicipio, EmisorDomicilioFiscalEstado, EmisorDomicilioFiscalPais, "
-               "EmisorDomicilioFiscalCodigoPostal, EmisorRegimenFiscal) VALUES (" + entity +
-               ", '" + crypto_test::credentials().number + "', 'AAA010101AAA', 'Empresa Demo SA de CV', 'Av. Reforma', "
-               "'100', 'Centro', 'Cuauhtemoc', 'CDMX', 'Mexico', '06000', 'General de Ley');";
-    }
-
-    // One invoice of the older layout with one line; `number` NULL leaves it to be numbered.
-    static std::string invoice(int id, const std::string& number, const std::string& extra = "") {
-        const std::string n = std::to_string(id);
-        return "INSERT INTO tvInvoices (InvoiceID, InvoiceNumber, SeriesInvoiceNumber, ClientID, \"Date Invoice\", "
-               "Currency, Rate, \"Sub Total\", Total, \"Total letter\") VALUES (" + n + ", " + number +
-               ", 'A', 3, '2026-12-14 10:00:00', 'MXN', 1, 100, 116, '(CIENTO DIECISEIS PESOS 00/100 M.N.)');"
-               "INSERT INTO tvCFDDocumentData (DocumentTable, DocumentID, LugarExpedicion, TipoDeComprobanteSAT, "
-               "RFCReceptor, NombreReceptor, ReceptorDomicilioFiscalCalle, ReceptorDomicilioFiscalNumeroExterior, "
-               "ReceptorDomicilioFiscalColonia, ReceptorDomicilioFiscalMunicipio, ReceptorDomicilioFiscalEstado, "
-               "ReceptorDomicilioFiscalPais, ReceptorDomicilioFiscalCodigoPostal, MetodoDePago, "
-               "FormOfPaymentPartialities) VALUES ('tvInvoices', " + n +
-               ", 'Guadalajara, Jalisco', 'ingreso', 'BBB020202BB2', 'Cliente Uno', 'Calle 1', '7', 'Americana', "
-               "'Zapopan', 'Jalisco', 'Mexico', '45000', 'Transferencia', 0);"
-               "INSERT INTO tvInvoicesItems (InvoiceID, LineNbr, Quantity, Unit, \"Price Unit\", Total, VATPerc, "
-               "Description) VALUES (" + n + ", 1, 1, 'PIEZA', 100, 100, 16, 'Tornillo');" + extra;
-    }
-
-    void createDatabase(const std::string& layout, const std::string& seedSql) {
-        const stdfs::path seedFile = folder() / "seed.sql";
-        std::ofstream(seedFile) << seedSql;
-        const auto created = driver_support::run({"new-db", "--layout", layout, "--seed", seedFile.string(), database_});
-        ASSERT_EQ(created.status, 0) << created.out;
-    }
-
-    // One call of the host on Sellaro's entry class.
-    driver_support::Result sellaro(const std::vector<std::string>& settings, const std::vector<std::string>& call) const {
-        std::vector<std::string> words{"--db", database_};
-        for (const auto& s : settings) {
-            words.push_back("--set");
-            words.push_back(s);
-        }
-        words.push_back("Sellaro.clsMain");
-        words.insert(words.end(), call.begin(), call.end());
-        return driver_support::run(words);
-    }
-
-    driver_support::Result olderLayoutCall(const std::string& entity, const std::string& ids,
-                                           const std::vector<std::string>& call) const {
-        return sellaro({"SoftwareZVK=ZVK9", "SoftwareVersion=TV2.5.9", "DocumentTypeID=5", "CFDIBusinessEntityID=" + entity,
-                        "AllIDs=" + ids},
-                       call);
-    }
-
-    automation::Variant cell(const std::string& sql) const {
-        auto conn = db::Connection::openFile(database_);
-        const automation::Variant value = conn->scalar(sql);
-        conn->close();
-        return value;
-    }
-    void execute(const std::string& sql) const {
-        auto conn = db::Connection::openFile(database_);
-        conn->executeScript(sql);
-        conn->close();
-    }
-
-    std::string uuidOf(int invoice) const {
-        return cell("SELECT CFDIFolioFiscal FROM tvInvoicesCFD WHERE InvoiceID=" + std::to_string(invoice)).textOr("");
-    }
-    // The issuer's RFC in the name is the host's, or the stamp-only account's while that
-    // account is the run's.
-    stdfs::path documentFile(const std::string& number, const std::string& extension,
-                             const std::string& issuerRfc = "AAA010101AAA") const {
-        return documents_ / (issuerRfc + "_FACTURA_CFDi-A" + number + "_BBB020202BB2." + extension);
-    }
-
-    static const stdfs::path& folder() { return workspace_->folder(); }
-
-    static std::optional<driver_support::Workspace> workspace_;
-    static std::unique_ptr<standins::AccountService> accounts_;
-    static std::unique_ptr<PacService> sf_;
-    static std::unique_ptr<PacService> mySuite_;
-    stdfs::path documents_;
-    std::string database_;
-};
-
-std::optional<driver_support::Workspace> StampingDriver::workspace_;
-std::unique_ptr<standins::AccountService> StampingDriver::accounts_;
-std::unique_ptr<PacService> StampingDriver::sf_;
-std::unique_ptr<PacService> StampingDriver::mySuite_;
 
 // After the PAC's success answer nothing undoes the stamp: not a file that cannot be written,
 // not an answer without its QR code. The next run finds it stamped and sends nothing.
@@ -239,20 +47,6 @@ TEST_F(StampingDriver, AReceivedStampStaysStoredAndIsNeverAskedForAgain) {
     }
 }
 
-// Without an answer there is no stamp: the document fails and the next run sends it again.
-TEST_F(StampingDriver, AFailedConnectionLeavesTheDocumentToBeStampedLater) {
-    createDatabase("ZVK9", olderLayoutBase(SfAccount) + invoice(1, "NULL"));
-    sf_->setStampAnswers({StampAnswer::DropConnection, StampAnswer::Success});
-    const auto failed = olderLayoutCall(SfAccount, "1", {"Timbrar"});
-    EXPECT_NE(failed.out.find("Documentos con Error: 1"), std::string::npos) << failed.out;
-    EXPECT_EQ(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=1").toLong(), -1);
-    EXPECT_EQ(uuidOf(1), "");
-    const auto stamped = olderLayoutCall(SfAccount, "1", {"Timbrar"});
-    EXPECT_NE(stamped.out.find("Documentos timbrados: 1"), std::string::npos) << stamped.out;
-    EXPECT_EQ(sf_->stampRequests().size(), 2u);
-    EXPECT_EQ(uuidOf(1).size(), 36u);
-}
-
 // A PAC answer of nested entities (a few hundred bytes that would expand to gigabytes) is
 // refused by the XML layer: the run ends with the user told the answer could not be read, the
 // document in error and nothing stored.
@@ -282,24 +76,6 @@ TEST_F(StampingDriver, AnAnswerOfNestedEntitiesIsRefused) {
                       .toLong(),
                   0);
     }
-}
-
-// A stamp that cannot be stored is not lost: the PAC's answer waits in a recovery file.
-TEST_F(StampingDriver, AStampThatCannotBeStoredIsWrittenToARecoveryFile) {
-    createDatabase("ZVK9", olderLayoutBase(SfAccount) + invoice(1, "NULL") +
-                               "CREATE TRIGGER refuse BEFORE INSERT ON tvInvoicesCFD BEGIN "
-                               "SELECT RAISE(ABORT, 'disco lleno'); END;");
-    const auto run = olderLayoutCall(SfAccount, "1", {"Timbrar"});
-    EXPECT_EQ(run.status, 0) << run.out;
-    ASSERT_EQ(sf_->stampRequests().size(), 1u);
-    EXPECT_NE(run.out.find("MSGBOX Guardando timbre | critical |"), std::string::npos) << run.out;
-    std::vector<stdfs::path> recovered;
-    for (const auto& entry : stdfs::directory_iterator(documents_))
-        if (entry.path().filename().string().rfind("TimbreRecibido_1_", 0) == 0) recovered.push_back(entry.path());
-    ASSERT_EQ(recovered.size(), 1u) << run.out;
-    std::ifstream in(recovered[0]);
-    const std::string answer((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(answer.find("timbrarResponse"), std::string::npos);
 }
 
 // Nothing half loaded is stamped: the invoice whose line has no VAT rate stays out, the ones
@@ -374,29 +150,33 @@ TEST_F(StampingDriver, OpeningAStampedDocumentWhoseXmlIsGoneNeverStampsIt) {
 }
 
 // With the documents folder on a full file system (the file layer's test point, see
-// platform/fs/space_fault.h) the stamps are still stored, and no empty or cut file is left under
-// any name. Once there is room again, opening the XML gives the stamped CFDI, also where an
-// empty file stands in its place; nothing is stamped again.
+// platform/fs/space_fault.h) no request leaves, since its record cannot be written first, and no
+// empty or cut file is left under any name. Once there is room, the documents are stamped; an
+// XML file that is gone or empty then comes back from the stamp when it is opened, and nothing
+// is stamped again.
 TEST_F(StampingDriver, AFullDiskLeavesNoEmptyOrCutFileAndTheXmlComesBackFromTheStamp) {
     createDatabase("ZVK9", olderLayoutBase(SfAccount) + invoice(1, "NULL") + invoice(2, "NULL") + invoice(3, "NULL"));
     ::setenv("ADDIN_FS_SPACE_LEFT", "1000", 1);
     const auto full = olderLayoutCall(SfAccount, "1, 2, 3", {"Timbrar"});
     ::unsetenv("ADDIN_FS_SPACE_LEFT");
     EXPECT_EQ(full.status, 0) << full.out;
-    ASSERT_EQ(sf_->stampRequests().size(), 3u) << full.out;
+    EXPECT_TRUE(sf_->stampRequests().empty()) << full.out;
+    EXPECT_NE(full.out.find("No se pudo registrar la solicitud de timbrado"), std::string::npos) << full.out;
+    EXPECT_NE(full.out.find("Documentos con Error: 3"), std::string::npos) << full.out;
     for (const auto& entry : stdfs::directory_iterator(documents_)) {
         EXPECT_GT(entry.file_size(), 0u) << entry.path();
         EXPECT_NE(entry.path().filename().string().front(), '.') << "a temporary left behind: " << entry.path();
     }
-    for (int id = 1; id <= 3; ++id) {
-        ASSERT_EQ(uuidOf(id).size(), 36u) << full.out;
-        EXPECT_FALSE(stdfs::exists(documentFile(std::to_string(id), "XML"))) << "the stamped XML does not fit";
-    }
 
+    const auto stamped = olderLayoutCall(SfAccount, "1, 2, 3", {"Timbrar"});
+    EXPECT_NE(stamped.out.find("Documentos timbrados: 3"), std::string::npos) << stamped.out;
+    ASSERT_EQ(sf_->stampRequests().size(), 3u) << stamped.out;
+    stdfs::remove(documentFile("1", "XML"));
     // An in-place writer would have left this one empty.
     std::ofstream(documentFile("2", "XML")).flush();
     for (int id = 1; id <= 3; ++id) {
         SCOPED_TRACE(id);
+        ASSERT_EQ(uuidOf(id).size(), 36u);
         const auto opened = olderLayoutCall(SfAccount, std::to_string(id), {"AbrirDocumento", "XML"});
         EXPECT_EQ(opened.status, 0) << opened.out;
         EXPECT_EQ(opened.out.find("MSGBOX"), std::string::npos) << opened.out;
@@ -464,3 +244,4 @@ TEST_F(StampingDriver, TheNextNumberInTheNewerLayoutIsTheLargestPlusOne) {
 }
 
 }  // namespace
+}  // namespace stampingdriver

@@ -66,6 +66,17 @@ TEST(CertificateTest, UnreadableCertificates) {
     EXPECT_THROW(Certificate::fromBytes({}), automation::AutomationError);
 }
 
+// The certificate knows its own key in every form the key is kept, and no other key.
+TEST(CertificateTest, MatchesOnlyTheKeyItWasIssuedFor) {
+    const auto& c = credentials();
+    for (const auto& file : {c.certificateDer, c.certificatePem}) {
+        const Certificate certificate = Certificate::fromFile(file);
+        for (const auto& key : {c.keyDer, c.keyPem, c.keyClearDer, c.keyRsaPem})
+            EXPECT_TRUE(certificate.matches(crypto::PrivateKey::fromFile(key, c.password))) << key;
+        EXPECT_FALSE(certificate.matches(crypto::PrivateKey::fromFile(c.otherKeyDer, c.password)));
+    }
+}
+
 TEST(CertificateTest, VerifiesOnlyTheRightSignature) {
     const auto& c = credentials();
     const Certificate certificate = Certificate::fromFile(c.certificateDer);

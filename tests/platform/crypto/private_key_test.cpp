@@ -57,7 +57,7 @@ TEST(PrivateKeyTest, WrongPasswordIsReportedWithoutAnyPassword) {
             SCOPED_TRACE(file.string() + " / password length " + std::to_string(password.size()));
             const auto e = loadError(file, password);
             EXPECT_EQ(e.number(), crypto::errors::WrongPassword);
-            EXPECT_NE(e.description().find("password is wrong"), std::string::npos) << e.description();
+            EXPECT_NE(e.description().find("la contraseña es incorrecta"), std::string::npos) << e.description();
             EXPECT_EQ(e.description().find(c.password), std::string::npos);
             if (!password.empty()) {
                 EXPECT_EQ(e.description().find(password), std::string::npos);
@@ -79,12 +79,12 @@ TEST(PrivateKeyTest, FilesThatHoldNoUsableKey) {
         std::string words;
     };
     const Case cases[] = {
-        {c.folder / "missing.key", crypto::errors::FileNotFound, "missing.key' was not found"},
-        {"", crypto::errors::FileNotFound, "was not found"},
-        {empty, crypto::errors::KeyUnreadable, "holds no private key"},
-        {text, crypto::errors::KeyUnreadable, "holds no private key"},
-        {c.certificateDer, crypto::errors::KeyUnreadable, "holds no private key"},
-        {c.ecKeyPem, crypto::errors::KeyUnreadable, "not an RSA key"},
+        {c.folder / "missing.key", crypto::errors::FileNotFound, "No se encontró el archivo de la llave privada"},
+        {"", crypto::errors::FileNotFound, "No se encontró el archivo"},
+        {empty, crypto::errors::KeyUnreadable, "no contiene una llave privada"},
+        {text, crypto::errors::KeyUnreadable, "no contiene una llave privada"},
+        {c.certificateDer, crypto::errors::KeyUnreadable, "no contiene una llave privada"},
+        {c.ecKeyPem, crypto::errors::KeyUnreadable, "no es RSA"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.file.string());

@@ -76,6 +76,14 @@ Owner* build() {
     writeBio(c.keyRsaPem, [&](BIO* b) {
         return PEM_write_bio_PrivateKey_traditional(b, c.key, nullptr, nullptr, 0, nullptr, nullptr);
     });
+    EVP_PKEY* other = EVP_RSA_gen(2048);
+    check(other != nullptr, "other RSA key");
+    c.otherKeyDer = c.folder / "Otra_Sucursal.key";
+    writeBio(c.otherKeyDer, [&](BIO* b) {
+        return i2d_PKCS8PrivateKey_bio(b, other, EVP_des_ede3_cbc(), const_cast<char*>(pass), passLength, nullptr,
+                                       nullptr);
+    });
+    EVP_PKEY_free(other);
     EVP_PKEY* ec = EVP_EC_gen("P-256");
     check(ec != nullptr, "EC key");
     c.ecKeyPem = c.folder / "ec.pem";

@@ -23,6 +23,8 @@ struct Credentials {
     std::filesystem::path keyClearDer;   // PKCS#8 DER in clear
     std::filesystem::path keyRsaPem;     // the older RSA PEM form, in clear
     std::filesystem::path ecKeyPem;      // an elliptic-curve key, which cannot seal
+    std::filesystem::path otherKeyDer;   // another RSA key, as keyDer and with the same password:
+                                         // a key that belongs to no certificate here
 
     std::filesystem::path certificateDer;
     std::filesystem::path certificatePem;

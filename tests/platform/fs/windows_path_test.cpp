@@ -36,4 +36,14 @@ TEST(WindowsPathTest, DriveMapsToTheFolderNamedForIt) {
     EXPECT_EQ(fs::localPath("D:\\a"), "/srv/data/a");
 }
 
+TEST(WindowsPathTest, AFolderGetsOneFinalSeparatorWhateverItWasWrittenWith) {
+    ScopedEnv noDrive("ADDIN_DRIVE_C", std::nullopt);
+    const PathCase cases[] = {
+        {"/srv/docs", "/srv/docs/"},   {"/srv/docs/", "/srv/docs/"}, {"/srv/docs//", "/srv/docs/"},
+        {"C:\\Docs\\CFD", "/Docs/CFD/"}, {"C:\\Docs\\CFD\\", "/Docs/CFD/"}, {"CFD", "CFD/"},
+        {"/", "/"},                    {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fs::folderPrefix(c.windows), c.local) << c.windows;
+}
+
 }  // namespace

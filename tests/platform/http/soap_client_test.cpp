@@ -183,6 +183,15 @@ TEST(SoapClient, AFaultIsTheServicesAnswerWhateverItsStatus) {
     Response failed = answer(0, fault11);
     failed.error.kind = TransportErrorKind::ConnectionLost;
     EXPECT_FALSE(isSoapFault(failed));
+
+    // The fault's own words: its faultstring, else its code; nothing for any other text.
+    const std::string coded12 =
+        "<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\"><e:Body><e:Fault><e:Code><e:Value>e:Receiver"
+        "</e:Value></e:Code></e:Fault></e:Body></e:Envelope>";
+    EXPECT_EQ(soapFaultText(fault11), std::optional<std::string>("no"));
+    EXPECT_EQ(soapFaultText(coded12), std::optional<std::string>("e:Receiver"));
+    EXPECT_EQ(soapFaultText(result), std::nullopt);
+    EXPECT_EQ(soapFaultText("<html"), std::nullopt);
 }
 
 }  // namespace

@@ -30,6 +30,9 @@ struct AccountService::Impl {
     std::string logFile;
     int primaryStatus = 0;  // while not 0, the primary pages answer with it
     std::string primaryBody;
+    int settingsCalls = 0;
+    int settingsFailFrom = 0;  // while not 0, the settings requests from this one on fail
+    int settingsFailStatus = 0;
 
     // A primary page answered with the failure set by failPrimary; false when none is set.
     bool answeredFailure(const httplib::Request& request, httplib::Response& response) {
@@ -54,6 +57,10 @@ struct AccountService::Impl {
     void answerSettings(const httplib::Request& request, httplib::Response& response) {
         std::lock_guard lock(mutex);
         record(request);
+        if (settingsFailFrom > 0 && ++settingsCalls >= settingsFailFrom) {
+            response.status = settingsFailStatus;
+            return;
+        }
         const auto it = answers.find(request.get_param_value("BusinessEntityID"));
         response.set_content(it == answers.end() ? std::string() : it->second, "text/plain; charset=utf-8");
     }
@@ -124,6 +131,13 @@ void AccountService::failPrimary(int status, std::string body) {
     std::lock_guard lock(impl_->mutex);
     impl_->primaryStatus = status;
     impl_->primaryBody = std::move(body);
+}
+
+void AccountService::failSettingsFrom(int call, int status) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->settingsCalls = 0;
+    impl_->settingsFailFrom = call;
+    impl_->settingsFailStatus = status;
 }
 
 void AccountService::setLogFile(std::string path) {

@@ -47,6 +47,10 @@ public:
     // From now on the primary pages ("/<Page>.aspx") answer with this HTTP status and body, as a
     // failing server does; the fallback pages answer as before. Status 0 ends it.
     void failPrimary(int status, std::string body = {});
+    // From the `call`-th request of the account settings on (counted from 1, the primary and the
+    // fallback pages alike, from now), the settings pages answer with this HTTP status, as a
+    // service that fails in the middle of a run does. Call 0 ends it.
+    void failSettingsFrom(int call, int status);
     // Appends one line per request ("POST /path?query") to the file as it arrives.
     void setLogFile(std::string path);
     std::vector<Request> requests() const;

@@ -1,12 +1,12 @@
 // The PAC stand-ins as a program, for the demo and for runs of the host driver by hand:
-//   pac_service --pac sf|mysuite [--answers "success refusal no-qrcode drop nested-entities"]
+//   pac_service --pac sf|mysuite [--answers "success refusal no-qrcode drop stamp-drop nested-entities"]
 //               [--port N] [--port-file FILE] [--log FILE] [--certificate PEM --key PEM]
 //               [--seal-certificate FILE --seal-key FILE --seal-stylesheet XSLT]
 // It listens on 127.0.0.1 until it is sent SIGTERM or SIGINT; with --port-file it writes the
 // port it bound there once it accepts requests, and with --log it appends one line per request
-// as it arrives. With a certificate and key it serves HTTPS. MySuite's full service seals the
-// CFDIs it makes with the seal certificate, its key (in clear) and the original-string
-// stylesheet given.
+// as it is answered (a stamp with the UUID it gave). With a certificate and key it serves HTTPS.
+// MySuite's full service seals the CFDIs it makes with the seal certificate, its key (in clear)
+// and the original-string stylesheet given.
 #include <iostream>
 #include <string>
 

@@ -151,12 +151,14 @@ std::string stampComplement(const std::string& uuid, const std::string& when, co
            SatCertificate + "\" selloSAT=\"" + SatSeal + "\"/>";
 }
 
-// The CFDI with the stamp complement in its (empty or missing) complement element.
+// The CFDI with the stamp complement last in its complement element (empty, holding other
+// complements, or missing), as a PAC puts it.
 std::string stampedCfdi(const std::string& cfdi, const std::string& complement) {
     std::string out = cfdi;
     const std::string empty = "<cfdi:Complemento/>";
     if (const auto at = out.find(empty); at != std::string::npos)
         return out.replace(at, empty.size(), "<cfdi:Complemento>" + complement + "</cfdi:Complemento>");
+    if (const auto at = out.find("</cfdi:Complemento>"); at != std::string::npos) return out.insert(at, complement);
     if (const auto at = out.rfind("</cfdi:Comprobante>"); at != std::string::npos)
         return out.insert(at, "<cfdi:Complemento>" + complement + "</cfdi:Complemento>");
     return out;
@@ -234,19 +236,42 @@ struct PacService::Impl {
     std::size_t turn = 0;
     std::vector<Request> requests;
     std::string logFile;
+    std::function<void()> stampHook;
     std::map<std::string, StampedFiles> stamped;  // by UUID
     std::map<std::string, std::string> manifests;  // the manifest PDF last handed out, by RFC
     int serial = 1000;
+    // What a stamp request text got, so that the same text gets the same stamp again.
+    struct Given {
+        std::string uuid, when, seal;  // Solución Factible
+        MySuiteAnswer answer;          // MySuite
+    };
+    std::map<std::string, Given> given;
 
-    // Writes the request down; the caller holds the lock.
-    void record(Request request) {
+    // Appends the last request to the log file once its answer is decided (a stamp's UUID with it).
+    class Logged {
+    public:
+        explicit Logged(Impl& impl) : impl_(impl) {}
+        ~Logged() {
+            if (impl_.logFile.empty()) return;
+            const Request& r = impl_.requests.back();
+            std::ofstream(impl_.logFile, std::ios::app) << r.operation << ' ' << r.account << ' ' << r.argument << std::endl;
+        }
+        Logged(const Logged&) = delete;
+        Logged& operator=(const Logged&) = delete;
+
+    private:
+        Impl& impl_;
+    };
+
+    // Writes the request down, and in the log file when the returned guard goes; the caller holds
+    // the lock.
+    [[nodiscard]] Logged record(Request request) {
         requests.push_back(std::move(request));
-        if (logFile.empty()) return;
-        const Request& r = requests.back();
-        std::ofstream(logFile, std::ios::app) << r.operation << ' ' << r.account << ' ' << r.argument << std::endl;
+        return Logged(*this);
     }
 
     StampAnswer nextStampAnswer() {
+        if (stampHook) stampHook();
         const StampAnswer answer = answers[std::min(turn, answers.size() - 1)];
         ++turn;
         return answer;
@@ -268,32 +293,40 @@ struct PacService::Impl {
         std::lock_guard lock(mutex);
         const std::string user = elementText(request.body, "usuario");
         if (cancel) {
-            record({request.path, "cancelar", user, elementText(request.body, "uuids")});
+            const Logged logged = record({request.path, "cancelar", user, elementText(request.body, "uuids")});
             response.set_content(sfEnvelope("cancelar", p, sfField(p, "mensaje", "Cancelado") + sfField(p, "status", "200")),
                                  "text/xml; charset=utf-8");
             return;
         }
-        record({request.path, "timbrar", user, ""});
+        const Logged logged = record({request.path, "timbrar", user, ""});
+        const std::string cfdi = decoded(elementText(request.body, "cfdi"));
         const StampAnswer answer = nextStampAnswer();
         if (answer == StampAnswer::DropConnection) return drop(response);
         if (answer == StampAnswer::NestedEntities) return answerNestedEntities(response);
-        if (answer == StampAnswer::Refusal) {
+        const bool before = given.count(cfdi) > 0;
+        if (answer == StampAnswer::Refusal && !before) {
             const std::string result = "<" + p + ":resultados>" + sfField(p, "mensaje", "CFDI rechazado por el PAC") +
                                        sfField(p, "status", "301") + "</" + p + ":resultados>";
             response.set_content(sfEnvelope("timbrar", p, sfField(p, "mensaje", "Error") + result + sfField(p, "status", "200")),
                                  "text/xml; charset=utf-8");
             return;
         }
-        const std::string cfdi = decoded(elementText(request.body, "cfdi"));
-        const std::string uuid = newUuid(), when = now();
-        const std::string seal = attributeValue(cfdi, "cfdi:Comprobante", "sello");
-        const std::string stampedText = stampedCfdi(cfdi, stampComplement(uuid, when, seal));
-        stamped[uuid] = {stampedText, {}, {}};
-        std::string result = sfField(p, "cadenaOriginal", stampOriginalString(uuid, when, seal)) +
-                             sfField(p, "certificadoSAT", SatCertificate) + sfField(p, "cfdiTimbrado", base64(stampedText)) +
-                             sfField(p, "fechaTimbrado", when) + sfField(p, "mensaje", "Comprobante timbrado");
+        if (!before) {
+            Given stamp{newUuid(), now(), attributeValue(cfdi, "cfdi:Comprobante", "sello"), {}};
+            stamped[stamp.uuid] = {stampedCfdi(cfdi, stampComplement(stamp.uuid, stamp.when, stamp.seal)), {}, {}};
+            given[cfdi] = stamp;
+        }
+        const Given& stamp = given.at(cfdi);
+        requests.back().argument = stamp.uuid;
+        if (answer == StampAnswer::StampThenDrop) return drop(response);
+        std::string result = sfField(p, "cadenaOriginal", stampOriginalString(stamp.uuid, stamp.when, stamp.seal)) +
+                             sfField(p, "certificadoSAT", SatCertificate) +
+                             sfField(p, "cfdiTimbrado", base64(stamped.at(stamp.uuid).xml)) +
+                             sfField(p, "fechaTimbrado", stamp.when) +
+                             sfField(p, "mensaje", before ? "CFDI previamente timbrado" : "Comprobante timbrado");
         if (answer != StampAnswer::SuccessWithoutQrCode) result += sfField(p, "qrCode", QrImage);
-        result += sfField(p, "selloSAT", SatSeal) + sfField(p, "status", "200") + sfField(p, "uuid", uuid);
+        result += sfField(p, "selloSAT", SatSeal) + sfField(p, "status", before ? "307" : "200") +
+                  sfField(p, "uuid", stamp.uuid);
         response.set_content(sfEnvelope("timbrar", p, sfField(p, "mensaje", "Solicitud procesada") + "<" + p +
                                                           ":resultados>" + result + "</" + p + ":resultados>" +
                                                           sfField(p, "status", "200")),
@@ -311,13 +344,13 @@ struct PacService::Impl {
         std::string content;
         if (registration) {
             const std::string rfc = elementText(body, "c-gensym7");
-            record({request.path, operation, user, rfc});
+            const Logged logged = record({request.path, operation, user, rfc});
             content = manifestSignedBy(rfc, elementText(body, "c-gensym9"), elementText(body, "c-gensym11"))
                           ? sfField(p, "mensaje", "Firma del manifiesto registrada") + sfField(p, "status", "200")
                           : sfField(p, "mensaje", "La firma no corresponde al manifiesto del RFC") + sfField(p, "status", "301");
         } else {
             const std::string rfc = elementText(body, "rfc");
-            record({request.path, operation, user, rfc});
+            const Logged logged = record({request.path, operation, user, rfc});
             const std::string pdf = textPdf({"Manifiesto de aceptacion del servicio de timbrado", "",
                                              "Emisor: " + elementText(body, "razonSocial"), "RFC: " + rfc,
                                              "Domicilio: " + elementText(body, "calle") + " " + elementText(body, "noExt") +
@@ -344,18 +377,20 @@ struct PacService::Impl {
         }
     }
 
-    // The stamp-only service: the stamp complement of the sealed CFDI; the caller holds the lock.
-    void stampOnly(const std::string& cfdi, MySuiteAnswer& answer) {
+    // The stamp-only service: the stamp complement of the sealed CFDI; the UUID given. The
+    // caller holds the lock.
+    std::string stampOnly(const std::string& cfdi, MySuiteAnswer& answer) {
         const std::string uuid = newUuid(), when = now();
         const std::string complement = stampComplement(uuid, when, attributeValue(cfdi, "cfdi:Comprobante", "sello"));
         stamped[uuid] = {stampedCfdi(cfdi, complement), {}, {}};
         answer.response = {{"Result", "true"}, {"TimeStamp", when}};
         answer.data1 = base64("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + complement);
+        return uuid;
     }
 
     // The full service: the CFDI of the native invoice, numbered, sealed and stamped, with its
-    // page and PDF; the caller holds the lock.
-    void fullService(const std::string& nativeInvoice, MySuiteAnswer& answer) {
+    // page and PDF; the UUID given. The caller holds the lock.
+    std::string fullService(const std::string& nativeInvoice, MySuiteAnswer& answer) {
         const std::string batch = "A", number = std::to_string(serial + 1);
         const std::string cfdi = fullServiceIssuer.cfdiOf(nativeInvoice, batch, number);
         ++serial;
@@ -374,6 +409,7 @@ struct PacService::Impl {
         answer.data2 = base64(files.html);
         answer.data3 = base64(files.pdf);
         stamped[uuid] = std::move(files);
+        return uuid;
     }
 
     void serveMySuite(const httplib::Request& request, httplib::Response& response) {
@@ -386,27 +422,37 @@ struct PacService::Impl {
         MySuiteAnswer answer;
         const auto reply = [&] { response.set_content(mySuiteEnvelope(ns, answer), "text/xml; charset=utf-8"); };
         if (transaction == "TIMBRAR" || transaction == "CONVERT_NATIVE_XML") {
-            record({request.path, transaction, account, ""});
+            const Logged logged = record({request.path, transaction, account, ""});
+            const std::string payload = cdataPayload(data1);
             const StampAnswer scripted = nextStampAnswer();
             if (scripted == StampAnswer::DropConnection) return drop(response);
             if (scripted == StampAnswer::NestedEntities) return answerNestedEntities(response);
-            if (scripted == StampAnswer::Refusal) {
+            const bool before = given.count(payload) > 0;
+            if (scripted == StampAnswer::Refusal && !before) {
                 answer.response = {{"Result", "false"}, {"Code", "301"}, {"Description", "CFDI rechazado por el PAC"},
                                    {"Hint", "Revise el comprobante"}, {"Data", ""}};
                 return reply();
             }
-            try {
-                if (transaction == "TIMBRAR") stampOnly(cdataPayload(data1), answer);
-                else fullService(cdataPayload(data1), answer);
-            } catch (const std::exception& e) {
-                answer.response = {{"Result", "false"}, {"Code", "302"},
-                                   {"Description", std::string("El documento no se pudo convertir: ") + e.what()},
-                                   {"Hint", "Revise el documento"}, {"Data", ""}};
+            if (!before) {
+                try {
+                    Given stamp;
+                    stamp.uuid = transaction == "TIMBRAR" ? stampOnly(payload, stamp.answer)
+                                                          : fullService(payload, stamp.answer);
+                    given[payload] = stamp;
+                } catch (const std::exception& e) {
+                    answer.response = {{"Result", "false"}, {"Code", "302"},
+                                       {"Description", std::string("El documento no se pudo convertir: ") + e.what()},
+                                       {"Hint", "Revise el documento"}, {"Data", ""}};
+                    return reply();
+                }
             }
+            requests.back().argument = given.at(payload).uuid;
+            if (scripted == StampAnswer::StampThenDrop) return drop(response);
+            answer = given.at(payload).answer;
             return reply();
         }
         if (transaction == "GET_DOCUMENT") {
-            record({request.path, transaction, account, data1});
+            const Logged logged = record({request.path, transaction, account, data1});
             const auto it = stamped.find(data1);
             if (it == stamped.end()) {
                 answer.response = {{"Result", "false"}, {"Code", "404"}, {"Description", "Documento no encontrado"},
@@ -420,11 +466,11 @@ struct PacService::Impl {
             return reply();
         }
         if (transaction == "CANCEL_XML") {
-            record({request.path, transaction, account, data1});
+            const Logged logged = record({request.path, transaction, account, data1});
             answer.response = {{"Result", "true"}, {"Identifier/CancelledTimeStamp", now()}};
             return reply();
         }
-        record({request.path, transaction, account, data1});
+        const Logged logged = record({request.path, transaction, account, data1});
         answer.response = {{"Result", "true"}};
         answer.data1 = "0";  // a lookup finds nothing issued here
         reply();
@@ -465,6 +511,11 @@ void PacService::setStampAnswers(std::vector<StampAnswer> answers) {
     impl_->turn = 0;
 }
 
+void PacService::onStampRequest(std::function<void()> hook) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->stampHook = std::move(hook);
+}
+
 void PacService::setLogFile(std::string path) {
     std::lock_guard lock(impl_->mutex);
     impl_->logFile = std::move(path);
@@ -495,6 +546,7 @@ std::vector<StampAnswer> PacService::readStampAnswers(const std::string& text) {
         else if (word == "refusal") answers.push_back(StampAnswer::Refusal);
         else if (word == "no-qrcode") answers.push_back(StampAnswer::SuccessWithoutQrCode);
         else if (word == "drop") answers.push_back(StampAnswer::DropConnection);
+        else if (word == "stamp-drop") answers.push_back(StampAnswer::StampThenDrop);
         else if (word == "nested-entities") answers.push_back(StampAnswer::NestedEntities);
         else throw std::runtime_error("unknown stamp answer: " + word);
     }

@@ -11,10 +11,15 @@
 //     of the native invoice sent, stamped, with its printed page and PDF), "LOOKUP_ISSUED_INTERNAL_ID"
 //     (never found here), "GET_DOCUMENT" (the files of a UUID this stand-in stamped), "CANCEL_XML".
 // Stamp requests take their answers from a script, in turn (the last one repeated): success,
-// refusal, success without the QR code, a connection closed before the answer, or a hostile
-// answer (a small document of nested entities that would expand to gigabytes). Every request
-// is written down (operation and the account it came with; never a password).
+// refusal, success without the QR code, a connection closed before the answer (with the stamp
+// not made, or made and kept, as a PAC that committed it before the connection dropped), or a
+// hostile answer (a small document of nested entities that would expand to gigabytes). As a
+// real PAC does, a CFDI text it stamped before is answered with the stamp it gave (Solución
+// Factible: status 307, "previously stamped"; MySuite: the same answer), whatever the script
+// says, unless the script drops the connection. Every request is written down (operation, the
+// account it came with, never a password, and for a stamp the UUID given).
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -24,7 +29,7 @@
 
 namespace standins {
 
-enum class StampAnswer { Success, Refusal, SuccessWithoutQrCode, DropConnection, NestedEntities };
+enum class StampAnswer { Success, Refusal, SuccessWithoutQrCode, DropConnection, StampThenDrop, NestedEntities };
 
 // One MySuite answer: the fields of its Response ("Identifier/..." go into Identifier, in the
 // order given) and its three data elements, put in as they stand.
@@ -43,7 +48,9 @@ public:
         std::string path;
         std::string operation;  // "timbrar", "cancelar", "TIMBRAR", "GET_DOCUMENT", ...
         std::string account;    // SF: the user; MySuite: "<Requestor> <Entity>"
-        std::string argument;   // the UUID of a cancellation or file request, the RFC of a manifest, else ""
+        // The UUID of a cancellation or file request or the one a stamp gave, the RFC of a
+        // manifest, else "".
+        std::string argument;
     };
 
     // With a certificate and key file (PEM) it serves HTTPS, else plain HTTP.
@@ -60,10 +67,14 @@ public:
     std::string address() const;
 
     void setStampAnswers(std::vector<StampAnswer> answers);
+    // Runs on the server's thread when a stamp request has arrived, before it is answered (a test
+    // takes the host database from the host there, say). An empty function ends it.
+    void onStampRequest(std::function<void()> hook);
     // What MySuite's full service seals the CFDIs it makes with; without it their seal
     // attributes are empty. Raises std::exception when a file cannot be read.
     void setIssuerSeal(const IssuerSeal& seal);
-    // Appends one line per request ("<operation> <account> <argument>") to the file.
+    // Appends one line per request ("<operation> <account> <argument>") to the file, once it is
+    // answered.
     void setLogFile(std::string path);
     std::vector<Request> requests() const;
     // The requests that asked for a stamp.
@@ -71,7 +82,7 @@ public:
     void clearRequests();
 
     // Words separated by blanks or line breaks: "success", "refusal", "no-qrcode", "drop",
-    // "nested-entities".
+    // "stamp-drop", "nested-entities".
     static std::vector<StampAnswer> readStampAnswers(const std::string& text);
 
 private:

@@ -118,7 +118,9 @@ TEST_F(CancelTest, UnreadableAnswersEndAtTheReadingStage) {
         auto d = stampedDocument("U-1");
         EXPECT_EQ(fullService.cancel(*d), -4) << body;
         EXPECT_EQ(d->CFDStatusCancelledID, -1);
-        EXPECT_EQ(d->RespuestaError, stage4);
+        // A SOAP fault's own words come with the stage error.
+        const bool fault = body.find("Server was unable") != std::string::npos;
+        EXPECT_EQ(d->RespuestaError, fault ? stage4 + "\r\nServer was unable" : stage4);
         ASSERT_EQ(messages().size(), 1u);
         EXPECT_EQ(messages()[0].title, "Error al momento de cancelar");
         EXPECT_EQ(errorMails, 0);

@@ -20,6 +20,7 @@
 #include "cfdi/pac/mysuite/client.h"
 #include "tests/cfdi/model/seal_fixture.h"
 #include "tests/cfdi/pac/progress_recorder.h"
+#include "tests/cfdi/pac/stamp_records.h"
 #include "tests/fixtures/db_fixture.h"
 
 namespace mysuitetest {
@@ -67,6 +68,7 @@ protected:
     std::shared_ptr<cfdi::model::Document> sampleDocument();
     std::filesystem::path documentFile(const cfdi::model::Document& d, const std::string& extension) const;
     std::vector<std::string> titles() const;
+    void forgetStampRecords() { pactest::forgetStampRecords(workFolder / "CFD"); }
     // A host database of the older layout holding the invoice's date, with the range offset of
     // the model's document ids: what a lookup by batch and serial compares with.
     void hostDocumentDated(std::int32_t hostId, const std::string& date, int documentIdRange);

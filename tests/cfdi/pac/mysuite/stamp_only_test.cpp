@@ -5,6 +5,7 @@
 
 #include "cfdi/model/host_services.h"
 #include "cfdi/pac/mysuite/client.h"
+#include "cfdi/pac/stamp_journal.h"
 #include "cfdi/thread_state.h"
 #include "core/base64.h"
 #include "platform/config/config.h"
@@ -97,11 +98,12 @@ TEST_F(StampOnlyTest, RefusalAndUnreadableAnswers) {
         {"refused",
          answerText({{{"Result", "false"}, {"Description", "Sello inválido"}, {"Hint", "Revise"}, {"Data", "301"}}}), 0,
          "Sello inválido\r\nRevise\r\n301", 1},
-        {"fault", faultText("Server was unable"), -4,
-         "Problema en la interpretación de la respuesta del servidor de CFD  (Error 4)", 0},
+        {"fault, told with its own text", faultText("Server was unable"), -4,
+         "Problema en la interpretación de la respuesta del servidor de CFD  (Error 4)\r\nServer was unable", 0},
     };
     for (const auto& c : cases) {
         ui->clearRecords();
+        forgetStampRecords();
         errorMails = 0;
         answerByTransaction(production, {{"TIMBRAR", {c.answer}}});
         auto d = sampleDocument();
@@ -137,19 +139,28 @@ TEST_F(StampOnlyTest, AStampedDocumentStaysStampedWhenItsFilesFail) {
     EXPECT_EQ(titles(), (std::vector<std::string>{"Error al momento de timbrar"}));
 }
 
-TEST_F(StampOnlyTest, AStampThatCannotBeStoredGoesToARecoveryFile) {
+// A stamp the host database does not take waits, with MySuite's answer, in the document's
+// record, and is stored from there by the next stamping with no request.
+TEST_F(StampOnlyTest, AStampThatCannotBeStoredWaitsInItsRecord) {
     answerByTransaction(production, {{"TIMBRAR", {stampedAnswer()}}});
     storeFailure = "disk I/O error";
     auto d = sampleDocument();
-    EXPECT_EQ(stampOnly.stamp(*d), 1);
-    EXPECT_EQ(d->CFDStatusID, 3);
+    EXPECT_EQ(stampOnly.stamp(*d), cfdi::pac::NotStored);
+    EXPECT_EQ(d->RespuestaCFDIFolioFiscal, Uuid);
     EXPECT_EQ(saves, 0);
     EXPECT_FALSE(std::filesystem::exists(documentFile(*d, "XML"))) << "no files without a stored stamp";
-    const auto recovery =
-        workFolder / "CFD" / ("TimbreRecibido_" + std::to_string(d->DocumentID) + "_" + std::string(Uuid) + ".xml");
-    ASSERT_TRUE(std::filesystem::exists(recovery));
-    EXPECT_EQ(fs::readFile(recovery), stampedAnswer());
+    const auto record = cfdi::pac::readStampRecord(*d);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->answer, stampedAnswer());
     EXPECT_EQ(titles(), (std::vector<std::string>{"Guardando timbre"}));
+
+    storeFailure.clear();
+    auto again = sampleDocument();
+    EXPECT_EQ(stampOnly.stamp(*again), cfdi::pac::Done);
+    EXPECT_EQ(production.received().size(), 1u) << "no second request";
+    EXPECT_EQ(again->RespuestaCFDIFolioFiscal, Uuid);
+    EXPECT_TRUE(std::filesystem::exists(documentFile(*again, "XML")));
+    EXPECT_FALSE(cfdi::pac::readStampRecord(*again).has_value());
 }
 
 TEST_F(StampOnlyTest, NothingGoesOutForAStampedDocumentOrAFailedSeal) {
@@ -189,11 +200,12 @@ TEST_F(StampOnlyTest, TheStampedFileIsWellFormedOrItsFailureReported) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         ui->clearRecords();
+        forgetStampRecords();
         answerByTransaction(production,
                             {{"TIMBRAR", {answerText({{{"Result", "true"}, {"TimeStamp", "2014-03-04T15:06:10"}},
                                                       base64(c.stamp)})}}});
         auto d = sampleDocument();
-        EXPECT_EQ(stampOnly.stamp(*d), 1);
+        EXPECT_EQ(stampOnly.stamp(*d), c.written ? cfdi::pac::Done : cfdi::pac::NotStored);
         EXPECT_EQ(d->CFDStatusID, 3) << "stamped by the PAC, whatever became of its file";
         const auto file = documentFile(*d, "XML");
         if (c.written) {
@@ -204,8 +216,9 @@ TEST_F(StampOnlyTest, TheStampedFileIsWellFormedOrItsFailureReported) {
             EXPECT_EQ(fs::readFile(file).find("<?"), 0u) << "one declaration, at the start";
             EXPECT_EQ(d->RespuestaCFDIFolioFiscal, Uuid);
         } else {
-            // What MySuite answered is kept beside the documents for the stamp to be recovered.
+            // Its request waits in the record: the next stamping sends the same CFDI again.
             EXPECT_EQ(d->RespuestaError.rfind("El PAC timbró el documento", 0), 0u) << d->RespuestaError;
+            EXPECT_NE(d->RespuestaError.find("enviará de nuevo el mismo CFDI"), std::string::npos) << d->RespuestaError;
             EXPECT_FALSE(std::filesystem::exists(file));
             EXPECT_EQ(titles(), (std::vector<std::string>{"Guardando timbre"}));
         }

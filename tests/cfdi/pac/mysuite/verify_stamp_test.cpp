@@ -114,9 +114,9 @@ TEST_F(VerifyStampTest, StampErrorsEndAtTheirStage) {
     };
     const std::string stage4 = "Problema en la interpretación de la respuesta del servidor de CFD  (Error 4)";
     const Case cases[] = {
-        {"SOAP fault",
+        {"SOAP fault, told with its own text",
          [this](auto&) { answerByTransaction(production, {{"CONVERT_NATIVE_XML", {faultText("Server was unable")}}}); },
-         -4, stage4, {"Error al momento de timbrar"}},
+         -4, stage4 + "\r\nServer was unable", {"Error al momento de timbrar"}},
         {"no connection",
          [](auto&) { config::set("Sellaro", "MySuiteProductionAddress", "https://127.0.0.1:1"); },
          -4, stage4, {"Error del Webservice de MySuite", "Error al momento de timbrar"}},
@@ -132,6 +132,7 @@ TEST_F(VerifyStampTest, StampErrorsEndAtTheirStage) {
     };
     for (const auto& c : cases) {
         ui->clearRecords();
+        forgetStampRecords();
         auto d = sampleDocument();
         c.arrange(*d);
         const auto before = production.received().size();

@@ -105,11 +105,14 @@ TEST_F(CancelTest, ACancelRedirectedToPlainHttpIsNotSentThereNorTakenAsDone) {
     EXPECT_EQ(shownTitles(), (std::vector<std::string>{"Error del Webservice", "Error al momento de cancelar"}));
 }
 
-TEST_F(CancelTest, SoapFaultFailsAtTheAnswer) {
+// The service's own words come with the stage error, in the stored error and in the message.
+TEST_F(CancelTest, SoapFaultFailsAtTheAnswerWithItsText) {
     service.answer("Timbrado", soapFault("Internal error"), 500);
     EXPECT_EQ(sf.cancel(*document), cfdi::pac::AnswerFailed);
     EXPECT_EQ(document->RespuestaError,
-              "Problema en la interpretación de la respuesta del servidor de CFD  (Error 4)");
+              "Problema en la interpretación de la respuesta del servidor de CFD  (Error 4)\r\nInternal error");
+    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(messages().back().text, document->RespuestaError);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "cfdi/model/document.h"
 #include "cfdi/pac/sf/client.h"
 #include "tests/cfdi/model/seal_fixture.h"
+#include "tests/cfdi/pac/stamp_records.h"
 #include "tests/cfdi/pac/sf/sf_standin.h"
 
 namespace sf_test {
@@ -23,6 +24,7 @@ protected:
     // Points the service address of both modes at a port where nothing listens.
     void serviceUnreachable();
     std::vector<std::string> shownTitles() const;
+    void forgetStampRecords() { pactest::forgetStampRecords(workFolder / "CFD"); }
 
     StandIn& service = StandIn::instance();
     cfdi::pac::sf::SolucionFactible sf;

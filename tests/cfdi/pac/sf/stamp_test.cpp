@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "cfdi/pac/sf/client.h"
+#include "cfdi/pac/stamp_journal.h"
 #include "cfdi/thread_state.h"
 #include "core/base64.h"
 #include "core/utf8.h"
@@ -148,25 +149,33 @@ TEST_F(StampTest, AnswersThatCannotBeReadGiveTheAnswerStageError) {
         const char* name;
         std::string body;
         int status;
+        std::string faultText;
     };
     const Case cases[] = {
-        {"refusal without a result record", stampAnswer(false, "500", "Usuario invalido", nullptr), 200},
-        {"SOAP fault, whatever its HTTP status", soapFault("java.lang.NullPointerException"), 500},
-        {"not XML", "<html><body>Listo</body></html", 200},
+        {"refusal without a result record", stampAnswer(false, "500", "Usuario invalido", nullptr), 200, ""},
+        {"SOAP fault, whatever its HTTP status", soapFault("java.lang.NullPointerException"), 500,
+         "\r\njava.lang.NullPointerException"},
+        {"not XML", "<html><body>Listo</body></html", 200, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         calls.clear();
+        forgetStampRecords();
         const std::size_t shown = messages().size();
         service.answer("Timbrado", c.body, c.status);
         auto d = sampleInvoice();
         EXPECT_EQ(sf.stamp(*d), cfdi::pac::AnswerFailed);
         EXPECT_EQ(d->CFDStatusID, -1);
-        EXPECT_EQ(d->RespuestaError, Error4);
+        EXPECT_EQ(d->RespuestaError, Error4 + c.faultText);
         EXPECT_EQ(d->RespuestaMySuiteXML, c.body) << "the answer is kept as received";
         EXPECT_TRUE(calls.empty()) << "no report mail, nothing stored";
         ASSERT_EQ(messages().size(), shown + 1);
         EXPECT_EQ(messages()[shown].title, "Error al momento de timbrar");
+        EXPECT_EQ(messages()[shown].text, d->RespuestaError);
+        // No clear word that the service holds no stamp: the request waits to be sent again.
+        const auto record = cfdi::pac::readStampRecord(*d);
+        ASSERT_TRUE(record.has_value());
+        EXPECT_TRUE(record->answer.empty());
     }
 }
 
@@ -191,6 +200,7 @@ TEST_F(StampTest, NoAnswerFailsAtSendingAfterSayingWhy) {
         SCOPED_TRACE(c.name);
         service.reset();
         calls.clear();
+        forgetStampRecords();
         ui->clearRecords();
         config::set("Sellaro", "SFProductionAddress", service.address(false));
         c.arrange();
@@ -253,6 +263,7 @@ TEST_F(StampTest, WhatFailsAfterTheStoredStampLeavesItStamped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         calls.clear();
+        forgetStampRecords();
         ui->clearRecords();
         std::filesystem::remove_all(workFolder / "CFD" / xmlName);
         if (!c.xmlWritable) std::filesystem::create_directories(workFolder / "CFD" / xmlName);
@@ -288,23 +299,113 @@ TEST_F(StampTest, AStampTimeInAnotherFormDoesNotLoseTheStamp) {
     EXPECT_EQ(calls, (std::vector<std::string>{"GetNextFolio", "StoreStamp", "Save", "PrintCFD", "ConvertHtmlToPdf"}));
 }
 
-TEST_F(StampTest, AStampThatCannotBeStoredGoesToARecoveryFile) {
+// A stamp the host database does not take waits, with the answer, in the document's record;
+// the next stamping stores it from there and asks the service for nothing.
+TEST_F(StampTest, AStampThatCannotBeStoredWaitsInItsRecord) {
     storeFailure = "database is locked";
     StampResult result;
     result.cfdiTimbrado = core::encodeTextBase64("<x/>");
     service.answer("Timbrado", stampAnswer(false, "200", "", &result));
     auto d = sampleInvoice();
-    EXPECT_EQ(sf.stamp(*d), cfdi::pac::Done) << "the service holds the stamp: the document is not failed";
-    EXPECT_EQ(d->CFDStatusID, 3);
+    EXPECT_EQ(sf.stamp(*d), cfdi::pac::NotStored);
+    EXPECT_EQ(d->RespuestaCFDIFolioFiscal, result.uuid);
     EXPECT_EQ(calls, (std::vector<std::string>{"GetNextFolio", "StoreStamp"})) << "no files without a stored stamp";
-    const auto recovery = workFolder / "CFD" / ("TimbreRecibido_" + std::to_string(d->DocumentID) + "_" + result.uuid + ".xml");
-    ASSERT_TRUE(std::filesystem::exists(recovery));
-    EXPECT_EQ(fs::readFile(recovery), d->RespuestaMySuiteXML);
+    const auto record = cfdi::pac::readStampRecord(*d);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->answer, d->RespuestaMySuiteXML);
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_EQ(messages()[0].title, "Guardando timbre");
     EXPECT_EQ(messages()[0].icon, ui::Icon::Critical);
-    for (const std::string& part : {result.uuid, std::string("database is locked"), recovery.string()})
+    for (const std::string& part : {result.uuid, std::string("database is locked"), record->file.string()})
         EXPECT_NE(messages()[0].text.find(part), std::string::npos) << part;
+
+    storeFailure.clear();
+    calls.clear();
+    auto again = sampleInvoice();
+    EXPECT_EQ(sf.stamp(*again), cfdi::pac::Done) << ::testing::PrintToString(messageTexts());
+    EXPECT_EQ(service.requests().size(), 1u) << "no second request";
+    EXPECT_EQ(again->RespuestaCFDIFolioFiscal, result.uuid);
+    EXPECT_EQ(again->RespuestaCFDSello, d->RespuestaCFDSello);
+    EXPECT_EQ(calls, (std::vector<std::string>{"GetNextFolio", "StoreStamp", "Save", "PrintCFD", "ConvertHtmlToPdf"}));
+    EXPECT_FALSE(cfdi::pac::readStampRecord(*again).has_value()) << "gone once stored";
+}
+
+// A request whose answer never came is sent again as it was, never sealed anew: the service
+// answers a text it stamped with that stamp. Only its clear refusal lets a new CFDI be sealed.
+TEST_F(StampTest, ARequestWithoutAnswerGoesAgainAsItWas) {
+    runtime::setClock([] { return runtime::fromCivil(2014, 3, 4, 16, 0); });  // within the CFDI's 72 hours
+    service.answer("Timbrado", "<html><body>Gateway Timeout</body></html>", 504);
+    auto first = sampleInvoice();
+    EXPECT_EQ(sf.stamp(*first), cfdi::pac::SendFailed);
+    const auto sentFirst = requestValue(service.requests().at(0).body, "cfdi");
+
+    // Loaded again later: another moment of issue would give another CFDI.
+    StampResult result;
+    result.status = "307";
+    result.cfdiTimbrado = core::encodeTextBase64("<x/>");
+    service.answer("Timbrado", stampAnswer(false, "200", "", &result));
+    auto second = sampleInvoice();
+    second->FechaExpedicion = "2014-03-05T09:00:00";
+    EXPECT_EQ(sf.stamp(*second), cfdi::pac::Done) << ::testing::PrintToString(messageTexts());
+    ASSERT_EQ(service.requests().size(), 2u);
+    EXPECT_EQ(requestValue(service.requests()[1].body, "cfdi"), sentFirst);
+    EXPECT_EQ(second->FechaExpedicion, first->FechaExpedicion);
+    EXPECT_EQ(second->RespuestaCFDIFolioFiscal, result.uuid);
+    EXPECT_FALSE(cfdi::pac::readStampRecord(*second).has_value());
+
+    // A refusal of the recorded text: the record goes, and the next stamping seals anew.
+    service.answer("Timbrado", "", 504);
+    auto third = sampleInvoice();
+    third->FechaExpedicion = "2014-03-06T09:00:00";
+    EXPECT_EQ(sf.stamp(*third), cfdi::pac::SendFailed);
+    StampResult refusedResult;
+    refusedResult.status = "301";
+    refusedResult.mensaje = "CFDI rechazado";
+    service.answer("Timbrado", stampAnswer(false, "200", "", &refusedResult));
+    EXPECT_EQ(sf.stamp(*third), cfdi::pac::NotDone);
+    runtime::resetClock();
+    EXPECT_EQ(requestValue(service.requests().back().body, "cfdi"),
+              requestValue(service.requests()[service.requests().size() - 2].body, "cfdi"));
+    EXPECT_FALSE(cfdi::pac::readStampRecord(*third).has_value());
+}
+
+// The service takes a CFDI within 72 hours of its fecha. A request older than that whose answer
+// never came is not sent again (a refusal would not tell whether it was stamped then) nor sealed
+// anew: the user is told what to do.
+TEST_F(StampTest, ARequestPastTheAcceptancePeriodIsShownNotSent) {
+    service.answer("Timbrado", "", 504);
+    auto d = sampleInvoice();
+    EXPECT_EQ(sf.stamp(*d), cfdi::pac::SendFailed);
+    const auto record = cfdi::pac::readStampRecord(*d);
+    ASSERT_TRUE(record.has_value());
+    ui->clearRecords();
+    runtime::setClock([] { return runtime::fromCivil(2014, 3, 7, 15, 5, 10); });  // 72 hours and a second
+    auto later = sampleInvoice();
+    EXPECT_EQ(later->FechaExpedicion, "2014-03-04T15:05:09");
+    EXPECT_EQ(sf.stamp(*later), cfdi::pac::NotDone);
+    runtime::resetClock();
+    EXPECT_EQ(service.requests().size(), 1u);
+    EXPECT_EQ(later->CFDStatusID, -1);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].title, "Timbre pendiente");
+    for (const std::string& part : {std::string("2014-03-04T15:05:09"), std::string("72 horas"), record->file.string()})
+        EXPECT_NE(messages()[0].text.find(part), std::string::npos) << part;
+    EXPECT_TRUE(cfdi::pac::readStampRecord(*later).has_value()) << "kept until the user removes it";
+}
+
+// Nothing leaves without its record on disk: a full disk (the file layer's test point, see
+// platform/fs/space_fault.h) keeps the request from going out.
+TEST_F(StampTest, NoRequestLeavesWithoutItsRecord) {
+    auto d = sampleInvoice();
+    ::setenv("ADDIN_FS_SPACE_LEFT", "100", 1);
+    const auto outcome = sf.stamp(*d);
+    ::unsetenv("ADDIN_FS_SPACE_LEFT");
+    EXPECT_EQ(outcome, cfdi::pac::BuildFailed);
+    EXPECT_FALSE(cfdi::pac::readStampRecord(*d).has_value());
+    EXPECT_TRUE(service.requests().empty());
+    EXPECT_EQ(d->CFDStatusID, -1);
+    EXPECT_EQ(d->RespuestaError.rfind("No se pudo registrar la solicitud de timbrado en '", 0), 0u) << d->RespuestaError;
+    EXPECT_NE(d->RespuestaError.find("no se envió al PAC"), std::string::npos);
 }
 
 TEST_F(StampTest, NothingGoesOutForAStampedDocumentOrAFailedSeal) {

@@ -1,0 +1,158 @@
+#include "cfdi/pac/stamp_journal.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "cfdi/model/host_services.h"
+#include "cfdi/thread_state.h"
+#include "core/diagnostics.h"
+#include "platform/automation/error.h"
+#include "platform/automation/variant.h"
+#include "platform/fs/file_io.h"
+#include "platform/fs/windows_path.h"
+#include "platform/runtime/date.h"
+#include "platform/runtime/format.h"
+
+namespace cfdi::pac {
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+// The fields of the document that the building and sealing of a CFDI set, and that taking its
+// stamp reads back.
+constexpr std::pair<const char*, std::string model::Document::*> SealedFields[] = {
+    {"FechaExpedicion", &model::Document::FechaExpedicion},
+    {"noCertificado", &model::Document::noCertificado},
+    {"RespuestaCFDSello", &model::Document::RespuestaCFDSello},
+    {"RespuestaCFDCertificado", &model::Document::RespuestaCFDCertificado},
+    {"RespuestaCFDCadenaOriginal", &model::Document::RespuestaCFDCadenaOriginal},
+    {"RespuestaCFDICadenaOriginal", &model::Document::RespuestaCFDICadenaOriginal},
+};
+
+constexpr double AcceptanceDays = 3.0;  // 72 hours
+
+void raiseUnreadable(const stdfs::path& file, const std::string& why) {
+    automation::raise(automation::errors::ObjectError,
+                      "El registro de timbrado '" + file.string() + "' no puede leerse: " + why);
+}
+
+void put(std::string& text, std::string_view name, std::string_view value) {
+    text += std::string(name) + "=" + std::to_string(value.size()) + "\n";
+    text += value;
+    text += "\n";
+}
+
+std::string serialised(const StampRecord& record) {
+    std::string text;
+    put(text, "PAC", std::to_string(record.pac));
+    put(text, "Cuenta", record.account);
+    put(text, "Solicitado", record.requestedOn);
+    put(text, "Fecha", record.fecha);
+    for (const auto& [name, value] : record.sealed) put(text, name, value);
+    put(text, "CFDI", record.cfdi);
+    if (!record.answer.empty()) put(text, "Respuesta", record.answer);
+    return text;
+}
+
+StampRecord parsed(const stdfs::path& file, const std::string& text) {
+    StampRecord record;
+    record.file = file;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t equals = text.find('=', at);
+        const std::size_t newline = text.find('\n', at);
+        if (equals == std::string::npos || newline == std::string::npos || equals > newline)
+            raiseUnreadable(file, "un campo no tiene la forma nombre=longitud");
+        const std::string name = text.substr(at, equals - at);
+        std::size_t length = 0;
+        try {
+            length = std::stoul(text.substr(equals + 1, newline - equals - 1));
+        } catch (const std::exception&) {
+            raiseUnreadable(file, "la longitud del campo " + name + " no es un número");
+        }
+        at = newline + 1;
+        if (length > text.size() - at || text.size() - at - length < 1 || text[at + length] != '\n')
+            raiseUnreadable(file, "el campo " + name + " está incompleto");
+        std::string value = text.substr(at, length);
+        at += length + 1;
+        if (name == "PAC") record.pac = automation::Variant(value).toLong();
+        else if (name == "Cuenta") record.account = std::move(value);
+        else if (name == "Solicitado") record.requestedOn = std::move(value);
+        else if (name == "Fecha") record.fecha = std::move(value);
+        else if (name == "CFDI") record.cfdi = std::move(value);
+        else if (name == "Respuesta") record.answer = std::move(value);
+        else record.sealed.emplace_back(name, std::move(value));
+    }
+    if (record.pac < 1 || record.cfdi.empty()) raiseUnreadable(file, "le faltan el PAC o el CFDI");
+    return record;
+}
+
+std::string accountText() {
+    const ServiceAccount& account = serviceAccount();
+    std::string text = account.pacUser;
+    if (!account.requestor.empty()) text += " " + account.requestor + " " + hostContext().rfc;
+    return text;
+}
+
+}  // namespace
+
+stdfs::path stampRecordFile(const model::Document& document) {
+    return stdfs::path(fs::localPath(model::documentsFolder())) /
+           ("SolicitudTimbre_" + std::to_string(document.DocumentTypeID) + "_" + std::to_string(document.DocumentID) +
+            ".txt");
+}
+
+std::optional<StampRecord> readStampRecord(const model::Document& document) {
+    const stdfs::path file = stampRecordFile(document);
+    std::error_code ec;
+    if (!stdfs::exists(file, ec)) return std::nullopt;
+    return parsed(file, fs::readFile(file));
+}
+
+StampRecord recordStampRequest(const model::Document& document, std::int32_t pac, const std::string& cfdi) {
+    StampRecord record;
+    record.file = stampRecordFile(document);
+    record.pac = pac;
+    record.account = accountText();
+    record.requestedOn = runtime::format(runtime::now(), "yyyy-mm-dd hh:nn:ss");
+    record.fecha = document.FechaExpedicion;
+    record.cfdi = cfdi;
+    for (const auto& [name, member] : SealedFields) record.sealed.emplace_back(name, document.*member);
+    fs::writeFile(record.file, serialised(record));
+    return record;
+}
+
+void recordStampAnswer(StampRecord& record, const std::string& answer) {
+    StampRecord answered = record;
+    answered.answer = answer;
+    fs::writeFile(record.file, serialised(answered));
+    record.answer = answer;
+}
+
+void removeStampRecord(const StampRecord& record) {
+    std::error_code ec;
+    stdfs::remove(record.file, ec);
+    if (ec)
+        core::logSkippedFailure("SolicitudTimbre",
+                                std::runtime_error("No se pudo borrar '" + record.file.string() + "': " + ec.message()));
+}
+
+void restoreSealedFields(const StampRecord& record, model::Document& document) {
+    for (const auto& [name, value] : record.sealed)
+        for (const auto& [field, member] : SealedFields)
+            if (name == field) document.*member = value;
+}
+
+bool pastAcceptancePeriod(const StampRecord& record) {
+    std::string fecha = record.fecha;
+    std::replace(fecha.begin(), fecha.end(), 'T', ' ');
+    try {
+        return runtime::now().serial - automation::Variant(fecha).toDate().serial > AcceptanceDays;
+    } catch (const std::exception&) {
+        // A text without a readable date is no proof that the PAC would still take it.
+        return true;
+    }
+}
+
+}  // namespace cfdi::pac

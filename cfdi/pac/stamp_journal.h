@@ -1,0 +1,60 @@
+#pragma once
+// The record of a stamp request, so that one sale gets one stamp whatever happens to the
+// connection, the process or the host database. Before a stamp request leaves, the exact CFDI
+// text sent (with its fecha and seal), the PAC and account it goes to, and what the sealing gave
+// the document are written beside the documents and flushed to disk; the PAC's answer is added
+// before the stamp is stored; the record goes once the store has committed. A document with a
+// record is never sealed again: its stamp is stored from the answer the record holds, or the
+// same text is sent again (a PAC answers a text it stamped with the stamp it gave).
+//
+// One file per document in the documents folder:
+//   "SolicitudTimbre_<DocumentTypeID>_<DocumentID>.txt"
+// made of fields "<name>=<length in bytes>", a line break, the value and a line break.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cfdi/model/document.h"
+
+namespace cfdi::pac {
+
+struct StampRecord {
+    std::filesystem::path file;
+    std::int32_t pac = 0;
+    std::string account;      // the PAC user, and MySuite's requestor and entity, never a password
+    std::string requestedOn;  // "yyyy-mm-dd hh:mm:ss"
+    std::string fecha;        // the CFDI's own date, "yyyy-mm-ddThh:mm:ss"
+    std::string cfdi;         // the text as sent
+    // The document's fields the building and sealing of that text set, by name.
+    std::vector<std::pair<std::string, std::string>> sealed;
+    std::string answer;  // empty until the PAC answered
+};
+
+// The document's record file.
+std::filesystem::path stampRecordFile(const model::Document& document);
+
+// The document's record; nothing when there is none. Raises when a record is there but cannot
+// be read.
+std::optional<StampRecord> readStampRecord(const model::Document& document);
+
+// Writes the record of a request about to leave with the thread's account; raises when it
+// cannot be written whole, and then the request must not leave.
+StampRecord recordStampRequest(const model::Document& document, std::int32_t pac, const std::string& cfdi);
+// Adds the PAC's answer to the record; raises when it cannot be written (the record stays as
+// it was).
+void recordStampAnswer(StampRecord& record, const std::string& answer);
+// Once the stamp is stored. A record that cannot be removed is written to the diagnostic log:
+// the document is stamped, so it is never read again.
+void removeStampRecord(const StampRecord& record);
+
+// The document's fields as the sealing of the recorded text left them.
+void restoreSealedFields(const StampRecord& record, model::Document& document);
+
+// Whether the PAC no longer takes the recorded text: its fecha lies more than 72 hours back.
+bool pastAcceptancePeriod(const StampRecord& record);
+
+}  // namespace cfdi::pac

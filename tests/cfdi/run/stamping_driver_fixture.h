@@ -1,0 +1,212 @@
+#pragma once
+// The stamping roads as the host calls them: the host driver on a fixture database, with the
+// account service and both certification providers stood in for on 127.0.0.1, over HTTPS, and
+// a throwaway seal key. Each test gets a documents folder and a database of its own.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/db/connection.h"
+#include "tests/cfdi/standin_services.h"
+#include "tests/platform/crypto/test_credentials.h"
+#include "tests/support/driver.h"
+#include "tests/support/workspace.h"
+#include "tools/standins/account_service/account_service.h"
+#include "tools/standins/pac_services/pac_services.h"
+
+namespace stampingdriver {
+
+namespace stdfs = std::filesystem;
+using standins::PacService;
+using standins::StampAnswer;
+
+inline constexpr const char* FullServiceAccount = "9";  // the account's PAC is MySuite's full service
+inline constexpr const char* SfAccount = "7";           // the account's PAC is Solución Factible
+inline constexpr const char* StampOnlyAccount = "8";    // the account's PAC is MySuite's stamp-only service
+inline constexpr const char* FullServiceRequestor = "11111111-2222-3333-4444-000000000001";
+inline constexpr const char* StampOnlyRequestor = "11111111-2222-3333-4444-000000000003";
+inline constexpr const char* StampOnlyRfc = "SOL010101AA1";
+
+std::string fixture(const std::string& relative);
+// The key password as the host keeps it: the scheme configured for the tests shifts each code
+// by one.
+std::string scrambled(const std::string& password);
+// A text as an SQL literal.
+std::string quoted(const std::string& text);
+
+class StampingDriver : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        workspace_.emplace("sellaro-stamping");
+        ASSERT_EQ(workspace_->registration().status, 0) << workspace_->registration().out;
+
+        const std::string common = "Requestor=" + std::string(FullServiceRequestor) +
+                                   "|User=demo|RFC=AAA010101AAA|TestMode=False|CFDI=True|CFDMailProcessError=e@example.test|";
+        accounts_ = std::make_unique<standins::AccountService>(std::map<std::string, std::string>{
+            {FullServiceAccount, "PAC=1|" + common}, {SfAccount, "PAC=2|" + common},
+            {StampOnlyAccount, "PAC=3|" + common}});
+        accounts_->start();
+        // Both PACs receive passwords and keys: they are served over HTTPS only.
+        const std::string certificate = fixture("tests/platform/http/fixtures/loopback_cert.pem");
+        const std::string key = fixture("tests/platform/http/fixtures/loopback_key.pem");
+        sf_ = std::make_unique<PacService>(PacService::Protocol::SolucionFactible, certificate, key);
+        sf_->start();
+        mySuite_ = std::make_unique<PacService>(PacService::Protocol::MySuite, certificate, key);
+        mySuite_->start();
+
+        std::ofstream(folder() / "Sellaro.conf")
+            << cfditest::standInServices(accounts_->address(), sf_->address())
+            << "MySuiteProductionAddress=" << mySuite_->address() << "\n"
+            << "MySuiteTestAddress=" << mySuite_->address() << "\n"
+            << "MySuiteNamespaceDomain=mysuite.standin.test\n"
+            << "MySuiteProductionRequestor=" << FullServiceRequestor << "\n"
+            << "MySuiteStampOnlyRequestor=" << StampOnlyRequestor << "\n"
+            << "MySuiteStampOnlyRFC=" << StampOnlyRfc << "\n"
+            << "DBPasswordShift=1\nDBPasswordBlankCode=0\n";
+        ::setenv("ADDIN_CONFIG_DIR", folder().c_str(), 1);
+        ::setenv("ADDIN_HTTP_CA_BUNDLE", certificate.c_str(), 1);
+        ::setenv("ADDIN_OPENER", "true", 1);
+    }
+
+    static void TearDownTestSuite() {
+        mySuite_.reset();
+        sf_.reset();
+        accounts_.reset();
+        for (const char* name : {"ADDIN_CONFIG_DIR", "ADDIN_HTTP_CA_BUNDLE", "ADDIN_OPENER"}) ::unsetenv(name);
+        workspace_.reset();
+    }
+
+    void SetUp() override {
+        for (PacService* pac : {sf_.get(), mySuite_.get()}) {
+            pac->clearRequests();
+            pac->setStampAnswers({StampAnswer::Success});
+            pac->onStampRequest({});
+        }
+        accounts_->failSettingsFrom(0, 0);
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        documents_ = folder() / (name + "-cfd");
+        stdfs::remove_all(documents_);
+        stdfs::create_directories(documents_);
+        database_ = (folder() / (name + ".db")).string();
+        stdfs::remove(database_);
+    }
+
+    // The issuer, its seal files and the settings of a host database of the older layout.
+    std::string olderLayoutBase(const std::string& entity) const {
+        const auto& credentials = crypto_test::credentials();
+        return "INSERT INTO engParameters (\"Key\", \"Value\") VALUES ('CFDDocumentsPath', " +
+               quoted(documents_.string() + "/") + "), ('CFDArchivoCER', " + quoted(credentials.certificateDer.string()) +
+               "), ('CFDArchivoKEY', " + quoted(credentials.keyDer.string()) + "), ('CFDCertificatePassword', " +
+               quoted(scrambled(credentials.password)) + "), ('BusinessEntityID', '" + entity + "');" +
+               issuer(entity) +
+               "INSERT INTO tvClients (ClientID, Name, VAT, Email) VALUES (3, 'Cliente Uno', 'BBB020202BB2', "
+               "'cliente@example.test');";
+    }
+
+    static std::string issuer(const std::string& entity) {
+        return "INSERT INTO vwCFDDatosEmisor (BusinessEntityID, noCertificado, RFCEmisor, RazonSocialEmisor, "
+               "EmisorDomicilioFiscalCalle, EmisorDomicilioFiscalNumeroExterior, EmisorDomicilioFiscalColonia, "
+               "EmisorDomicilioFiscalMunicipio, EmisorDomicilioFiscalEstado, EmisorDomicilioFiscalPais, "
+               "EmisorDomicilioFiscalCodigoPostal, EmisorRegimenFiscal) VALUES (" + entity +
+               ", '" + crypto_test::credentials().number + "', 'AAA010101AAA', 'Empresa Demo SA de CV', 'Av. Reforma', "
+               "'100', 'Centro', 'Cuauhtemoc', 'CDMX', 'Mexico', '06000', 'General de Ley');";
+    }
+
+    // An invoice of the older layout with the host's figures and its receiver; `number` NULL
+    // leaves it to be numbered. Its lines are added apart (invoiceLine).
+    static std::string invoiceHeader(int id, const std::string& number, const std::string& currency,
+                                     const std::string& rate, const std::string& subTotal, const std::string& total,
+                                     const std::string& inWords) {
+        const std::string n = std::to_string(id);
+        return "INSERT INTO tvInvoices (InvoiceID, InvoiceNumber, SeriesInvoiceNumber, ClientID, \"Date Invoice\", "
+               "Currency, Rate, \"Sub Total\", Total, \"Total letter\") VALUES (" + n + ", " + number +
+               ", 'A', 3, '2026-12-14 10:00:00', " + quoted(currency) + ", " + rate + ", " + subTotal + ", " + total +
+               ", " + quoted(inWords) + ");"
+               "INSERT INTO tvCFDDocumentData (DocumentTable, DocumentID, LugarExpedicion, TipoDeComprobanteSAT, "
+               "RFCReceptor, NombreReceptor, ReceptorDomicilioFiscalCalle, ReceptorDomicilioFiscalNumeroExterior, "
+               "ReceptorDomicilioFiscalColonia, ReceptorDomicilioFiscalMunicipio, ReceptorDomicilioFiscalEstado, "
+               "ReceptorDomicilioFiscalPais, ReceptorDomicilioFiscalCodigoPostal, MetodoDePago, "
+               "FormOfPaymentPartialities) VALUES ('tvInvoices', " + n +
+               ", 'Guadalajara, Jalisco', 'ingreso', 'BBB020202BB2', 'Cliente Uno', 'Calle 1', '7', 'Americana', "
+               "'Zapopan', 'Jalisco', 'Mexico', '45000', 'Transferencia', 0);";
+    }
+    // A line at 16 % of VAT; `description` as an SQL expression.
+    static std::string invoiceLine(int invoice, int number, const std::string& quantity, const std::string& price,
+                                   const std::string& total, const std::string& description = "'Tornillo'") {
+        return "INSERT INTO tvInvoicesItems (InvoiceID, LineNbr, Quantity, Unit, \"Price Unit\", Total, VATPerc, "
+               "Description) VALUES (" + std::to_string(invoice) + ", " + std::to_string(number) + ", " + quantity +
+               ", 'PIEZA', " + price + ", " + total + ", 16, " + description + ");";
+    }
+    // One invoice of the older layout with one line of 100 at 16 %.
+    static std::string invoice(int id, const std::string& number, const std::string& extra = "") {
+        return invoiceHeader(id, number, "MXN", "1", "100", "116", "(CIENTO DIECISEIS PESOS 00/100 M.N.)") +
+               invoiceLine(id, 1, "1", "100", "100") + extra;
+    }
+
+    void createDatabase(const std::string& layout, const std::string& seedSql) {
+        const stdfs::path seedFile = folder() / "seed.sql";
+        std::ofstream(seedFile) << seedSql;
+        const auto created = driver_support::run({"new-db", "--layout", layout, "--seed", seedFile.string(), database_});
+        ASSERT_EQ(created.status, 0) << created.out;
+    }
+
+    // One call of the host on Sellaro's entry class.
+    driver_support::Result sellaro(const std::vector<std::string>& settings, const std::vector<std::string>& call) const {
+        std::vector<std::string> words{"--db", database_};
+        for (const auto& s : settings) {
+            words.push_back("--set");
+            words.push_back(s);
+        }
+        words.push_back("Sellaro.clsMain");
+        words.insert(words.end(), call.begin(), call.end());
+        return driver_support::run(words);
+    }
+
+    driver_support::Result olderLayoutCall(const std::string& entity, const std::string& ids,
+                                           const std::vector<std::string>& call) const {
+        return sellaro({"SoftwareZVK=ZVK9", "SoftwareVersion=TV2.5.9", "DocumentTypeID=5", "CFDIBusinessEntityID=" + entity,
+                        "AllIDs=" + ids},
+                       call);
+    }
+
+    automation::Variant cell(const std::string& sql) const {
+        auto conn = db::Connection::openFile(database_);
+        const automation::Variant value = conn->scalar(sql);
+        conn->close();
+        return value;
+    }
+    void execute(const std::string& sql) const {
+        auto conn = db::Connection::openFile(database_);
+        conn->executeScript(sql);
+        conn->close();
+    }
+
+    std::string uuidOf(int invoice) const {
+        return cell("SELECT CFDIFolioFiscal FROM tvInvoicesCFD WHERE InvoiceID=" + std::to_string(invoice)).textOr("");
+    }
+    // The issuer's RFC in the name is the host's, or the stamp-only account's while that
+    // account is the run's.
+    stdfs::path documentFile(const std::string& number, const std::string& extension,
+                             const std::string& issuerRfc = "AAA010101AAA") const {
+        return documents_ / (issuerRfc + "_FACTURA_CFDi-A" + number + "_BBB020202BB2." + extension);
+    }
+
+    static const stdfs::path& folder() { return workspace_->folder(); }
+
+    static std::optional<driver_support::Workspace> workspace_;
+    static std::unique_ptr<standins::AccountService> accounts_;
+    static std::unique_ptr<PacService> sf_;
+    static std::unique_ptr<PacService> mySuite_;
+    stdfs::path documents_;
+    std::string database_;
+};
+
+
+}  // namespace stampingdriver

@@ -4,7 +4,8 @@ PACKAGES := cmake ninja-build g++ pkg-config libsqlite3-dev libxml2-dev libxslt1
             libcurl4-openssl-dev libssl-dev libcups2-dev libgtest-dev libgmock-dev libcpp-httplib-dev \
             cups-daemon cups-client \
             unixodbc-dev odbc-postgresql postgresql \
-            openssl sqlite3 libxml2-utils
+            openssl sqlite3 libxml2-utils \
+            qt6-base-dev xvfb xauth fonts-dejavu-core tesseract-ocr
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 

@@ -2,11 +2,12 @@
 #   A platform service: shared library platform_<NAME> built from platform/<NAME>.
 # addin_logic_library(NAME SOURCES... [DEPENDS libs...])
 #   A folder of the system's own logic: static library, position independent.
-# addin_tests(TARGET SOURCES... [DEPENDS libs...] [CUPS_DAEMON] [POSTGRESQL])
+# addin_tests(TARGET SOURCES... [DEPENDS libs...] [CUPS_DAEMON] [POSTGRESQL] [X_DISPLAY])
 #   One GoogleTest executable, registered with CTest. CUPS_DAEMON: its tests run while the
 #   tests' own CUPS daemon runs (the fixture of tests/support, see cups_daemon.h there).
 #   POSTGRESQL: its tests run while the tests' own PostgreSQL cluster runs (the fixture of
-#   tests/support, see postgresql/cluster.h there).
+#   tests/support, see postgresql/cluster.h there). X_DISPLAY: its tests run while the tests' own
+#   virtual display runs (the fixture of platform/ui/desktop, see tests/platform/ui/desktop/x_display.h).
 
 find_package(GTest REQUIRED)
 include(GoogleTest)
@@ -30,7 +31,7 @@ function(addin_logic_library name)
 endfunction()
 
 function(addin_tests target)
-  cmake_parse_arguments(A "CUPS_DAEMON;POSTGRESQL" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "CUPS_DAEMON;POSTGRESQL;X_DISPLAY" "" "SOURCES;DEPENDS" ${ARGN})
   if(NOT BUILD_TESTING)
     return()
   endif()
@@ -47,6 +48,10 @@ function(addin_tests target)
   if(A_POSTGRESQL)
     target_link_libraries(${target} PRIVATE postgresql_support)
     set(fixture FIXTURES_REQUIRED postgresql)
+  endif()
+  if(A_X_DISPLAY)
+    target_link_libraries(${target} PRIVATE x_display_support)
+    set(fixture FIXTURES_REQUIRED x_display)
   endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT
     "ADDIN_REGISTRY=${CMAKE_BINARY_DIR}/lib/components.reg" ${fixture})

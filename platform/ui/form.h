@@ -57,6 +57,10 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     void resize(int width, int height);
+    // Whether the person may change the window's size; unset, the presenter decides (a window
+    // whose design gives it a size keeps it, one laid out by the presenter may grow).
+    std::optional<bool> resizable() const { return resizable_; }
+    void setResizable(bool resizable) { resizable_ = resizable; }
 
     // Controls by name, letter case ignored. control<C> loads the form when it is not loaded
     // and raises "Control not found" (730) for a missing name, a type mismatch for another kind.
@@ -126,6 +130,7 @@ private:
     bool wasUnloaded_ = false;  // a default instance is replaced once unloaded
     int dispatchDepth_ = 0;
     int width_ = 0, height_ = 0;
+    std::optional<bool> resizable_;
     std::vector<std::unique_ptr<Control>> controls_;
     // Controls of an earlier load, kept until the next load so that a handler that unloads its
     // own form can still finish.

@@ -4,25 +4,11 @@
 #include <stdexcept>
 
 #include "platform/ui/names.h"
+#include "platform/ui/transcript.h"
 
 namespace ui {
 
 namespace {
-
-// One line per box: line breaks inside the text are written as the two characters \n.
-std::string oneLine(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            out += "\\n";
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 // A hook that yields itself must not run itself again.
 thread_local bool runningYieldHook = false;
@@ -31,33 +17,14 @@ thread_local bool runningYieldHook = false;
 
 ScriptedUi::ScriptedUi(std::ostream* out) : out_(out), clock_(std::make_shared<ManualClock>()) {}
 
-ScriptedUi::ScriptedUi(std::vector<std::string> answers, std::ostream* out) : ScriptedUi(out) {
-    answers_ = std::move(answers);
-}
+ScriptedUi::ScriptedUi(std::vector<std::string> answers, std::ostream* out)
+    : out_(out), answers_(std::move(answers)), clock_(std::make_shared<ManualClock>()) {}
 
-void ScriptedUi::queue(std::string answer) {
-    std::lock_guard lock(mutex_);
-    answers_.push_back(std::move(answer));
-}
+void ScriptedUi::queue(std::string answer) { answers_.push(std::move(answer)); }
 
 void ScriptedUi::queue(Answer answer) { queue(std::string(answerWord(answer))); }
 
-std::size_t ScriptedUi::pendingAnswers() const {
-    std::lock_guard lock(mutex_);
-    return answers_.size() - nextAnswer_;
-}
-
-std::optional<std::string> ScriptedUi::peekAnswer() const {
-    std::lock_guard lock(mutex_);
-    if (nextAnswer_ >= answers_.size()) return std::nullopt;
-    return answers_[nextAnswer_];
-}
-
-std::optional<std::string> ScriptedUi::nextAnswer() {
-    std::lock_guard lock(mutex_);
-    if (nextAnswer_ >= answers_.size()) return std::nullopt;
-    return answers_[nextAnswer_++];
-}
+std::size_t ScriptedUi::pendingAnswers() const { return answers_.pending(); }
 
 void ScriptedUi::onForm(std::string formName, Script script) {
     std::lock_guard lock(mutex_);
@@ -90,19 +57,8 @@ void ScriptedUi::print(const std::string& line) {
 }
 
 Answer ScriptedUi::showMessage(const Message& message) {
-    print("MSGBOX " + message.title + " | " + iconWord(message.icon) + " | " + oneLine(message.text));
-    Answer answer = unattendedAnswer(message.buttons);
-    // A box with OK alone has nothing to choose: it takes an "OK" from the queue but leaves any
-    // other answer for the question it is meant for.
-    auto next = peekAnswer();
-    bool takesAnswer = message.buttons != Buttons::OK || (next && parseAnswer(*next) == Answer::OK);
-    if (auto queued = takesAnswer ? nextAnswer() : std::nullopt) {
-        auto parsed = parseAnswer(*queued);
-        if (!parsed || !offers(message.buttons, *parsed))
-            throw std::logic_error("the queued answer \"" + *queued + "\" does not fit the message box \"" +
-                                   oneLine(message.text) + "\"");
-        answer = *parsed;
-    }
+    print(messageLine(message));
+    Answer answer = answers_.answerFor(message);
     std::lock_guard lock(mutex_);
     ShownMessage shown;
     static_cast<Message&>(shown) = message;
@@ -112,12 +68,8 @@ Answer ScriptedUi::showMessage(const Message& message) {
 }
 
 std::optional<std::string> ScriptedUi::askInput(const InputRequest& request) {
-    print("INPUTBOX " + request.title + " | " + oneLine(request.prompt) + " | " + request.defaultText);
-    std::optional<std::string> answer;
-    if (auto queued = nextAnswer()) {
-        if (sameName(*queued, "OK")) answer = request.defaultText;
-        else if (!sameName(*queued, "Cancel")) answer = *queued;
-    }
+    print(inputLine(request));
+    std::optional<std::string> answer = answers_.answerFor(request);
     std::lock_guard lock(mutex_);
     AskedInput asked;
     static_cast<InputRequest&>(asked) = request;
@@ -127,7 +79,7 @@ std::optional<std::string> ScriptedUi::askInput(const InputRequest& request) {
 }
 
 void ScriptedUi::recordForm(const Form& form, bool modal) {
-    print("FORM " + form.name() + " | " + form.caption() + " | " + (modal ? "modal" : "modeless"));
+    print(formLine(form, modal));
     std::lock_guard lock(mutex_);
     forms_.push_back(ShownForm{form.name(), form.caption(), modal});
 }

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/answer_queue.h"
 #include "platform/ui/form.h"
 #include "platform/ui/ui.h"
 
@@ -89,15 +90,12 @@ public:
     Clock& clock() override;
 
 private:
-    std::optional<std::string> peekAnswer() const;
-    std::optional<std::string> nextAnswer();
     void recordForm(const Form& form, bool modal);
     void print(const std::string& line);
 
     mutable std::mutex mutex_;
     std::ostream* out_;
-    std::vector<std::string> answers_;
-    std::size_t nextAnswer_ = 0;
+    AnswerQueue answers_;
     std::map<std::string, Script> scripts_;  // by upper-cased form name
     std::function<void()> yieldHook_;
     std::shared_ptr<Clock> clock_;

@@ -7,7 +7,10 @@
 #include <stdexcept>
 
 #include "platform/automation/error.h"
+#include "platform/locale/locale.h"
+#include "platform/runtime/format.h"
 #include "platform/runtime/text.h"
+#include "platform/ui/captions.h"
 #include "platform/ui/names.h"
 
 namespace ui {
@@ -15,22 +18,6 @@ namespace ui {
 using automation::Variant;
 
 namespace {
-
-// "&Aceptar" shows as "Aceptar": the ampersand marks the access key; "&&" is one ampersand.
-// Blanks that pad a caption beside an icon go too.
-std::string shownCaption(std::string_view caption) {
-    std::string out;
-    for (std::size_t i = 0; i < caption.size(); ++i) {
-        if (caption[i] == '&') {
-            if (i + 1 < caption.size() && caption[i + 1] == '&') out += '&', ++i;
-            continue;
-        }
-        out += caption[i];
-    }
-    auto first = out.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return out.substr(first, out.find_last_not_of(' ') - first + 1);
-}
 
 std::optional<int> wholeNumber(std::string_view text) {
     int value = 0;
@@ -45,6 +32,8 @@ bool isOneOf(std::string_view word, std::initializer_list<std::string_view> choi
     return false;
 }
 
+bool saysYes(std::string_view word) { return isOneOf(word, {"s", "si", "s\xC3\xAD", "S\xC3\xAD", "y", "yes"}); }
+
 bool takesInput(const Control& control) {
     if (!control.visible() || !control.enabled()) return false;
     switch (control.kind()) {
@@ -58,11 +47,51 @@ bool takesInput(const Control& control) {
     }
 }
 
-std::vector<std::string> controlNames(const Form& form) {
-    std::vector<std::string> names;
-    for (const auto& control : form.controls()) names.push_back(control->name());
-    return names;
+bool isField(const Control& control) {
+    switch (control.kind()) {
+        case ControlKind::TextBox:
+        case ControlKind::ComboBox:
+        case ControlKind::CheckBox:
+        case ControlKind::DatePicker: return true;
+        default: return false;
+    }
 }
+
+const char* iconName(Icon icon) {
+    switch (icon) {
+        case Icon::Information: return "Informaci\xC3\xB3n";
+        case Icon::Question: return "Pregunta";
+        case Icon::Critical: return "Error";
+        case Icon::Exclamation: return "Advertencia";
+        case Icon::None: break;
+    }
+    return "";
+}
+
+// What a field is called when no label names it.
+const char* kindWord(ControlKind kind) {
+    switch (kind) {
+        case ControlKind::ComboBox: return "Lista";
+        case ControlKind::CheckBox: return "Casilla";
+        case ControlKind::DatePicker: return "Fecha";
+        default: return "Texto";
+    }
+}
+
+std::string dateText(const Variant& value) {
+    if (value.isNull() || value.isEmpty()) return {};
+    return runtime::format(value.toDate(), "Short Date");
+}
+
+// The regional short date as a Spanish speaker writes its pattern: dd/mm/aaaa.
+std::string datePattern() {
+    std::string pattern = locale::current().shortDateFormat;
+    for (char& c : pattern)
+        if (c == 'y') c = 'a';
+    return pattern;
+}
+
+std::string labelKey(const Form& form, const Control& label) { return form.name() + "." + label.name(); }
 
 const char* const Cancelling = "\x1b";  // Esc then Enter
 
@@ -82,25 +111,27 @@ bool TerminalUi::readLine(std::string& line) {
 }
 
 Answer TerminalUi::showMessage(const Message& message) {
-    out_ << "\n[" << message.title << "] (" << iconWord(message.icon) << ")\n" << message.text << "\n";
+    out_ << "\n[" << message.title << "]";
+    if (message.icon != Icon::None) out_ << " (" << iconName(message.icon) << ")";
+    out_ << "\n" << message.text << "\n";
     std::string line;
     switch (message.buttons) {
         case Buttons::OK:
-            out_ << "Enter: OK > ";
+            out_ << "Enter: Aceptar > ";
             readLine(line);
             return Answer::OK;
         case Buttons::OKCancel:
             for (;;) {
-                out_ << "OK or Cancel [o/c] > ";
+                out_ << "Aceptar o Cancelar [a/c] > ";
                 if (!readLine(line)) return Answer::Cancel;
-                if (line.empty() || isOneOf(line, {"o", "ok", "a", "aceptar"})) return Answer::OK;
-                if (isOneOf(line, {"c", "cancel", "cancelar"})) return Answer::Cancel;
+                if (line.empty() || isOneOf(line, {"a", "aceptar", "o", "ok"})) return Answer::OK;
+                if (isOneOf(line, {"c", "cancelar", "cancel"})) return Answer::Cancel;
             }
         case Buttons::YesNo:
             for (;;) {
-                out_ << "Yes or No [y/n] > ";
+                out_ << "S\xC3\xAD o No [s/n] > ";
                 if (!readLine(line)) return Answer::No;
-                if (isOneOf(line, {"y", "yes", "s", "si", "s\xC3\xAD"})) return Answer::Yes;
+                if (saysYes(line)) return Answer::Yes;
                 if (isOneOf(line, {"n", "no"})) return Answer::No;
             }
     }
@@ -115,26 +146,29 @@ std::optional<std::string> TerminalUi::askInput(const InputRequest& request) {
     return line;
 }
 
-void TerminalUi::render(Form& form) {
-    out_ << "\n== " << form.caption() << " (" << form.name() << ") ==\n";
-    for (const auto& control : form.controls()) {
-        if (!control->visible()) continue;
-        switch (control->kind()) {
-            case ControlKind::Label: {
-                const auto& caption = static_cast<const Label&>(*control).caption();
-                shownCaptions_[form.name() + "." + control->name()] = caption;
-                out_ << "  " << control->name() << ": " << caption << "\n";
-                break;
-            }
-            case ControlKind::ProgressBar: {
-                const auto& bar = static_cast<const ProgressBar&>(*control);
-                out_ << "  " << control->name() << ": " << runtime::numberToText(bar.value()) << " / "
-                     << runtime::numberToText(bar.max()) << "\n";
-                break;
-            }
-            case ControlKind::Grid: {
-                const auto& grid = static_cast<const Grid&>(*control);
-                out_ << "  " << control->name() << ":\n    #";
+void TerminalUi::printText(const Form& form, const Label& label) {
+    shownCaptions_[labelKey(form, label)] = label.caption();
+    if (label.visible() && !label.caption().empty()) out_ << "  " << label.caption() << "\n";
+}
+
+void TerminalUi::presentLines(Form& form, bool ask) {
+    const Arrangement arrangement = arrange(form);
+    for (const auto& line : arrangement.lines) {
+        if (line.caption && line.placement != ArrangedLine::Placement::Beside) printText(form, *line.caption);
+        for (std::size_t index = 0; index < line.items.size(); ++index) {
+            Control* item = line.items[index];
+            // A handler may have hidden, unloaded or reloaded the form meanwhile.
+            if (!form.isVisible() || form.find(item->name()) != item) return;
+            if (!item->visible()) continue;
+            if (item->kind() == ControlKind::ProgressBar) {
+                const auto& bar = static_cast<const ProgressBar&>(*item);
+                out_ << "  " << (line.caption && line.placement == ArrangedLine::Placement::Beside
+                                     ? plainCaption(line.caption->caption())
+                                     : std::string("Avance"))
+                     << ": " << runtime::numberToText(bar.value()) << " de " << runtime::numberToText(bar.max()) << "\n";
+            } else if (item->kind() == ControlKind::Grid) {
+                const auto& grid = static_cast<const Grid&>(*item);
+                out_ << "    #";
                 for (const auto& column : grid.columns()) out_ << " | " << column.caption;
                 out_ << "\n";
                 for (int row = 0; row < grid.rowCount(); ++row) {
@@ -142,114 +176,146 @@ void TerminalUi::render(Form& form) {
                     for (int column = 0; column < grid.columnCount(); ++column) out_ << " | " << grid.cellText(row, column);
                     out_ << "\n";
                 }
-                break;
+            } else if (ask && !inputEnded_ && isField(*item) && takesInput(*item)) {
+                promptField(line, index);
             }
-            default: break;
         }
     }
 }
 
-void TerminalUi::promptInputs(Form& form) {
-    std::string line;
-    for (const auto& name : controlNames(form)) {
-        if (!form.isVisible() || inputEnded_) return;
-        Control* control = form.find(name);
-        if (!control || !takesInput(*control)) continue;
-        switch (control->kind()) {
-            case ControlKind::TextBox: {
-                auto& box = static_cast<TextBox&>(*control);
-                out_ << "  " << name << " [" << box.text() << "]: ";
-                if (readLine(line) && !line.empty() && line != Cancelling) box.type(line);
-                break;
-            }
-            case ControlKind::ComboBox: {
-                auto& combo = static_cast<ComboBox&>(*control);
-                for (int i = 0; i < combo.listCount(); ++i)
-                    out_ << "    " << (i == combo.listIndex() ? "*" : " ") << i + 1 << ") " << combo.list(i) << "\n";
-                out_ << "  " << name << " [" << combo.text() << "]: ";
-                if (!readLine(line) || line.empty()) break;
-                if (auto number = wholeNumber(line); number && *number >= 1 && *number <= combo.listCount())
-                    combo.choose(*number - 1);
-                else if (!combo.listOnly())
-                    combo.setText(line);
-                else
-                    out_ << "  (no entry " << line << "; kept)\n";
-                break;
-            }
-            case ControlKind::CheckBox: {
-                auto& check = static_cast<CheckBox&>(*control);
-                out_ << "  " << (check.caption().empty() ? name : shownCaption(check.caption())) << " [y/n] ("
-                     << (check.checked() ? "y" : "n") << "): ";
-                if (!readLine(line) || line.empty()) break;
-                bool wanted = isOneOf(line, {"y", "yes", "s", "si", "s\xC3\xAD"});
-                if (wanted != check.checked()) check.toggle();
-                break;
-            }
-            case ControlKind::DatePicker: {
-                auto& picker = static_cast<DatePicker&>(*control);
-                out_ << "  " << name << " [" << picker.value().textOr() << "] (yyyy-mm-dd): ";
-                if (!readLine(line) || line.empty()) break;
-                if (auto date = runtime::parseDate(line)) picker.pick(Variant(*date));
-                else out_ << "  (not a date; kept)\n";
-                break;
-            }
-            default: break;
+void TerminalUi::render(Form& form) {
+    out_ << "\n== " << form.caption() << " ==\n";
+    presentLines(form, false);
+}
+
+void TerminalUi::promptField(const ArrangedLine& line, std::size_t index) {
+    Control& control = *line.items[index];
+    // Asked for by the label that names it, or by the signs around it on its line ("X", "%").
+    std::string before, after;
+    const bool firstField = index == 0 || line.items[index - 1]->kind() != ControlKind::Label;
+    if (line.caption && index == 0) before = plainCaption(line.caption->caption());
+    else if (!firstField) before = plainCaption(static_cast<const Label&>(*line.items[index - 1]).caption());
+    if (index + 1 < line.items.size() && line.items[index + 1]->kind() == ControlKind::Label)
+        after = " " + plainCaption(static_cast<const Label&>(*line.items[index + 1]).caption());
+    if (before.empty()) before = kindWord(control.kind());
+
+    std::string answer;
+    switch (control.kind()) {
+        case ControlKind::TextBox: {
+            auto& box = static_cast<TextBox&>(control);
+            out_ << "  " << before << " [" << box.text() << "]" << after << ": ";
+            if (readLine(answer) && !answer.empty() && answer != Cancelling) box.type(answer);
+            break;
         }
+        case ControlKind::ComboBox: {
+            auto& combo = static_cast<ComboBox&>(control);
+            for (int i = 0; i < combo.listCount(); ++i)
+                out_ << "    " << (i == combo.listIndex() ? "*" : " ") << i + 1 << ") " << combo.list(i) << "\n";
+            out_ << "  " << before << " [" << combo.text() << "]" << after << " (n\xC3\xBAmero): ";
+            if (!readLine(answer) || answer.empty()) break;
+            if (auto number = wholeNumber(answer); number && *number >= 1 && *number <= combo.listCount())
+                combo.choose(*number - 1);
+            else if (!combo.listOnly())
+                combo.setText(answer);
+            else
+                out_ << "  (no hay entrada " << answer << "; se deja como estaba)\n";
+            break;
+        }
+        case ControlKind::CheckBox: {
+            auto& check = static_cast<CheckBox&>(control);
+            const std::string caption = plainCaption(check.caption());
+            out_ << "  " << (caption.empty() ? before : caption) << " [s/n] (" << (check.checked() ? "s" : "n") << "): ";
+            if (!readLine(answer) || answer.empty()) break;
+            if (saysYes(answer) != check.checked()) check.toggle();
+            break;
+        }
+        case ControlKind::DatePicker: {
+            auto& picker = static_cast<DatePicker&>(control);
+            out_ << "  " << before << " [" << dateText(picker.value()) << "]" << after << " (" << datePattern() << "): ";
+            if (!readLine(answer) || answer.empty()) break;
+            if (auto date = runtime::parseDate(answer)) picker.pick(Variant(*date));
+            else out_ << "  (no es una fecha; se deja como estaba)\n";
+            break;
+        }
+        default: break;
+    }
+}
+
+void TerminalUi::gridCommand(Grid& grid, const std::string& line) {
+    std::istringstream words(line);
+    std::string verb;
+    int row = 0, column = 0;
+    words >> verb >> row;
+    const bool rowExists = row >= 1 && row <= grid.rowCount();
+    if (isOneOf(verb, {"editar", "edit"}) && words >> column) {
+        std::string value;
+        std::getline(words >> std::ws, value);
+        if (!rowExists || column < 1 || column > grid.columnCount()) {
+            out_ << "  (no hay esa fila o columna)\n";
+            return;
+        }
+        const GridColumn& target = grid.columns()[column - 1];
+        if (!target.editable) {
+            out_ << "  (la columna " << target.caption << " no se puede cambiar)\n";
+            return;
+        }
+        Variant cell(value);
+        if (!target.valueList.empty()) {
+            bool listed = false;
+            std::string names;
+            for (const auto& [stored, shown] : target.valueList) {
+                if (shown == value) cell = stored, listed = true;
+                names += (names.empty() ? "" : ", ") + shown;
+            }
+            if (!listed) {
+                out_ << "  (" << value << " no est\xC3\xA1 en la lista de " << target.caption << ": " << names << ")\n";
+                return;
+            }
+        }
+        grid.edit(row - 1, column - 1, cell);
+    } else if (isOneOf(verb, {"borrar", "delete"})) {
+        if (!grid.allowDelete()) out_ << "  (no se pueden borrar filas)\n";
+        else if (!rowExists) out_ << "  (no hay esa fila)\n";
+        else grid.deleteRow(row - 1);
+    } else if (isOneOf(verb, {"elegir", "select"})) {
+        if (!rowExists) out_ << "  (no hay esa fila)\n";
+        else grid.selectRow(row - 1);
+    } else {
+        out_ << "  (no se entendi\xC3\xB3; escriba el n\xC3\xBAmero de una acci\xC3\xB3n)\n";
     }
 }
 
 TerminalUi::Round TerminalUi::promptAction(Form& form, bool modal) {
     std::vector<std::string> buttons;
     Grid* grid = nullptr;
-    for (const auto& control : form.controls()) {
-        if (!takesInput(*control)) continue;
-        if (control->kind() == ControlKind::Button) buttons.push_back(control->name());
-        if (control->kind() == ControlKind::Grid && !grid) grid = static_cast<Grid*>(control.get());
-    }
+    const Arrangement arrangement = arrange(form);
+    for (Button* button : arrangement.buttons)
+        if (takesInput(*button)) buttons.push_back(button->name());
+    for (const auto& line : arrangement.lines)
+        for (Control* item : line.items)
+            if (!grid && item->kind() == ControlKind::Grid && takesInput(*item)) grid = static_cast<Grid*>(item);
     out_ << " ";
     for (std::size_t i = 0; i < buttons.size(); ++i)
-        out_ << " " << i + 1 << ") " << shownCaption(form.button(buttons[i]).caption());
-    out_ << "  0) " << (modal ? "close the window" : "leave it open") << "\n";
-    if (grid) out_ << "  (edit <row> <column> <value>, delete <row>, select <row>)\n";
+        out_ << " " << i + 1 << ") " << plainCaption(form.button(buttons[i]).caption());
+    out_ << "  0) " << (modal ? "Cerrar la ventana" : "Dejarla abierta") << "\n";
+    if (grid) out_ << "  (editar <fila> <columna> <valor>, borrar <fila>, elegir <fila>)\n";
     out_ << "> ";
     std::string line;
     if (!readLine(line)) return Round::Leave;
     if (auto number = wholeNumber(line)) {
         if (*number == 0) return Round::Leave;
         if (*number >= 1 && *number <= static_cast<int>(buttons.size())) form.press(buttons[*number - 1]);
+        else out_ << "  (no hay acci\xC3\xB3n " << *number << ")\n";
         return Round::Continue;
     }
-    std::istringstream words(line);
-    std::string verb;
-    int row = 0, column = 0;
-    words >> verb >> row;
-    try {
-        if (grid && sameName(verb, "edit") && words >> column) {
-            std::string value;
-            std::getline(words >> std::ws, value);
-            Variant cell(value);
-            const auto& list = grid->columns().at(column - 1).valueList;
-            for (const auto& [listed, shown] : list)
-                if (shown == value) cell = listed;
-            grid->edit(row - 1, column - 1, cell);
-        } else if (grid && sameName(verb, "delete")) {
-            grid->deleteRow(row - 1);
-        } else if (grid && sameName(verb, "select")) {
-            grid->selectRow(row - 1);
-        } else {
-            out_ << "  (not understood)\n";
-        }
-    } catch (const std::logic_error& refused) {
-        out_ << "  (" << refused.what() << ")\n";
-    } catch (const automation::AutomationError&) {
-        out_ << "  (no such row or column)\n";
-    }
+    if (grid) gridCommand(*grid, line);
+    else out_ << "  (no se entendi\xC3\xB3; escriba el n\xC3\xBAmero de una acci\xC3\xB3n)\n";
     return Round::Continue;
 }
 
 TerminalUi::Round TerminalUi::promptRound(Form& form, bool modal) {
-    render(form);
-    promptInputs(form);
+    out_ << "\n== " << form.caption() << " ==\n";
+    presentLines(form, true);
     if (!form.isVisible()) return Round::Continue;
     return promptAction(form, modal);
 }
@@ -280,7 +346,7 @@ void TerminalUi::runModal(Form& form) {
 
 void TerminalUi::shown(Form& form) {
     render(form);
-    out_ << "  (the window stays open)\n";
+    out_ << "  (la ventana sigue abierta)\n";
 }
 
 void TerminalUi::interact(Form& form) {
@@ -293,11 +359,8 @@ void TerminalUi::printChangedLabels() {
         if (!form->isVisible()) continue;
         for (const auto& control : form->controls()) {
             if (control->kind() != ControlKind::Label || !control->visible()) continue;
-            const auto& caption = static_cast<const Label&>(*control).caption();
-            auto& shown = shownCaptions_[form->name() + "." + control->name()];
-            if (shown == caption) continue;
-            shown = caption;
-            out_ << "  " << control->name() << ": " << caption << "\n";
+            const auto& label = static_cast<const Label&>(*control);
+            if (shownCaptions_[labelKey(*form, label)] != label.caption()) printText(*form, label);
         }
     }
     out_ << std::flush;

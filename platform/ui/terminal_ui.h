@@ -1,21 +1,24 @@
 #pragma once
-// The Ui of the host driver when a person runs it: boxes and forms become lines on a terminal.
+// The Ui of the host driver when a person runs it: boxes and forms become lines on a terminal,
+// in the words of the windows and in Spanish.
 //
-// A message box prints its title, icon and text and waits for the button: Enter for OK, y or n
-// for a question (s and si count as yes), o or c for OK/Cancel. An input box shows the proposed
-// text, which Enter keeps; Esc then Enter, or the end of input, cancels.
+// A message box prints its title, icon and text and waits for the button: Enter for Aceptar,
+// s or n for a question, a or c for Aceptar/Cancelar. An input box shows the proposed text,
+// which Enter keeps; Esc then Enter, or the end of input, cancels.
 //
-// A modal form is shown as prompts until it hides or unloads: labels and progress bars as
-// "name: value", a text box asks for a value with the current one as default, a combo box lists
-// numbered entries, a check box asks y/n, a date picker asks yyyy-mm-dd, a grid is printed as a
-// table; then it asks which button to press (0 is the close box). At that question
-// "edit <row> <column> <value>" and "delete <row>" change the form's grid (counting from 1).
+// A modal form is shown as prompts until it hides or unloads, laid out as arrangement.h says:
+// texts of their own and progress bars are printed, each field is asked for by the caption that
+// names it with its current value as the default (a list as numbered entries, a check box s/n, a
+// date in the regional short date), a grid is printed as a table; then it asks which button to
+// press, numbered by their captions (0 is the close box). At that question "editar <fila>
+// <columna> <valor>", "borrar <fila>" and "elegir <fila>" change the form's grid (counting from 1).
 // A form without buttons or input (a waiting window) is left to its timers, on the real clock.
 
 #include <iosfwd>
 #include <map>
 #include <string>
 
+#include "platform/ui/arrangement.h"
 #include "platform/ui/form.h"
 #include "platform/ui/ui.h"
 
@@ -42,8 +45,13 @@ private:
     enum class Round { Continue, Leave };
     Round promptRound(Form& form, bool modal);
     void render(Form& form);
-    void promptInputs(Form& form);
+    // The form's lines top to bottom: texts, progress bars and grids printed, and with `ask` each
+    // field asked for in its place.
+    void presentLines(Form& form, bool ask);
+    void printText(const Form& form, const Label& label);
+    void promptField(const ArrangedLine& line, std::size_t index);
     Round promptAction(Form& form, bool modal);
+    void gridCommand(Grid& grid, const std::string& line);
     void waitOnTimers(Form& form);
     void printChangedLabels();
     bool readLine(std::string& line);

@@ -1,7 +1,8 @@
 #!/bin/bash
-# The rule of service_rule.sh on the two fixtures that start real services: with no way to start
-# its service, a fixture's "start" succeeds and says why (the tests then skip), except under CI,
-# where it fails, and with it every test that needs the service.
+# The rule of service_rule.sh on the fixtures that start real services (the PostgreSQL cluster,
+# the CUPS daemon, the virtual display): with no way to start its service, a fixture's "start"
+# succeeds and says why (the tests then skip), except under CI, where it fails, and with it every
+# test that needs the service.
 #   service_rule_test.sh SUPPORT_FOLDER SCRATCH_FOLDER
 set -u
 support=${1:?support folder}
@@ -26,6 +27,11 @@ expect() {
 }
 
 missing=$scratch/no-such-program
+# Programs for a PATH without the display server.
+tools=$scratch/tools
+mkdir -p "$tools"
+for program in rm mkdir chmod dirname cat sleep seq; do ln -s "$(command -v "$program")" "$tools/$program"; done
+shell=$(command -v bash)
 for ci in "" false true 1; do
   want=0
   [ "$ci" = true ] || [ "$ci" = 1 ] && want=1
@@ -37,6 +43,10 @@ for ci in "" false true 1; do
     env CI="$ci" ADDIN_CUPSD="$missing" bash "$support/cups_daemon.sh" start "$scratch/cups-$ci"
   [ -s "$scratch/cups-$ci/unavailable" ] ||
     { echo "FAIL: CUPS daemon, CI='$ci': the reason is not recorded"; failures=$((failures + 1)); }
+  expect "$want" "virtual display, CI='$ci'" \
+    env CI="$ci" PATH="$tools" "$shell" "$support/../platform/ui/desktop/x_display.sh" start "$scratch/x-$ci"
+  [ -s "$scratch/x-$ci/unavailable" ] ||
+    { echo "FAIL: virtual display, CI='$ci': the reason is not recorded"; failures=$((failures + 1)); }
 done
 # Without CI set at all, as on a developer's machine.
 expect 0 "PostgreSQL cluster, CI unset" \

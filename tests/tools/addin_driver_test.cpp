@@ -59,7 +59,8 @@ TEST_F(DriverTest, ReportsErrorsAndBadUsage) {
     EXPECT_EQ(r.status, 1);
 
     for (const char* bad : {"--bogus", "--fill frmX Orrick.clsMain Hello", "--fill .txt=1 Orrick.clsMain Hello",
-                            "--press frmX Orrick.clsMain Hello", "--press frmX. Orrick.clsMain Hello"}) {
+                            "--press frmX Orrick.clsMain Hello", "--press frmX. Orrick.clsMain Hello",
+                            "--screenshots /tmp Orrick.clsMain Hello"}) {
         r = run(bad);
         EXPECT_EQ(r.status, 2) << bad;
         EXPECT_NE(r.out.find("usage:"), std::string::npos) << bad;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <iostream>
 #include <stdexcept>
 
@@ -15,6 +16,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/scripted_ui.h"
 #include "platform/ui/terminal_ui.h"
+#include "tools/addin/gui_mode.h"
 #include "tools/addin/host_form.h"
 
 namespace addin {
@@ -76,7 +78,9 @@ void installUi(const Options& options, std::ostream& out) {
 }  // namespace
 
 int runCall(const Options& options, std::ostream& out) {
-    installUi(options, out);
+    std::optional<GuiSession> gui;
+    if (options.gui) gui.emplace(options, out);
+    else installUi(options, out);
 
     ObjectRef object = automation::createObject(options.progId);
     const auto& info = object->classInfo();
@@ -95,6 +99,7 @@ int runCall(const Options& options, std::ostream& out) {
 
     if (info.find("RefreshGrid")) out << "RefreshGrid=" << (object->get("RefreshGrid").toBool() ? "True" : "False") << '\n';
     out.flush();
+    if (gui) gui->finish();
     return 0;
 }
 

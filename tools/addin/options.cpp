@@ -7,7 +7,7 @@ namespace addin {
 
 const char* usage() {
     return "usage: addin [--db FILE] [--set NAME=VALUE]... [--answer TEXT]... [--fill FORM.CONTROL=VALUE]...\n"
-           "             [--press FORM.BUTTON]... [--interactive] PROGID MEMBER [ARG]...\n"
+           "             [--press FORM.BUTTON]... [--interactive] [--gui [--screenshots DIR]] PROGID MEMBER [ARG]...\n"
            "       addin register | unregister\n"
            "       addin new-db --layout ZVK9|QN|SERVER [--seed FILE.sql]... FILE\n"
            "An argument written @db:FILE is passed as an opened database of that file.\n";
@@ -55,6 +55,10 @@ Options parseOptions(int argc, char** argv) {
             o.formSteps.push_back(formStep(value(), a == "--fill"));
         } else if (a == "--interactive") {
             o.interactive = true;
+        } else if (a == "--gui") {
+            o.gui = true;
+        } else if (a == "--screenshots") {
+            o.screenshots = value();
         } else if (a == "--layout") {
             o.layout = value();
         } else if (a == "--seed") {
@@ -68,6 +72,7 @@ Options parseOptions(int argc, char** argv) {
         }
     }
     if (rest.empty()) throw std::invalid_argument("nothing to do");
+    if (o.screenshots && !o.gui) throw std::invalid_argument("--screenshots needs --gui");
     if (rest[0] == "register" || rest[0] == "unregister") {
         o.command = rest[0];
     } else if (rest[0] == "new-db") {

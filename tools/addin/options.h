@@ -1,7 +1,7 @@
 #pragma once
 // The driver's command line:
 //   addin [--db FILE] [--set NAME=VALUE]... [--answer TEXT]... [--fill FORM.CONTROL=VALUE]...
-//         [--press FORM.BUTTON]... [--interactive] PROGID MEMBER [ARG]...
+//         [--press FORM.BUTTON]... [--interactive] [--gui [--screenshots DIR]] PROGID MEMBER [ARG]...
 //   addin register | unregister | new-db --layout ZVK9|QN|SERVER [--seed FILE.sql]... FILE
 
 #include <optional>
@@ -24,6 +24,8 @@ struct Options {
     std::vector<std::string> answers;
     std::vector<FormStep> formSteps;  // in the order given
     bool interactive = false;
+    bool gui = false;                         // the desktop presenter
+    std::optional<std::string> screenshots;  // with gui: the folder of the windows' pictures
     std::string command;  // "call", "register", "unregister", "new-db"
     std::string progId;
     std::string member;

@@ -20,7 +20,10 @@ void layoutStep(const char* what, const std::function<void()>& step) {
 
 }  // namespace
 
-FrmCFDError::FrmCFDError() : ui::Form("frmCFDError") { setCaption("Mensaje de error"); }
+FrmCFDError::FrmCFDError() : ui::Form("frmCFDError") {
+    setCaption("Mensaje de error");
+    setResizable(true);
+}
 
 void FrmCFDError::createControls() {
     resize(7200, 5505);

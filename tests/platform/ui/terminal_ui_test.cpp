@@ -38,8 +38,9 @@ TEST_F(TerminalUiTest, MessageBoxesWaitForAValidAnswer) {
     // With the input at its end nobody can answer: the unattended answers.
     EXPECT_EQ(ui::messageBox("Otra vez?", Buttons::YesNo, Icon::Question, "Error"), Answer::No);
     EXPECT_EQ(ui::messageBox("Listo", Buttons::OK, Icon::Information, "Fin"), Answer::OK);
-    EXPECT_TRUE(printed("[Error] (question)\nDesea reintentar?\n"));
-    EXPECT_TRUE(printed("[Fin] (information)\nListo\n"));
+    EXPECT_TRUE(printed("[Error] (Pregunta)\nDesea reintentar?\nSí o No [s/n] > "));
+    EXPECT_TRUE(printed("[T]\nContinuar?\nAceptar o Cancelar [a/c] > "));
+    EXPECT_TRUE(printed("[Fin] (Información)\nListo\nEnter: Aceptar > "));
 }
 
 TEST_F(TerminalUiTest, InputBoxKeepsTheDefaultOnEnterAndCancelsOnEscape) {
@@ -51,24 +52,34 @@ TEST_F(TerminalUiTest, InputBoxKeepsTheDefaultOnEnterAndCancelsOnEscape) {
     EXPECT_TRUE(printed("Email cliente\n[old@example.com] > "));
 }
 
-TEST_F(TerminalUiTest, AModalFormBecomesPromptsThenAButtonChoice) {
-    // txtAmount, cboAccount (entry 2), then the first button (cmdOK).
-    type("150\n2\n1\n");
+// The person reads the window's own words: each field asked for by the label that names it,
+// the buttons by their captions, every hint in Spanish, the date as a date.
+TEST_F(TerminalUiTest, AModalFormBecomesPromptsInTheWindowsWords) {
+    // The amount, the second account, the date kept, then the first button (Aceptar).
+    type("150\n2\n\n1\n");
     auto dialog = std::make_shared<ui_test::PaymentDialog>();
     dialog->show(ui::Modality::Modal);
 
     EXPECT_FALSE(dialog->Cancelled);
     EXPECT_EQ(dialog->textBox("txtAmount").text(), "150");
     EXPECT_EQ(dialog->comboBox("cboAccount").selectedData().toLong(), 12);
-    EXPECT_TRUE(printed("== Pago de factura (frmInvoicePayment) =="));
-    EXPECT_TRUE(printed("Label1: Monto cobrado"));
-    EXPECT_TRUE(printed("txtAmount [0.00]: "));
-    EXPECT_TRUE(printed("     2) Banco Sur"));
-    EXPECT_TRUE(printed("1) Aceptar 2) Cancelar  0) close the window"));
+    EXPECT_EQ(out.str(),
+              "\n== Pago de factura ==\n"
+              "  Monto cobrado [0.00]: "
+              "  Monto factura: 1,060.00 + Intereses: 35.00\n"
+              "     1) Banco Norte\n"
+              "     2) Banco Sur\n"
+              "  Cuenta [] (número): "
+              "  Fecha [14/12/2026] (dd/mm/aaaa): "
+              "  1) Aceptar 2) Cancelar  0) Cerrar la ventana\n"
+              "> ");
+    for (const char* name : {"Label1", "txtAmount", "lblAMountDetail", "Label3", "cboAccount", "Label2",
+                             "dtpDateOperation", "cmdOK", "cmdCancel", "frmInvoicePayment"})
+        EXPECT_FALSE(printed(name)) << name;
 }
 
 TEST_F(TerminalUiTest, ARefusedButtonPromptsAgainAndTheEndOfInputClosesTheForm) {
-    type("5\n\n1\n");  // an amount, no account, OK: refused; then the input ends
+    type("5\n\n\n1\n");  // an amount, no account, the date kept, OK: refused; then the input ends
     auto dialog = std::make_shared<ui_test::PaymentDialog>();
     dialog->show(ui::Modality::Modal);
 
@@ -79,10 +90,10 @@ TEST_F(TerminalUiTest, ARefusedButtonPromptsAgainAndTheEndOfInputClosesTheForm) 
 }
 
 TEST_F(TerminalUiTest, AGridIsPrintedAndEditedFromTheActionPrompt) {
-    type("edit 1 3 Acme\ndelete 2\n1\n");
+    type("editar 1 1 105\neditar 1 3 Nadie\nborrar 9\nbogus\neditar 1 3 Acme\nborrar 2\n1\n");
     std::vector<ui_test::OrderLine> orders;
     ui_test::openReorder(orders);
-    EXPECT_TRUE(printed("(the window stays open)"));
+    EXPECT_TRUE(printed("(la ventana sigue abierta)"));
     auto window = ui::findOpenForm("frmSupplierReorder");
     ASSERT_NE(window, nullptr);
     terminal->interact(*window);
@@ -90,6 +101,12 @@ TEST_F(TerminalUiTest, AGridIsPrintedAndEditedFromTheActionPrompt) {
     EXPECT_EQ(orders, (std::vector<ui_test::OrderLine>{{101, 5, 7}, {103, 1, 3}}));
     EXPECT_FALSE(window->isLoaded());
     EXPECT_TRUE(printed("    # | StockID | Cantidad | Proveedor\n    1 | 101 | 5 | \n    2 | 102 | 2 | Bolt\n"));
+    EXPECT_TRUE(printed("(editar <fila> <columna> <valor>, borrar <fila>, elegir <fila>)"));
+    // Refusals are told in Spanish and change nothing.
+    EXPECT_TRUE(printed("(la columna StockID no se puede cambiar)"));
+    EXPECT_TRUE(printed("(Nadie no está en la lista de Proveedor: Acme, Bolt)"));
+    EXPECT_TRUE(printed("(no hay esa fila)"));
+    EXPECT_TRUE(printed("(no se entendió; escriba el número de una acción)"));
 }
 
 TEST_F(TerminalUiTest, AWindowWithOnlyATimerRunsOnTheRealClockAndShowsItsLabel) {
@@ -101,8 +118,51 @@ TEST_F(TerminalUiTest, AWindowWithOnlyATimerRunsOnTheRealClockAndShowsItsLabel) 
 
     EXPECT_EQ(waiting->polls, 2);
     EXPECT_TRUE(waiting->printed);
-    EXPECT_TRUE(printed("lblMsg: Conectando al servidor de CFD..."));
-    EXPECT_TRUE(printed("lblMsg: Solicitud de respuesta 1 de 10..."));
+    EXPECT_TRUE(printed("== Solicitud de factura ==\n  Conectando al servidor de CFD...\n"));
+    EXPECT_TRUE(printed("\n  Solicitud de respuesta 1 de 10...\n"));
+    EXPECT_FALSE(printed("lblMsg"));
+}
+
+// A formula on one line: the signs around a field name it, and a sentence above a field names it.
+class PriceFormula : public ui::Form {
+public:
+    PriceFormula() : Form("frmProductPriceChange") {}
+
+protected:
+    void createControls() override {
+        setCaption("Cambio masivo de precios");
+        add<ui::Label>("Label4").setCaption("Esta formula se aplicara a los productos seleccionados");
+        auto& types = add<ui::ComboBox>("cboPriceType");
+        types.addItem("Costo");
+        types.addItem("P. Lista");
+        types.setListIndex(0);
+        add<ui::Label>("Label3").setCaption("X");
+        add<ui::TextBox>("txtPricePerc").setText("100");
+        add<ui::Label>("Label1").setCaption("%");
+        add<ui::Label>("Label2").setCaption("Redondeo");
+        auto& rounding = add<ui::ComboBox>("cboRoundPrice");
+        rounding.addItem("(Ningun)");
+        rounding.setListIndex(0);
+        add<ui::CheckBox>("chkAll").setCaption("&Todos los productos");
+        auto& ok = add<ui::Button>("cmdOK");
+        ok.setCaption("&Aceptar");
+        ok.onClick = [this] { hide(); };
+    }
+};
+
+TEST_F(TerminalUiTest, SignsAroundAFieldAndASentenceAboveItNameIt) {
+    type("2\n110\n\ns\n1\n");
+    auto form = std::make_shared<PriceFormula>();
+    form->show(ui::Modality::Modal);
+
+    EXPECT_EQ(form->comboBox("cboPriceType").text(), "P. Lista");
+    EXPECT_EQ(form->textBox("txtPricePerc").text(), "110");
+    EXPECT_TRUE(form->checkBox("chkAll").checked());
+    EXPECT_TRUE(printed("\n  Esta formula se aplicara a los productos seleccionados\n    *1) Costo\n"));
+    EXPECT_TRUE(printed("  Esta formula se aplicara a los productos seleccionados [Costo] X (número): "));
+    EXPECT_TRUE(printed("  X [100] %: "));
+    EXPECT_TRUE(printed("  Redondeo [(Ningun)] (número): "));
+    EXPECT_TRUE(printed("  Todos los productos [s/n] (n): "));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime/date.h"
 #include "platform/ui/form.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/scripted_ui.h"
@@ -39,16 +40,23 @@ protected:
         setCaption("Pago de factura");
         add<ui::Label>("Label1").setCaption("Monto cobrado");
         add<ui::TextBox>("txtAmount").setText("0.00");
+        add<ui::Label>("lblAMountDetail");
+        add<ui::Label>("Label3").setCaption("Cuenta");
         add<ui::ComboBox>("cboAccount");
+        add<ui::Label>("Label2").setCaption("Fecha");
+        add<ui::DatePicker>("dtpDateOperation").setValue(runtime::fromCivil(2026, 12, 14, 20, 8, 48));
         auto& ok = add<ui::Button>("cmdOK");
         ok.setCaption("&Aceptar");
+        ok.setDefault(true);
         ok.onClick = [this] { confirm(); };
         auto& cancel = add<ui::Button>("cmdCancel");
         cancel.setCaption("&Cancelar");
+        cancel.setCancel(true);
         cancel.onClick = [this] { hide(); };
     }
     void onLoad() override {
         Cancelled = true;
+        label("lblAMountDetail").setCaption("Monto factura: 1,060.00 + Intereses: 35.00");
         auto& accounts = comboBox("cboAccount");
         accounts.addItem("Banco Norte", 11);
         accounts.addItem("Banco Sur", 12);

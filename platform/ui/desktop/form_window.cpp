@@ -1,0 +1,145 @@
+#include "platform/ui/desktop/form_window.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QLayout>
+#include <QResizeEvent>
+
+#include "platform/ui/desktop/desktop_ui.h"
+#include "platform/ui/desktop/form_layout.h"
+#include "platform/ui/desktop/twips.h"
+#include "platform/ui/names.h"
+
+namespace ui::desktop {
+
+namespace {
+constexpr int ArrangedMinimumTwips = 6300;  // a window laid out here is at least 420 pixels wide
+}
+
+FormWindow::FormWindow(DesktopUi& ui, Form& form, bool modal)
+    : ui_(ui), owner_(form.weak_from_this()), shared_(!form.weak_from_this().expired()), form_(&form),
+      formName_(form.name()), modal_(modal) {
+    setObjectName(QString::fromStdString(form.name()));
+    setFont(ui.font());
+    setLocale(ui.locale());
+    for (const auto& control : form.controls()) {
+        design_.emplace_back(control->name(), control->kind());
+        if (auto view = makeView(*this, *control, this)) views_.push_back(std::move(view));
+    }
+    placed_ = layOut(*this, form, [this](const Control& control) { return view(control.name()); });
+    designed_ = form.width() > 0 && form.height() > 0;
+    const bool resizable = form.resizable().value_or(!designed_);
+    Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (resizable) flags |= Qt::WindowMinMaxButtonsHint;
+    setWindowFlags(flags);
+    setSizeGripEnabled(resizable);
+    if (designed_) applyDesignSize(form);
+    else setMinimumWidth(toPixels(ArrangedMinimumTwips, *this));
+    if (!resizable && !designed_ && layout()) layout()->setSizeConstraint(QLayout::SetFixedSize);
+    refresh();
+}
+
+FormWindow::~FormWindow() = default;
+
+Form* FormWindow::form() const {
+    if (shared_ && owner_.expired()) return nullptr;
+    return form_;
+}
+
+bool FormWindow::shows(const Form& form) const {
+    if (&form != this->form() || form.controls().size() != design_.size()) return false;
+    for (std::size_t i = 0; i < design_.size(); ++i)
+        if (form.controls()[i]->name() != design_[i].first || form.controls()[i]->kind() != design_[i].second)
+            return false;
+    return true;
+}
+
+ControlView* FormWindow::view(std::string_view controlName) const {
+    for (const auto& view : views_)
+        if (sameName(view->name(), controlName)) return view.get();
+    return nullptr;
+}
+
+QWidget* FormWindow::widget(std::string_view controlName) const {
+    const ControlView* found = view(controlName);
+    return found ? found->widget() : nullptr;
+}
+
+void FormWindow::applyDesignSize(const Form& form) {
+    designSize_ = {form.width(), form.height()};
+    const QSize client(toPixels(form.width(), *this), toPixels(form.height(), *this));
+    if (form.resizable().value_or(false)) {
+        setMinimumSize(1, 1);
+        resize(client);
+    } else {
+        setFixedSize(client);
+    }
+}
+
+bool FormWindow::refresh() {
+    Form* form = this->form();
+    if (!form || !form->isVisible()) return false;
+    const QString caption = QString::fromStdString(form->caption());
+    if (windowTitle() != caption) setWindowTitle(caption);
+    if (designed_ && designSize_ != std::pair{form->width(), form->height()}) applyDesignSize(*form);
+    for (const auto& view : views_) {
+        Control* control = form->find(view->name());
+        if (!control) continue;
+        view->pull(*control);
+        if (placed_.count(view->name())) place(*view->widget(), *control);
+    }
+    // The form's code moved the focus.
+    const Control* active = form->activeControl();
+    if (active && active->name() != focused_) {
+        focused_ = active->name();
+        if (QWidget* target = widget(focused_); target && target->isVisible()) target->setFocus();
+    }
+    return true;
+}
+
+void FormWindow::act(const std::function<void(Form&)>& action) {
+    Form* form = this->form();
+    if (!form || !form->isLoaded()) return;
+    ui_.act(*this, [&] { action(*form); });
+}
+
+void FormWindow::focusMoved(QWidget* focused) {
+    for (const auto& view : views_) {
+        if (view->widget() != focused && !view->widget()->isAncestorOf(focused)) continue;
+        if (view->name() == focused_) return;
+        focused_ = view->name();
+        act([name = view->name()](Form& form) {
+            if (Control* control = form.find(name); control && !control->hasFocus()) control->setFocus();
+        });
+        return;
+    }
+}
+
+void FormWindow::closeEvent(QCloseEvent* event) {
+    // The window goes once the form is hidden or unloaded, which refresh() notices.
+    event->ignore();
+    act([](Form& form) { form.close(); });
+}
+
+void FormWindow::reject() {
+    // Escape presses the cancel button; without one it does nothing.
+    act([](Form& form) {
+        for (const auto& control : form.controls()) {
+            if (control->kind() != ControlKind::Button || !control->visible() || !control->enabled()) continue;
+            auto& button = static_cast<Button&>(*control);
+            if (button.isCancel()) return button.click();
+        }
+    });
+}
+
+void FormWindow::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    Form* form = this->form();
+    if (!designed_ || !form || !form->resizable().value_or(false)) return;
+    const std::pair twips{toTwips(event->size().width(), *this), toTwips(event->size().height(), *this)};
+    if (twips == designSize_) return;
+    designSize_ = twips;
+    act([twips](Form& form) { form.resize(twips.first, twips.second); });
+}
+
+}  // namespace ui::desktop

@@ -1,0 +1,190 @@
+#include "platform/ui/desktop/grid_view.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <algorithm>
+#include <set>
+
+namespace ui::desktop {
+
+using automation::Variant;
+
+namespace {
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+// The editor of a drop-down column: the texts of its value list.
+class ListDelegate final : public QStyledItemDelegate {
+public:
+    ListDelegate(QObject* parent, std::vector<QString> texts) : QStyledItemDelegate(parent), texts_(std::move(texts)) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+        auto* box = new QComboBox(parent);
+        for (const auto& text : texts_) box->addItem(text);
+        return box;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        auto* box = static_cast<QComboBox*>(editor);
+        box->setCurrentIndex(box->findText(index.data(Qt::EditRole).toString()));
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        model->setData(index, static_cast<QComboBox*>(editor)->currentText(), Qt::EditRole);
+    }
+
+private:
+    std::vector<QString> texts_;
+};
+
+class GridView final : public ControlView {
+public:
+    GridView(FormWindow& window, Grid& grid, QWidget* parent)
+        : ControlView(window, grid, new QTableWidget(parent)), table_(static_cast<QTableWidget*>(widget())) {
+        table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+        table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                QAbstractItemView::AnyKeyPressed);
+        table_->horizontalHeader()->setStretchLastSection(true);
+        table_->setMinimumSize(640, 280);
+
+        table_->installEventFilter(&deleteKey_);
+        auto* remove = new QAction(QString::fromUtf8("Eliminar las filas elegidas"), table_);
+        QObject::connect(remove, &QAction::triggered, table_, [this] { deleteSelectedRows(); });
+        table_->addAction(remove);
+        table_->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+        QObject::connect(table_, &QTableWidget::itemChanged, table_, [this](QTableWidgetItem* item) { edited(*item); });
+        QObject::connect(table_, &QTableWidget::currentCellChanged, table_, [this](int row, int, int previous, int) {
+            if (row == previous) return;
+            act([row](Control& control) {
+                auto& grid = static_cast<Grid&>(control);
+                if (row >= 0 && row < grid.rowCount()) grid.selectRow(row);
+            });
+        });
+    }
+
+protected:
+    void pullValue(Control& control) override {
+        auto& grid = static_cast<Grid&>(control);
+        // A cell being edited keeps what the person is typing.
+        if (editing()) return;
+        if (!sameColumns(grid)) setColumns(grid);
+        const int rows = grid.rowCount() + (grid.allowAddNew() ? 1 : 0);
+        if (table_->rowCount() != rows) table_->setRowCount(rows);
+        for (int row = 0; row < rows; ++row) {
+            const bool newRow = row == grid.rowCount();
+            auto* header = table_->verticalHeaderItem(row);
+            const QString number = newRow ? QStringLiteral("*") : QString::number(row + 1);
+            if (!header) table_->setVerticalHeaderItem(row, new QTableWidgetItem(number));
+            else if (header->text() != number) header->setText(number);
+            for (int column = 0; column < grid.columnCount(); ++column) {
+                const QString text = newRow ? QString() : qt(grid.cellText(row, column));
+                auto* item = table_->item(row, column);
+                if (!item) table_->setItem(row, column, item = new QTableWidgetItem);
+                if (item->text() != text) item->setText(text);
+                Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+                if (grid.column(column).editable) flags |= Qt::ItemIsEditable;
+                if (item->flags() != flags) item->setFlags(flags);
+            }
+        }
+        if (grid.selectedRow() >= 0 && table_->currentRow() != grid.selectedRow())
+            table_->setCurrentCell(grid.selectedRow(), std::max(0, table_->currentColumn()));
+        if (!sized_) {
+            table_->resizeColumnsToContents();
+            sized_ = true;
+        }
+    }
+
+private:
+    // The Delete key on the table (not in a cell's editor) deletes the selected rows.
+    struct DeleteKey final : QObject {
+        explicit DeleteKey(GridView& view) : view(view) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Delete) return false;
+            view.deleteSelectedRows();
+            return true;
+        }
+        GridView& view;
+    };
+
+    // A cell's editor is open: it is the focused widget, inside the table's viewport.
+    bool editing() const {
+        const QWidget* focused = QApplication::focusWidget();
+        return focused && table_->viewport()->isAncestorOf(focused);
+    }
+
+    bool sameColumns(Grid& grid) const {
+        if (table_->columnCount() != grid.columnCount()) return false;
+        for (int column = 0; column < grid.columnCount(); ++column) {
+            auto* header = table_->horizontalHeaderItem(column);
+            if (!header || header->text() != qt(grid.column(column).caption)) return false;
+        }
+        return true;
+    }
+
+    void setColumns(Grid& grid) {
+        table_->setColumnCount(grid.columnCount());
+        for (int column = 0; column < grid.columnCount(); ++column) {
+            const GridColumn& col = grid.column(column);
+            table_->setHorizontalHeaderItem(column, new QTableWidgetItem(qt(col.caption)));
+            if (col.valueList.empty()) continue;
+            std::vector<QString> texts;
+            for (const auto& entry : col.valueList) texts.push_back(qt(entry.second));
+            table_->setItemDelegateForColumn(column, new ListDelegate(table_, std::move(texts)));
+        }
+        sized_ = false;
+    }
+
+    // The value a cell takes from the text the person left in it.
+    static Variant valueOf(const GridColumn& column, const QString& text) {
+        for (const auto& [stored, shown] : column.valueList)
+            if (qt(shown) == text) return stored;
+        return Variant(text.toStdString());
+    }
+
+    void edited(const QTableWidgetItem& item) {
+        if (pulling()) return;
+        const int row = item.row(), column = item.column();
+        const QString text = item.text();
+        act([row, column, text](Control& control) {
+            auto& grid = static_cast<Grid&>(control);
+            if (column < 0 || column >= grid.columnCount()) return;
+            const Variant value = valueOf(grid.column(column), text);
+            if (row < grid.rowCount()) {
+                grid.edit(row, column, value);
+            } else if (grid.allowAddNew() && !text.isEmpty()) {
+                std::vector<Variant> values(grid.columnCount());
+                values[column] = value;
+                grid.appendRow(std::move(values));
+            }
+        });
+    }
+
+    void deleteSelectedRows() {
+        std::set<int, std::greater<>> rows;
+        for (const auto& index : table_->selectionModel()->selectedRows()) rows.insert(index.row());
+        if (rows.empty() && table_->currentRow() >= 0) rows.insert(table_->currentRow());
+        act([rows](Control& control) {
+            auto& grid = static_cast<Grid&>(control);
+            if (!grid.allowDelete()) return;
+            for (int row : rows)
+                if (row < grid.rowCount()) grid.deleteRow(row);
+        });
+    }
+
+    QTableWidget* table_;
+    DeleteKey deleteKey_{*this};
+    bool sized_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<ControlView> makeGridView(FormWindow& window, Grid& grid, QWidget* parent) {
+    return std::make_unique<GridView>(window, grid, parent);
+}
+
+}  // namespace ui::desktop

@@ -1,0 +1,397 @@
+// The desktop presenter on the tests' virtual display: forms as real windows, driven through
+// their widgets as a person drives them.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCursor>
+#include <QDateEdit>
+#include <QImage>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/automation/error.h"
+#include "platform/ui/desktop/boxes.h"
+#include "platform/ui/desktop/widget_driver.h"
+#include "tests/platform/ui/desktop/desktop_fixture.h"
+#include "tests/platform/ui/test_forms.h"
+
+namespace {
+
+using desktop_test::DesktopTest;
+using ui::desktop::FormWindow;
+namespace desktop = ui::desktop;
+
+bool shows(const std::vector<std::string>& texts, const std::string& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+void key(QWidget& target, int code) {
+    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+    QApplication::sendEvent(&target, &press);
+}
+
+// Where a widget stands in its window.
+QRect placeOf(const QWidget& widget) { return QRect(widget.mapTo(widget.window(), QPoint(0, 0)), widget.size()); }
+
+TEST_F(DesktopTest, AModalFormIsAWindowOfItsCaptionAndControlsAndReturnsOnceHidden) {
+    auto dialog = std::make_shared<ui_test::PaymentDialog>();
+    bool looked = false;
+    whenShown([&](ui::Form& form, FormWindow& window) {
+        looked = true;
+        EXPECT_EQ(window.windowTitle().toStdString(), "Pago de factura");
+        EXPECT_EQ(window.windowModality(), Qt::ApplicationModal);
+        const auto texts = textsOf(window);
+        for (const char* text : {"Monto cobrado", "Monto factura: 1,060.00 + Intereses: 35.00", "Cuenta", "Fecha",
+                                 "&Aceptar", "&Cancelar", "Banco Norte", "Banco Sur", "0.00"})
+            EXPECT_TRUE(shows(texts, text)) << text;
+        for (const auto& control : form.controls()) EXPECT_FALSE(shows(texts, control->name())) << control->name();
+        EXPECT_EQ(widget<QDateEdit>(window, "dtpDateOperation")->text().toStdString(), "14/12/2026");
+
+        // Each label beside the field it names, the buttons in a row at the foot.
+        for (auto [label, field] : {std::pair{"Label1", "txtAmount"}, {"Label3", "cboAccount"}, {"Label2", "dtpDateOperation"}}) {
+            const QRect caption = placeOf(*window.widget(label)), input = placeOf(*window.widget(field));
+            EXPECT_LT(caption.right(), input.left()) << label;
+            EXPECT_TRUE(caption.top() < input.bottom() && input.top() < caption.bottom()) << label;
+        }
+        const QRect ok = placeOf(*window.widget("cmdOK")), cancel = placeOf(*window.widget("cmdCancel"));
+        EXPECT_EQ(ok.top(), cancel.top());
+        EXPECT_LT(ok.right(), cancel.left());
+        EXPECT_GT(ok.top(), placeOf(*window.widget("dtpDateOperation")).bottom());
+
+        desktop::fill(window, "txtAmount", "150");
+        desktop::fill(window, "cboAccount", "Banco Sur");
+        desktop::fill(window, "dtpDateOperation", "2026-12-10");
+        desktop::press(window, "cmdOK");
+    });
+    dialog->show(ui::Modality::Modal);
+
+    EXPECT_TRUE(looked);
+    EXPECT_FALSE(dialog->Cancelled);
+    EXPECT_EQ(dialog->textBox("txtAmount").text(), "150");
+    EXPECT_EQ(dialog->comboBox("cboAccount").selectedData().toLong(), 12);
+    EXPECT_EQ(dialog->datePicker("dtpDateOperation").value(), automation::Variant(runtime::fromCivil(2026, 12, 10)));
+    EXPECT_TRUE(dialog->isLoaded());
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(desktop->windowOf(*dialog), nullptr);
+}
+
+TEST_F(DesktopTest, EnterPressesTheDefaultButtonAndEscapeTheCancelButton) {
+    auto dialog = std::make_shared<ui_test::PaymentDialog>();
+    whenShown([&](ui::Form&, FormWindow& window) {
+        desktop::fill(window, "txtAmount", "150");
+        desktop::fill(window, "cboAccount", "Banco Norte");
+        key(*window.widget("txtAmount"), Qt::Key_Return);
+    });
+    dialog->show(ui::Modality::Modal);
+    EXPECT_FALSE(dialog->Cancelled);
+
+    dialog->unload();
+    whenShown([&](ui::Form&, FormWindow& window) {
+        desktop::fill(window, "txtAmount", "150");
+        key(*window.widget("txtAmount"), Qt::Key_Escape);
+    });
+    dialog->show(ui::Modality::Modal);
+    EXPECT_TRUE(dialog->Cancelled);
+    EXPECT_TRUE(dialog->isLoaded());  // Cancel hides
+}
+
+TEST_F(DesktopTest, TheCloseBoxClosesTheFormUnlessItRefuses) {
+    auto dialog = std::make_shared<ui_test::PaymentDialog>();
+    dialog->refuseToClose = true;
+    whenShown([&](ui::Form&, FormWindow& window) {
+        desktop::closeBox(window);
+        EXPECT_TRUE(window.isVisible());
+        dialog->refuseToClose = false;
+        desktop::closeBox(window);
+    });
+    dialog->show(ui::Modality::Modal);
+    EXPECT_FALSE(dialog->isLoaded());
+    EXPECT_EQ(dialog->unloadModes, (std::vector<ui::UnloadMode>(2, ui::UnloadMode::ControlMenu)));
+}
+
+class FailingForm : public ui::Form {
+public:
+    FailingForm() : Form("frmFailing") {}
+
+protected:
+    void createControls() override {
+        setCaption("Falla");
+        auto& go = add<ui::Button>("cmdGo");
+        go.setCaption("Seguir");
+        go.onClick = [] { automation::raise(5, "Invalid procedure call or argument"); };
+    }
+};
+
+TEST_F(DesktopTest, AnErrorOfAHandlerReachesTheCallerOfAModalFormAndIsShownForAnyOther) {
+    auto modal = std::make_shared<FailingForm>();
+    whenShown([](ui::Form&, FormWindow& window) { desktop::press(window, "cmdGo"); });
+    try {
+        modal->show(ui::Modality::Modal);
+        ADD_FAILURE() << "no error";
+    } catch (const automation::AutomationError& error) {
+        EXPECT_EQ(error.description(), "Invalid procedure call or argument");
+    }
+    modal->unload();
+    whenShown({});
+
+    // Nobody called the handler of a window without a modal loop: the person is told.
+    std::vector<std::string> told;
+    desktop->onMessageShown([&](QMessageBox& box, const ui::Message& message) {
+        told.push_back(message.title + ": " + message.text);
+        EXPECT_EQ(box.icon(), QMessageBox::Critical);
+        box.button(QMessageBox::Ok)->click();
+    });
+    auto modeless = std::make_shared<FailingForm>();
+    modeless->show();
+    desktop->settle();
+    desktop::press(*desktop->windowOf(*modeless), "cmdGo");
+    EXPECT_EQ(told, std::vector<std::string>{"Falla: Invalid procedure call or argument"});
+}
+
+TEST_F(DesktopTest, AWindowShownWithoutAModalLoopKeepsWorkingAfterTheCall) {
+    std::vector<ui_test::OrderLine> orders;
+    ui_test::openReorder(orders);  // returns at once
+    auto form = ui::findOpenForm("frmSupplierReorder");
+    ASSERT_NE(form, nullptr);
+    FormWindow* window = desktop->windowOf(*form);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_NE(window->windowModality(), Qt::ApplicationModal);
+
+    auto* table = widget<QTableWidget>(*window, "jgdItems");
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), 3);
+    EXPECT_EQ(table->horizontalHeaderItem(2)->text().toStdString(), "Proveedor");
+    EXPECT_EQ(table->item(1, 2)->text().toStdString(), "Bolt");  // the supplier's name, not its number
+    // The person picks a supplier in the drop-down column and deletes the second row.
+    table->item(0, 2)->setText("Acme");
+    table->setCurrentCell(1, 0);
+    table->selectRow(1);
+    table->setFocus();
+    key(*table, Qt::Key_Delete);
+    EXPECT_EQ(form->grid("jgdItems").rowCount(), 2);
+    EXPECT_EQ(table->rowCount(), 2);
+    // A read-only column cannot be edited.
+    EXPECT_FALSE(table->item(0, 0)->flags() & Qt::ItemIsEditable);
+
+    desktop::press(*window, "cmdGenerate");
+    EXPECT_EQ(orders, (std::vector<ui_test::OrderLine>{{101, 5, 7}, {103, 1, 3}}));
+    EXPECT_FALSE(form->isLoaded());
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(DesktopTest, TheTimersOfAWindowShownModallyTickFromItsLoopOnTheClock) {
+    auto waiting = std::make_shared<ui_test::WaitingWindow>();
+    int reads = 0;
+    waiting->status = [&] { return ++reads == 2 ? 3 : 1; };
+    std::vector<std::string> messages;
+    whenShown([&](ui::Form&, FormWindow& window) {
+        auto* message = widget<QLabel>(window, "lblMsg");
+        messages.push_back(message->text().toStdString());
+        // Nothing ticks before the interval has passed on the clock.
+        runFor(200);
+        EXPECT_EQ(waiting->polls, 0);
+        clock->advance(ui::Millis(5000));
+        EXPECT_TRUE(until([&] { return message->text().startsWith("Solicitud"); }));
+        messages.push_back(message->text().toStdString());
+        clock->advance(ui::Millis(5000));
+    });
+    waiting->show(ui::Modality::Modal);
+    EXPECT_EQ(waiting->polls, 2);
+    EXPECT_TRUE(waiting->printed);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Conectando al servidor de CFD...", "Solicitud de respuesta 1 de 10..."}));
+}
+
+class TickingForm : public ui::Form {
+public:
+    TickingForm() : Form("frmTicking") {}
+    int ticks = 0;
+
+protected:
+    void createControls() override {
+        setCaption("Reloj");
+        add<ui::Label>("lblTicks").setCaption("0");
+        auto& timer = add<ui::Timer>("tmrTick");
+        timer.setInterval(1000);
+        timer.onTick = [this] { label("lblTicks").setCaption(std::to_string(++ticks)); };
+    }
+};
+
+TEST_F(DesktopTest, DoEventsRunsWhatIsPendingAndTheDueTimersAndTheBusyPointerIsTheWaitCursor) {
+    auto form = std::make_shared<TickingForm>();
+    form->show();
+    bool posted = false;
+    QTimer::singleShot(0, [&] { posted = true; });
+    clock->advance(ui::Millis(1000));
+    ui::doEvents();
+    EXPECT_TRUE(posted);
+    EXPECT_EQ(form->ticks, 1);
+    EXPECT_EQ(widget<QLabel>(*desktop->windowOf(*form), "lblTicks")->text().toStdString(), "1");
+
+    ui::setBusyPointer(true);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    EXPECT_TRUE(ui::busyPointer());
+    ui::setBusyPointer(false);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(DesktopTest, MessageBoxesAndInputBoxesSpeakSpanish) {
+    struct Case {
+        ui::Buttons buttons;
+        ui::Icon icon;
+        QMessageBox::Icon shown;
+        std::vector<std::string> captions;
+        QMessageBox::StandardButton press;  // NoButton: Escape
+        ui::Answer answer;
+    };
+    const std::vector<Case> cases = {
+        {ui::Buttons::OK, ui::Icon::Information, QMessageBox::Information, {"Aceptar"}, QMessageBox::Ok, ui::Answer::OK},
+        {ui::Buttons::OKCancel, ui::Icon::Exclamation, QMessageBox::Warning, {"Aceptar", "Cancelar"}, QMessageBox::Ok, ui::Answer::OK},
+        {ui::Buttons::OKCancel, ui::Icon::None, QMessageBox::NoIcon, {"Aceptar", "Cancelar"}, QMessageBox::NoButton, ui::Answer::Cancel},
+        {ui::Buttons::YesNo, ui::Icon::Question, QMessageBox::Question, {"&No", "&Sí"}, QMessageBox::Yes, ui::Answer::Yes},
+        {ui::Buttons::YesNo, ui::Icon::Critical, QMessageBox::Critical, {"&No", "&Sí"}, QMessageBox::NoButton, ui::Answer::No},
+    };
+    for (const auto& c : cases) {
+        desktop->onMessageShown([&](QMessageBox& box, const ui::Message&) {
+            EXPECT_EQ(box.windowTitle().toStdString(), "Envío");
+            EXPECT_EQ(box.text().toStdString(), "¿Enviar la factura?");
+            EXPECT_EQ(box.icon(), c.shown);
+            std::vector<std::string> captions;  // in alphabetical order
+            for (auto* button : box.buttons()) captions.push_back(button->text().toStdString());
+            std::sort(captions.begin(), captions.end());
+            EXPECT_EQ(captions, c.captions);
+            if (c.press == QMessageBox::NoButton) key(box, Qt::Key_Escape);
+            else box.button(c.press)->click();
+        });
+        EXPECT_EQ(ui::messageBox("¿Enviar la factura?", c.buttons, c.icon, "Envío"), c.answer);
+    }
+    for (auto [button, word] : {std::pair{QMessageBox::Retry, "Reintentar"}, {QMessageBox::Ignore, "Omitir"},
+                                {QMessageBox::Abort, "Anular"}, {QMessageBox::Cancel, "Cancelar"}})
+        EXPECT_EQ(desktop::spanishCaption(button).toStdString(), word);
+    // Qt's own dialogs say the same words.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), "Cancelar");
+
+    desktop->onInputShown([](QInputDialog& box, const ui::InputRequest&) {
+        EXPECT_EQ(box.windowTitle().toStdString(), "Envío");
+        EXPECT_EQ(box.labelText().toStdString(), "Email cliente");
+        EXPECT_EQ(box.okButtonText().toStdString(), "Aceptar");
+        EXPECT_EQ(box.cancelButtonText().toStdString(), "Cancelar");
+        box.setTextValue("nuevo@example.com");
+        box.accept();
+    });
+    EXPECT_EQ(ui::inputBox("Email cliente", "Envío", "viejo@example.com"), "nuevo@example.com");
+    desktop->onInputShown([](QInputDialog& box, const ui::InputRequest&) { box.reject(); });
+    EXPECT_EQ(ui::inputBox("Email cliente", "Envío", "viejo@example.com"), std::nullopt);
+}
+
+class ChoicesForm : public ui::Form {
+public:
+    ChoicesForm() : Form("frmChoices") {}
+    int clicks = 0;
+
+protected:
+    void createControls() override {
+        setCaption("Opciones");
+        auto& all = add<ui::CheckBox>("chkAll");
+        all.setCaption("&Todos los clientes");
+        all.onClick = [this] { ++clicks; };
+        add<ui::Label>("Label1").setCaption("Moneda");
+        auto& currency = add<ui::ComboBox>("cboCurrency");
+        currency.addItem("Pesos", std::int32_t{1});
+        currency.addItem("Dólares", std::int32_t{2});
+        auto& ok = add<ui::Button>("cmdOK");
+        ok.setCaption("&Aceptar");
+        ok.onClick = [this] { hide(); };
+    }
+};
+
+TEST_F(DesktopTest, ACheckBoxAndAListTakeWhatThePersonChoosesAndShowWhatTheCodeSets) {
+    auto form = std::make_shared<ChoicesForm>();
+    whenShown([&](ui::Form&, FormWindow& window) {
+        auto* all = widget<QCheckBox>(window, "chkAll");
+        EXPECT_EQ(all->text().toStdString(), "&Todos los clientes");
+        desktop::fill(window, "chkAll", "1");
+        desktop::fill(window, "cboCurrency", "Dólares");
+        EXPECT_TRUE(form->checkBox("chkAll").checked());
+        EXPECT_EQ(form->clicks, 1);
+        EXPECT_EQ(form->comboBox("cboCurrency").selectedData().toLong(), 2);
+        // The form's code clears it: the window shows that.
+        form->checkBox("chkAll").setChecked(false);
+        ui::doEvents();
+        EXPECT_FALSE(all->isChecked());
+        EXPECT_THROW(desktop::fill(window, "cboCurrency", "Euros"), std::invalid_argument);
+        EXPECT_THROW(desktop::fill(window, "lblNobody", "1"), std::invalid_argument);
+        desktop::press(window, "cmdOK");
+    });
+    form->show(ui::Modality::Modal);
+    EXPECT_EQ(form->clicks, 2);
+    EXPECT_FALSE(form->isVisible());
+}
+
+class DesignedForm : public ui::Form {
+public:
+    DesignedForm() : Form("frmDesigned") {}
+
+protected:
+    void createControls() override {
+        setCaption("Diseño");
+        resize(4875, 1875);
+        auto& close = add<ui::Button>("cmdClose");
+        close.setCaption("&Cerrar");
+        close.setLeft(120);
+        close.setTop(1380);
+        close.setWidth(1365);
+        close.setHeight(345);
+        close.onClick = [this] { unload(); };
+        add<ui::Label>("lblNote").setCaption("Sin lugar en el diseño");
+    }
+};
+
+TEST_F(DesktopTest, ADesignsTwipsAreFifteenToAPixelAndTheRestStandsAboveWhatItPlaces) {
+    auto form = std::make_shared<DesignedForm>();
+    whenShown([&](ui::Form&, FormWindow& window) {
+        EXPECT_EQ(window.size(), QSize(325, 125));
+        EXPECT_EQ(window.minimumSize(), window.maximumSize());  // a design's size is kept
+        EXPECT_EQ(placeOf(*window.widget("cmdClose")), QRect(8, 92, 91, 23));
+        EXPECT_LT(placeOf(*window.widget("lblNote")).bottom(), 92);
+        desktop::press(window, "cmdClose");
+    });
+    form->show(ui::Modality::Modal);
+    EXPECT_FALSE(form->isLoaded());
+}
+
+TEST_F(DesktopTest, EachAppearanceLeavesAPictureNamedByItsForm) {
+    const auto folder = std::filesystem::temp_directory_path() / ("desktop_ui_pictures_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    desktop->saveScreenshotsIn(folder);
+    QSize windowSize;
+    whenShown([&](ui::Form&, FormWindow& window) {
+        windowSize = window.size();
+        desktop::press(window, "cmdCancel");
+    });
+    auto dialog = std::make_shared<ui_test::PaymentDialog>();
+    dialog->show(ui::Modality::Modal);
+    dialog->show(ui::Modality::Modal);
+    desktop->onMessageShown([](QMessageBox& box, const ui::Message&) { box.button(QMessageBox::Ok)->click(); });
+    ui::inform("Listo", "Fin");
+
+    for (const char* name : {"frmInvoicePayment-01.png", "frmInvoicePayment-02.png", "MessageBox-01.png"})
+        EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
+    EXPECT_FALSE(std::filesystem::exists(folder / "frmInvoicePayment-03.png"));
+    const QImage picture(QString::fromStdString((folder / "frmInvoicePayment-01.png").string()));
+    EXPECT_EQ(picture.width(), windowSize.width());
+    EXPECT_GT(picture.height(), windowSize.height());  // the caption bar above the window
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace

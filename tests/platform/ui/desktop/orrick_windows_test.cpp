@@ -1,0 +1,153 @@
+// Orrick's windows on the desktop, on the tests' virtual display: each opens with its caption and
+// its controls' captions (never a control's name), the CFD dialogs measure their design in twips,
+// the error window lays itself out when the person resizes it, and the waiting window polls on
+// its timer while it is shown.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+
+#include "cfd/files/dialogs/document_type_dialog.h"
+#include "cfd/files/dialogs/error_dialog.h"
+#include "cfd/files/dialogs/invoice_dialog.h"
+#include "cfd/files/waiting_window.h"
+#include "operations/ewallet_form.h"
+#include "operations/invoice_payment_form.h"
+#include "operations/price_change_form.h"
+#include "operations/supplier_reorder_form.h"
+#include "platform/ui/desktop/widget_driver.h"
+#include "tests/cfd/files/files_fixture.h"
+#include "tests/platform/ui/desktop/desktop_fixture.h"
+
+namespace {
+
+using automation::Variant;
+using desktop_test::DesktopPresenter;
+using ui::desktop::FormWindow;
+namespace desktop = ui::desktop;
+
+class OrrickWindows : public filestest::FilesTest, public DesktopPresenter {
+protected:
+    void SetUp() override {
+        ADDIN_REQUIRE_X_DISPLAY();
+        FilesTest::SetUp();
+        install();
+        answerBoxes();
+    }
+    void TearDown() override {
+        if (desktop) uninstall();
+        FilesTest::TearDown();
+    }
+};
+
+TEST_F(OrrickWindows, EachWindowOpensWithItsCaptionAndItsControlsCaptions) {
+    const std::vector<WindowCase> cases = {
+        {[] {
+             auto form = std::make_shared<operations::InvoicePaymentForm>();
+             form->textBox("txtAmount").setText("1,095.00");
+             form->label("lblAMountDetail").setCaption("Monto factura: 1,060.00 + Intereses: 35.00");
+             return form;
+         },
+         true, "Pago de factura",
+         {"Monto cobrado", "Monto factura: 1,060.00 + Intereses: 35.00", "Cuenta", "Fecha", "&Aceptar", "&Cancelar",
+          "1,095.00"}},
+        {[] { return std::make_shared<operations::EWalletForm>(); }, true,
+         "Añadir/Quitar puntos Monedero electrónico",
+         {"Acción", "Añadir puntos", "Quitar puntos", "Puntos", "Descripción", "&Aceptar", "&Cancelar"}},
+        {[] { return std::make_shared<operations::PriceChangeForm>(); }, true, "Cambio masivo de precios",
+         {"Esta formula se aplicara a los productos seleccionados", "Costo", "X", "100", "%", "Redondeo", "(Ningun)",
+          "&Aceptar", "&Cancelar"}},
+        {[] { return std::make_shared<operations::SupplierReorderForm>(); }, false, "Productos por ordenar",
+         {"StockID", "Familia", "Grupo", "Producto", "Cantidad", "Proveedor", "Generar Compras"}},
+        {[] {
+             auto form = std::make_shared<cfd::dialogs::FrmCFDDocumentType>();
+             auto& list = form->comboBox("cboDocumentType");
+             list.addItem("Factura", std::int32_t{1});
+             list.addItem("Factura con logotipo", std::int32_t{2});
+             list.setListIndex(0);
+             return form;
+         },
+         true, "Documento",
+         {"Escoga un documento en la lista:", "Cuenta", "Factura", "Factura con logotipo", "&Aceptar", "&Cancelar"}},
+        {[] { return std::make_shared<cfd::dialogs::FrmCFDInvoice>(); }, true, "Herramienta",
+         {"Emisión de comprobante fiscal", "Previsualizar", "Imprimir", "Enviar por mail", "Salir"}},
+        {[] {
+             auto form = std::make_shared<cfd::dialogs::FrmCFDError>();
+             form->label("txtmsg").setCaption("El RFC del receptor no es válido");
+             return form;
+         },
+         true, "Mensaje de error", {"El RFC del receptor no es válido", "&Cerrar"}},
+        {[] { return std::make_shared<cfd::files::FrmeInvoiceRequest>(); }, true, "Solicitud de factura",
+         {"Conectando al servidor de CFD..."}},
+    };
+    for (const auto& c : cases) checkWindow(c);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+TEST_F(OrrickWindows, TheCFDDialogsMeasureTheirDesignInTwipsAtFifteenToAPixel) {
+    struct Case {
+        std::shared_ptr<ui::Form> form;
+        QSize client;
+        bool resizable;
+    };
+    const std::vector<Case> cases = {
+        {std::make_shared<cfd::dialogs::FrmCFDDocumentType>(), QSize(325, 125), false},
+        {std::make_shared<cfd::dialogs::FrmCFDInvoice>(), QSize(340, 287), false},
+        {std::make_shared<cfd::dialogs::FrmCFDError>(), QSize(480, 367), true},
+    };
+    for (const auto& c : cases) {
+        whenShown([&](ui::Form& form, FormWindow& window) {
+            EXPECT_EQ(window.size(), c.client) << form.name();
+            EXPECT_EQ(window.minimumSize() != window.maximumSize(), c.resizable) << form.name();
+            if (form.name() == "frmCFDInvoice") {
+                EXPECT_EQ(window.widget("cmdPreview")->geometry(), QRect(72, 64, 240, 40));
+                EXPECT_EQ(window.widget("cmdCancel")->geometry(), QRect(72, 220, 240, 40));
+            }
+            desktop::closeBox(window);
+        });
+        c.form->show(ui::Modality::Modal);
+    }
+}
+
+TEST_F(OrrickWindows, TheErrorWindowLaysItselfOutWhenThePersonResizesIt) {
+    auto window = std::make_shared<cfd::dialogs::FrmCFDError>();
+    window->label("txtmsg").setCaption("Hubo un error al generar la factura electrónica");
+    whenShown([&](ui::Form& form, FormWindow& shown) {
+        // At first: Cerrar 375 twips from the right and 660 from the bottom of 7200 by 5505.
+        EXPECT_EQ(shown.widget("cmdClose")->geometry(), QRect(364, 300, 91, 23));
+        EXPECT_EQ(shown.widget("txtmsg")->geometry(), QRect(8, 8, 455, 289));
+        shown.resize(600, 400);
+        EXPECT_TRUE(until([&] { return form.width() == 9000; }));
+        EXPECT_EQ(form.height(), 6000);
+        EXPECT_TRUE(until([&] { return shown.widget("cmdClose")->geometry() == QRect(484, 333, 91, 23); }));
+        EXPECT_EQ(shown.widget("txtmsg")->width(), 575);
+        desktop::press(shown, "cmdClose");
+    });
+    window->show(ui::Modality::Modal);
+    EXPECT_FALSE(window->isLoaded());
+}
+
+TEST_F(OrrickWindows, TheWaitingWindowPollsOnItsTimerWhileItIsShown) {
+    installTemplate("Factura.htm", "Factura.htm");
+    std::vector<std::string> messages;
+    whenShown([&](ui::Form&, FormWindow& window) {
+        auto* message = widget<QLabel>(window, "lblMsg");
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        for (int poll = 1; poll <= 2 && window.isVisible(); ++poll) {
+            clock->advance(ui::Millis(5000));
+            const auto expected = QString("Solicitud de respuesta %1 de 10...").arg(poll);
+            if (until([&] { return message->text() == expected || !window.isVisible(); }))
+                messages.push_back(message->text().toStdString());
+        }
+    });
+    // Handed over: the first poll pulls the server's answer, the second finds it done and prints.
+    call("OpenCFD", {Variant(filestest::Invoice), Variant(std::int32_t{1202})});
+    EXPECT_EQ(messages, (std::vector<std::string>{"Solicitud de respuesta 1 de 10...", "Solicitud de respuesta 2 de 10..."}));
+    EXPECT_EQ(printed(), std::vector<std::string>{cfdFolder() + "AAA010101AAA_Factura_A122.htm"});
+    EXPECT_FALSE(ui::findOpenForm("frmeInvoiceRequest"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+}  // namespace

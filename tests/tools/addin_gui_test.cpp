@@ -1,0 +1,107 @@
+// The driver's --gui mode on the tests' virtual display: the operation's windows shown on the
+// desktop and driven through their widgets, booking what the scripted mode books, and leaving
+// pictures of the windows in which a person reads the window's own words.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/db/connection.h"
+#include "tests/platform/ui/desktop/x_display.h"
+#include "tests/support/driver_fixture.h"
+#include "tests/tools/command_output.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+using tools_test::commandOutput;
+
+// Every row of the table as text, without the columns that hold the moment of the run.
+std::vector<std::string> rows(const std::string& database, const std::string& table) {
+    auto conn = db::Connection::openFile(database);
+    std::vector<std::string> result;
+    auto rs = conn->openRecordset("SELECT * FROM [" + table + "]");
+    for (; !rs->eof(); rs->moveNext()) {
+        std::string row;
+        for (std::size_t i = 0; i < rs->fieldCount(); ++i)
+            if (rs->field(i).name != "Date Creation") row += rs->field(i).name + "=" + rs->value(i).textOr("Null") + ";";
+        result.push_back(row);
+    }
+    return result;
+}
+
+class GuiDriver : public driver_support::DriverTest {
+protected:
+    GuiDriver() : DriverTest("addin-gui") {}
+
+    void SetUp() override {
+        DriverTest::SetUp();
+        if (HasFatalFailure()) return;
+        ADDIN_REQUIRE_X_DISPLAY();
+        for (const auto& database : {scripted(), onDesktop()}) {
+            const auto created = driver_support::run("new-db --layout ZVK9 --seed " + std::string(ADDIN_SOURCE_DIR) +
+                                                     "/tests/fixtures/seed/operations_demo.sql " + database);
+            ASSERT_EQ(created.status, 0) << created.out;
+        }
+    }
+
+    std::string scripted() const { return (folder() / "scripted.db").string(); }
+    std::string onDesktop() const { return (folder() / "desktop.db").string(); }
+    stdfs::path pictures() const { return folder() / "pictures"; }
+
+    // The payment dialog as the user fills it: 135 received on D-6001.
+    static std::string payment() {
+        return "--set AllIDs=6001 --fill frmInvoicePayment.txtAmount=135"
+               " --fill 'frmInvoicePayment.cboAccount=Cuenta de cheques demo'"
+               " --fill frmInvoicePayment.dtpDateOperation=2026-12-10 --press frmInvoicePayment.cmdOK"
+               " Orrick.clsMain ExecuteFunction InvoicePayment";
+    }
+};
+
+TEST_F(GuiDriver, APaymentTypedIntoItsWindowIsBookedAsTheScriptedRunBooksIt) {
+    const auto byScript = driver_support::run("--db " + scripted() + " " + payment());
+    const auto byDesktop = driver_support::run("--gui --screenshots " + pictures().string() + " --db " + onDesktop() +
+                                               " " + payment());
+    ASSERT_EQ(byScript.status, 0) << byScript.out;
+    ASSERT_EQ(byDesktop.status, 0) << byDesktop.out;
+    EXPECT_EQ(byDesktop.out, byScript.out);
+    EXPECT_EQ(byDesktop.out, "FORM frmInvoicePayment | Pago de factura | modal\nRefreshGrid=True\n");
+    for (const char* table : {"tvBank", "tvInvoices", "tvCreditNotes", "tvCreditNotesItems"})
+        EXPECT_EQ(rows(onDesktop(), table), rows(scripted(), table)) << table;
+    EXPECT_FALSE(rows(onDesktop(), "tvBank").empty());
+
+    // Shown, then after each of the three fills.
+    for (const char* picture : {"frmInvoicePayment-01.png", "frmInvoicePayment-02.png", "frmInvoicePayment-03.png",
+                                "frmInvoicePayment-04.png"})
+        EXPECT_TRUE(stdfs::exists(pictures() / picture)) << picture;
+    EXPECT_FALSE(stdfs::exists(pictures() / "frmInvoicePayment-05.png"));
+}
+
+TEST_F(GuiDriver, ThePictureOfAWindowReadsInTheWindowsOwnWords) {
+    ::setenv("QT_SCALE_FACTOR", "2", 1);  // as large as a screen scaled to 200 % shows it
+    const auto r = driver_support::run("--gui --screenshots " + pictures().string() + " --db " + onDesktop() + " " +
+                                       payment());
+    ::unsetenv("QT_SCALE_FACTOR");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto picture = pictures() / "frmInvoicePayment-04.png";
+    ASSERT_TRUE(stdfs::exists(picture));
+    const std::string read = commandOutput("tesseract " + driver_support::quote(picture.string()) + " stdout 2>/dev/null");
+    for (const char* words : {"Pago de factura", "Monto cobrado", "Cuenta", "Fecha", "Aceptar", "Cancelar", "135",
+                              "Cuenta de cheques demo", "10/12/2026"})
+        EXPECT_NE(read.find(words), std::string::npos) << words << " not read in:\n" << read;
+    for (const char* name : {"frmInvoicePayment", "Label1", "Label2", "Label3", "txtAmount", "lblAMountDetail",
+                             "cboAccount", "dtpDateOperation", "cmdOK", "cmdCancel"})
+        EXPECT_EQ(read.find(name), std::string::npos) << name << " read in:\n" << read;
+}
+
+TEST_F(GuiDriver, WithoutADisplayTheGuiModeSaysSo) {
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                                driver_support::quote(driver_support::driverPath()) + " --gui --db " + onDesktop() +
+                                " Orrick.clsMain Hello 2>&1; echo \"exit $?\"";
+    EXPECT_EQ(commandOutput(command), "ERROR: there is no display to show windows on (DISPLAY is not set)\nexit 1\n");
+}
+
+}  // namespace

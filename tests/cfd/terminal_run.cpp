@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <string_view>
 
 #include "tests/support/driver.h"
 
@@ -13,7 +14,9 @@ namespace cfdtest {
 
 namespace {
 
-constexpr const char* OkPrompt = "Enter: OK > ";
+// An OK box's prompt: "Enter: " and the button's caption, then " > ".
+constexpr std::string_view OkPromptStart = "Enter: ";
+constexpr std::string_view PromptEnd = " > ";
 constexpr int SilenceLimitMillis = 60000;  // a driver that shows nothing for a minute is stuck
 
 std::string withoutCarriageReturns(std::string text) {
@@ -51,8 +54,11 @@ TerminalRun runOnTerminal(const std::vector<std::string>& arguments,
         const ssize_t n = ::read(terminal, buffer, sizeof buffer);
         if (n <= 0) break;  // EIO once the driver has ended
         shown.append(buffer, static_cast<std::size_t>(n));
-        for (std::size_t at = shown.find(OkPrompt, answered); at != std::string::npos; at = shown.find(OkPrompt, answered)) {
-            answered = at + std::char_traits<char>::length(OkPrompt);
+        for (;;) {
+            const std::size_t at = shown.find(OkPromptStart, answered);
+            const std::size_t end = at == std::string::npos ? at : shown.find(PromptEnd, at);
+            if (end == std::string::npos) break;
+            answered = end + PromptEnd.size();
             whileBoxWaits(withoutCarriageReturns(shown));
             (void)!::write(terminal, "\n", 1);
         }

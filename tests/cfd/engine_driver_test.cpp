@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/db/connection.h"
+#include "tests/cfd/server_engines.h"
 #include "tests/cfd/terminal_run.h"
 #include "tests/support/driver_fixture.h"
 #include "tests/support/postgresql/cluster.h"
@@ -23,8 +24,6 @@ namespace {
 
 namespace stdfs = std::filesystem;
 using automation::Variant;
-
-enum class Engine { SQLite, PostgreSQL };
 
 constexpr const char* ProfileKeys[] = {"ADDIN_ORRICK_CFDSERVER1_DATASOURCE", "ADDIN_ORRICK_CFDSERVER1_INITIALCATALOG",
                                        "ADDIN_ORRICK_CFDSERVER1_USERID", "ADDIN_ORRICK_CFDSERVER1_PASSWORD"};
@@ -110,15 +109,9 @@ protected:
     // The server's side of the driver's connection goes away: a PostgreSQL backend ended, a
     // SQLite file replaced by a copy of itself.
     void endServerSide() {
-        if (remote) {
-            remote->conn().execute("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = ? AND pid <> "
-                                   "pg_backend_pid()",
-                                   {Variant(remote->name())});
-            return;
-        }
+        if (remote) return endOtherSessions(*remote);
         serverFileConnection.reset();
-        stdfs::copy_file(serverFile(), serverFile() + ".copy");
-        stdfs::rename(serverFile() + ".copy", serverFile());
+        replaceWithCopy(serverFile());
     }
 
     // The documents folder cannot be made: a file stands where it would be.
@@ -291,11 +284,7 @@ TEST_P(EngineDriver, TwoRunsOfTheSameInvoicesAtOnceEndAgreeingWithTheServer) {
     EXPECT_EQ(server().scalar("SELECT count(*) FROM docDocumentCFD").toLong(), Count);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, EngineDriver, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
-                         [](const ::testing::TestParamInfo<Engine>& info) {
-                             return info.param == Engine::SQLite ? std::string("SQLite")
-                                                                 : std::string("PostgreSQLThroughODBC");
-                         });
+INSTANTIATE_TEST_SUITE_P(Engines, EngineDriver, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 }  // namespace
 }  // namespace cfdtest

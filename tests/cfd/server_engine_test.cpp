@@ -9,6 +9,7 @@
 #include "platform/config/config.h"
 #include "platform/runtime/date.h"
 #include "tests/cfd/cfd_fixture.h"
+#include "tests/cfd/server_engines.h"
 #include "tests/support/postgresql/cluster.h"
 #include "tests/fixtures/db_fixture.h"
 
@@ -16,8 +17,6 @@ namespace cfdtest {
 namespace {
 
 using automation::Variant;
-
-enum class Engine { SQLite, PostgreSQL };
 
 class CfdServerEngine : public CfdTest, public ::testing::WithParamInterface<Engine> {
 protected:
@@ -74,18 +73,9 @@ protected:
 
     // The server's side of the component's connection goes away under it.
     void endServerSide() {
-        if (remote) {
-            remote->conn().execute("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = ? AND pid <> "
-                                   "pg_backend_pid()",
-                                   {Variant(remote->name())});
-            return;
-        }
-        // The file is replaced by a copy of itself, as a restore from a backup does.
-        const std::filesystem::path file = server->path();
-        const std::filesystem::path copy = file.string() + ".copy";
-        std::filesystem::copy_file(file, copy);
-        std::filesystem::rename(copy, file);
-        replacedFile = db::Connection::openFile(file.string());
+        if (remote) return endOtherSessions(*remote);
+        replaceWithCopy(server->path());
+        replacedFile = db::Connection::openFile(server->path());
     }
 
     std::unique_ptr<pgtest::ServerDatabase> remote;
@@ -258,11 +248,7 @@ TEST(CfdServerSchema, TextLimitsAreTheSameOnBothEngines) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, CfdServerEngine, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
-                         [](const ::testing::TestParamInfo<Engine>& info) {
-                             return info.param == Engine::SQLite ? std::string("SQLite")
-                                                                 : std::string("PostgreSQLThroughODBC");
-                         });
+INSTANTIATE_TEST_SUITE_P(Engines, CfdServerEngine, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 }  // namespace
 }  // namespace cfdtest

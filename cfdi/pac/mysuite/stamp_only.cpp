@@ -47,7 +47,7 @@ runtime::Date stampDate(const std::string& stamp) {
 }
 
 void readStampAttributes(const std::string& stamp, model::Document& document) {
-    const xml::Document dom = xml::Document::parse(stamp);
+    const xml::Document dom = xml::Document::parse(stamp, {.fromNetwork = true});
     const auto top = dom.childNodes();
     if (top.empty()) automation::raise(automation::errors::ObjectError + 0x2504, "El timbre recibido está vacío");
     for (const auto& attribute : top.front().attributes()) {

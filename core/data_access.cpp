@@ -70,7 +70,7 @@ Variant getParameter(db::Connection* conn, std::string_view key, std::string_vie
     } catch (const automation::AutomationError& failure) {
         // A database another program holds is no proof that the setting is absent: read as
         // absent, a switch would silently be off. That read fails, after the engine's one wait.
-        if (failure.number() == db::errors::Busy) throw;
+        if (failure.number() == db::errors::Locked) throw;
         return {};
     } catch (const std::exception&) {
         // By contract a setting that cannot be read for any other reason is an absent setting.

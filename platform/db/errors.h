@@ -6,10 +6,6 @@
 namespace db::errors {
 
 inline constexpr int DatabaseError = -2147467259;   // the engine refused a statement
-// Another connection or process held the database for longer than the engine waits for it
-// (SQLite: its busy time-out): nothing was read or written, and the same statement can succeed
-// once it is free.
-inline constexpr int Busy = -2147217871;
 inline constexpr int NoCurrentRecord = 3021;         // BOF or EOF, or the row was deleted
 inline constexpr int ItemNotFound = 3265;            // no field of that name or position
 inline constexpr int NotUpdatable = 3251;            // the operation needs an updatable set
@@ -17,5 +13,6 @@ inline constexpr int ObjectClosed = 3704;            // the connection or record
 inline constexpr int InvalidName = 3125;             // a name from data that is not plain
 inline constexpr int NoTransaction = 3034;           // commit or rollback without a begin
 inline constexpr int ProviderNotFound = 3706;        // a connection description we cannot serve
+inline constexpr int Locked = 3218;                  // another connection held a lock past the wait
 
 }  // namespace db::errors

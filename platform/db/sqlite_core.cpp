@@ -6,6 +6,7 @@
 #include "platform/automation/error.h"
 #include "platform/db/dialect.h"
 #include "platform/db/errors.h"
+#include "platform/db/field_type.h"
 #include "platform/db/recordset_state.h"
 #include "platform/db/sql_tokens.h"
 #include "platform/db/values.h"
@@ -13,16 +14,6 @@
 namespace db {
 
 using automation::Variant;
-
-namespace {
-
-// The number of a failure by the engine's result code (extended codes are on).
-int failureNumber(int code) {
-    const int primary = code & 0xFF;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? errors::Busy : errors::DatabaseError;
-}
-
-}  // namespace
 
 // ---- Statement ----
 
@@ -77,7 +68,26 @@ sqlite3* SqliteCore::handle() const {
 
 void SqliteCore::fail() const {
     if (!db_) automation::raise(errors::DatabaseError, "The database is closed.");
-    automation::raise(failureNumber(sqlite3_errcode(db_)), sqlite3_errmsg(db_));
+    const int code = sqlite3_extended_errcode(db_);
+    switch (code & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: automation::raise(errors::Locked, sqlite3_errmsg(db_));
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_NOTADB: fileFailed_ = true; break;
+    default: break;
+    }
+    if (code == SQLITE_READONLY_DBMOVED) fileFailed_ = true;
+    automation::raise(errors::DatabaseError, sqlite3_errmsg(db_));
+}
+
+bool SqliteCore::isBroken() {
+    if (!db_) return false;
+    int moved = 0;
+    // The engine's own test: the file it opened has been renamed or deleted since (a shared
+    // file restored or replaced); the connection would go on with a file nobody else sees.
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK) moved = 0;
+    return fileFailed_ || moved != 0;
 }
 
 std::string SqliteCore::quote(std::string_view name) const { return detail::quoteIdentifier(name); }
@@ -95,10 +105,10 @@ long SqliteCore::run(std::string_view sql, const std::vector<Variant>& params) {
 void SqliteCore::script(std::string_view sql) {
     const std::string text(sql);
     char* message = nullptr;
-    if (const int rc = sqlite3_exec(handle(), text.c_str(), nullptr, nullptr, &message); rc != SQLITE_OK) {
+    if (sqlite3_exec(handle(), text.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
         const std::string description = message ? message : sqlite3_errmsg(db_);
         sqlite3_free(message);
-        automation::raise(failureNumber(rc), description);
+        automation::raise(errors::DatabaseError, description);
     }
 }
 
@@ -175,6 +185,7 @@ std::optional<std::vector<ColumnInfo>> SqliteCore::tableColumns(std::string_view
         c.declaredType = textAt(2);
         c.notNull = sqlite3_column_int(st.get(), 3) != 0;
         c.hasDefault = sqlite3_column_type(st.get(), 4) != SQLITE_NULL;
+        c.textSize = textSizeFromDeclaration(c.declaredType);
         if (sqlite3_column_int(st.get(), 5) > 0) {
             ++pkColumns;
             std::string upper = c.declaredType;

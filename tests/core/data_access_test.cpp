@@ -88,7 +88,7 @@ TEST(DataAccessBusy, ASettingOfAHeldDatabaseIsAFailureNotItsDefault) {
         getParameter(conn.get(), "SameNumberForInvoiceAndNotes");
         ADD_FAILURE() << "read as if absent";
     } catch (const automation::AutomationError& failure) {
-        EXPECT_EQ(failure.number(), db::errors::Busy) << failure.description();
+        EXPECT_EQ(failure.number(), db::errors::Locked) << failure.description();
     }
     other->executeScript("COMMIT;");
     EXPECT_EQ(getParameter(conn.get(), "SameNumberForInvoiceAndNotes"), Variant("1"));

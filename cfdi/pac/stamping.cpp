@@ -107,7 +107,8 @@ std::int16_t StampingPacClient::refused(model::Document& document, const std::st
     return NotDone;
 }
 
-std::int16_t StampingPacClient::keep(model::Document& document, StampRecord& record, const std::string& answer) {
+std::int16_t StampingPacClient::keep(model::Document& document, StampRecord& record, const std::string& answer,
+                                     bool fromRecord) {
     // The stamp is read before anything touches the database, and the answer is on disk before
     // the store is tried.
     if (!pac::takeStamp(document, pac_, [&] { takeStamp(document, record.cfdi, answer); }, whereTheStampWaits(record)))
@@ -132,7 +133,7 @@ std::int16_t StampingPacClient::keep(model::Document& document, StampRecord& rec
         return NotStored;
     }
     removeStampRecord(record);
-    writeStampedFiles(document, answer);
+    writeStampedFiles(document, answer, !fromRecord);
     progressStep(progress_.done, "Timbrando - Documento timbrado con éxito");
     return Done;
 }
@@ -149,7 +150,7 @@ std::int16_t StampingPacClient::stamp(model::Document& document) {
             progressStep(progress_.sent, "Timbrando - Guardando el timbre recibido antes...");
             restoreSealedFields(*record, document);
             document.RespuestaMySuiteXML = record->answer;
-            return keep(document, *record, record->answer);
+            return keep(document, *record, record->answer, true);
         }
         if (record) {
             // Where the PAC's service can tell whether it issued the document, it is asked first
@@ -195,7 +196,7 @@ std::int16_t StampingPacClient::stamp(model::Document& document) {
             return refused(document, *message);
         }
         // From here on the PAC holds a stamp for this sale: it is kept whatever fails.
-        return keep(document, *record, answer);
+        return keep(document, *record, answer, false);
     } catch (const std::exception& failure) {
         if (model::isStamped(document)) {
             reportAfterStamp(document, failure, StampTitle);

@@ -68,8 +68,11 @@ protected:
     // Gives the stamped document its number, before it is stored: by default the next of its
     // kind and series (GetNextFolio). Raises.
     virtual void numberStamped(model::Document& document);
-    // Once the stamp is stored: the rest of the answer and the document's files. Raises.
-    virtual void writeStampedFiles(model::Document& document, const std::string& answer) = 0;
+    // Once the stamp is stored: the rest of the answer and the document's files. A stamp stored
+    // from its record is followed by no request (`mayAskThePac` false): a file its answer did not
+    // carry is asked for when the document's files are, with the account of the PAC that stamped
+    // it. Raises.
+    virtual void writeStampedFiles(model::Document& document, const std::string& answer, bool mayAskThePac) = 0;
     // The title of the box that shows a refusal.
     virtual std::string refusalTitle(const model::Document& document, const std::string& message) const;
     // Whether lookUp asks the PAC (its NotDone is then the PAC's word that it issued nothing),
@@ -84,7 +87,8 @@ protected:
 private:
     std::int16_t refused(model::Document& document, const std::string& message);
     // The stamp of an answer, stored first, then the files; the record goes once it is stored.
-    std::int16_t keep(model::Document& document, StampRecord& record, const std::string& answer);
+    // An answer the record held (`fromRecord`) is stored with no request at all.
+    std::int16_t keep(model::Document& document, StampRecord& record, const std::string& answer, bool fromRecord);
 
     std::int32_t pac_;
     const char* logName_;

@@ -112,7 +112,7 @@ void MySuiteStampOnly::takeStamp(model::Document& document, const std::string& c
     takeStampOf(Answer(answer), cfdi, document);
 }
 
-void MySuiteStampOnly::writeStampedFiles(model::Document& document, const std::string&) {
+void MySuiteStampOnly::writeStampedFiles(model::Document& document, const std::string&, bool) {
     const automation::Bytes stamped = core::decodeBase64ToBytes(document.RespuestaArchivoXML);
     fs::writeFile(model::documentsFolder() + model::buildCfdFileName(document.DocumentID, "XML"),
                   std::string(stamped.begin(), stamped.end()) + "\r\n");

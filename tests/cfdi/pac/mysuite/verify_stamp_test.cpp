@@ -250,6 +250,32 @@ TEST_F(VerifyStampTest, AStampThatCannotBeStoredWaitsInItsRecord) {
     EXPECT_FALSE(cfdi::pac::readStampRecord(*again).has_value());
 }
 
+// A stamp stored from its record is followed by no request, under whichever account the thread
+// holds: a file its answer did not carry is not asked for then (it comes when the document's
+// files are asked for, with the stamping PAC's account).
+TEST_F(VerifyStampTest, AStampStoredFromItsRecordAsksForNoMissingFile) {
+    const std::string withoutPdf = answerText({{{"Result", "true"},
+                                                {"Identifier/Batch", "FA"},
+                                                {"Identifier/Serial", "1500"},
+                                                {"Identifier/IssuedTimeStamp", "2014-03-04T15:05:09"}},
+                                               base64(stampedXml(false)),
+                                               base64(stampedPage()),
+                                               ""});
+    answerByTransaction(production, {{"CONVERT_NATIVE_XML", {withoutPdf}}, {"GET_DOCUMENT", {filesAnswer()}}});
+    storeFailure = "database is locked";
+    auto d = sampleDocument();
+    ASSERT_EQ(fullService.stamp(*d), cfdi::pac::NotStored);
+
+    storeFailure.clear();
+    auto again = sampleDocument();
+    EXPECT_EQ(fullService.stamp(*again), cfdi::pac::Done);
+    ASSERT_EQ(production.received().size(), 1u) << "no request after the stamp request";
+    EXPECT_EQ(again->RespuestaCFDIFolioFiscal, Uuid);
+    EXPECT_EQ(fs::readFile(documentFile(*again, "XML")), stampedXml(false));
+    EXPECT_FALSE(std::filesystem::exists(documentFile(*again, "PDF")));
+    EXPECT_FALSE(cfdi::pac::readStampRecord(*again).has_value());
+}
+
 // A native invoice sent again would be issued again: a document with an earlier request is first
 // looked up by its internal number. What MySuite issued is stored; only its answer that it
 // issued nothing lets the recorded invoice go again, or one made anew once MySuite would no

@@ -39,11 +39,11 @@ void fold(db::Connection* conn, std::int16_t documentType, std::int32_t document
     const std::string lines = linesQuery(documentType, documentId, false);
     const int decimals = unitPriceDecimals(conn);
 
-    db::Transaction transaction(host);
+    db::Transaction transaction(host, db::TransactionLock::Write);  // it reads before it writes
     auto head = host.openRecordset(header, db::CursorKind::ForwardOnly, db::LockKind::Optimistic);
     if (head->eof()) return;
-    if (isIssued(head->value("CFDStatusID"), head->value("CFDStatusCancelledID")))
-        refuse(documentId, "ya fue emitido como CFD.");
+    if (isWithServer(head->value("CFDStatusID"), head->value("CFDStatusCancelledID")))
+        refuse(documentId, "ya está en el servidor de CFD.");
     if (head->value("Currency").isNull()) refuse(documentId, "no tiene divisa para escribir el total en letras.");
     const double discountPercent = core::toNumber(head->value("Discount"));
 

@@ -1,7 +1,9 @@
 #pragma once
 // Wraps a member of the entry class that may use the CFD server: each member is one call of the
-// host, and may try a server that an earlier call could not reach (beginServerCall).
+// host, and may try a server that an earlier call could not reach, or open anew one whose link
+// is gone (beginServerCall); the documents another run held are told once for the whole call.
 
+#include "cfd/concurrent_work.h"
 #include "cfd/server_connection.h"
 #include "core/cls_main.h"
 #include "platform/automation/object.h"
@@ -12,6 +14,7 @@ template <typename Operation>
 auto serverCall(Operation operation) {
     return [operation](core::ClsMain& self, automation::Args& args) {
         beginServerCall();
+        const ConcurrentWorkNotice notice;
         return operation(self, args);
     };
 }

@@ -16,14 +16,28 @@ namespace cfd {
 namespace {
 
 // Whether the current call has tried to open the server already: one attempt (and one message)
-// a call, and a new attempt at the next.
+// a call, and a new attempt at the next. Likewise one new connection a call for a broken one.
 thread_local bool openTriedInThisCall = false;
+thread_local bool reopenedInThisCall = false;
 
 bool isOpen(const core::ThreadState::CfdServerConnection& slot) { return slot.connection && slot.connection->isOpen(); }
 
+// A new connection in place of a broken one, once a call; true when it opened.
+bool reopenBroken(db::Connection* hostConn) {
+    if (reopenedInThisCall) return false;
+    reopenedInThisCall = true;
+    auto& slot = core::threadState().cfdServerConnection;
+    if (slot.connection) slot.connection->close();  // what the broken session held is gone with it
+    openCFDServerConnection(hostConn);
+    return isOpen(slot);
+}
+
 }  // namespace
 
-void beginServerCall() { openTriedInThisCall = false; }
+void beginServerCall() {
+    openTriedInThisCall = false;
+    reopenedInThisCall = false;
+}
 
 db::ConnectionDescription cfdServerProfile(db::Connection* hostConn) {
     const bool secondProfile = !core::getParameter(hostConn, "CFDServerDataSource").textOr("").empty();
@@ -54,7 +68,10 @@ void openCFDServerConnectionWhenNeeded(db::Connection* hostConn) {
     const auto& slot = core::threadState().cfdServerConnection;
     // A server that could not be opened by an earlier call is tried again: it may have been down
     // for a moment.
-    if (!slot.present || (!isOpen(slot) && !openTriedInThisCall)) openCFDServerConnection(hostConn);
+    if (!slot.present || (!isOpen(slot) && !openTriedInThisCall))
+        openCFDServerConnection(hostConn);
+    else if (isOpen(slot) && slot.connection->isBroken())
+        reopenBroken(hostConn);
 }
 
 db::ConnectionRef cfdServerConnection(db::Connection* hostConn) {
@@ -69,6 +86,18 @@ db::ConnectionRef openedCFDServerConnection() {
     if (!isOpen(slot))
         automation::raise(db::errors::ObjectClosed, "Operation is not allowed when the object is closed.");
     return slot.connection;
+}
+
+void withCFDServerConnection(db::Connection* hostConn, const std::function<void(db::Connection& server)>& work) {
+    for (;;) {
+        const db::ConnectionRef server = cfdServerConnection(hostConn);
+        try {
+            work(*server);
+            return;
+        } catch (const std::exception&) {
+            if (!server->isBroken() || !reopenBroken(hostConn)) throw;
+        }
+    }
 }
 
 std::int32_t businessEntityId(db::Connection* hostConn) {

@@ -15,8 +15,14 @@
 // instance of the thread is released (core::releaseCfdServerConnection). An open that failed
 // leaves the slot present without a connection: the statements of that call fail, and the next
 // call of the CFD road (beginServerCall) tries to open it again.
+//
+// A connection whose link is gone (the server ended the session, or restarted, or the database
+// file was replaced: db::Connection::isBroken) is opened anew once in a call, when it is next
+// taken or when the work on it fails for that reason (withCFDServerConnection); a second break
+// in the same call fails that call's work.
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/db/connection.h"
 
@@ -35,8 +41,9 @@ void openCFDServerConnection(db::Connection* hostConn);
 // tried again at its first use.
 void beginServerCall();
 
-// Opens the connection when the slot is empty, or unopened and not yet tried in this call; a
-// failure is shown by the opening and not raised (what needs the server fails later).
+// Opens the connection when the slot is empty, or unopened and not yet tried in this call, or
+// broken and not yet reopened in this call; a failure is shown by the opening and not raised
+// (what needs the server fails later).
 void openCFDServerConnectionWhenNeeded(db::Connection* hostConn);
 
 // The connection for a server statement, opened first when needed (as above). Raises when it
@@ -45,6 +52,12 @@ db::ConnectionRef cfdServerConnection(db::Connection* hostConn);
 
 // The connection as it stands, never opening it: raises when the slot is empty or unopened.
 db::ConnectionRef openedCFDServerConnection();
+
+// Runs one piece of work that needs the server on the connection (opened first when needed).
+// When it fails because the link is gone, the connection is opened anew, once in the call, and
+// the work runs again; any other failure, or a second break, reaches the caller. The work must
+// be safe to run again: what it left on the server went with the broken session.
+void withCFDServerConnection(db::Connection* hostConn, const std::function<void(db::Connection& server)>& work);
 
 // The company's identifier on the CFD server (the host setting "BusinessEntityID"); 0 when the
 // company is not registered there, and then nothing may be uploaded or pulled back: the rows

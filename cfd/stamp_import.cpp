@@ -60,10 +60,12 @@ db::RecordsetRef detailRow(db::Connection& conn, const DocumentTables& tables, s
 
 std::string wrapped(const std::string& text) { return core::wrapText(text, SealWidth); }
 
+std::string sealOf(const std::string& xml) { return wrapped(core::getTagValue(xml, "sello", quote, quote, "")); }
+
 void storeXmlData(db::Recordset& row, const std::string& xml) {
     auto attribute = [&](std::string_view name) { return core::getTagValue(xml, name, quote, quote, ""); };
     row.setValue("CFDFileXML", xml);
-    row.setValue("CFDSello", wrapped(attribute("sello")));
+    row.setValue("CFDSello", sealOf(xml));
     row.setValue("CFDCadenaOriginal", wrapped(core::getTagValue(xml, "CadenaOriginal", ">", "<", "")));
     row.setValue("CFDCertificado", attribute("noCertificado"));
     // The leading blank keeps " noAprobacion" from matching inside " anoAprobacion".
@@ -105,8 +107,8 @@ std::string valueAfterLabel(std::string_view html, std::string_view label) {
     return value;
 }
 
-void importStamp(db::Connection* conn, const db::Recordset& server, std::int16_t documentType,
-                 std::int32_t documentId) {
+std::string importStamp(db::Connection* conn, const db::Recordset& server, std::int16_t documentType,
+                        std::int32_t documentId) {
     db::Connection& host = core::requireConnection(conn);
     const auto tables = documentTables(documentType);
     const std::string folder = documentsFolder(conn);
@@ -129,6 +131,7 @@ void importStamp(db::Connection* conn, const db::Recordset& server, std::int16_t
         row->update();
         row->close();
     }
+    return sealOf(xml);
 }
 
 }  // namespace cfd

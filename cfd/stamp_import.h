@@ -19,8 +19,10 @@
 namespace cfd {
 
 // `server` is positioned on the document's docDocumentCFD row (CFDFileXML and CFDFileHTML).
-void importStamp(db::Connection* conn, const db::Recordset& server, std::int16_t documentType,
-                 std::int32_t documentId);
+// Gives the seal as the detail row holds it (wrapped; a line break alone for an XML without
+// one), for the document's own CFDSello, which says that its files are in.
+std::string importStamp(db::Connection* conn, const db::Recordset& server, std::int16_t documentType,
+                        std::int32_t documentId);
 
 // The text that follows the label in the HTML (the label exactly as written), up to the next
 // "<" or the end, with every blank removed; "" when the label does not occur.

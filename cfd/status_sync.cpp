@@ -1,5 +1,6 @@
 #include "cfd/status_sync.h"
 
+#include "cfd/concurrent_work.h"
 #include "cfd/document_tables.h"
 #include "cfd/server_connection.h"
 #include "cfd/stamp_import.h"
@@ -19,63 +20,78 @@ namespace {
 constexpr std::int16_t documentTypes[] = {core::DocumentType::Invoice, core::DocumentType::CreditNote,
                                           core::DocumentType::ChargeNote, core::DocumentType::FeeReceipt};
 
+enum class Queued { Kept, Replaced };
+
 void copyWhenGiven(db::Recordset& row, std::string_view column, const Variant& value) {
     if (!value.isNull()) row.setValue(column, value);
 }
 
 // A status the host has queued (1) is a request the server has not received yet: the server's
-// value would erase it.
+// value would erase it, unless the server has it already.
 void copyStatus(db::Recordset& row, std::string_view status, std::string_view error, const Variant& serverStatus,
-                const Variant& serverError) {
-    if (isNumber(row.value(status), 1)) return;
+                const Variant& serverError, Queued queued) {
+    if (queued == Queued::Kept && isNumber(row.value(status), 1)) return;
     row.setValue(status, serverStatus);
     row.setValue(error, nullIfBlank(serverError));
 }
 
-void copyServerStatus(db::Connection* conn, db::Recordset& row, std::int32_t& documentId, std::int16_t type) {
+// Done, with its files not yet in.
+bool filesOutstanding(const db::Recordset& row) {
+    return isNumber(row.value("CFDStatusID"), 3) && row.value("CFDSello").textOr("").empty();
+}
+
+// Writes the done document's files and stamp data; its CFDSello says they are in. A failure is
+// kept in the document's error text and raised only the first time, so that the user is told
+// once while every pull-back tries again.
+void importFiles(db::Connection* conn, db::Recordset& row, const db::Recordset& server, std::int16_t type,
+                 std::int32_t documentId, bool toldBefore) {
+    try {
+        row.setValue("CFDSello", importStamp(conn, server, type, documentId));
+        row.update();
+    } catch (const std::exception& failure) {
+        if (isLockedByAnother(failure)) throw;  // another run's, not the files'
+        const std::string note = "El documento " + std::to_string(documentId) +
+                                 " ya fue emitido en el servidor de CFD, pero no se pudieron traer sus archivos de "
+                                 "timbre; se volverá a intentar en la siguiente actualización. " +
+                                 describeFailure(failure);
+        row.setValue("CFDStatusError", note);
+        row.update();
+        if (!toldBefore) automation::raise(automation::errors::ObjectError, note);
+    }
+}
+
+void copyServerStatus(db::Connection* conn, db::Recordset& row, std::int32_t& documentId, std::int16_t type,
+                      Queued queued) {
     // Without a company there is no row of this host's own to read.
     const std::int32_t company = businessEntityId(conn);
     if (company == 0) return;
-    db::ConnectionRef server = cfdServerConnection(conn);
-    auto result = server->openRecordset(
-        "SELECT CFDStatusID, CFDStatusCancelledID, CFDStatusError, CFDStatusCancelError, DateDocument, CFDFolio, "
-        "CFDSerial, CFDFileXML, CFDFileHTML FROM docDocumentCFD WHERE BusinessEntityID=" +
-            std::to_string(company) + " AND DocumentID = " + std::to_string(documentId) +
-            " AND DocumentTypeID=" + std::to_string(type),
-        db::CursorKind::Keyset, db::LockKind::ReadOnly);
-    if (result->eof()) return;
+    const bool toldBefore = filesOutstanding(row) && !isBlank(row.value("CFDStatusError"));
+    withCFDServerConnection(conn, [&](db::Connection& server) {
+        auto result = server.openRecordset(
+            "SELECT CFDStatusID, CFDStatusCancelledID, CFDStatusError, CFDStatusCancelError, DateDocument, CFDFolio, "
+            "CFDSerial, CFDFileXML, CFDFileHTML FROM docDocumentCFD WHERE BusinessEntityID=" +
+                std::to_string(company) + " AND DocumentID = " + std::to_string(documentId) +
+                " AND DocumentTypeID=" + std::to_string(type),
+            db::CursorKind::Keyset, db::LockKind::ReadOnly);
+        if (result->eof()) return;
 
-    copyStatus(row, "CFDStatusID", "CFDStatusError", result->value("CFDStatusID"), result->value("CFDStatusError"));
-    copyStatus(row, "CFDStatusCancelledID", "CFDStatusCancelledError", result->value("CFDStatusCancelledID"),
-               result->value("CFDStatusCancelError"));
-    if (isCFDDocumentType(type)) {
-        const auto tables = documentTables(type);
-        copyWhenGiven(row, tables.dateColumn, result->value("DateDocument"));
-        copyWhenGiven(row, tables.info.numberField, result->value("CFDFolio"));
-        if (type == core::DocumentType::Invoice)
-            copyWhenGiven(row, tables.info.seriesField, result->value("CFDSerial"));
-    }
-    // A document done on the server is done on the host only once its stamp data is in: until
-    // then it stays handed over, so that the next pull-back picks it up and imports again.
-    const bool stampDue = isNumber(row.value("CFDStatusID"), 3) && row.value("CFDSello").textOr("").empty();
-    if (stampDue) row.setValue("CFDStatusID", std::int16_t{2});
-    row.update();  // the file names of the stamp import are built from the number saved here
-
-    documentId = row.value(core::getDocumentKeyField(type)).toLong();
-    if (stampDue) {
-        try {
-            importStamp(conn, *result, type, documentId);
-        } catch (const std::exception& failure) {
-            automation::raise(automation::errors::ObjectError,
-                              "El documento " + std::to_string(documentId) +
-                                  " ya fue emitido en el servidor de CFD, pero no se pudieron traer sus archivos de "
-                                  "timbre; se volverá a intentar en la siguiente actualización. " +
-                                  describeFailure(failure));
+        copyStatus(row, "CFDStatusID", "CFDStatusError", result->value("CFDStatusID"), result->value("CFDStatusError"),
+                   queued);
+        copyStatus(row, "CFDStatusCancelledID", "CFDStatusCancelledError", result->value("CFDStatusCancelledID"),
+                   result->value("CFDStatusCancelError"), queued);
+        if (isCFDDocumentType(type)) {
+            const auto tables = documentTables(type);
+            copyWhenGiven(row, tables.dateColumn, result->value("DateDocument"));
+            copyWhenGiven(row, tables.info.numberField, result->value("CFDFolio"));
+            if (type == core::DocumentType::Invoice)
+                copyWhenGiven(row, tables.info.seriesField, result->value("CFDSerial"));
         }
-        row.setValue("CFDStatusID", std::int16_t{3});
-    }
-    row.update();
-    result->close();
+        row.update();  // the file names of the stamp import are built from the number saved here
+
+        documentId = row.value(core::getDocumentKeyField(type)).toLong();
+        if (filesOutstanding(row)) importFiles(conn, row, *result, type, documentId, toldBefore);
+        result->close();
+    });
 }
 
 void pullBack(db::Connection* conn, const std::string& sql, const std::string& key, std::int16_t type) {
@@ -89,12 +105,15 @@ void pullBack(db::Connection* conn, const std::string& sql, const std::string& k
 
 }  // namespace
 
+std::string pullBackCondition() {
+    return "(CFDStatusID IN(2,-1,-2) OR CFDStatusCancelledID IN(-1,2,-2) OR "
+           "(CFDStatusID=3 AND (CFDSello Is Null OR CFDSello='')))";
+}
+
 void refreshCFDStatusFromServer(db::Connection* conn) {
     for (const std::int16_t type : documentTypes) {
         const std::string table = core::getDocumentTableName(type);
-        pullBack(conn,
-                 "SELECT * FROM " + db::quoteName(table) +
-                     " WHERE CFDStatusID IN(2,-1,-2) OR CFDStatusCancelledID IN(-1,2,-2)",
+        pullBack(conn, "SELECT * FROM " + db::quoteName(table) + " WHERE " + pullBackCondition(),
                  core::getDocumentKeyField(type), type);
     }
 }
@@ -109,10 +128,20 @@ void refreshDocumentCFDStatus(db::Connection* conn, std::int16_t documentType, s
 
 void setCFDStatus(db::Connection* conn, db::Recordset& row, std::int32_t& documentId, std::int16_t documentType) {
     try {
-        copyServerStatus(conn, row, documentId, documentType);
+        copyServerStatus(conn, row, documentId, documentType, Queued::Kept);
     } catch (const std::exception& failure) {
-        ui::inform(describeFailure(failure), "SetCFDStatus");
+        if (isLockedByAnother(failure))
+            noteHeldByAnotherRun(documentId);
+        else
+            ui::inform(describeFailure(failure), "SetCFDStatus");
     }
+}
+
+void takeServerStatus(db::Connection* conn, std::int16_t documentType, std::int32_t documentId) {
+    auto row = core::requireConnection(conn).openRecordset(headerQuery(documentType, documentId),
+                                                           db::CursorKind::ForwardOnly, db::LockKind::Optimistic);
+    if (!row->eof()) copyServerStatus(conn, *row, documentId, documentType, Queued::Replaced);
+    row->close();
 }
 
 }  // namespace cfd

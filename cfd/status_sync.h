@@ -3,15 +3,25 @@
 // the issue and cancel statuses with their error texts and, by document type, the issue date,
 // number and series; a document done for the first time also gets its stamp files and stamp
 // data (stamp_import.h).
+//
+// Whether a done document's files are in is kept apart from its issue status: its own CFDSello
+// is filled once they are. A done document stays done whatever happens to its files; while its
+// CFDSello is empty every pull-back tries to bring them again, and once they are in it never
+// imports them again.
 
 #include <cstdint>
+#include <string>
 
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 
 namespace cfd {
 
-// Every pending document (either status 2, -1 or -2) of the four types, in the order 5, 6, 7, 8.
+// The documents a pull-back visits: pending (either status 2, -1 or -2), or done (3) without
+// their files. A condition in the host dialect, parenthesised.
+std::string pullBackCondition();
+
+// Every document the pull-back visits, of the four types, in the order 5, 6, 7, 8.
 // Credit and charge notes share a table and are offered under both types; only the type they
 // were uploaded under finds a server row. Failures of its own queries are raised.
 void refreshCFDStatusFromServer(db::Connection* conn);
@@ -22,12 +32,18 @@ void refreshDocumentCFDStatus(db::Connection* conn, std::int16_t documentType, s
 
 // The copy for one host row that the caller has open for update, from the server row of this
 // company (nothing without a registered company). Statuses and error texts are copied as the
-// server holds them, except a status the host has queued (1), which is kept; the date, number and series only when the server has a
-// value, so that a document still waiting keeps the ones the host gave it. A document done on
-// the server is marked done (3) only once its stamp data is imported; until then the host row
-// stays handed over (2), so that a later pull-back tries again. Every failure is shown in a box
-// titled "SetCFDStatus" and ends the copy; what was saved before stays saved.
-// documentId receives the row's key.
+// server holds them, except a status the host has queued (1), which is kept; the date, number
+// and series only when the server has a value, so that a document still waiting keeps the ones
+// the host gave it. A done document whose files cannot be brought in keeps status 3; the reason
+// goes into its CFDStatusError and is told the first time only. Every failure is shown in a box
+// titled "SetCFDStatus" and ends the copy; what was saved before stays saved. A row another run
+// holds is skipped (concurrent_work.h). documentId receives the row's key.
 void setCFDStatus(db::Connection* conn, db::Recordset& row, std::int32_t& documentId, std::int16_t documentType);
+
+// The document's own row takes what the server holds of it, statuses the host had queued
+// included: for a document the server has already received that the host still shows queued
+// (another run handed it over first, or the host missed the end of an earlier upload). Files
+// come in as in the pull-back. Failures are raised.
+void takeServerStatus(db::Connection* conn, std::int16_t documentType, std::int32_t documentId);
 
 }  // namespace cfd

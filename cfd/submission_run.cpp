@@ -1,7 +1,10 @@
 #include "cfd/submission_run.h"
 
 #include <optional>
+#include <utility>
+#include <vector>
 
+#include "cfd/concurrent_work.h"
 #include "cfd/server_connection.h"
 #include "cfd/status_sync.h"
 #include "cfd/upload.h"
@@ -78,7 +81,8 @@ public:
 
         checkAndQueue(firstDone);
         pullBackPending();
-        if (uploadQueued() > 0) requestImmediateProcessing(*cfdServerConnection(conn_));
+        if (uploadQueued() > 0)
+            withCFDServerConnection(conn_, [](db::Connection& server) { requestImmediateProcessing(server); });
         return true;
     }
 
@@ -122,54 +126,70 @@ private:
         return false;
     }
 
+    // Queues one status of the document (1) where it still is unset, not submitted or failed:
+    // another run may have moved it since the selection was read, and its value stands.
+    void queue(const Variant& key, const char* column, const char* extraCondition) {
+        host().execute("UPDATE " + quotedTable() + " SET " + column + "=1 WHERE " + quotedKey() + "=" +
+                       sqlNumber(core::toNumber(key)) + extraCondition + " AND (" + column + " Is Null OR " + column +
+                       " IN(-1,0))");
+    }
+    void queueIssue(const Variant& key) { queue(key, "CFDStatusID", ""); }
+    // What the cancel status held is kept: a cancellation that cannot go puts it back.
+    void queueCancellation(const Variant& key, const Variant& before) {
+        if (!isStatusToQueue(before)) return;
+        cancelStatusBefore_.emplace_back(key.toLong(), before);
+        queue(key, "CFDStatusCancelledID", " AND Canceled<>0");
+    }
+
+    // One selected document: checked, and queued when it passes.
+    void checkAndQueueOne(const db::Recordset& row, double firstDone) {
+        const Variant key = row.value(key_);
+        if (!seriesRegistered(row)) return;
+        if (core::toNumber(key) < firstDone &&
+            !ui::askYesNo("El documento ID" + key.textOr("") +
+                              " es anterior al envio del primer CFD. Esta seguro de querer procesarlo?",
+                          core::componentName()))
+            return;
+        const bool canceled = row.hasField("Canceled") && isTrue(row.value("Canceled"));
+        if (canceled && !isNumber(row.value("CFDStatusID"), 3)) {
+            // Not issued and cancelled: it is never issued. Only its cancellation is queued, for
+            // the upload to settle against what the server holds; there is nothing to check in
+            // a document that will not be sent.
+            queueCancellation(key, row.value("CFDStatusCancelledID"));
+            return;
+        }
+        const auto check = checkDocument(conn_, typeOf(row), key.toLong());
+        if (check.outcome == DocumentCheck::Outcome::Locked) return noteHeldByAnotherRun(key.toLong());
+        if (check.outcome == DocumentCheck::Outcome::Refused) return ui::inform(check.text, "Error");
+        // A check that could not be completed: the document waits for the next run.
+        if (check.outcome == DocumentCheck::Outcome::Failed) return ui::inform(check.text, core::componentName());
+        // Marked Canceled here means issued: its cancellation is what goes.
+        if (canceled)
+            queueCancellation(key, row.value("CFDStatusCancelledID"));
+        else
+            queueIssue(key);
+    }
+
     void checkAndQueue(double firstDone) {
         auto rows = host().openRecordset(
             "SELECT * FROM " + quotedTable() + " WHERE " + kind_.ticketCondition +
                 "Deleted=0 AND (CFDStatusID is Null OR CFDStatusID IN(-1,0) OR CFDStatusCancelledID IN(-1,0) OR "
                 "(CFDStatusCancelledID is Null AND Canceled<>0)) AND " +
-                quotedKey() + " IN(" + keys_ + ")",
-            db::CursorKind::ForwardOnly, db::LockKind::Optimistic);
+                quotedKey() + " IN(" + keys_ + ")");
         for (; !rows->eof(); rows->moveNext()) {
-            const Variant key = rows->value(key_);
-            if (!seriesRegistered(*rows)) continue;
-            if (core::toNumber(key) < firstDone &&
-                !ui::askYesNo("El documento ID" + key.textOr("") +
-                                  " es anterior al envio del primer CFD. Esta seguro de querer procesarlo?",
-                              core::componentName()))
-                continue;
-            const bool canceled = rows->hasField("Canceled") && isTrue(rows->value("Canceled"));
-            if (canceled && !isNumber(rows->value("CFDStatusID"), 3)) {
-                // Not issued and cancelled: it is never issued. Only its cancellation is queued,
-                // for the upload to settle against what the server holds; there is nothing to
-                // check in a document that will not be sent.
-                if (isStatusToQueue(rows->value("CFDStatusCancelledID"))) {
-                    rows->setValue("CFDStatusCancelledID", std::int16_t{1});
-                    rows->update();
-                }
-                continue;
+            try {
+                checkAndQueueOne(*rows, firstDone);
+            } catch (const std::exception& failure) {
+                // Another run holds the database past the wait: the document is its.
+                if (!isLockedByAnother(failure)) throw;
+                noteHeldByAnotherRun(rows->value(key_).toLong());
             }
-            const auto check = checkDocument(conn_, typeOf(*rows), key.toLong());
-            if (check.outcome == DocumentCheck::Outcome::Refused) {
-                ui::inform(check.text, "Error");
-                continue;
-            }
-            if (check.outcome == DocumentCheck::Outcome::Failed) {
-                // The check could not be completed: the document waits for the next run.
-                ui::inform(check.text, core::componentName());
-                continue;
-            }
-            if (!canceled && isStatusToQueue(rows->value("CFDStatusID"))) rows->setValue("CFDStatusID", std::int16_t{1});
-            // Marked Canceled here means issued: its cancellation is what goes.
-            if (canceled && isStatusToQueue(rows->value("CFDStatusCancelledID")))
-                rows->setValue("CFDStatusCancelledID", std::int16_t{1});
-            rows->update();
         }
         rows->close();
     }
 
     void pullBackPending() {
-        auto rows = host().openRecordset("SELECT * FROM " + quotedTable() +
-                                             " WHERE (CFDStatusID IN(2,-1,-2) OR CFDStatusCancelledID IN(-1,2,-2)) AND " +
+        auto rows = host().openRecordset("SELECT * FROM " + quotedTable() + " WHERE " + pullBackCondition() + " AND " +
                                              quotedKey() + " in (" + keys_ + ")",
                                          db::CursorKind::ForwardOnly, db::LockKind::Optimistic);
         for (; !rows->eof(); rows->moveNext()) {
@@ -179,15 +199,22 @@ private:
         rows->close();
     }
 
+    Variant cancelStatusBefore(std::int32_t id) const {
+        for (const auto& [key, value] : cancelStatusBefore_)
+            if (key == id) return value;
+        return Variant(std::int16_t{0});  // queued by an earlier run: not queued
+    }
+
     // Every queued document of the table goes, selected or not; the count is of the documents
     // handed over.
     int uploadQueued() {
         auto rows = host().openRecordset("SELECT * FROM " + quotedTable() + " WHERE " + kind_.ticketCondition +
-                                             "Deleted=0 AND (CFDStatusID IN(1) OR CFDStatusCancelledID IN(1))",
-                                         db::CursorKind::ForwardOnly, db::LockKind::Optimistic);
+                                             "Deleted=0 AND (CFDStatusID IN(1) OR CFDStatusCancelledID IN(1))");
         int uploads = 0;
         for (; !rows->eof(); rows->moveNext()) {
-            if (sendCFD(session_, typeOf(*rows), rows->value(key_).toLong(), false)) ++uploads;
+            const std::int32_t id = rows->value(key_).toLong();
+            if (sendDocument(session_, typeOf(*rows), id, false, cancelStatusBefore(id)) == UploadOutcome::HandedOver)
+                ++uploads;
         }
         rows->close();
         return uploads;
@@ -200,6 +227,7 @@ private:
     std::string keys_;
     RunKind kind_;
     int seriesMessages_ = 0;
+    std::vector<std::pair<std::int32_t, Variant>> cancelStatusBefore_;
 };
 
 }  // namespace

@@ -2,13 +2,16 @@
 
 #include <optional>
 
+#include "cfd/concurrent_work.h"
 #include "cfd/document_tables.h"
 #include "cfd/server_connection.h"
+#include "cfd/status_sync.h"
 #include "cfd/upload_document.h"
 #include "cfd/values.h"
 #include "core/component.h"
 #include "core/data_access.h"
 #include "core/documents.h"
+#include "core/held_messages.h"
 #include "core/thread_state.h"
 #include "core/to_number.h"
 #include "platform/automation/error.h"
@@ -42,6 +45,10 @@ struct StatusRow {
 
 enum class Statuses { Issue, Cancel, Both };
 
+bool isMarkedCanceled(const db::Recordset& document) {
+    return document.hasField("Canceled") && isTrue(document.value("Canceled"));
+}
+
 // Moves the chosen statuses that stand at 1 (queued) to `to`, clearing their error texts; the
 // cancel status only for a row marked Canceled.
 void moveQueuedStatuses(db::Connection& host, const StatusRow& status, double to, Statuses which) {
@@ -50,12 +57,23 @@ void moveQueuedStatuses(db::Connection& host, const StatusRow& status, double to
         row->setValue("CFDStatusID", to);
         row->setValue("CFDStatusError", Variant::null());
     }
-    if (which != Statuses::Issue && row->hasField("Canceled") && isTrue(row->value("Canceled")) &&
-        core::toNumber(row->value("CFDStatusCancelledID")) == 1) {
+    if (which != Statuses::Issue && isMarkedCanceled(*row) && core::toNumber(row->value("CFDStatusCancelledID")) == 1) {
         row->setValue("CFDStatusCancelledID", to);
         row->setValue("CFDStatusCancelledError", Variant::null());
     }
     row->update();
+    row->close();
+}
+
+// A cancellation queued for a document whose Canceled mark has been cleared since is no longer
+// wanted: it is not queued any more.
+void dropUnwantedCancellation(db::Connection& host, const StatusRow& status) {
+    auto row = status.open(host);
+    if (!row->eof() && isNumber(row->value("CFDStatusCancelledID"), 1) && !isMarkedCanceled(*row)) {
+        row->setValue("CFDStatusCancelledID", std::int16_t{0});
+        row->setValue("CFDStatusCancelledError", Variant::null());
+        row->update();
+    }
     row->close();
 }
 
@@ -77,10 +95,6 @@ bool companyOnTest(db::Connection& server, std::int32_t businessEntityId) {
     return onTest;
 }
 
-bool isMarkedCanceled(const db::Recordset& document) {
-    return document.hasField("Canceled") && isTrue(document.value("Canceled"));
-}
-
 // Issued (3) with the cancellation requested (1). Decided as the original's three-valued "And":
 // a Null that leaves the answer open cannot be taken as either.
 bool isCancellation(const db::Recordset& document) {
@@ -98,40 +112,6 @@ void markPendingCancellation(db::Recordset& server, const db::Recordset& documen
         server.setValue("CFDStatusCancelledID", std::int16_t{-2});
 }
 
-// The server issued the document before the host learnt of it: the host records the issue, so
-// that its cancellation can go.
-void recordIssued(db::Connection& host, const StatusRow& status) {
-    auto row = status.open(host);
-    row->setValue("CFDStatusID", std::int16_t{3});
-    row->setValue("CFDStatusError", Variant::null());
-    row->update();
-    row->close();
-}
-
-// A cancelled document that has not been issued is never issued. When it never reached the
-// server there is nothing left to cancel: its cancellation is recorded as done and the issue it
-// may have been queued for is dropped. When the server has its row (handed over, refused or left
-// incomplete), the host takes the statuses the server holds; a cancellation still wanted goes
-// once the issue is done, when a later run queues it again.
-void settleUnissuedCancellation(db::Connection& host, const StatusRow& status, const db::Recordset* server) {
-    auto row = status.open(host);
-    if (!server) {
-        if (core::toNumber(row->value("CFDStatusID")) == 1) {
-            row->setValue("CFDStatusID", std::int16_t{0});
-            row->setValue("CFDStatusError", Variant::null());
-        }
-        row->setValue("CFDStatusCancelledID", std::int16_t{3});
-        row->setValue("CFDStatusCancelledError", Variant::null());
-    } else {
-        row->setValue("CFDStatusID", server->value("CFDStatusID"));
-        row->setValue("CFDStatusError", nullIfBlank(server->value("CFDStatusError")));
-        row->setValue("CFDStatusCancelledID", server->value("CFDStatusCancelledID"));
-        row->setValue("CFDStatusCancelledError", nullIfBlank(server->value("CFDStatusCancelError")));
-    }
-    row->update();
-    row->close();
-}
-
 // The server row of the company, document and type; a row of another company or type is never
 // touched.
 std::string serverRowQuery(std::int32_t businessEntityId, std::int16_t type, std::int32_t id) {
@@ -139,100 +119,272 @@ std::string serverRowQuery(std::int32_t businessEntityId, std::int16_t type, std
            " AND DocumentID=" + std::to_string(id) + " AND DocumentTypeID=" + std::to_string(type);
 }
 
-bool upload(const Session& session, std::int16_t type, std::int32_t id, bool forceProcess) {
+// What the exchange with the server came to; the host follows it once the server's transaction
+// has ended.
+enum class Exchange {
+    IssueHandedOver,
+    CancellationHandedOver,
+    CancellationHandedOverOfIssuedElsewhere,  // the server issued it before the host learnt of it
+    CancelledOnServer,                        // the server has cancelled it already
+    AlreadyProcessed,                         // issued on the server; the host asked for no cancellation
+    ServerHasIt,                              // handed over or done on the server: the host takes that
+    NeverSent,                                // cancelled before it ever reached the server
+    CancellationWithoutRow,
+};
+
+// The statuses of a server row; Null for a row that is not there.
+struct ServerState {
+    Variant status = Variant::null();
+    Variant cancel = Variant::null();
+};
+
+struct Upload {
+    const Session& session;
+    db::Connection& host;
+    std::int16_t type;
+    std::int32_t id;
+    std::int32_t businessEntity;
+
+    Exchange exchange(db::Connection& server) {
+        const bool onTest = companyOnTest(server, businessEntity);
+        // No box waits for the user while the transaction holds the server's rows: one raised
+        // in it (a lookup that failed, say) is shown once it has ended.
+        core::HeldMessages held;
+        // One upload is one transaction on the server: the issuing process and the other hosts
+        // see the row, its lines and its hand-over together or not at all. It holds the write
+        // lock from its start, so that another host's upload (of this document, say) waits for
+        // it and then reads what it stored.
+        db::Transaction transaction(server, db::TransactionLock::Write);
+        auto serverRow = server.openRecordset(serverRowQuery(businessEntity, type, id), db::CursorKind::Keyset,
+                                              db::LockKind::Optimistic);
+        auto document = host.openRecordset(headerQuery(type, id));
+        const bool hasRow = !serverRow->eof();
+        if (hasRow) atStart = {serverRow->value("CFDStatusID"), serverRow->value("CFDStatusCancelledID")};
+        const double hostCancel = core::toNumber(document->value("CFDStatusCancelledID"));
+        const bool issuedOnServer = hasRow && isNumber(serverRow->value("CFDStatusID"), 3);
+        const bool handedOverOnServer = hasRow && isNumber(serverRow->value("CFDStatusID"), 2);
+        if (hasRow) {
+            if (hostCancel == 1 && isNumber(serverRow->value("CFDStatusCancelledID"), 3))
+                return Exchange::CancelledOnServer;
+            if (hostCancel != 1 && issuedOnServer)
+                return isNumber(document->value("CFDStatusID"), 1) ? Exchange::ServerHasIt : Exchange::AlreadyProcessed;
+        }
+
+        bool issuedElsewhere = false;
+        if (isMarkedCanceled(*document) && !isNumber(document->value("CFDStatusID"), 3)) {
+            // Cancelled before the host saw it issued: it is never issued.
+            if (!hasRow) return Exchange::NeverSent;
+            if (handedOverOnServer) return Exchange::ServerHasIt;  // the issuing process decides first
+            if (!issuedOnServer) {
+                // Refused or left incomplete: nobody will issue it; it is cancelled on both sides.
+                serverRow->setValue("CFDStatusCancelledID", std::int16_t{3});
+                serverRow->setValue("CFDStatusCancelError", Variant::null());
+                serverRow->update();
+                serverRow->close();
+                transaction.commit();
+                return Exchange::ServerHasIt;
+            }
+            issuedElsewhere = true;  // issued after all: its cancellation goes
+        }
+        const bool cancellation = issuedElsewhere || isCancellation(*document);
+        // Issued some other way (or under another type): this server cannot cancel it.
+        if (cancellation && !hasRow) return Exchange::CancellationWithoutRow;
+        // Handed over already: the server's row is the issuing process's now.
+        if (!cancellation && handedOverOnServer) return Exchange::ServerHasIt;
+
+        if (!hasRow) serverRow->addNew();
+        serverRow->setValue("UserName", "admin");
+        std::optional<UploadDocument> issue;
+        if (cancellation) {
+            markPendingCancellation(*serverRow, *document);
+        } else {
+            issue.emplace(UploadDocument{session, host, server, *serverRow, *document, type, id, businessEntity, onTest});
+            writeIssueHeader(*issue);
+        }
+        refuseTextBeyondLimits(*serverRow, id);
+        serverRow->update();
+        const std::int32_t documentCfdId = serverRow->value("DocumentCFDID").toLong();
+        serverRow->close();
+
+        if (issue) rewriteLines(*issue, documentCfdId);
+        const std::string handOver = cancellation ? "UPDATE docDocumentCFD SET CFDStatusCancelledID = 2 WHERE "
+                                                    "CFDStatusCancelledID = -2 AND DocumentCFDID="
+                                                  : "UPDATE docDocumentCFD SET CFDStatusID = 2 WHERE CFDStatusID = -2 "
+                                                    "AND DocumentCFDID=";
+        server.execute(handOver + std::to_string(documentCfdId));
+        transaction.commit();
+        if (!cancellation) return Exchange::IssueHandedOver;
+        return issuedElsewhere ? Exchange::CancellationHandedOverOfIssuedElsewhere : Exchange::CancellationHandedOver;
+    }
+
+    // The host records what the server now holds. The server has committed: a host that
+    // cannot record it is told so, and is not put back to "not submitted" (the next upload
+    // takes the server's statuses).
+    void recordHandOver(Exchange exchange) {
+        const StatusRow status(type, id);
+        try {
+            if (exchange == Exchange::CancellationHandedOverOfIssuedElsewhere) {
+                auto row = status.open(host);
+                row->setValue("CFDStatusID", std::int16_t{3});
+                row->setValue("CFDStatusError", Variant::null());
+                row->update();
+                row->close();
+            }
+            moveQueuedStatuses(host, status, 2,
+                               exchange == Exchange::IssueHandedOver ? Statuses::Issue : Statuses::Cancel);
+        } catch (const std::exception& failure) {
+            if (isLockedByAnother(failure)) return noteHeldByAnotherRun(id);
+            ui::inform("El documento (ID" + std::to_string(id) +
+                           ") se entregó al servidor de facturación electrónica, pero su estado no se pudo anotar en "
+                           "esta base de datos: " +
+                           describeFailure(failure) + ". El siguiente envío tomará su estado del servidor.",
+                       core::componentName());
+        }
+    }
+
+    // The document was queued for cancellation and cannot go: the cancel status goes back to
+    // what it was before the run queued it.
+    void refuseCancellation(const Variant& cancelStatusBefore) {
+        ui::messageBox("El documento (ID" + std::to_string(id) +
+                           ") no está en el servidor de facturación electrónica: no se puede enviar su cancelación. "
+                           "Si se emitió por otro medio, cancélelo ahí; si no debe cancelarse, quítele la marca de "
+                           "cancelado.",
+                       ui::Buttons::OK, ui::Icon::Information, "Advertencia");
+        const StatusRow status(type, id);
+        auto row = status.open(host);
+        if (isNumber(row->value("CFDStatusCancelledID"), 1)) {
+            row->setValue("CFDStatusCancelledID", cancelStatusBefore);
+            row->update();
+        }
+        row->close();
+    }
+
+    // Never reached the server: its cancellation is done, and the issue it may have been queued
+    // for is dropped.
+    void settleNeverSent() {
+        const StatusRow status(type, id);
+        auto row = status.open(host);
+        if (core::toNumber(row->value("CFDStatusID")) == 1) {
+            row->setValue("CFDStatusID", std::int16_t{0});
+            row->setValue("CFDStatusError", Variant::null());
+        }
+        row->setValue("CFDStatusCancelledID", std::int16_t{3});
+        row->setValue("CFDStatusCancelledError", Variant::null());
+        row->update();
+        row->close();
+    }
+
+    // After the exchange, the host follows.
+    UploadOutcome follow(Exchange exchange, bool forceProcess, const Variant& cancelStatusBefore) {
+        const StatusRow status(type, id);
+        switch (exchange) {
+        case Exchange::IssueHandedOver:
+        case Exchange::CancellationHandedOver:
+        case Exchange::CancellationHandedOverOfIssuedElsewhere:
+            recordHandOver(exchange);
+            if (forceProcess)
+                withCFDServerConnection(session.conn, [](db::Connection& server) { requestImmediateProcessing(server); });
+            return UploadOutcome::HandedOver;
+        case Exchange::CancelledOnServer:
+            host.execute("UPDATE " + db::quoteName(status.table) +
+                         " SET CFDStatusCancelledError=Null, CFDStatusCancelledID=3 WHERE " + db::quoteName(status.key) +
+                         "=" + std::to_string(id));
+            return UploadOutcome::NotSent;
+        case Exchange::AlreadyProcessed:
+            ui::messageBox("Esta factura (ID" + std::to_string(id) + ") ya ha sido procesada y no puede volverse a procesar",
+                           ui::Buttons::OK, ui::Icon::Information, "Advertencia");
+            takeServerStatus(session.conn, type, id);
+            return UploadOutcome::NotSent;
+        case Exchange::ServerHasIt:
+            takeServerStatus(session.conn, type, id);
+            return UploadOutcome::NotSent;
+        case Exchange::NeverSent:
+            settleNeverSent();
+            return UploadOutcome::NotSent;
+        case Exchange::CancellationWithoutRow:
+            refuseCancellation(cancelStatusBefore);
+            return UploadOutcome::NotSent;
+        }
+        return UploadOutcome::NotSent;
+    }
+
+    // After a failed exchange: the server now holds as received (handed over or done) a status
+    // it did not hold when the exchange began. Another run has handed the document over first.
+    bool handedOverMeanwhile() {
+        try {
+            ServerState now;
+            withCFDServerConnection(session.conn, [&](db::Connection& server) { now = serverState(server); });
+            const auto received = [](const Variant& v) { return isNumber(v, 2) || isNumber(v, 3); };
+            return (received(now.status) && !received(atStart.status)) ||
+                   (received(now.cancel) && !received(atStart.cancel));
+        } catch (const std::exception&) {
+            return false;  // the server cannot say: the failure is told as it is
+        }
+    }
+
+    ServerState serverState(db::Connection& server) const {
+        auto row = server.openRecordset(serverRowQuery(businessEntity, type, id));
+        ServerState state;
+        if (!row->eof()) state = {row->value("CFDStatusID"), row->value("CFDStatusCancelledID")};
+        row->close();
+        return state;
+    }
+
+    ServerState atStart;  // the server row's statuses when the exchange opened it
+};
+
+UploadOutcome upload(const Session& session, std::int16_t type, std::int32_t id, bool forceProcess,
+                     const Variant& cancelStatusBefore) {
     db::Connection& host = core::requireConnection(session.conn);
     const std::int32_t businessEntity = businessEntityId(session.conn);
     if (businessEntity == 0) {
         reportCompanyNotRegistered();
-        return false;
+        return UploadOutcome::NotSent;
     }
     const StatusRow status(type, id);
-    if (isDone(host, status)) return false;
+    dropUnwantedCancellation(host, status);
+    if (isDone(host, status)) return UploadOutcome::NotSent;
 
-    db::ConnectionRef server = cfdServerConnection(session.conn);
-    const bool onTest = companyOnTest(*server, businessEntity);
-    // One upload is one transaction on the server: the issuing process and the other hosts see
-    // the row, its lines and its hand-over together or not at all.
-    db::Transaction transaction(*server);
-    auto serverRow = server->openRecordset(serverRowQuery(businessEntity, type, id), db::CursorKind::Keyset,
-                                           db::LockKind::Optimistic);
-    const bool hasRow = !serverRow->eof();
-    if (hasRow) {
-        const double hostCancel = core::toNumber(core::lookupField(
-            session.conn, "CFDStatusCancelledID", status.table, db::quoteName(status.key) + "=" + std::to_string(id)));
-        if (hostCancel == 1 && isNumber(serverRow->value("CFDStatusCancelledID"), 3)) {
-            // The server has cancelled it already: the host only learns so.
-            host.execute("UPDATE " + db::quoteName(status.table) +
-                         " SET CFDStatusCancelledError=Null, CFDStatusCancelledID=3 WHERE " + db::quoteName(status.key) +
-                         "=" + std::to_string(id));
-            return false;
-        }
-        if (hostCancel != 1 && isNumber(serverRow->value("CFDStatusID"), 3)) {
-            ui::messageBox("Esta factura (ID" + std::to_string(id) + ") ya ha sido procesada y no puede volverse a procesar",
-                           ui::Buttons::OK, ui::Icon::Information, "Advertencia");
-            return false;
-        }
+    Upload upload{session, host, type, id, businessEntity};
+    Exchange exchange{};
+    try {
+        withCFDServerConnection(session.conn, [&](db::Connection& server) { exchange = upload.exchange(server); });
+    } catch (const std::exception&) {
+        // Two uploads of the document at once: the other's went first, this one failed on it.
+        if (!upload.handedOverMeanwhile()) throw;
+        takeServerStatus(session.conn, type, id);
+        noteHeldByAnotherRun(id);
+        return UploadOutcome::HeldElsewhere;
     }
-
-    auto document = host.openRecordset(headerQuery(type, id));
-    if (isMarkedCanceled(*document) && !isNumber(document->value("CFDStatusID"), 3)) {
-        if (!hasRow || !isNumber(serverRow->value("CFDStatusID"), 3)) {
-            settleUnissuedCancellation(host, status, hasRow ? serverRow.get() : nullptr);
-            return false;
-        }
-        recordIssued(host, status);
-        document = host.openRecordset(headerQuery(type, id));
-    }
-    const bool cancellation = isCancellation(*document);
-    if (cancellation && !hasRow) {
-        // Issued some other way (or under another type): this server cannot cancel it.
-        ui::messageBox("El documento (ID" + std::to_string(id) +
-                           ") no está en el servidor de facturación electrónica: no se puede enviar su cancelación",
-                       ui::Buttons::OK, ui::Icon::Information, "Advertencia");
-        return false;
-    }
-
-    if (!hasRow) serverRow->addNew();
-    serverRow->setValue("UserName", "admin");
-    std::optional<UploadDocument> issue;
-    if (cancellation) {
-        markPendingCancellation(*serverRow, *document);
-    } else {
-        issue.emplace(UploadDocument{session, host, *serverRow, *document, type, id, businessEntity, onTest});
-        writeIssueHeader(*issue);
-    }
-    serverRow->update();
-    const std::int32_t documentCfdId = serverRow->value("DocumentCFDID").toLong();
-    serverRow->close();
-
-    if (issue) rewriteLines(*issue, documentCfdId);
-    const std::string handOver = cancellation ? "UPDATE docDocumentCFD SET CFDStatusCancelledID = 2 WHERE "
-                                                "CFDStatusCancelledID = -2 AND DocumentCFDID="
-                                              : "UPDATE docDocumentCFD SET CFDStatusID = 2 WHERE CFDStatusID = -2 AND "
-                                                "DocumentCFDID=";
-    server->execute(handOver + std::to_string(documentCfdId));
-    transaction.commit();
-    // The host is told only what was handed over.
-    moveQueuedStatuses(host, status, 2, cancellation ? Statuses::Cancel : Statuses::Issue);
-    if (forceProcess) requestImmediateProcessing(*server);
-    return true;
+    return upload.follow(exchange, forceProcess, cancelStatusBefore);
 }
 
 }  // namespace
 
-bool sendCFD(const Session& session, std::int16_t documentType, std::int32_t documentId, bool forceProcess) {
+UploadOutcome sendDocument(const Session& session, std::int16_t documentType, std::int32_t documentId,
+                           bool forceProcess, const Variant& cancelStatusBefore) {
     try {
-        return upload(session, documentType, documentId, forceProcess);
+        return upload(session, documentType, documentId, forceProcess, cancelStatusBefore);
     } catch (const std::exception& failure) {
         ui::setBusyPointer(false);
+        // Another run holds the document: it is left to that run.
+        if (isLockedByAnother(failure)) {
+            noteHeldByAnotherRun(documentId);
+            return UploadOutcome::HeldElsewhere;
+        }
         ui::inform(describeFailure(failure), core::componentName());
         // Back to "not submitted": the next run queues the document again. The server kept
         // nothing of this upload. A failure here reaches the caller.
         if (isCFDDocumentType(documentType))
             moveQueuedStatuses(core::requireConnection(session.conn), StatusRow(documentType, documentId), 0,
                                Statuses::Both);
-        return false;
+        return UploadOutcome::NotSent;
     }
+}
+
+bool sendCFD(const Session& session, std::int16_t documentType, std::int32_t documentId, bool forceProcess) {
+    return sendDocument(session, documentType, documentId, forceProcess, Variant(std::int16_t{0})) ==
+           UploadOutcome::HandedOver;
 }
 
 }  // namespace cfd

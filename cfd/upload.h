@@ -6,26 +6,48 @@
 // BusinessEntityID, DocumentID and DocumentTypeID). It is written in two phases: stored with
 // status -2 (being written) before its line rows are deleted and rewritten, and moved to 2
 // (handed over) only after the last line row is stored, through an update that changes the
-// status only where it still is -2. The whole upload is one transaction on the server.
+// status only where it still is -2. The whole upload is one transaction on the server, and no
+// message box waits for the user while it is open. Text longer than a server column takes is
+// refused before anything is stored.
+//
+// The server moves first and the host follows what the server holds: once the server has
+// committed, the host's queued statuses go to 2; a host that cannot record it is told so and
+// takes the server's statuses at the next upload. A document the server has received already
+// (handed over or done) is never written again: the host takes the server's statuses instead.
 //
 // Nothing goes without a company registered on the server ("BusinessEntityID"). A document
-// marked Canceled is never issued: when it has not been issued, its cancellation is settled on
-// the host from what the server holds. A cancellation goes only onto the document's own server
-// row; without one the user is told and the cancel status is left as it is.
+// marked Canceled is never issued: when it has not been issued, its cancellation is settled
+// from what the server holds (never sent: cancelled on the host; refused or left incomplete:
+// cancelled on both sides; handed over: it waits for the issuing process). A cancellation goes
+// only onto the document's own server row; without one the user is told what can be done and
+// the cancel status is put back. A cancel status queued for a document no longer marked
+// Canceled is dropped.
 //
 // The statuses are tested and written on the document's own row, in the table of its type.
-// Any failure is shown in an information box with the component's title, and the host statuses
-// that stood at 1 (queued) go back to 0, so that the next run queues the document again;
-// nothing is raised unless that last step fails itself.
-//
-// Returns true when the document was handed over to the server.
+// Any other failure is shown in an information box with the component's title, and the host
+// statuses that stood at 1 (queued) go back to 0, so that the next run queues the document
+// again; nothing is raised unless that last step fails itself. A document another run holds
+// is left to it (concurrent_work.h).
 
 #include <cstdint>
 
 #include "cfd/session.h"
+#include "platform/automation/variant.h"
 
 namespace cfd {
 
+enum class UploadOutcome {
+    HandedOver,  // the document or its cancellation went to the server
+    NotSent,     // nothing to send, or the failure was told
+    HeldElsewhere,
+};
+
+// One document, as the submission run sends it. `cancelStatusBefore` is what the cancel status
+// held before the run queued it, put back when the cancellation cannot go.
+UploadOutcome sendDocument(const Session& session, std::int16_t documentType, std::int32_t documentId,
+                           bool forceProcess, const automation::Variant& cancelStatusBefore);
+
+// The public operation: true when the document was handed over to the server.
 bool sendCFD(const Session& session, std::int16_t documentType, std::int32_t documentId, bool forceProcess);
 
 }  // namespace cfd

@@ -12,6 +12,7 @@ namespace cfd {
 struct UploadDocument {
     const Session& session;
     db::Connection& host;
+    db::Connection& serverConnection;
     db::Recordset& server;    // the docDocumentCFD row, not yet stored
     db::Recordset& document;  // the host document row
     std::int16_t type = 0;
@@ -40,5 +41,11 @@ void writeAddenda(UploadDocument& upload);
 // Deletes the server's line rows of the document and writes one per host line, in LineNbr
 // order, each stored before the next is added.
 void rewriteLines(UploadDocument& upload, std::int32_t documentCfdId);
+
+// Refuses, before it is stored, a server row whose text the server would not take: a value
+// longer than its column's limit. The message names the document, the column, its limit and
+// the start of the value, in Spanish, instead of the engine's own text (and SQLite, which keeps
+// no limit, refuses what a server engine would).
+void refuseTextBeyondLimits(const db::Recordset& row, std::int32_t documentId);
 
 }  // namespace cfd

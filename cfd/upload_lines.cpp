@@ -1,6 +1,5 @@
 // The issuing branch, the retailer addenda and the line rows of an issue upload.
 #include "cfd/document_tables.h"
-#include "cfd/server_connection.h"
 #include "cfd/upload_document.h"
 #include "cfd/values.h"
 #include "core/data_access.h"
@@ -63,10 +62,10 @@ void writeAddenda(UploadDocument& u) {
 }
 
 void rewriteLines(UploadDocument& u, std::int32_t documentCfdId) {
-    db::ConnectionRef server = openedCFDServerConnection();
+    db::Connection& server = u.serverConnection;
     const std::string owner = "DocumentCFDID=" + std::to_string(documentCfdId);
-    server->execute("DELETE FROM docDocumentCFDItem WHERE " + owner);
-    auto items = server->openRecordset("SELECT * FROM docDocumentCFDItem WHERE " + owner, db::CursorKind::Keyset,
+    server.execute("DELETE FROM docDocumentCFDItem WHERE " + owner);
+    auto items = server.openRecordset("SELECT * FROM docDocumentCFDItem WHERE " + owner, db::CursorKind::Keyset,
                                        db::LockKind::Optimistic);
     auto lines = u.host.openRecordset(linesQuery(u.type, u.id, true));
     const bool customs = lines->hasField("NumeroDePedimento");
@@ -98,6 +97,7 @@ void rewriteLines(UploadDocument& u, std::int32_t documentCfdId) {
                                               "StockID=" + sqlNumber(stock) + " AND ClientID=" + std::to_string(u.clientId)));
         }
         items->setValue("ItemTaxPercent", core::toNumber(lines->value("VATPerc")));
+        refuseTextBeyondLimits(*items, u.id);
         items->update();
     }
     lines->close();

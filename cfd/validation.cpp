@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "cfd/concurrent_work.h"
 #include "cfd/validation_repairs.h"
 #include "cfd/values.h"
 #include "core/component.h"
@@ -88,8 +89,8 @@ public:
         const double lines = core::toNumber(field("TotalItems"));
         const double subTotal = core::toNumber(field("Sub Total"));
         if (lines != subTotal) {
-            if (invoiceIssued())
-                reportIssuedTotalsDiffer(documentId_, lines, subTotal);
+            if (invoiceWithServer())
+                reportTotalsDifferOnServer(documentId_, lines, subTotal);
             else
                 repairInvoiceTotals(core::requireConnection(conn_), documentId_);
         }
@@ -140,11 +141,12 @@ private:
         return std::nullopt;
     }
 
-    // The invoice's own statuses: the validation row need not carry them.
-    bool invoiceIssued() const {
+    // The invoice's own statuses, as they stand now: the validation row need not carry them,
+    // and another run may have handed the invoice over since the selection was read.
+    bool invoiceWithServer() const {
         const std::string condition = "InvoiceID=" + std::to_string(documentId_);
-        return isIssued(core::lookupField(conn_, "CFDStatusID", "tvInvoices", condition),
-                        core::lookupField(conn_, "CFDStatusCancelledID", "tvInvoices", condition));
+        return isWithServer(core::lookupField(conn_, "CFDStatusID", "tvInvoices", condition),
+                            core::lookupField(conn_, "CFDStatusCancelledID", "tvInvoices", condition));
     }
 
     Variant clientGln() const { return core::lookupField(conn_, "InvAddGLN", "tvClients", clientCondition()); }
@@ -202,7 +204,8 @@ DocumentCheck checkDocument(db::Connection* conn, std::int16_t documentType, std
             return {DocumentCheck::Outcome::Refused, *broken};
         return {};
     } catch (const std::exception& failure) {
-        return {DocumentCheck::Outcome::Failed, describeFailure(failure)};
+        return {isLockedByAnother(failure) ? DocumentCheck::Outcome::Locked : DocumentCheck::Outcome::Failed,
+                describeFailure(failure)};
     }
 }
 

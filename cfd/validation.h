@@ -16,14 +16,16 @@ struct DocumentCheck {
         Passed,   // every rule held (or the type is not checked, or the document is not found)
         Refused,  // `text` is the first rule the document breaks
         Failed,   // a run-time failure: `text` is its description
+        Locked,   // another connection held the database past the wait: `text` says so
     };
     Outcome outcome = Outcome::Passed;
     std::string text;
 };
 
 // The checks and repairs. A run-time failure (database error, missing column) ends the check;
-// repairs saved before it stay. An issued invoice (status 3, or a cancellation under way or
-// done) is never repaired: a difference between its lines and its header is only reported.
+// repairs saved before it stay. An invoice the server has received (handed over, issued, or
+// with a cancellation queued, under way or done) is never repaired: a difference between its
+// lines and its header is only reported.
 DocumentCheck checkDocument(db::Connection* conn, std::int16_t documentType, std::int32_t documentId);
 
 // The entry class's ValidData: the empty text when the document passes, else the first broken

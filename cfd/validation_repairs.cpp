@@ -58,7 +58,9 @@ void padClientPostalCode(db::Connection& conn, std::int32_t clientId) {
 
 void repairInvoiceTotals(db::Connection& conn, std::int32_t invoiceId) {
     const std::string id = std::to_string(invoiceId);
-    db::Transaction transaction(conn);
+    // It reads before it writes: with the write lock from the start, another user's run waits
+    // for it rather than failing on it.
+    db::Transaction transaction(conn, db::TransactionLock::Write);
 
     double sum = 0;
     double vat = 0;
@@ -93,9 +95,10 @@ void repairInvoiceTotals(db::Connection& conn, std::int32_t invoiceId) {
     transaction.commit();
 }
 
-void reportIssuedTotalsDiffer(std::int32_t invoiceId, double linesTotal, double subTotal) {
+void reportTotalsDifferOnServer(std::int32_t invoiceId, double linesTotal, double subTotal) {
     ui::inform("La factura ID" + std::to_string(invoiceId) +
-                   " ya fue emitida y no se modifica: la suma de sus líneas (" + runtime::format(linesTotal, "0.00") +
+                   " ya está en el servidor de CFD y no se modifica: la suma de sus líneas (" +
+                   runtime::format(linesTotal, "0.00") +
                    ") no coincide con su subtotal (" + runtime::format(subTotal, "0.00") + ")",
                core::componentName());
 }

@@ -20,8 +20,8 @@ void padClientPostalCode(db::Connection& conn, std::int32_t clientId);
 // rewritten or nothing is.
 void repairInvoiceTotals(db::Connection& conn, std::int32_t invoiceId);
 
-// Tells the user that an issued invoice's lines and header disagree and that it is left as it
-// is.
-void reportIssuedTotalsDiffer(std::int32_t invoiceId, double linesTotal, double subTotal);
+// Tells the user that the lines and header of an invoice the server has received disagree and
+// that it is left as it is.
+void reportTotalsDifferOnServer(std::int32_t invoiceId, double linesTotal, double subTotal);
 
 }  // namespace cfd

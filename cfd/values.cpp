@@ -24,8 +24,8 @@ bool isNumber(const Variant& value, double number) { return equalsNumber(value, 
 
 bool isTrue(const Variant& value) { return !value.isEmptyOrNull() && value.toBool(); }
 
-bool isIssued(const Variant& status, const Variant& cancelStatus) {
-    return isNumber(status, 3) || core::toNumber(cancelStatus) > 0;
+bool isWithServer(const Variant& status, const Variant& cancelStatus) {
+    return isNumber(status, 2) || isNumber(status, 3) || core::toNumber(cancelStatus) > 0;
 }
 
 std::int32_t wholeNumber(const Variant& value) { return Variant(core::toNumber(value)).toLong(); }

@@ -28,10 +28,10 @@ bool isNumber(const automation::Variant& value, double number);
 // A yes/no column as a test: Null and Empty are false.
 bool isTrue(const automation::Variant& value);
 
-// A document the issuing process has issued (status 3) or whose cancellation is under way or
-// done (cancel status above 0): its amounts are those of a legal document and are never
-// rewritten.
-bool isIssued(const automation::Variant& status, const automation::Variant& cancelStatus);
+// A document the server has received: handed over (2), issued (3), or whose cancellation is
+// queued, under way or done (cancel status above 0). Its amounts are those the server holds (or
+// those of a legal document) and are never rewritten here.
+bool isWithServer(const automation::Variant& status, const automation::Variant& cancelStatus);
 
 // ToNumber of the value as a 32-bit integer, half to even as the original's CLng; raises an
 // overflow beyond 32 bits.

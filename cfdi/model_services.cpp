@@ -23,6 +23,8 @@ void provideModelServices() {
     };
     services.componentFolder = [] { return std::filesystem::path(componentFolder()); };
     services.showProcessStep = [](int value) { setProcessValue(value); };
+    services.setProcessMaximum = [](int maximum) { setProcessMax(maximum); };
+    services.showProcessText = [](std::string_view text) { setProcessText(std::string(text)); };
 }
 
 }  // namespace cfdi

@@ -124,10 +124,10 @@ bool validateRequest(Request request) {
     if (!usesSelection(request)) return true;
 
     const auto ids = core::parseSelection(host.allIds);
-    if (!ids || ids->empty())
-        return refuse("La selección de documentos no es válida: \"" + host.allIds +
-                          "\". Debe ser una lista de números enteros separados por comas.",
-                      "Mensaje de error");
+    if (!ids || ids->empty()) {
+        core::reportInvalidSelection(host.allIds, "Mensaje de error");
+        return false;
+    }
 
     if (request == Request::Stamping && host.dataStructureVersion == OlderLayout &&
         host.documentTypeId == DocumentTypes::Invoice)

@@ -13,8 +13,8 @@ namespace cfdi {
 std::string_view settingsTable();
 
 // The `Value` of the setting's row: its text, Null when stored Null, Empty when there is no such
-// row and on any failure (no connection, no table). Never raises, never shows anything. The
-// host connection unless another is given.
+// row and on any failure (no connection, no table) but a busy database, which raises
+// (core::getParameter). Never shows anything. The host connection unless another is given.
 automation::Variant getParameter(std::string_view key);
 automation::Variant getParameter(std::string_view key, db::Connection* conn);
 

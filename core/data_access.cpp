@@ -5,6 +5,7 @@
 #include "core/thread_state.h"
 #include "core/utf8.h"
 #include "platform/automation/error.h"
+#include "platform/db/errors.h"
 #include "platform/db/names.h"
 #include "platform/ui/message_box.h"
 
@@ -66,8 +67,13 @@ Variant getParameter(db::Connection* conn, std::string_view key, std::string_vie
         if (!rs->eof()) result = rs->value("Value");
         rs->close();
         return result;
+    } catch (const automation::AutomationError& failure) {
+        // A database another program holds is no proof that the setting is absent: read as
+        // absent, a switch would silently be off. That read fails, after the engine's one wait.
+        if (failure.number() == db::errors::Locked) throw;
+        return {};
     } catch (const std::exception&) {
-        // By contract a setting that cannot be read is an absent setting.
+        // By contract a setting that cannot be read for any other reason is an absent setting.
         return {};
     }
 }

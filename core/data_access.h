@@ -27,8 +27,11 @@ automation::Variant lookupField(db::Connection* conn, std::string_view field, st
 std::string quoteText(std::string_view text);
 
 // The `Value` of a setting: Null when stored Null, Empty when the key is absent and on any
-// failure (silently: a caller cannot tell a failure from a missing key). The settings table is
-// `engParameters` (Orrick, and Sellaro's older layout) or `engParameter` (Sellaro's newer one).
+// failure (silently: a caller cannot tell a failure from a missing key), except one: a database
+// that another connection or process held for longer than the engine waits raises that failure
+// (db::errors::Locked), since the setting's default must not stand in for its value. The settings
+// table is `engParameters` (Orrick, and Sellaro's older layout) or `engParameter` (Sellaro's
+// newer one).
 automation::Variant getParameter(db::Connection* conn, std::string_view key,
                                  std::string_view settingsTable = "engParameters");
 

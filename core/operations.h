@@ -1,8 +1,9 @@
 #pragma once
 // The entry class declares every member of its interface, but the work of most of them lives
-// in other folders (conversion, CFD, payments...). Those folders plug their operations in here,
-// by member name, when the component loads (deliverables/orrick/module.cpp); a member whose
-// operation is not plugged in raises "La operación <name> no está disponible".
+// in other folders (conversion, CFD, payments...), which are built on this one and so cannot be
+// called from it. Those folders plug their operations in here, by member name, when the
+// component loads (deliverables/orrick/module.cpp); a member whose operation is not plugged in
+// raises "La operación <name> no está disponible".
 //
 // An operation receives the instance it runs on (instance values, `frmTV`) and the call's
 // arguments, already converted to the member's declared types and written back to the caller

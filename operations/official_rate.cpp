@@ -40,6 +40,20 @@ std::string serviceDescriptionAddress(std::string host) {
     return (hasScheme ? host : "http://" + host) + "/DgieWSWeb/DgieWS?WSDL";
 }
 
+// The service's answer. A failure to reach or read the service reaches the host as it came,
+// led by what was being done, so that the user's box says it in the user's words.
+std::string ratesAnswer(const std::string& descriptionAddress) {
+    try {
+        http::SoapClient client;
+        client.initFromWsdl(descriptionAddress);
+        return client.call("tiposDeCambioBanxico").text();
+    } catch (const automation::AutomationError& failure) {
+        throw automation::AutomationError(
+            failure.number(), "No se pudo consultar el tipo de cambio al banco central: " + failure.description(),
+            failure.source());
+    }
+}
+
 }  // namespace
 
 float seriesRate(std::string_view answer, std::string_view seriesId) {
@@ -56,9 +70,8 @@ float seriesRate(std::string_view answer, std::string_view seriesId) {
 }
 
 float getRateDiarioOficial(std::string_view currencySymbol) {
-    http::SoapClient client;
-    client.initFromWsdl(serviceDescriptionAddress(config::require(core::componentName(), "CentralBankHost")));
-    const std::string answer = client.call("tiposDeCambioBanxico").text();
+    const std::string answer =
+        ratesAnswer(serviceDescriptionAddress(config::require(core::componentName(), "CentralBankHost")));
     const std::string_view series = seriesOf(currencySymbol);
     if (series.empty()) return 0;
     if (!mentions(answer, series)) {

@@ -17,15 +17,18 @@ bool ServerFile::contentMissing() const {
     return content.toText().empty();
 }
 
-std::optional<ServerFile> readServerFile(db::Connection& server, std::string_view column, std::int16_t documentType,
+std::optional<ServerFile> readServerFile(db::Connection* hostConn, std::string_view column, std::int16_t documentType,
                                          std::int32_t businessEntityId, std::int32_t documentId) {
-    // Both the column and the numbers are the caller's own values, never outside text.
-    auto row = server.openRecordset("SELECT " + std::string(column) + ", CFDFolio FROM docDocumentCFD WHERE DocumentTypeID=" +
-                                    std::to_string(documentType) + " AND BusinessEntityID=" +
-                                    std::to_string(businessEntityId) + " AND DocumentID=" + std::to_string(documentId));
     std::optional<ServerFile> file;
-    if (!row->eof()) file = ServerFile{row->value(column), row->value("CFDFolio")};
-    row->close();
+    withCFDServerConnection(hostConn, [&](db::Connection& server) {
+        // Both the column and the numbers are the caller's own values, never outside text.
+        auto row = server.openRecordset("SELECT " + std::string(column) +
+                                        ", CFDFolio FROM docDocumentCFD WHERE DocumentTypeID=" +
+                                        std::to_string(documentType) + " AND BusinessEntityID=" +
+                                        std::to_string(businessEntityId) + " AND DocumentID=" + std::to_string(documentId));
+        if (!row->eof()) file = ServerFile{row->value(column), row->value("CFDFolio")};
+        row->close();
+    });
     return file;
 }
 

@@ -22,8 +22,9 @@ struct ServerFile {
 };
 
 // The column (CFDFileXML or CFDFilePDF) and folio of the document; nullopt when the server has
-// no row for it. Failures of the query are raised.
-std::optional<ServerFile> readServerFile(db::Connection& server, std::string_view column, std::int16_t documentType,
+// no row for it. Read on the thread's CFD server connection, opened (or opened anew, when its
+// link is gone) as needed; failures of the query are raised.
+std::optional<ServerFile> readServerFile(db::Connection* hostConn, std::string_view column, std::int16_t documentType,
                                          std::int32_t businessEntityId, std::int32_t documentId);
 
 }  // namespace cfd::files

@@ -48,19 +48,20 @@ std::string selectionQuery(const std::string& table, const std::string& ids) {
 }
 
 // The account the company has on the CFD server; nullopt when the server does not know it.
-std::optional<MySuiteAccount> serverAccount(std::int32_t businessEntityId) {
-    auto row = openedCFDServerConnection()->openRecordset(
-        "SELECT CFDRequestor, CFDOnTest, CFDI FROM orgBusinessEntity WHERE BusinessEntityID=" +
-        std::to_string(businessEntityId));
+std::optional<MySuiteAccount> serverAccount(db::Connection* conn, std::int32_t businessEntityId) {
     std::optional<MySuiteAccount> account;
-    if (!row->eof()) {
-        account = MySuiteAccount{};
-        account->isCFDI = core::toNumber(row->value("CFDI")) != 0;
-        account->requestor = row->value("CFDRequestor").textOr("");
-        // A Null test flag cannot be read as a Boolean: the operation ends in its error box.
-        account->onTest = row->value("CFDOnTest").toBool();
-    }
-    row->close();
+    withCFDServerConnection(conn, [&](db::Connection& server) {
+        auto row = server.openRecordset("SELECT CFDRequestor, CFDOnTest, CFDI FROM orgBusinessEntity WHERE BusinessEntityID=" +
+                                        std::to_string(businessEntityId));
+        if (!row->eof()) {
+            account = MySuiteAccount{};
+            account->isCFDI = core::toNumber(row->value("CFDI")) != 0;
+            account->requestor = row->value("CFDRequestor").textOr("");
+            // A Null test flag cannot be read as a Boolean: the operation ends in its error box.
+            account->onTest = row->value("CFDOnTest").toBool();
+        }
+        row->close();
+    });
     return account;
 }
 
@@ -71,7 +72,7 @@ void fetchSelected(db::Connection* conn, std::int32_t moduleId, const std::strin
         ui::inform(NotRegisteredText, PdfTitle);
         return;
     }
-    auto account = serverAccount(entity);
+    auto account = serverAccount(conn, entity);
     if (!account) {
         // The setting names a company the CFD server does not have: as good as not registered.
         ui::inform(NotRegisteredText, PdfTitle);
@@ -131,8 +132,7 @@ void writeServerXml(db::Connection* conn, std::int32_t moduleId, const std::stri
         return;
     }
     const std::int16_t documentType = documentTypeOfTable(conn, module.table, id).value_or(0);
-    openCFDServerConnectionWhenNeeded(conn);
-    const auto file = readServerFile(*openedCFDServerConnection(), "CFDFileXML", documentType, entity, id);
+    const auto file = readServerFile(conn, "CFDFileXML", documentType, entity, id);
     if (!file) {
         ui::inform(NoInformationText, XmlTitle);
         return;
@@ -215,8 +215,7 @@ void openCFDPDF(db::Connection* conn, std::int32_t moduleId, std::int16_t& docum
         openFile(folder, name);
         return;
     }
-    openCFDServerConnectionWhenNeeded(conn);
-    const auto file = readServerFile(*openedCFDServerConnection(), "CFDFilePDF", documentTypeId, entity, id);
+    const auto file = readServerFile(conn, "CFDFilePDF", documentTypeId, entity, id);
     if (!file) {
         ui::inform(NoInformationText, PdfTitle);
         return;

@@ -84,7 +84,10 @@ void FrmeInvoiceRequest::poll() {
     label("lblMsg").setCaption("Solicitud de respuesta " + std::to_string(PollCount) + " de 10...");
     ui::doEvents();
     const double status = documentStatus(conn, table, key, DocumentID);
-    if (status == 2) {
+    // Issued, with its files not in yet: the pull-back brings them, as it brings the status.
+    const bool filesDue =
+        status == 3 && isBlank(core::lookupField(conn, "CFDSello", table, key + "=" + std::to_string(DocumentID)));
+    if (status == 2 || filesDue) {
         // Without a company the pull-back reads nothing: waiting would never end.
         if (businessEntityId(conn) == 0) {
             timer("Timer1").setEnabled(false);
@@ -140,8 +143,7 @@ void FrmeInvoiceRequest::OpenServerPDF() {
         ui::inform(NotRegisteredText, PdfTitle);
         return;
     }
-    openCFDServerConnectionWhenNeeded(conn);
-    const auto file = readServerFile(*openedCFDServerConnection(), "CFDFilePDF", DocumentTypeID, entity, DocumentID);
+    const auto file = readServerFile(conn, "CFDFilePDF", DocumentTypeID, entity, DocumentID);
     if (!file) {
         ui::inform(NoInformationText, PdfTitle);
         return;

@@ -6,7 +6,6 @@
 
 #include "cfdi/loader/conversions.h"
 #include "cfdi/loader/load_state.h"
-#include "cfdi/loader/loader_services.h"
 #include "cfdi/model/collections.h"
 #include "cfdi/model/host_services.h"
 #include "core/data_access.h"
@@ -90,7 +89,7 @@ void setIdentity(const LoadState& state, Document& d, bool getDocumentId) {
         d.DocumentID = toLong(static_cast<double>(d.DocumentID) + range * 1000000);
     }
     d.DocumentCFDID = wholeNumber(*state.header, "DocumentCFDID");
-    if (d.DocumentCFDID == 0 && getDocumentId) d.DocumentCFDID = getDocumentCfdId(d.DocumentID);
+    if (d.DocumentCFDID == 0 && getDocumentId) d.DocumentCFDID = model::getDocumentCfdId(d.DocumentID);
     d.DocumentTypeID = state.documentTypeId;
 }
 
@@ -118,14 +117,14 @@ void loadDocuments(model::Documents& documents, std::int16_t documentTypeId, con
     if (documentTypeId == 5) state.cascadingDiscounts = model::getParameter("CascadingDiscountSumItem").toText() == "1";
 
     state.issuer = openIssuer(state);
-    showProcessText("Generando consulta...");
+    model::showProcessText("Generando consulta...");
     ui::doEvents();
     const std::string headerQuery = state.headerView.empty()
                                         ? std::string()
                                         : "SELECT * FROM " + state.headerView + " WHERE DocumentID in(" + list + ")";
     state.header = state.conn->openRecordset(headerQuery, db::CursorKind::Static, db::LockKind::ReadOnly);
     const long count = state.header->recordCount();
-    if (count > 0) setProcessMaximum(static_cast<int>(count));
+    if (count > 0) model::setProcessMaximum(static_cast<int>(count));
 
     long counter = 0;
     while (!state.header->eof()) {
@@ -133,7 +132,7 @@ void loadDocuments(model::Documents& documents, std::int16_t documentTypeId, con
         auto bankQuery = openBankAccounts(state);
         auto document = documents.add("ID" + hostId);
         ++counter;
-        showProcessText("Documento " + std::to_string(counter) + " de " + std::to_string(count));
+        model::showProcessText("Documento " + std::to_string(counter) + " de " + std::to_string(count));
         model::showProcessStep(static_cast<int>(counter));
         ui::doEvents();
 

@@ -1,11 +1,9 @@
 #pragma once
-// The public classes of the document model, for the component's class list: the four
-// collections are creatable by clients; the four records are public but made only by their
-// collection's Add.
+// The creatable classes of the document model: its four collections. The component's class list
+// (deliverables/sellaro/module.cpp) offers them for creation beside the four records, which are
+// public but made only by their collection's Add.
 
-#include <vector>
-
-#include "platform/automation/registry.h"
+#include "platform/automation/object.h"
 
 namespace cfdi::model {
 
@@ -13,10 +11,5 @@ automation::ObjectRef createDocuments();
 automation::ObjectRef createDocumentItems();
 automation::ObjectRef createDocumentDiscounts();
 automation::ObjectRef createBankAccounts();
-
-// "Sellaro.clsDocuments", "Sellaro.clsDocumentItems", "Sellaro.clsDocumentDiscounts",
-// "Sellaro.clsBankAccounts" (creatable), then "Sellaro.clsDocument", "Sellaro.clsDocumentItem",
-// "Sellaro.clsDocumentDiscount", "Sellaro.clsBankAccount" (not creatable).
-std::vector<automation::ClassEntry> modelClassEntries();
 
 }  // namespace cfdi::model

@@ -64,6 +64,18 @@ void showProcessStep(int value) {
     if (hostServices().showProcessStep) hostServices().showProcessStep(value);
 }
 
+void setProcessMaximum(int maximum) {
+    if (hostServices().setProcessMaximum) hostServices().setProcessMaximum(maximum);
+}
+
+void showProcessText(std::string_view text) {
+    if (hostServices().showProcessText) hostServices().showProcessText(text);
+}
+
+std::int32_t getDocumentCfdId(std::int32_t documentId) {
+    return require(hostServices().getDocumentCfdId, "GetDocumentCFDID")(documentId);
+}
+
 std::filesystem::path componentFolder() {
     if (hostServices().componentFolder) return hostServices().componentFolder();
     return fs::componentFolder(core::componentName().c_str(), core::componentAddress());

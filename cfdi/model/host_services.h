@@ -1,9 +1,11 @@
 #pragma once
 // What the document model reads of the component around it: the host context and account
 // settings of the thread, the settings, the documents folder and file names, the progress
-// window, and the outside signing component. The entry-class folder plugs these in when the
-// component loads (it is built after this folder); each one that has no default and is not
-// plugged in raises "La operación <name> no está disponible" when it is needed.
+// window, the outside signing component, and for clsDocuments.Load (the loader's work) the
+// account service's identifier of a document. All of it lives in folders built on the model
+// (the entry-class folder, cfdi/model_services.h, and the run, cfdi/run/operations.h), which the
+// model cannot call: they plug these in when the component loads. Each one that has no default
+// and is not plugged in raises "La operación <name> no está disponible" when it is needed.
 
 #include <cstdint>
 #include <filesystem>
@@ -36,9 +38,15 @@ struct HostServices {
     // GetCFDDocumentsFolder (a folder ending in a separator) and BuildCFDFileName. No default.
     std::function<std::string()> documentsFolder;
     std::function<std::string(std::int32_t documentId, std::string_view extension)> buildCfdFileName;
-    // Sets the value of the process bar `pgbStatusProcess` of the progress window. Default:
-    // nothing is shown.
+    // The process row of the progress window: the value and the maximum of its bar
+    // `pgbStatusProcess` and the text of its label `lblStatusProcess`. Default: nothing is shown.
     std::function<void(int value)> showProcessStep;
+    std::function<void(int maximum)> setProcessMaximum;
+    std::function<void(std::string_view text)> showProcessText;
+    // GetDocumentCFDID: the identifier the CFDI account service gives for the document (its
+    // DocumentID with any range offset), or 0 after the service's own message when it cannot be
+    // reached. No default.
+    std::function<std::int32_t(std::int32_t documentId)> getDocumentCfdId;
     // The component's folder, where the templates and the stylesheet lie. Default: the
     // component folder of the platform under the component's name.
     std::function<std::filesystem::path()> componentFolder;
@@ -61,6 +69,9 @@ bool validRfc(std::string_view rfc);
 std::string documentsFolder();
 std::string buildCfdFileName(std::int32_t documentId, std::string_view extension);
 void showProcessStep(int value);
+void setProcessMaximum(int maximum);
+void showProcessText(std::string_view text);
+std::int32_t getDocumentCfdId(std::int32_t documentId);
 std::filesystem::path componentFolder();
 automation::ObjectRef createSealSigner();
 

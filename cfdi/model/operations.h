@@ -1,9 +1,14 @@
 #pragma once
 // The document model declares every member of its classes, but the work of some of them
-// belongs to other folders: storing results, status reports, mail, numbering and the
-// cancellation rule (members of clsDocument) and the loader (clsDocuments.Load). Those folders
-// plug their work in here when the component loads; a member whose work is not plugged in
+// belongs to folders built on the model, which it cannot call: storing results, status
+// reports, mail, numbering and the cancellation rule (members of clsDocument, the run's) and
+// the loader (clsDocuments.Load). Those folders plug their work in here when the component
+// loads (cfdi/run/operations.h, cfdi/loader/operations.h); a member whose work is not plugged in
 // raises "La operación <name> no está disponible".
+//
+// One operation is no member: "StoreStamp", the run's storing of a stamp with the document's
+// status and number in one transaction, which the PAC clients' stamp rule (cfdi/pac, below the
+// run) calls through this table.
 
 #include <cstdint>
 #include <functional>

@@ -9,6 +9,9 @@ bool isStamped(const Document& document) { return document.CFDStatusID == Stampe
 SealFailure::SealFailure(std::string description)
     : automation::AutomationError(automation::errors::ObjectError, std::move(description)) {}
 
+StampOfAnotherDocument::StampOfAnotherDocument(std::string description)
+    : automation::AutomationError(automation::errors::ObjectError + 0x2510, std::move(description)) {}
+
 std::string& lastSealFailure() {
     thread_local std::string failure;
     return failure;

@@ -22,6 +22,14 @@ public:
     explicit SealFailure(std::string description);
 };
 
+// Raised by the store of a stamp whose UUID the host holds already for another document: the
+// PAC answered this document's CFDI with that document's stamp (the two CFDIs are the same
+// text), which is not this document's.
+class StampOfAnotherDocument : public automation::AutomationError {
+public:
+    explicit StampOfAnotherDocument(std::string description);
+};
+
 // Why the last sealing on this thread failed ("" after a sealing that did not fail): the
 // sealing writes it, sealedXml reads it.
 std::string& lastSealFailure();

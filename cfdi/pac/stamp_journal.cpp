@@ -52,6 +52,7 @@ std::string serialised(const StampRecord& record) {
     for (const auto& [name, value] : record.sealed) put(text, name, value);
     put(text, "CFDI", record.cfdi);
     if (!record.answer.empty()) put(text, "Respuesta", record.answer);
+    if (!record.uuid.empty()) put(text, "UUID", record.uuid);
     return text;
 }
 
@@ -82,6 +83,7 @@ StampRecord parsed(const stdfs::path& file, const std::string& text) {
         else if (name == "Fecha") record.fecha = std::move(value);
         else if (name == "CFDI") record.cfdi = std::move(value);
         else if (name == "Respuesta") record.answer = std::move(value);
+        else if (name == "UUID") record.uuid = std::move(value);
         else record.sealed.emplace_back(name, std::move(value));
     }
     if (record.pac < 1 || record.cfdi.empty()) raiseUnreadable(file, "le faltan el PAC o el CFDI");
@@ -95,19 +97,54 @@ std::string accountText() {
     return text;
 }
 
+stdfs::path documentsFolder() { return fs::localPath(model::documentsFolder()); }
+
+// "SolicitudTimbre_<company>_": what the names of the company's records begin with.
+std::string companyPrefix() { return "SolicitudTimbre_" + std::to_string(hostContext().cfdiBusinessEntityId) + "_"; }
+
+// A whole decimal number of the name, or nothing.
+std::optional<std::int32_t> numberIn(std::string_view text) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    return static_cast<std::int32_t>(std::stol(std::string(text)));
+}
+
 }  // namespace
 
 stdfs::path stampRecordFile(const model::Document& document) {
-    return stdfs::path(fs::localPath(model::documentsFolder())) /
-           ("SolicitudTimbre_" + std::to_string(document.DocumentTypeID) + "_" + std::to_string(document.DocumentID) +
-            ".txt");
+    return documentsFolder() / (companyPrefix() + std::to_string(document.DocumentTypeID) + "_" +
+                                std::to_string(document.DocumentID) + ".txt");
 }
 
 std::optional<StampRecord> readStampRecord(const model::Document& document) {
-    const stdfs::path file = stampRecordFile(document);
+    return readStampRecord(stampRecordFile(document));
+}
+
+std::optional<StampRecord> readStampRecord(const stdfs::path& file) {
     std::error_code ec;
     if (!stdfs::exists(file, ec)) return std::nullopt;
     return parsed(file, fs::readFile(file));
+}
+
+std::vector<RecordedDocument> companyStampRecords() {
+    const std::string prefix = companyPrefix();
+    std::vector<RecordedDocument> records;
+    std::error_code ec;
+    for (const auto& entry : stdfs::directory_iterator(documentsFolder(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0 || name.size() < prefix.size() + 4 || name.substr(name.size() - 4) != ".txt")
+            continue;
+        const std::string identity = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+        const std::size_t separator = identity.find('_');
+        if (separator == std::string::npos) continue;
+        const auto type = numberIn(std::string_view(identity).substr(0, separator));
+        const auto id = numberIn(std::string_view(identity).substr(separator + 1));
+        if (type && id) records.push_back({*type, *id, entry.path()});
+    }
+    if (ec) automation::raise(automation::errors::ObjectError, "No se pudo leer la carpeta de documentos '" +
+                                                                   documentsFolder().string() + "': " + ec.message());
+    std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.file < b.file; });
+    return records;
 }
 
 StampRecord recordStampRequest(const model::Document& document, std::int32_t pac, const std::string& cfdi) {
@@ -123,11 +160,12 @@ StampRecord recordStampRequest(const model::Document& document, std::int32_t pac
     return record;
 }
 
-void recordStampAnswer(StampRecord& record, const std::string& answer) {
+void recordStampAnswer(StampRecord& record, const std::string& answer, const std::string& uuid) {
     StampRecord answered = record;
     answered.answer = answer;
+    answered.uuid = uuid;
     fs::writeFile(record.file, serialised(answered));
-    record.answer = answer;
+    record = std::move(answered);
 }
 
 void removeStampRecord(const StampRecord& record) {

@@ -7,8 +7,10 @@
 // record is never sealed again: its stamp is stored from the answer the record holds, or the
 // same text is sent again (a PAC answers a text it stamped with the stamp it gave).
 //
-// One file per document in the documents folder:
-//   "SolicitudTimbre_<DocumentTypeID>_<DocumentID>.txt"
+// One file per document in the documents folder, named after the company (its account at the
+// CFDI account service: several companies may keep their documents in one folder) and the
+// document:
+//   "SolicitudTimbre_<CFDIBusinessEntityID>_<DocumentTypeID>_<DocumentID>.txt"
 // made of fields "<name>=<length in bytes>", a line break, the value and a line break.
 
 #include <cstdint>
@@ -32,6 +34,14 @@ struct StampRecord {
     // The document's fields the building and sealing of that text set, by name.
     std::vector<std::pair<std::string, std::string>> sealed;
     std::string answer;  // empty until the PAC answered
+    std::string uuid;    // the stamp's UUID as read from the answer, when it could be
+};
+
+// A record of the thread's company in the documents folder, as its name tells.
+struct RecordedDocument {
+    std::int32_t documentTypeId = 0;
+    std::int32_t documentId = 0;
+    std::filesystem::path file;
 };
 
 // The document's record file.
@@ -40,13 +50,17 @@ std::filesystem::path stampRecordFile(const model::Document& document);
 // The document's record; nothing when there is none. Raises when a record is there but cannot
 // be read.
 std::optional<StampRecord> readStampRecord(const model::Document& document);
+std::optional<StampRecord> readStampRecord(const std::filesystem::path& file);
+
+// Every record of the thread's company in the documents folder, in the order of their names.
+std::vector<RecordedDocument> companyStampRecords();
 
 // Writes the record of a request about to leave with the thread's account; raises when it
 // cannot be written whole, and then the request must not leave.
 StampRecord recordStampRequest(const model::Document& document, std::int32_t pac, const std::string& cfdi);
-// Adds the PAC's answer to the record; raises when it cannot be written (the record stays as
-// it was).
-void recordStampAnswer(StampRecord& record, const std::string& answer);
+// Adds the PAC's answer, and the UUID read from it, to the record; raises when it cannot be
+// written (the record stays as it was).
+void recordStampAnswer(StampRecord& record, const std::string& answer, const std::string& uuid);
 // Once the stamp is stored. A record that cannot be removed is written to the diagnostic log:
 // the document is stamped, so it is never read again.
 void removeStampRecord(const StampRecord& record);

@@ -53,6 +53,8 @@ bool storeStamp(model::Document& document, const std::function<void()>& number, 
         number();
         model::runDocumentOperation("StoreStamp", document);
         return true;
+    } catch (const model::StampOfAnotherDocument&) {
+        throw;  // no stamp of this document
     } catch (const std::exception& failure) {
         tellStampNotStored(document, "no pudo guardarse: " + describe(failure), whatNext);
         return false;

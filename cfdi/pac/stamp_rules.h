@@ -28,7 +28,7 @@ bool refuseStampedDocument(const model::Document& document);
 // raises when it cannot. When a step fails the stamp is not undone: the user is told (whatever
 // ShowMsg says) the UUID, the reason and `whatNext` (where the answer is kept and what becomes
 // of it), RespuestaError holds that text and the result is false; the caller then writes no
-// files.
+// files. A stamp the host holds for another document raises model::StampOfAnotherDocument.
 bool takeStamp(model::Document& document, std::int32_t pac, const std::function<void()>& read,
                const std::string& whatNext);
 bool storeStamp(model::Document& document, const std::function<void()>& number, const std::string& whatNext);

@@ -58,9 +58,10 @@ std::string failureText(Stage stage, const std::exception& failure, const model:
 std::string whereTheStampWaits(const StampRecord& record) {
     if (record.answer.empty())
         return "La solicitud quedó en el registro '" + record.file.string() +
-               "'; el próximo timbrado del documento enviará de nuevo el mismo CFDI y el PAC dará el mismo timbre.";
+               "'; el próximo timbrado del documento obtendrá del PAC el timbre que ya dio, sin sellar un CFDI nuevo.";
     return "La respuesta del PAC quedó en el registro '" + record.file.string() +
-           "'; el próximo timbrado del documento guardará ese timbre sin pedirlo de nuevo.";
+           "'; la próxima ejecución de timbrado o cancelación, de este documento o de otro, guardará ese timbre sin "
+           "pedirlo de nuevo.";
 }
 
 // A request whose answer never came, made more than 72 hours after the CFDI's fecha: the PAC
@@ -106,23 +107,33 @@ std::int16_t StampingPacClient::refused(model::Document& document, const std::st
     return NotDone;
 }
 
-std::int16_t StampingPacClient::keep(model::Document& document, StampRecord& record, const std::string& answer) {
+std::int16_t StampingPacClient::keep(model::Document& document, StampRecord& record, const std::string& answer,
+                                     bool fromRecord) {
     // The stamp is read before anything touches the database, and the answer is on disk before
     // the store is tried.
     if (!pac::takeStamp(document, pac_, [&] { takeStamp(document, record.cfdi, answer); }, whereTheStampWaits(record)))
         return NotStored;
     if (record.answer.empty()) {
         try {
-            recordStampAnswer(record, answer);
+            recordStampAnswer(record, answer, document.RespuestaCFDIFolioFiscal);
         } catch (const std::exception& failure) {
             // Stored all the same; until then the request waits in the record.
             core::logSkippedFailure(logName_, failure);
         }
     }
     faultPoint(StampAnswered);
-    if (!pac::storeStamp(document, [&] { numberStamped(document); }, whereTheStampWaits(record))) return NotStored;
+    try {
+        if (!pac::storeStamp(document, [&] { numberStamped(document); }, whereTheStampWaits(record))) return NotStored;
+    } catch (const model::StampOfAnotherDocument& another) {
+        // Sent again, the same text would get the same stamp: the record goes, and the
+        // document's next stamp is of a new CFDI. Nothing is written over its row meanwhile.
+        removeStampRecord(record);
+        document.RespuestaError = another.description();
+        ui::messageBox(document.RespuestaError, ui::Buttons::OK, ui::Icon::Critical, "Guardando timbre");
+        return NotStored;
+    }
     removeStampRecord(record);
-    writeStampedFiles(document, answer);
+    writeStampedFiles(document, answer, !fromRecord);
     progressStep(progress_.done, "Timbrando - Documento timbrado con éxito");
     return Done;
 }
@@ -139,7 +150,17 @@ std::int16_t StampingPacClient::stamp(model::Document& document) {
             progressStep(progress_.sent, "Timbrando - Guardando el timbre recibido antes...");
             restoreSealedFields(*record, document);
             document.RespuestaMySuiteXML = record->answer;
-            return keep(document, *record, record->answer);
+            return keep(document, *record, record->answer, true);
+        }
+        if (record) {
+            // Where the PAC's service can tell whether it issued the document, it is asked first
+            // (with the account of the PAC the request went to): what it issued is stored from
+            // there. A PAC without that service finds nothing.
+            const std::int16_t found = lookUp(document);
+            if (found == Done) removeStampRecord(*record);
+            if (found != NotDone) return found;
+            // Its word that it issued nothing lets a text it would no longer take be made anew.
+            if (answersWhatItIssued() && pastAcceptancePeriod(*record)) record.reset();
         }
         if (record && pastAcceptancePeriod(*record)) return tellPastAcceptancePeriod(document, *record);
 
@@ -175,7 +196,7 @@ std::int16_t StampingPacClient::stamp(model::Document& document) {
             return refused(document, *message);
         }
         // From here on the PAC holds a stamp for this sale: it is kept whatever fails.
-        return keep(document, *record, answer);
+        return keep(document, *record, answer, false);
     } catch (const std::exception& failure) {
         if (model::isStamped(document)) {
             reportAfterStamp(document, failure, StampTitle);

@@ -3,9 +3,11 @@
 // in steps each client supplies. One sale gets one stamp:
 //   - A stamped document is never sent again.
 //   - A document with a record of an earlier request (stamp_journal.h) is never sealed again:
-//     an answer the record holds is stored with no request; else the recorded text goes again to
-//     the recorded PAC, unless that text is past the 72 hours in which a PAC takes it, and then
-//     the user is told what to do.
+//     an answer the record holds is stored with no request; else the recorded PAC is asked for
+//     the document where its service allows (lookUp: what it issued is stored, a failure of the
+//     lookup sends nothing), and the recorded text goes again to that PAC, unless that text is
+//     past the 72 hours in which a PAC takes it: then a PAC that said it issued nothing gets a
+//     CFDI made anew, and for any other the user is told what to do.
 //   - Else the document's checks (ValidData) come first; then its CFDI is built as the PAC
 //     receives it ("(Error 1)" when that fails; a seal that failed is told as it stands) and
 //     recorded, and nothing is sent unless the record is on disk.
@@ -15,7 +17,9 @@
 //     document is marked failed, reported by mail and the refusal shown (as ShowMsg says).
 //   - A stamp is read from the answer and stored first (keepStamp); the record goes once it is
 //     stored, and only then are the files written. A failure after that leaves the document
-//     stamped (reportAfterStamp); a stamp that could not be stored waits in the record.
+//     stamped (reportAfterStamp); a stamp that could not be stored waits in the record. A stamp
+//     the host holds for another document (the two CFDIs came out the same text) is not this
+//     document's: it is not stored, the user is told, and the record goes.
 // The process row of the progress window follows the steps.
 
 #include <cstdint>
@@ -33,7 +37,8 @@ struct StampRecord;
 inline constexpr std::int16_t BuildFailed = -1;
 inline constexpr std::int16_t SendFailed = -2;
 inline constexpr std::int16_t AnswerFailed = -4;
-// The PAC stamped the document, but the stamp waits in its record to be stored.
+// The PAC answered with a stamp that is not stored on the document: it waits in its record to be
+// stored, or it is another document's. Nothing is written over the document's row.
 inline constexpr std::int16_t NotStored = -5;
 
 // Where the process bar stands: its maximum, once the CFDI is built, once it is sent, while the
@@ -63,10 +68,16 @@ protected:
     // Gives the stamped document its number, before it is stored: by default the next of its
     // kind and series (GetNextFolio). Raises.
     virtual void numberStamped(model::Document& document);
-    // Once the stamp is stored: the rest of the answer and the document's files. Raises.
-    virtual void writeStampedFiles(model::Document& document, const std::string& answer) = 0;
+    // Once the stamp is stored: the rest of the answer and the document's files. A stamp stored
+    // from its record is followed by no request (`mayAskThePac` false): a file its answer did not
+    // carry is asked for when the document's files are, with the account of the PAC that stamped
+    // it. Raises.
+    virtual void writeStampedFiles(model::Document& document, const std::string& answer, bool mayAskThePac) = 0;
     // The title of the box that shows a refusal.
     virtual std::string refusalTitle(const model::Document& document, const std::string& message) const;
+    // Whether lookUp asks the PAC (its NotDone is then the PAC's word that it issued nothing),
+    // rather than finding nothing for want of such a service.
+    virtual bool answersWhatItIssued() const { return false; }
 
     // The printed forms of the stamped document (HTML, then the PDF made from it), after the
     // progress step of the files.
@@ -76,7 +87,8 @@ protected:
 private:
     std::int16_t refused(model::Document& document, const std::string& message);
     // The stamp of an answer, stored first, then the files; the record goes once it is stored.
-    std::int16_t keep(model::Document& document, StampRecord& record, const std::string& answer);
+    // An answer the record held (`fromRecord`) is stored with no request at all.
+    std::int16_t keep(model::Document& document, StampRecord& record, const std::string& answer, bool fromRecord);
 
     std::int32_t pac_;
     const char* logName_;

@@ -12,6 +12,9 @@ struct DocumentTables {
     std::string documentRowQuery;
     // The document's stamp-data row, its key column also readable as DocumentID; the key follows.
     std::string cfdRowQuery;
+    // The key (as DocumentID) of the first other document of the stamp-data table holding the
+    // UUID given as the parameter; the document's own key follows.
+    std::string uuidHolderQuery;
     // True for the credit-note kinds of the older layout, whose stamp table may still carry the
     // column of an earlier schema.
     bool creditNoteKind = false;

@@ -4,6 +4,7 @@
 
 #include "cfdi/model/collections.h"
 #include "cfdi/model/document.h"
+#include "cfdi/model/host_services.h"
 #include "cfdi/model/operations.h"
 #include "cfdi/operations.h"
 #include "cfdi/run/document_file_open.h"
@@ -50,6 +51,7 @@ void provideOperations() {
     });
     model::provideDocumentOperation("GetNextFolio", [](model::Document& d, Args&) { return Variant(getNextFolio(d)); });
     model::provideDocumentOperation("CanCancel", [](model::Document& d, Args&) { return Variant(canCancel(d)); });
+    model::hostServices().getDocumentCfdId = getDocumentCFDID;
 
     provideOperation(hooks::ProcessDocuments,
                      [](Args& args) { return Variant(processDocuments(documentsArgument(args))); });

@@ -1,5 +1,6 @@
 #include "cfdi/run/process_documents.h"
 
+#include <functional>
 #include <string>
 
 #include "cfdi/account_settings.h"
@@ -9,6 +10,7 @@
 #include "cfdi/pac/stamp_rules.h"
 #include "cfdi/pac/stamping.h"
 #include "cfdi/run/pac_clients.h"
+#include "cfdi/run/waiting_stamps.h"
 #include "cfdi/status_window.h"
 #include "cfdi/thread_state.h"
 #include "platform/automation/error.h"
@@ -51,7 +53,8 @@ bool toBeCancelled(const model::Document& d) {
 
 std::int16_t outcomeOf(model::Document& d) {
     if (d.CFDStatusID != Stamped) {
-        // A record of an earlier request is resolved by its stamping, never by a lookup.
+        // A record of an earlier request is resolved by its stamping (which asks the PAC that
+        // request went to), never by a lookup of the run's own PAC.
         if (!pac::readStampRecord(d)) {
             const std::int16_t found = verifyDocument(d);
             if (found == pac::NotStored) return found;
@@ -73,8 +76,9 @@ void openAndMail(model::Document& d) {
     }
 }
 
-// Stores what became of the document, counts it and sends its files out.
-void finish(model::Document& d, std::int16_t outcome, bool cancelling, Counts& counts) {
+// Stores what became of the document, counts it and sends its files out (only those of the
+// run's selection: another document whose waiting stamp the run stored stays as it is).
+void finish(model::Document& d, std::int16_t outcome, bool cancelling, Counts& counts, bool selected) {
     if (outcome == pac::NotStored) {
         // The stamp waits in its record: nothing is written over the host's row meanwhile.
         ++counts.errors;
@@ -85,7 +89,7 @@ void finish(model::Document& d, std::int16_t outcome, bool cancelling, Counts& c
     } else if (outcome == DoneNow) {
         ++(cancelling ? counts.cancelled : counts.stamped);
         d.save();
-        if (!cancelling && filesGoOut(d)) openAndMail(d);
+        if (selected && !cancelling && filesGoOut(d)) openAndMail(d);
         d.setDocumentStatus();
     } else if (outcome == DoneBefore) {
         ++counts.doneBefore;
@@ -98,6 +102,17 @@ void tellFailure(model::Document& d, const std::exception& failure) {
     d.RespuestaError = automation::describeFailure(failure);
     ui::messageBox("Documento " + std::to_string(d.DocumentID) + ": " + d.RespuestaError, ui::Buttons::OK,
                    ui::Icon::Information, RunTitle);
+}
+
+// One document's work; a failure its own steps did not catch is its message, counted once.
+void guarded(model::Document& d, Counts& counts, const std::function<void()>& work) {
+    const int before = counts.processed();
+    try {
+        work();
+    } catch (const std::exception& failure) {
+        if (counts.processed() == before) ++counts.errors;
+        tellFailure(d, failure);
+    }
 }
 
 std::string reportText(const Counts& c) {
@@ -125,6 +140,10 @@ bool processDocuments(model::Documents& documents) {
 
     const auto all = documents.records();
     Counts counts;
+    // Stamps of earlier runs that wait in their records go in before any request.
+    const auto storedFirst = storeWaitingStamps(all, [&](model::Document& d, std::int16_t outcome, bool selected) {
+        guarded(d, counts, [&] { finish(d, outcome, false, counts, selected); });
+    });
     for (const auto& d : all) {
         if (d->CFDStatusID != Stamped) ++counts.toStamp;
         else if (hasCancellationDate(*d) && d->CFDStatusCancelledID != Stamped) ++counts.toCancel;
@@ -151,13 +170,12 @@ bool processDocuments(model::Documents& documents) {
                          std::to_string(d->DocumentID) + ") - " + d->NombreReceptor);
         ui::doEvents();
 
-        const bool cancelling = d->CFDStatusID == Stamped && toBeCancelled(*d);
-        const int before = counts.processed();
-        try {
-            finish(*d, outcomeOf(*d), cancelling, counts);
-        } catch (const std::exception& failure) {
-            if (counts.processed() == before) ++counts.errors;
-            tellFailure(*d, failure);
+        // A document whose waiting stamp was tried first is done with for this run.
+        if (!storedFirst.count(d.get())) {
+            guarded(*d, counts, [&] {
+                const bool cancelling = d->CFDStatusID == Stamped && toBeCancelled(*d);
+                finish(*d, outcomeOf(*d), cancelling, counts, true);
+            });
         }
 
         if (threadState().runCancelled) {

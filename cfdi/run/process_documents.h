@@ -14,7 +14,9 @@
 
 namespace cfdi::run {
 
-// The entry-class routines the run calls; by default the entry-class folder's own.
+// The entry-class routines the run calls, by default the entry-class folder's own. Nothing
+// fills this at start: it is there for tests, which put others in their place to run a batch
+// without the account service or the after-run options.
 struct RunServices {
     // Fetches the account settings behind the progress window (PAC 0: the account's own PAC).
     std::function<bool(std::int16_t& pac)> connectToCFDIServer;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cfdi/document_files.h"
+#include "cfdi/model/stamp_rules.h"
 #include "cfdi/run/document_tables.h"
 #include "cfdi/thread_state.h"
 #include "core/base64.h"
@@ -124,12 +125,29 @@ void save(const model::Document& d) {
     if (layout == NewerLayout) writeDisplayNumber(*conn, d, key);
 }
 
+// A UUID is one document's: a PAC answers a CFDI text it stamped before with the stamp it gave,
+// so two sales whose CFDIs came out the same text get one stamp, which stays the first's.
+void refuseAnotherDocumentsStamp(db::Connection& conn, const model::Document& d) {
+    if (d.RespuestaCFDIFolioFiscal.empty()) return;
+    const std::int32_t key = hostDocumentId(d.DocumentID);
+    const DocumentTables tables = documentTables(hostContext().dataStructureVersion, d.DocumentTypeID);
+    const Variant holder =
+        conn.scalar(tables.uuidHolderQuery + std::to_string(key), {Variant(d.RespuestaCFDIFolioFiscal)});
+    if (holder.isNull()) return;
+    throw model::StampOfAnotherDocument(
+        "El PAC respondió al CFDI del documento " + std::to_string(key) + " con el timbre (UUID " +
+        d.RespuestaCFDIFolioFiscal + ") que ya tiene el documento " + holder.toText() +
+        ": los dos CFDI salieron iguales. Ese timbre no se guardó en el documento " + std::to_string(key) +
+        "; vuelva a timbrarlo más tarde y su CFDI llevará otra fecha.");
+}
+
 }  // namespace
 
 void storeStamp(const model::Document& document) {
     db::Connection* conn = hostConnection();
     if (!conn) throw automation::AutomationError(automation::errors::ObjectError, "No hay conexión con la base de datos");
     db::Transaction transaction(*conn);
+    refuseAnotherDocumentsStamp(*conn, document);
     save(document);
     transaction.commit();
 }

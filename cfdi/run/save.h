@@ -12,7 +12,8 @@ namespace cfdi::run {
 void saveDocument(const model::Document& document);
 
 // The same writes as one transaction, for a stamp just received: all of them or none, and a
-// failure raises to the caller (which keeps the PAC's answer) instead of being shown.
+// failure raises to the caller (which keeps the PAC's answer) instead of being shown. A UUID the
+// host holds for another document of the kind is not written: model::StampOfAnotherDocument.
 void storeStamp(const model::Document& document);
 
 }  // namespace cfdi::run

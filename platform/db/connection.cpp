@@ -43,8 +43,9 @@ std::shared_ptr<ConnectionCore> openCore(const std::string& path, int flags) {
     // a text literal that quietly matches nothing.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    // A second connection to the same file (the report component's) waits for a writer.
-    sqlite3_busy_timeout(db, 5000);
+    // A second connection to the same file (the report component's, another user's) waits for a
+    // writer.
+    sqlite3_busy_timeout(db, LockWaitMillis);
     std::string source = path;
     if (path != ":memory:") source = std::filesystem::absolute(path).lexically_normal().string();
     auto core = std::make_shared<SqliteCore>(db, source);
@@ -176,6 +177,8 @@ const automation::ClassInfo& Connection::classInfo() const {
 }
 
 bool Connection::isOpen() const { return core_->isOpen(); }
+
+bool Connection::isBroken() { return core_->isBroken(); }
 
 void Connection::close() { core_->close(); }
 

@@ -67,6 +67,9 @@ public:
     const automation::ClassInfo& classInfo() const override;
 
     bool isOpen() const;
+    // The link to the database is gone (see ConnectionCore::isBroken): the connection is of no
+    // more use, and only a new one reaches the database.
+    bool isBroken();
     // Closes the database. Recordsets still open are closed too, their pending edits abandoned.
     void close();
     // The database file ("Data Source Name"): the report component reopens it.

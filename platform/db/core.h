@@ -22,12 +22,18 @@ namespace db {
 struct RecordsetState;
 class RowReader;
 
+// How long a connection waits for a lock another connection holds before the statement fails
+// with errors::Locked: long enough for another user's short transaction, short enough that no
+// one waits unbounded.
+inline constexpr int LockWaitMillis = 5000;
+
 struct ColumnInfo {
     std::string name;
     std::string declaredType;
     bool notNull = false;
     bool hasDefault = false;
     bool rowidAlias = false;  // the row identity column: the autonumber key
+    int textSize = 0;         // the most characters of a short-text column; 0: no limit
 };
 
 class ConnectionCore : public std::enable_shared_from_this<ConnectionCore> {
@@ -38,6 +44,10 @@ public:
     ConnectionCore& operator=(const ConnectionCore&) = delete;
 
     virtual bool isOpen() const = 0;
+    // The link to the database is gone: the engine says so (a server that ended the session, a
+    // database file moved or deleted under the connection), or a statement failed for that
+    // reason. Only a new connection reaches the database again.
+    virtual bool isBroken() = 0;
     // Abandons the pending edits of open recordsets, closes them and the engine's connection.
     void close() noexcept;
     // What the connection reaches, for showing and reopening: never an account or password.

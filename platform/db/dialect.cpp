@@ -32,21 +32,17 @@ struct Node {
 // tree's destruction (all one call per level) well inside the stack.
 constexpr int maxNesting = 200;
 
-[[noreturn]] void refuse(const std::string& what, std::string_view sql, std::size_t at) {
-    automation::raise(errors::DatabaseError, what + " in query expression '" + detail::queryExcerpt(sql, at) + "'.");
-}
-
 // The tokens from i on, up to the ")" that closes this level, as nodes; tokens are moved in.
 std::vector<Node> nest(std::vector<Token>& tokens, std::size_t& i, int depth, std::string_view sql) {
     const bool inner = depth > 0;
     if (depth > maxNesting)
-        refuse("Parentheses nested too deeply (more than " + std::to_string(maxNesting) + ")", sql,
+        detail::refuseQuery("Paréntesis anidados a más de " + std::to_string(maxNesting) + " niveles", sql,
                tokens[i - 1].offset);
     std::vector<Node> nodes;
     while (i < tokens.size()) {
         Token& t = tokens[i];
         if (t.kind == TokenKind::RParen) {
-            if (!inner) refuse("Extra )", sql, t.offset);
+            if (!inner) detail::refuseQuery("Sobra un paréntesis de cierre", sql, t.offset);
             return nodes;
         }
         Node n;
@@ -56,7 +52,7 @@ std::vector<Node> nest(std::vector<Token>& tokens, std::size_t& i, int depth, st
         if (n.token.kind == TokenKind::LParen) {
             n.group = true;
             n.children = nest(tokens, i, depth + 1, sql);
-            if (i >= tokens.size()) refuse("Missing )", sql, opened);
+            if (i >= tokens.size()) detail::refuseQuery("Falta un paréntesis de cierre", sql, opened);
             n.close = std::move(tokens[i++]);
         }
         nodes.push_back(std::move(n));
@@ -189,8 +185,9 @@ private:
             if (j + 1 < nodes.size() && !nodes[j].group && isWord(nodes[j].token, "TOP") && !nodes[j + 1].group &&
                 nodes[j + 1].token.kind == TokenKind::Number) {
                 if (j + 2 < nodes.size() && !nodes[j + 2].group && isWord(nodes[j + 2].token, "PERCENT"))
-                    refuse("TOP n PERCENT is not supported", sql_, nodes[j].token.offset);
-                if (!limit.empty()) refuse("Only one TOP per query level is supported", sql_, nodes[j].token.offset);
+                    detail::refuseQuery("TOP n PERCENT no se admite", sql_, nodes[j].token.offset);
+                if (!limit.empty())
+                    detail::refuseQuery("Solo se admite un TOP por nivel de la consulta", sql_, nodes[j].token.offset);
                 limit = nodes[j + 1].token.text;
                 nodes.erase(nodes.begin() + static_cast<long>(j), nodes.begin() + static_cast<long>(j) + 2);
             }
@@ -235,7 +232,8 @@ private:
             span(nodes, start, i);
             dropBlanks_ = false;
             if (out_.size() == before)
-                refuse("Syntax error (missing operand)", sql_, i < to ? nodes[i].token.offset : nodes[to - 1].token.offset);
+                detail::refuseQuery("Error de sintaxis (falta un operando)", sql_,
+                                    i < to ? nodes[i].token.offset : nodes[to - 1].token.offset);
             start = i + 1;
         }
         emit(")");
@@ -267,7 +265,7 @@ private:
         }
         case TokenKind::DateLiteral: {
             const std::string value = dateLiteral(t.text);
-            if (value.empty()) refuse("Syntax error in date", sql_, t.offset);
+            if (value.empty()) detail::refuseQuery("Error de sintaxis en la fecha", sql_, t.offset);
             // T-SQL reads the ODBC escape whatever its date format setting.
             emit(target_ == SqlTarget::SqlServer ? "{ts '" + value + "'}" : "'" + value + "'");
             return;
@@ -292,7 +290,7 @@ private:
                 (nodes[i + 1].token.kind == TokenKind::Word || nodes[i + 1].token.kind == TokenKind::Bracketed))
                 return emit(".");
             if (t.text == "&")  // only reached for a dangling "&"
-                refuse("Syntax error (missing operand)", sql_, t.offset);
+                detail::refuseQuery("Error de sintaxis (falta un operando)", sql_, t.offset);
             return emit(t.text);
         default:
             return emit(t.text);

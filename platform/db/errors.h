@@ -13,5 +13,6 @@ inline constexpr int ObjectClosed = 3704;            // the connection or record
 inline constexpr int InvalidName = 3125;             // a name from data that is not plain
 inline constexpr int NoTransaction = 3034;           // commit or rollback without a begin
 inline constexpr int ProviderNotFound = 3706;        // a connection description we cannot serve
+inline constexpr int Locked = 3218;                  // another connection held a lock past the wait
 
 }  // namespace db::errors

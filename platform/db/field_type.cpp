@@ -58,6 +58,17 @@ FieldType fieldTypeFromDeclaration(std::string_view declaredType) {
     return FieldType::Unknown;
 }
 
+int textSizeFromDeclaration(std::string_view declaredType) {
+    if (fieldTypeFromDeclaration(declaredType) != FieldType::Text) return 0;
+    const auto open = declaredType.find('(');
+    if (open == std::string_view::npos) return 0;
+    int size = 0;
+    for (std::size_t i = open + 1;
+         i < declaredType.size() && std::isdigit(static_cast<unsigned char>(declaredType[i])) && size < 100000000; ++i)
+        size = size * 10 + (declaredType[i] - '0');
+    return size;
+}
+
 int daoTypeCode(FieldType t) {
     switch (t) {
     case FieldType::Boolean: return 1;

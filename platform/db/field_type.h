@@ -32,6 +32,9 @@ enum class FieldType {
 // A schema declares long texts as LONGTEXT, not MEMO: SQLite gives a type name without "TEXT",
 // "CHAR" or "CLOB" numeric affinity, and would store the text "0012" as the number 12.
 FieldType fieldTypeFromDeclaration(std::string_view declaredType);
+// The most characters a short-text declaration takes: 200 for "NVARCHAR(200)"; 0 (no limit) for
+// any other type and for a short text declared without a size.
+int textSizeFromDeclaration(std::string_view declaredType);
 
 // DAO's type codes (dbBoolean = 1 ... dbMemo = 12, dbGUID = 15, dbBigInt = 16); Unknown gives
 // dbText, as DAO types a computed text column.

@@ -89,7 +89,11 @@ std::shared_ptr<OdbcCore> OdbcCore::connect(const std::string& connectionText, c
         release();
         throw;
     }
-    return std::make_shared<OdbcCore>(env, dbc, shown, target);
+    auto core = std::make_shared<OdbcCore>(env, dbc, shown, target);
+    // Another session's lock is waited for as long as the embedded engine waits for one.
+    core->run(target == SqlTarget::SqlServer ? "SET LOCK_TIMEOUT " + std::to_string(LockWaitMillis)
+                                             : "SET lock_timeout = " + std::to_string(LockWaitMillis));
+    return core;
 }
 
 OdbcCore::OdbcCore(SQLHENV env, SQLHDBC dbc, std::string shown, SqlTarget target)
@@ -106,6 +110,16 @@ void OdbcCore::closeEngine() noexcept {
     SQLDisconnect(dbc_);
     SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
     dbc_ = SQL_NULL_HDBC;
+}
+
+odbc::Statement OdbcCore::statement() { return odbc::Statement(handle(), &linkLost_); }
+
+bool OdbcCore::isBroken() {
+    if (dbc_ == SQL_NULL_HDBC) return false;
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    // The driver's own view; it learns of a session the server ended only when it next uses it.
+    if (!SQL_SUCCEEDED(SQLGetConnectAttr(dbc_, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr))) dead = SQL_CD_FALSE;
+    return linkLost_ || dead == SQL_CD_TRUE;
 }
 
 SQLHDBC OdbcCore::handle() const {
@@ -126,14 +140,14 @@ std::string OdbcCore::quote(std::string_view name) const {
 long OdbcCore::run(std::string_view sql, const std::vector<Variant>& params) {
     // A table created, changed or dropped is looked up again.
     if (checkOneStatement(sql)) columns_.clear();
-    odbc::Statement st(handle());
+    odbc::Statement st = statement();
     st.execute(sql, params);
     return st.columnCount() == 0 ? st.rowCount() : 0;
 }
 
 void OdbcCore::script(std::string_view sql) {
     columns_.clear();
-    odbc::Statement st(handle());
+    odbc::Statement st = statement();
     st.execute(sql);
     while (st.moreResults()) {
     }
@@ -150,13 +164,17 @@ bool OdbcCore::transactionEnded() {
 
 void OdbcCore::endTransaction(SQLSMALLINT completion) {
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, handle(), completion);
-    const std::string message = SQL_SUCCEEDED(rc) ? std::string() : odbc::diagnostics(SQL_HANDLE_DBC, dbc_);
-    SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     if (!SQL_SUCCEEDED(rc)) {
         // A commit the engine refused ends the transaction all the same.
         transactionLost_ = true;
-        automation::raise(errors::DatabaseError, message);
+        try {
+            odbc::raiseFailure(SQL_HANDLE_DBC, dbc_, &linkLost_);
+        } catch (...) {
+            SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+            throw;
+        }
     }
+    SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
 }
 
 // A server engine has no lock of the whole database: the write lock is one lock of the
@@ -173,7 +191,7 @@ void OdbcCore::openSavepoint(int id, bool outermost, bool writeLock) {
     if (outermost) {
         if (!SQL_SUCCEEDED(SQLSetConnectAttr(handle(), SQL_ATTR_AUTOCOMMIT,
                                              reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
-            automation::raise(errors::DatabaseError, odbc::diagnostics(SQL_HANDLE_DBC, dbc_));
+            odbc::raiseFailure(SQL_HANDLE_DBC, dbc_, &linkLost_);
         if (!writeLock) return;
         try {
             takeWriteLock();
@@ -215,7 +233,7 @@ std::optional<std::vector<ColumnInfo>> OdbcCore::tableColumns(std::string_view t
                   : "c.is_identity = 'YES'";
     std::optional<std::vector<ColumnInfo>> result;
     {
-        odbc::Statement st(handle());
+        odbc::Statement st = statement();
         st.execute("SELECT 1 FROM information_schema.tables WHERE table_type = 'BASE TABLE' AND table_schema = " +
                        schema + " AND lower(table_name) = ?",
                    {Variant(key)});
@@ -223,9 +241,11 @@ std::optional<std::vector<ColumnInfo>> OdbcCore::tableColumns(std::string_view t
     }
     std::vector<ColumnInfo> columns;
     {
-        odbc::Statement st(handle());
+        odbc::Statement st = statement();
         st.execute("SELECT c.column_name, c.data_type, c.is_nullable, CASE WHEN c.column_default IS NOT NULL OR " +
-                       generated + " THEN 1 ELSE 0 END FROM information_schema.columns c WHERE c.table_schema = " +
+                       generated +
+                       " THEN 1 ELSE 0 END, c.character_maximum_length FROM information_schema.columns c WHERE "
+                       "c.table_schema = " +
                        schema + " AND lower(c.table_name) = ? ORDER BY c.ordinal_position",
                    {Variant(key)});
         while (st.fetch()) {
@@ -234,12 +254,17 @@ std::optional<std::vector<ColumnInfo>> OdbcCore::tableColumns(std::string_view t
             c.declaredType = st.value(1, FieldType::Text).textOr("");
             c.notNull = st.value(2, FieldType::Text).textOr("") == "NO";
             c.hasDefault = st.value(3, FieldType::Long).numberOr(0) != 0;
+            // Long texts have no limit (PostgreSQL's text: Null; SQL Server's (max): -1); nor
+            // have binary columns, whose length the catalog also gives.
+            const double limit = st.value(4, FieldType::Long).numberOr(0);
+            const bool characters = lower(c.declaredType).find("char") != std::string::npos;
+            c.textSize = characters && limit > 0 ? static_cast<int>(limit) : 0;
             columns.push_back(std::move(c));
         }
     }
     std::vector<std::string> keys;
     {
-        odbc::Statement st(handle());
+        odbc::Statement st = statement();
         st.execute("SELECT k.column_name FROM information_schema.table_constraints t JOIN "
                    "information_schema.key_column_usage k ON k.constraint_name = t.constraint_name AND "
                    "k.table_schema = t.table_schema AND k.table_name = t.table_name WHERE t.constraint_type = "
@@ -256,7 +281,7 @@ std::optional<std::vector<ColumnInfo>> OdbcCore::tableColumns(std::string_view t
 }
 
 bool OdbcCore::hasTable(std::string_view name) {
-    odbc::Statement st(handle());
+    odbc::Statement st = statement();
     st.execute(std::string("SELECT 1 FROM information_schema.tables WHERE table_schema = ") +
                    (target_ == SqlTarget::SqlServer ? "SCHEMA_NAME()" : "current_schema()") +
                    " AND lower(table_name) = ?",
@@ -295,7 +320,7 @@ std::int64_t OdbcCore::insertRow(const std::string& table, const std::vector<std
     } else {
         sql += (columns.empty() ? " DEFAULT VALUES" : " (" + list + ") VALUES (" + marks + ")") + " RETURNING " + key;
     }
-    odbc::Statement st(handle());
+    odbc::Statement st = statement();
     st.execute(sql, values);
     if (!st.fetch()) automation::raise(errors::DatabaseError, "The new row of " + table + " has no key.");
     return static_cast<std::int64_t>(st.value(0, FieldType::BigInt).toDouble());
@@ -303,7 +328,7 @@ std::int64_t OdbcCore::insertRow(const std::string& table, const std::vector<std
 
 void OdbcCore::readRow(const std::string& table, std::int64_t rowid, const std::vector<FieldInfo>& fields,
                        std::vector<Variant>& values) {
-    odbc::Statement st(handle());
+    odbc::Statement st = statement();
     st.execute("SELECT * FROM " + quote(table) + " WHERE " + rowIdentity(table) + " = ?",
                {Variant(rowid)});
     if (!st.fetch()) return;
@@ -338,7 +363,7 @@ std::shared_ptr<Recordset> OdbcCore::query(std::string_view sql, bool updatable,
     state->updatable = withRowid;
 
     checkOneStatement(text);
-    odbc::Statement st(handle());
+    odbc::Statement st = statement();
     st.execute(text, params);
     const int first = withRowid ? 1 : 0;
     const int count = st.columnCount();
@@ -354,6 +379,7 @@ std::shared_ptr<Recordset> OdbcCore::query(std::string_view sql, bool updatable,
                     f.table = state->table;
                     f.column = column.name;
                     f.updatable = true;
+                    f.definedSize = column.textSize;
                 }
         }
         state->fields.push_back(std::move(f));

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/db/core.h"
+#include "platform/db/odbc_statement.h"
 #include "platform/db/sql_target.h"
 
 namespace db {
@@ -27,6 +28,7 @@ public:
     ~OdbcCore() override;
 
     bool isOpen() const override { return dbc_ != SQL_NULL_HDBC; }
+    bool isBroken() override;
     SqlTarget target() const { return target_; }
 
     std::string translate(std::string_view accessSql) const override;
@@ -56,6 +58,8 @@ protected:
 
 private:
     SQLHDBC handle() const;  // raises ObjectClosed
+    // A statement on the connection, whose failures tell whether the link is gone.
+    odbc::Statement statement();
     void endTransaction(SQLSMALLINT completion);
     void takeWriteLock();
     // The table's key column, the identity of its rows; empty when it has none.
@@ -65,6 +69,7 @@ private:
     SQLHDBC dbc_;
     SqlTarget target_;
     bool transactionLost_ = false;
+    bool linkLost_ = false;
     std::map<std::string, std::optional<std::vector<ColumnInfo>>> columns_;  // by lower-case table name
 };
 

@@ -66,6 +66,23 @@ std::string diagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
     return text.empty() ? "The database engine reported an error without a description." : text;
 }
 
+void raiseFailure(SQLSMALLINT handleType, SQLHANDLE handle, bool* linkLost) {
+    SQLWCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    std::string code;
+    if (SQL_SUCCEEDED(SQLGetDiagRecW(handleType, handle, 1, state, &native, nullptr, 0, &length)))
+        for (int i = 0; i < 5 && state[i] != 0; ++i) code += static_cast<char>(state[i]);
+    const std::string message = diagnostics(handleType, handle);
+    // 55P03: PostgreSQL's lock_timeout; HYT00: a driver's time-out; 40001 and 40P01: the
+    // engine chose this session to break a deadlock.
+    if (code == "55P03" || code == "HYT00" || code == "40001" || code == "40P01")
+        automation::raise(errors::Locked, message);
+    // 57P01 to 57P03: the server shut the session down.
+    if (linkLost && (code.starts_with("08") || code.starts_with("57P0"))) *linkLost = true;
+    automation::raise(errors::DatabaseError, message);
+}
+
 FieldType fieldTypeOfSqlType(SQLSMALLINT sqlType) {
     switch (sqlType) {
     case SQL_BIT: return FieldType::Boolean;
@@ -96,9 +113,8 @@ FieldType fieldTypeOfSqlType(SQLSMALLINT sqlType) {
     }
 }
 
-Statement::Statement(SQLHDBC dbc) {
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &h_)))
-        automation::raise(errors::DatabaseError, diagnostics(SQL_HANDLE_DBC, dbc));
+Statement::Statement(SQLHDBC dbc, bool* linkLost) : linkLost_(linkLost) {
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &h_))) raiseFailure(SQL_HANDLE_DBC, dbc, linkLost_);
 }
 
 Statement::~Statement() {
@@ -107,7 +123,7 @@ Statement::~Statement() {
 
 void Statement::check(SQLRETURN rc) {
     if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA) return;
-    automation::raise(errors::DatabaseError, diagnostics(SQL_HANDLE_STMT, h_));
+    raiseFailure(SQL_HANDLE_STMT, h_, linkLost_);
 }
 
 void Statement::bind(const std::vector<Variant>& params) {

@@ -20,6 +20,11 @@ std::string fromWide(std::u16string_view);
 // The diagnostic records of a handle, joined: the driver's and the engine's own messages.
 std::string diagnostics(SQLSMALLINT handleType, SQLHANDLE);
 
+// Raises the failure a handle reports, with its diagnostics: as Locked when the engine gave up
+// waiting for another session's lock; a failure that says the link to the server is gone (SQLSTATE
+// class 08, or a session the server ended) also sets *linkLost when given.
+[[noreturn]] void raiseFailure(SQLSMALLINT handleType, SQLHANDLE, bool* linkLost = nullptr);
+
 // A result column as the driver describes it.
 struct Column {
     std::string name;        // the label, alias included
@@ -32,7 +37,8 @@ FieldType fieldTypeOfSqlType(SQLSMALLINT sqlType);
 
 class Statement {
 public:
-    explicit Statement(SQLHDBC);
+    // linkLost, when given, is set by a failure that says the link to the server is gone.
+    explicit Statement(SQLHDBC, bool* linkLost = nullptr);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -53,6 +59,7 @@ private:
     void bind(const std::vector<automation::Variant>& params);
 
     SQLHSTMT h_ = SQL_NULL_HSTMT;
+    bool* linkLost_;
     std::vector<std::vector<unsigned char>> buffers_;  // the bound values, alive until execution
     std::vector<SQLLEN> lengths_;
 };

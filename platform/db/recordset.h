@@ -33,6 +33,7 @@ struct FieldInfo {
     std::string table;   // the table the column comes from; empty for an expression
     std::string column;  // its name in that table
     bool updatable = false;
+    int definedSize = 0;  // an updatable short-text column: the most characters it takes; 0: no limit
 };
 
 class ConnectionCore;

@@ -12,10 +12,6 @@ namespace {
 
 bool isWordByte(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80; }
 
-[[noreturn]] void syntaxError(std::string what, std::string_view sql, std::size_t at) {
-    automation::raise(errors::DatabaseError, what + " in query expression '" + queryExcerpt(sql, at) + "'.");
-}
-
 bool continuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // The end of a literal opened at `start` by `quote`, where a doubled quote stands for one.
@@ -65,6 +61,11 @@ std::string queryExcerpt(std::string_view sql, std::size_t at) {
     return (from > 0 ? "..." : "") + std::string(sql.substr(from, to - from)) + (to < sql.size() ? "..." : "");
 }
 
+void refuseQuery(std::string_view what, std::string_view sql, std::size_t at) {
+    automation::raise(errors::DatabaseError,
+                      std::string(what) + " en la expresión de consulta '" + queryExcerpt(sql, at) + "'.");
+}
+
 bool isWord(const Token& t, std::string_view word) { return t.kind == TokenKind::Word && iequals(t.text, word); }
 
 std::string quoteIdentifier(std::string_view name) {
@@ -97,27 +98,27 @@ std::vector<Token> tokenize(std::string_view sql) {
             i = stop;
         } else if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
             const std::size_t end = sql.find("*/", i + 2);
-            if (end == std::string_view::npos) syntaxError("Unclosed comment", sql, i);
+            if (end == std::string_view::npos) refuseQuery("Comentario sin cerrar", sql, i);
             space.append(sql.substr(i, end + 2 - i));
             i = end + 2;
         } else if (c == '\'') {
             const std::size_t end = closingQuote(sql, i, '\'');
-            if (end == std::string_view::npos) syntaxError("Syntax error in string", sql, i);
+            if (end == std::string_view::npos) refuseQuery("Error de sintaxis en la cadena", sql, i);
             push(TokenKind::String, std::string(sql.substr(i, end + 1 - i)), i);
             i = end + 1;
         } else if (c == '"') {
             const std::size_t end = closingQuote(sql, i, '"');
-            if (end == std::string_view::npos) syntaxError("Syntax error in string", sql, i);
+            if (end == std::string_view::npos) refuseQuery("Error de sintaxis en la cadena", sql, i);
             push(TokenKind::Quoted, undouble(sql.substr(i + 1, end - i - 1), '"'), i);
             i = end + 1;
         } else if (c == '[') {
             const std::size_t end = sql.find(']', i + 1);
-            if (end == std::string_view::npos) syntaxError("Missing ] in name", sql, i);
+            if (end == std::string_view::npos) refuseQuery("Falta ] en el nombre", sql, i);
             push(TokenKind::Bracketed, std::string(sql.substr(i + 1, end - i - 1)), i);
             i = end + 1;
         } else if (c == '#') {
             const std::size_t end = sql.find('#', i + 1);
-            if (end == std::string_view::npos) syntaxError("Syntax error in date", sql, i);
+            if (end == std::string_view::npos) refuseQuery("Error de sintaxis en la fecha", sql, i);
             push(TokenKind::DateLiteral, std::string(sql.substr(i + 1, end - i - 1)), i);
             i = end + 1;
         } else if (std::isdigit(uc) || (c == '.' && i + 1 < sql.size() && std::isdigit(static_cast<unsigned char>(sql[i + 1])))) {

@@ -40,6 +40,9 @@ bool iequals(std::string_view a, std::string_view b);
 // short, else a few dozen characters with "..." where it was cut. A message never carries a
 // query of many kilobytes.
 std::string queryExcerpt(std::string_view sql, std::size_t at);
+// Refuses the query: raises automation::AutomationError (db::errors::DatabaseError) saying what is
+// wrong and quoting the excerpt around `at`.
+[[noreturn]] void refuseQuery(std::string_view what, std::string_view sql, std::size_t at);
 bool isWord(const Token& t, std::string_view word);
 
 // An identifier in SQLite's double quotes.

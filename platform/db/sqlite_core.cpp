@@ -6,6 +6,7 @@
 #include "platform/automation/error.h"
 #include "platform/db/dialect.h"
 #include "platform/db/errors.h"
+#include "platform/db/field_type.h"
 #include "platform/db/recordset_state.h"
 #include "platform/db/sql_tokens.h"
 #include "platform/db/values.h"
@@ -66,7 +67,27 @@ sqlite3* SqliteCore::handle() const {
 }
 
 void SqliteCore::fail() const {
-    automation::raise(errors::DatabaseError, db_ ? sqlite3_errmsg(db_) : "The database is closed.");
+    if (!db_) automation::raise(errors::DatabaseError, "The database is closed.");
+    const int code = sqlite3_extended_errcode(db_);
+    switch (code & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: automation::raise(errors::Locked, sqlite3_errmsg(db_));
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_NOTADB: fileFailed_ = true; break;
+    default: break;
+    }
+    if (code == SQLITE_READONLY_DBMOVED) fileFailed_ = true;
+    automation::raise(errors::DatabaseError, sqlite3_errmsg(db_));
+}
+
+bool SqliteCore::isBroken() {
+    if (!db_) return false;
+    int moved = 0;
+    // The engine's own test: the file it opened has been renamed or deleted since (a shared
+    // file restored or replaced); the connection would go on with a file nobody else sees.
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK) moved = 0;
+    return fileFailed_ || moved != 0;
 }
 
 std::string SqliteCore::quote(std::string_view name) const { return detail::quoteIdentifier(name); }
@@ -164,6 +185,7 @@ std::optional<std::vector<ColumnInfo>> SqliteCore::tableColumns(std::string_view
         c.declaredType = textAt(2);
         c.notNull = sqlite3_column_int(st.get(), 3) != 0;
         c.hasDefault = sqlite3_column_type(st.get(), 4) != SQLITE_NULL;
+        c.textSize = textSizeFromDeclaration(c.declaredType);
         if (sqlite3_column_int(st.get(), 5) > 0) {
             ++pkColumns;
             std::string upper = c.declaredType;

@@ -42,8 +42,10 @@ public:
     ~SqliteCore() override;
 
     bool isOpen() const override { return db_ != nullptr; }
+    bool isBroken() override;
     sqlite3* handle() const;  // raises ObjectClosed
-    // Raises the engine's last error with its own message.
+    // Raises the engine's last error with its own message: as Locked when another connection
+    // held the database past the wait. A failure of the file itself marks the connection broken.
     [[noreturn]] void fail() const;
 
     std::string translate(std::string_view accessSql) const override;
@@ -72,6 +74,7 @@ protected:
 
 private:
     sqlite3* db_;
+    mutable bool fileFailed_ = false;
     bool immediate_ = false;  // the open transaction was begun IMMEDIATE, not by a savepoint
 };
 

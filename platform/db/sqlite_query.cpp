@@ -45,10 +45,12 @@ std::vector<FieldInfo> columnsOf(const Statement& st, int first, const std::stri
     for (int i = first; i < count; ++i) {
         FieldInfo f;
         f.name = orEmpty(sqlite3_column_name(st.get(), i));
-        f.type = fieldTypeFromDeclaration(orEmpty(sqlite3_column_decltype(st.get(), i)));
+        const char* declared = orEmpty(sqlite3_column_decltype(st.get(), i));
+        f.type = fieldTypeFromDeclaration(declared);
         f.table = orEmpty(sqlite3_column_table_name(st.get(), i));
         f.column = orEmpty(sqlite3_column_origin_name(st.get(), i));
         f.updatable = !table.empty() && !f.column.empty() && detail::iequals(f.table, table);
+        if (f.updatable) f.definedSize = textSizeFromDeclaration(declared);
         fields.push_back(std::move(f));
     }
     return fields;

@@ -62,8 +62,8 @@ bool parseInto(DocState& state, std::string_view bytes, const std::string& url, 
     }
     if (options.fromNetwork && detail::hasDocumentType(bytes)) {
         refuse(state, ParseError{DocumentTypeCode,
-                                 "The document has a document type declaration, which no answer of a service "
-                                 "carries: it is not read",
+                                 "El documento trae una declaración de tipo de documento (DOCTYPE), que ninguna "
+                                 "respuesta de un servicio trae: no se lee",
                                  0, 0, url});
         return false;
     }
@@ -93,9 +93,9 @@ bool parseInto(DocState& state, std::string_view bytes, const std::string& url, 
     } else if (const std::size_t allowed = detail::allowedEntityText(bytes.size());
                detail::entityText(doc, allowed) > allowed) {
         error.errorCode = EntityTextCode;
-        error.reason = "The entity references of the document bring in more than " + std::to_string(allowed) +
-                       " bytes of text, the most a document of " + std::to_string(bytes.size()) +
-                       " bytes may expand to";
+        error.reason = "Las referencias a entidades del documento agregan más de " + std::to_string(allowed) +
+                       " bytes de texto, lo más que puede crecer un documento de " + std::to_string(bytes.size()) +
+                       " bytes: no se lee";
         wellFormed = false;
     }
     if (!wellFormed) {

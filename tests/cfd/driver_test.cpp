@@ -123,9 +123,13 @@ TEST_F(CfdDriver, CancellationOfADocumentTheServerDoesNotHaveIsRefused) {
     onHost("UPDATE tvInvoices SET CFDStatusID=3, CFDStatusCancelledID=0, Canceled=1 WHERE InvoiceID=8001");
     EXPECT_EQ(processCFD(6, "8001"),
               "MSGBOX Advertencia | information | El documento (ID8001) no está en el servidor de facturación "
-              "electrónica: no se puede enviar su cancelación\nRefreshGrid=True\n");
+              "electrónica: no se puede enviar su cancelación. Si se emitió por otro medio, cancélelo ahí; si no "
+              "debe cancelarse, quítele la marca de cancelado.\nRefreshGrid=True\n");
     EXPECT_EQ(serverRows(), 1);
     EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{3}));
+    EXPECT_EQ(invoice(8001, "CFDStatusCancelledID"), Variant(std::int16_t{0}));  // as before the run
+    // Not left queued: a run of another document says nothing of it.
+    EXPECT_EQ(processCFD(6, "8002"), "RefreshGrid=True\n");
 }
 
 TEST_F(CfdDriver, CompanyNotRegisteredSendsNothing) {
@@ -152,8 +156,8 @@ TEST_F(CfdDriver, IssuedInvoiceSelectedAgainKeepsItsTotals) {
     onHost("UPDATE tvInvoices SET CFDStatusID=3, CFDStatusCancelledID=0 WHERE InvoiceID=8005;"
            "UPDATE tvInvoicesItems SET Quantity=3, Total=300 WHERE InvoiceID=8005");
     EXPECT_EQ(processCFD(6, "8005"),
-              "MSGBOX Orrick | information | La factura ID8005 ya fue emitida y no se modifica: la suma de sus "
-              "líneas (300.00) no coincide con su subtotal (100.00)\nRefreshGrid=True\n");
+              "MSGBOX Orrick | information | La factura ID8005 ya está en el servidor de CFD y no se modifica: la "
+              "suma de sus líneas (300.00) no coincide con su subtotal (100.00)\nRefreshGrid=True\n");
     EXPECT_EQ(invoice(8005, "Sub Total"), Variant(100.0));
     EXPECT_EQ(invoice(8005, "Total"), Variant(116.0));
     EXPECT_EQ(hostValue("SELECT Total FROM tvInvoicesItems WHERE InvoiceID=8005"), Variant(300.0));

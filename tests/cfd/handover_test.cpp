@@ -145,16 +145,35 @@ TEST_F(HandOver, DoneDocumentIsNotSentAndTheServerIsNotReached) {
     }
 }
 
-TEST_F(HandOver, DocumentTheServerHasIssuedAlreadyIsNotSentAgain) {
-    seed("UPDATE tvInvoices SET CFDStatusID=1, \"Sub Total\"=999 WHERE InvoiceID=8005");
-    send(8005, true);
-    ASSERT_EQ(ui->messages().size(), 1u);
-    EXPECT_EQ(ui->messages()[0].text, "Esta factura (ID8005) ya ha sido procesada y no puede volverse a procesar");
-    EXPECT_EQ(ui->messages()[0].title, "Advertencia");
-    EXPECT_EQ(ui->messages()[0].icon, ui::Icon::Information);
-    EXPECT_EQ(invoice(8005, "CFDStatusID"), Variant(std::int16_t{1}));
-    expectServerRow(Invoice, 8005, {{"SubTotal", 100}, {"UserName", "admin"}, {"CFDStatusID", 3}});
-    EXPECT_EQ(forceProcess(), Variant("0"));
+// The server's row is the issuing process's once it is handed over or done: never written again.
+// The host takes what the server holds; a document the host had not queued is also told.
+TEST_F(HandOver, DocumentTheServerHasAlreadyIsNotSentAgainAndTheHostFollowsTheServer) {
+    const struct {
+        const char* hostStatus;
+        const char* serverStatus;
+        std::vector<std::string> boxes;
+        std::int16_t after;
+    } cases[] = {
+        {"1", "3", {}, 3},  // the host missed the end of an earlier upload, or another run sent it
+        {"1", "2", {}, 2},
+        {"0", "3",
+         {"Advertencia | Esta factura (ID8005) ya ha sido procesada y no puede volverse a procesar"}, 3},
+    };
+    for (const auto& c : cases) {
+        const std::string label = std::string("host ") + c.hostStatus + ", server " + c.serverStatus;
+        fresh();
+        serverSql(std::string("UPDATE docDocumentCFD SET CFDStatusID=") + c.serverStatus + " WHERE DocumentID=8005");
+        seed(std::string("UPDATE tvInvoices SET CFDStatusID=") + c.hostStatus + ", \"Sub Total\"=999 WHERE InvoiceID=8005");
+        send(8005, true);
+        EXPECT_EQ(boxes(), c.boxes) << label;
+        EXPECT_EQ(invoice(8005, "CFDStatusID"), Variant(c.after)) << label;
+        expectServerRow(Invoice, 8005, {{"SubTotal", 100}, {"UserName", "admin"}, {"CFDStatusID", c.after}});
+        EXPECT_EQ(serverCount("SELECT count(*) FROM docDocumentCFDItem"), 0) << label;
+        EXPECT_EQ(forceProcess(), Variant("0")) << label;
+    }
+    // Done on the server: its number and files came with it.
+    EXPECT_EQ(invoice(8005, "InvoiceNumber"), Variant("205"));
+    EXPECT_FALSE(invoice(8005, "CFDSello").isNull());
 }
 
 TEST_F(HandOver, CancellationTheServerHasMadeAlreadyIsOnlyRecorded) {
@@ -182,16 +201,18 @@ TEST_F(HandOver, CancellationUploadSendsOnlyTheRequest) {
     EXPECT_EQ(forceProcess(), Variant("1"));
 }
 
-TEST_F(HandOver, CancellationWithoutServerRowIsRefusedPlainly) {
+TEST_F(HandOver, CancellationWithoutServerRowIsRefusedSayingWhatCanBeDone) {
     // Issued some other way, or under another type: this server has no row of it.
     seed("UPDATE tvInvoices SET CFDStatusID=3, CFDStatusCancelledID=1, Canceled=1 WHERE InvoiceID=8001");
     serverSql("INSERT INTO docDocumentCFD (BusinessEntityID, DocumentID, DocumentTypeID, CFDStatusID) VALUES (7, 8001, 8, 3)");
     send(8001, true);
     EXPECT_EQ(boxes(), std::vector<std::string>{"Advertencia | El documento (ID8001) no está en el servidor de "
-                                                "facturación electrónica: no se puede enviar su cancelación"});
+                                                "facturación electrónica: no se puede enviar su cancelación. Si se "
+                                                "emitió por otro medio, cancélelo ahí; si no debe cancelarse, quítele "
+                                                "la marca de cancelado."});
     EXPECT_EQ(serverCount("SELECT count(*) FROM docDocumentCFD"), 2);
     EXPECT_TRUE(serverValue("SELECT CFDStatusCancelledID FROM docDocumentCFD WHERE DocumentTypeID=8").isNull());
-    EXPECT_EQ(invoice(8001, "CFDStatusCancelledID"), Variant(std::int16_t{1}));
+    EXPECT_EQ(invoice(8001, "CFDStatusCancelledID"), Variant(std::int16_t{0}));  // no longer queued
     EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{3}));
     EXPECT_EQ(forceProcess(), Variant("0"));
 }
@@ -207,7 +228,9 @@ TEST_F(HandOver, DocumentCancelledBeforeItWasIssuedIsNeverIssued) {
     } cases[] = {
         {nullptr, 0, 3, -9, -9, false},                           // never reached the server
         {"CFDStatusID=2", 2, -9, 2, -9, false},                   // handed over: cancelled once issued
-        {"CFDStatusID=-1, CFDStatusError='refused'", -1, -9, -1, -9, false},
+        // Refused, or left incomplete: nobody issues it; cancelled on both sides.
+        {"CFDStatusID=-1, CFDStatusError='refused'", -1, 3, -1, 3, false},
+        {"CFDStatusID=-2", -2, 3, -2, 3, false},
         {"CFDStatusID=3, CFDStatusCancelledID=0", 3, 2, 3, 2, true},  // issued meanwhile
     };
     const auto value = [](int v) { return v == -9 ? Variant::null() : Variant(v); };
@@ -295,6 +318,76 @@ TEST_F(HandOver, SettingChoosesTheSecondServerProfile) {
     EXPECT_EQ(cloud.scalar("SELECT CFDOnTest FROM docDocumentCFD WHERE DocumentID=8001"), Variant(std::int16_t{1}));
     EXPECT_TRUE(serverRow(Invoice, 8001, "CFDStatusID").isNull());
     core::releaseCfdServerConnection();
+}
+
+// The server moves first; a host that cannot record the hand-over is told so, is not put back
+// to "not submitted" while the server holds the document, and takes the server's statuses at
+// the next run instead of sending the document again.
+TEST_F(HandOver, HostThatCannotRecordTheHandOverFollowsTheServerAtTheNextRun) {
+    seed(R"(CREATE TRIGGER RefuseHandOver BEFORE UPDATE OF CFDStatusID ON tvInvoices WHEN NEW.CFDStatusID = 2
+            BEGIN SELECT RAISE(ABORT, 'the host refused the update'); END;
+            UPDATE tvInvoices SET CFDStatusID=1 WHERE InvoiceID=8001)");
+    send(8001, true);
+    ASSERT_EQ(ui->messages().size(), 1u);
+    EXPECT_NE(ui->messages()[0].text.find("se entregó al servidor de facturación electrónica, pero su estado no se pudo "
+                                          "anotar"),
+              std::string::npos)
+        << ui->messages()[0].text;
+    EXPECT_NE(ui->messages()[0].text.find("the host refused the update"), std::string::npos);
+    EXPECT_EQ(serverRow(Invoice, 8001, "CFDStatusID"), Variant(std::int16_t{2}));
+    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{1}));  // never 0 while the server holds it
+    EXPECT_EQ(forceProcess(), Variant("1"));
+
+    // The host is well again; meanwhile its copy of the document changed. The next run takes
+    // the server's status and does not write the handed-over row again.
+    seed("DROP TRIGGER RefuseHandOver; UPDATE tvInvoices SET \"Sub Total\"=999 WHERE InvoiceID=8001");
+    processCFD(InvoicesModule, "8002");
+    EXPECT_EQ(ui->messages().size(), 1u) << boxes().back();
+    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{2}));
+    expectServerRow(Invoice, 8001, {{"SubTotal", 300}, {"CFDStatusID", 2}});
+}
+
+// A box raised while the upload holds its transaction on the server waits for the transaction's
+// end: on a shared server, other hosts' commits would wait for the user.
+TEST_F(HandOver, NoBoxWaitsForTheUserWhileTheUploadTransactionIsOpen) {
+    const auto& levels = watchTransactionsAtMessages([]() -> db::Connection* {
+        return core::threadState().cfdServerConnection.connection.get();
+    });
+    seed("DROP TABLE tvStaff; UPDATE tvInvoices SET CFDStatusID=1 WHERE InvoiceID=8001");  // its lookup fails
+    send(8001);
+    ASSERT_FALSE(ui->messages().empty());
+    for (const int level : levels) EXPECT_EQ(level, 0);
+    expectServerRow(Invoice, 8001, {{"SalesRepName", "SIN VENDEDOR"}, {"CFDStatusID", 2}});
+}
+
+// Text longer than a column of the server takes is refused before anything is stored, with the
+// column and its limit, on any engine (SQLite keeps no limit of its own); the run goes on.
+TEST_F(HandOver, TextTheServerWouldRefuseIsRefusedBeforeTheUpload) {
+    const struct {
+        const char* change;
+        const char* column;
+        int limit;
+    } cases[] = {
+        {"UPDATE tvClients SET Name=printf('%.250c', 'N') WHERE ClientID=8601", "OfficialName1", 200},
+        {"UPDATE tvInvoicesItems SET Description=printf('%.1200c', 'D') WHERE InvoiceID=8001 AND LineNbr=2",
+         "Description", 1000},
+    };
+    for (const auto& c : cases) {
+        fresh();
+        seed(c.change);
+        processCFD(InvoicesModule, "8001, 8002");
+        ASSERT_EQ(ui->messages().size(), 1u) << c.column;
+        EXPECT_EQ(ui->messages()[0].title, "Orrick");
+        const std::string text = ui->messages()[0].text;
+        EXPECT_EQ(text.rfind("El documento 8001 no se envió: el campo " + std::string(c.column) + " admite como máximo " +
+                                 std::to_string(c.limit) + " caracteres",
+                             0),
+                  0u)
+            << text;
+        EXPECT_TRUE(serverRow(Invoice, 8001, "DocumentCFDID").isNull()) << c.column;
+        EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{0})) << c.column;
+        EXPECT_EQ(serverRow(Invoice, 8002, "CFDStatusID"), Variant(std::int16_t{2})) << c.column;
+    }
 }
 
 }  // namespace

@@ -95,8 +95,9 @@ TEST_F(NegativeLines, DocumentsThatCannotBeRewrittenAreLeftAsTheyWere) {
         // Kept lines remain, but the folded one outweighs them with their VAT.
         {"UPDATE tvInvoicesItems SET Total=-116.29 WHERE InvoiceID=8004 AND LineNbr=2",
          "sus líneas negativas suman más que el resto"},
-        {"UPDATE tvInvoices SET CFDStatusID=3, CFDStatusCancelledID=0 WHERE InvoiceID=8004", "ya fue emitido"},
-        {"UPDATE tvInvoices SET CFDStatusID=2, CFDStatusCancelledID=1 WHERE InvoiceID=8004", "ya fue emitido"},
+        {"UPDATE tvInvoices SET CFDStatusID=3, CFDStatusCancelledID=0 WHERE InvoiceID=8004", "ya está en el servidor"},
+        {"UPDATE tvInvoices SET CFDStatusID=2, CFDStatusCancelledID=0 WHERE InvoiceID=8004", "ya está en el servidor"},
+        {"UPDATE tvInvoices SET CFDStatusID=2, CFDStatusCancelledID=1 WHERE InvoiceID=8004", "ya está en el servidor"},
         {"UPDATE tvInvoices SET Currency=NULL WHERE InvoiceID=8004", "no tiene divisa"},
     };
     for (const auto& c : cases) {

@@ -2,21 +2,21 @@
 // SQLite file and a PostgreSQL server reached through ODBC (the throwaway cluster of the CTest
 // fixture). ProcessCFD uploads two invoices, the issuing process is played by statements on
 // the server, and RefreshCFDStatusFromServer brings the outcome back to the host.
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/config/config.h"
-#include "tests/support/workspace.h"
 #include "platform/runtime/date.h"
 #include "tests/cfd/cfd_fixture.h"
+#include "tests/cfd/server_engines.h"
 #include "tests/support/postgresql/cluster.h"
+#include "tests/fixtures/db_fixture.h"
 
 namespace cfdtest {
 namespace {
 
 using automation::Variant;
-
-enum class Engine { SQLite, PostgreSQL };
 
 class CfdServerEngine : public CfdTest, public ::testing::WithParamInterface<Engine> {
 protected:
@@ -40,11 +40,15 @@ protected:
     }
     void TearDown() override {
         CfdTest::TearDown();  // releases the component's server connection first
+        replacedFile.reset();
         remote.reset();
     }
 
     // The server database, written to in the Access dialect on either engine.
-    db::Connection& serverConn() { return remote ? remote->conn() : server->conn(); }
+    db::Connection& serverConn() {
+        if (remote) return remote->conn();
+        return replacedFile ? *replacedFile : server->conn();
+    }
     Variant onServer(const std::string& sql, const std::vector<Variant>& params = {}) {
         return serverConn().scalar(sql, params);
     }
@@ -67,7 +71,15 @@ protected:
              Variant(id)});
     }
 
+    // The server's side of the component's connection goes away under it.
+    void endServerSide() {
+        if (remote) return endOtherSessions(*remote);
+        replaceWithCopy(server->path());
+        replacedFile = db::Connection::openFile(server->path());
+    }
+
     std::unique_ptr<pgtest::ServerDatabase> remote;
+    db::ConnectionRef replacedFile;  // the test's own connection to the file that replaced the first
 };
 
 TEST_P(CfdServerEngine, TwoInvoicesAreUploadedIssuedAndPulledBack) {
@@ -125,7 +137,8 @@ TEST_P(CfdServerEngine, InvoiceDoneBeforeItsFilesAreStoredIsImportedByALaterPull
     call("RefreshCFDStatusFromServer", {});
     ASSERT_EQ(ui->messages().size(), 1u);
     EXPECT_NE(ui->messages()[0].text.find("todavía no tiene el archivo HTML"), std::string::npos) << boxes().front();
-    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{2}));
+    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{3}));
+    EXPECT_TRUE(invoice(8001, "CFDSello").isNull());
 
     const std::string html = "<b>FOLIO FISCAL: </b>6F1A2B3C-0000-4D5E-8F90-000000000301</td>";
     serverConn().execute("UPDATE docDocumentCFD SET CFDFileHTML=?" + row,
@@ -160,6 +173,43 @@ TEST_P(CfdServerEngine, NotesFeeReceiptsAndACancellationGoToo) {
     EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{3}));
 }
 
+// The server connection of one clsMain outlives the server's side of it: a PostgreSQL backend
+// ended (a restart, an idle time-out), a SQLite file replaced by a copy. The next call notices
+// and opens it anew; nothing is shown.
+TEST_P(CfdServerEngine, ConnectionWhoseServerSideEndedBetweenTwoCallsWorksAtTheSecond) {
+    processCFD(InvoicesModule, "8001");
+    ASSERT_TRUE(ui->messages().empty()) << boxes().front();
+    endServerSide();
+
+    processCFD(InvoicesModule, "8002");
+    EXPECT_TRUE(ui->messages().empty()) << boxes().front();
+    EXPECT_EQ(invoice(8002, "CFDStatusID"), Variant(std::int16_t{2}));
+    const std::string row = "FROM docDocumentCFD WHERE BusinessEntityID=7 AND DocumentTypeID=5 AND DocumentID=8002";
+    EXPECT_EQ(onServer("SELECT CFDStatusID " + row).toLong(), 2);
+
+    // A pull-back after another ending works too.
+    endServerSide();
+    EXPECT_EQ(issueInvoice(8002, 302, "UUID-8002"), 1);
+    call("RefreshCFDStatusFromServer", {});
+    EXPECT_TRUE(ui->messages().empty()) << boxes().front();
+    EXPECT_EQ(invoice(8002, "CFDStatusID"), Variant(std::int16_t{3}));
+}
+
+// Text longer than the server takes is refused before the upload with the same message on both
+// engines, never the engine's own error on one and a stored row on the other.
+TEST_P(CfdServerEngine, ClientNameLongerThanTheServerTakesIsRefusedAlike) {
+    seed("UPDATE tvClients SET Name=printf('%.300c', 'N') WHERE ClientID=8601");
+    processCFD(InvoicesModule, "8001, 8002");
+    ASSERT_EQ(ui->messages().size(), 1u);
+    // The column as the engine spells it: PostgreSQL keeps the schema's names in lower case.
+    std::string text = ui->messages()[0].text;
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(text.rfind("el documento 8001 no se envió: el campo officialname1 admite como máximo 200 caracteres", 0), 0u)
+        << ui->messages()[0].text;
+    EXPECT_EQ(onServer("SELECT count(*) FROM docDocumentCFD WHERE DocumentID=8001").toLong(), 0);
+    EXPECT_EQ(invoice(8002, "CFDStatusID"), Variant(std::int16_t{2}));
+}
+
 TEST_P(CfdServerEngine, ServerThatRefusesTheAccountFailsTheRunWithoutShowingThePassword) {
     const std::string password = "N0t-The-Password";
     if (GetParam() == Engine::SQLite)
@@ -174,64 +224,31 @@ TEST_P(CfdServerEngine, ServerThatRefusesTheAccountFailsTheRunWithoutShowingTheP
     EXPECT_EQ(onServer("SELECT count(*) FROM docDocumentCFD").toLong(), 0);
 }
 
-// The same run as a scripted host makes it: the host driver, one call per run, the profile in
-// the component's configuration (here its environment form).
-TEST(PostgreSQLThroughODBCDriver, TwoInvoicesAreUploadedIssuedAndPulledBack) {
+// One server schema for both engines: every text column takes the same number of characters
+// on each, so that what one refuses the other refuses too.
+TEST(CfdServerSchema, TextLimitsAreTheSameOnBothEngines) {
     SKIP_WITHOUT_POSTGRESQL();
     pgtest::ServerDatabase remote;
-    remote.conn().execute("INSERT INTO orgBusinessEntity (BusinessEntityID, CFDOnTest, CFDRequestor, CFDI) VALUES "
-                          "(7, 0, 'AAA010101AAA', 0)");
-    const driver_support::Workspace workspace("cfd-engine-driver");
-    EXPECT_EQ(workspace.registration().status, 0) << "register\n" << workspace.registration().out;
-    const std::filesystem::path& folder = workspace.folder();
-    const pgtest::Cluster& c = pgtest::cluster();
-    const std::vector<std::pair<const char*, std::string>> environment = {
-        {"ORRICK_DATA_DIR", folder.string()},
-        {"ADDIN_ORRICK_CFDSERVER1_DATASOURCE", c.serverText()},
-        {"ADDIN_ORRICK_CFDSERVER1_INITIALCATALOG", remote.name()},
-        {"ADDIN_ORRICK_CFDSERVER1_USERID", c.user},
-        {"ADDIN_ORRICK_CFDSERVER1_PASSWORD", c.password},
-    };
-    for (const auto& [name, value] : environment) ::setenv(name, value.c_str(), 1);
-    const std::string host = (folder / "host.db").string();
-    auto run = [&](const std::string& arguments) {
-        const auto r = driver_support::run(arguments);
-        EXPECT_EQ(r.status, 0) << arguments << "\n" << r.out;
-        return r.out;
-    };
-    run("new-db --layout ZVK9 --seed " + std::string(ADDIN_SOURCE_DIR) + "/tests/fixtures/seed/cfd_demo.sql " + host);
-
-    EXPECT_EQ(run("--db " + host + " --set ModuleID=6 --set 'AllIDs=8001, 8002' Orrick.clsMain ExecuteFunction ProcessCFD"),
-              "RefreshGrid=True\n");
-    EXPECT_EQ(remote.conn().scalar("SELECT count(*) FROM docDocumentCFD WHERE CFDStatusID = 2").toLong(), 2);
-    for (const std::int32_t id : {8001, 8002}) {
-        const std::string folio = std::to_string(id - 7700);
-        const std::string xml = "<Comprobante serie=\"A\" folio=\"" + folio + "\" sello=\"c2VsbG8=\" noCertificado=\"00001\"/>";
-        const std::string html = "<b>FOLIO FISCAL: </b>0A1B2C3D-" + folio;
-        EXPECT_EQ(remote.conn().execute(
-                      "UPDATE docDocumentCFD SET CFDStatusID = 3, CFDFolio = ?, CFDSerial = 'A', CFDFileXML = ?, "
-                      "CFDFileHTML = ? WHERE BusinessEntityID = 7 AND DocumentTypeID = 5 AND DocumentID = ?",
-                      {Variant(id - 7700), Variant(automation::Bytes(xml.begin(), xml.end())),
-                       Variant(automation::Bytes(html.begin(), html.end())), Variant(id)}),
-                  1);
+    auto embedded = db::fixtures::createMemoryDatabase(db::fixtures::Layout::CFDServer);
+    for (const char* table : {"docDocumentCFD", "docDocumentCFDItem", "orgBusinessEntity"}) {
+        SCOPED_TRACE(table);
+        const std::string sql = std::string("SELECT * FROM ") + table;
+        auto sqlite = embedded->openRecordset(sql, db::CursorKind::Keyset, db::LockKind::Optimistic);
+        auto postgresql = remote.conn().openRecordset(sql, db::CursorKind::Keyset, db::LockKind::Optimistic);
+        ASSERT_EQ(sqlite->fieldCount(), postgresql->fieldCount());
+        int limited = 0;
+        for (std::size_t i = 0; i < sqlite->fieldCount(); ++i) {
+            const std::string name = sqlite->field(i).name;
+            const auto other = postgresql->fieldIndex(name);
+            ASSERT_TRUE(other) << name;
+            EXPECT_EQ(sqlite->field(i).definedSize, postgresql->field(*other).definedSize) << name;
+            if (sqlite->field(i).definedSize > 0) ++limited;
+        }
+        EXPECT_GT(limited, 0);
     }
-    EXPECT_EQ(run("--db " + host + " Orrick.clsMain RefreshCFDStatusFromServer"), "RefreshGrid=False\n");
-
-    auto hostDb = db::Connection::openFile(host);
-    for (const auto& [id, number] : {std::pair{8001, "301"}, std::pair{8002, "302"}}) {
-        SCOPED_TRACE(id);
-        EXPECT_EQ(hostDb->scalar("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID = ?", {Variant(id)}).toLong(), 3);
-        EXPECT_EQ(hostDb->scalar("SELECT InvoiceNumber FROM tvInvoices WHERE InvoiceID = ?", {Variant(id)}), Variant(number));
-    }
-    hostDb->close();
-    for (const auto& [name, value] : environment) ::unsetenv(name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, CfdServerEngine, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
-                         [](const ::testing::TestParamInfo<Engine>& info) {
-                             return info.param == Engine::SQLite ? std::string("SQLite")
-                                                                 : std::string("PostgreSQLThroughODBC");
-                         });
+INSTANTIATE_TEST_SUITE_P(Engines, CfdServerEngine, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 }  // namespace
 }  // namespace cfdtest

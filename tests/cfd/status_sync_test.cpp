@@ -63,6 +63,8 @@ TEST_F(StatusSync, IssuedInvoiceGetsNumberSeriesDateFilesAndStampData) {
               Variant("||1.0|6F1A2B3C-0000-4D5E-8F90-A1B2C3D4E5F6|2026-12-05T10:00:05||\r\n"));
     EXPECT_EQ(stamp(8005, "CFDITimbreImage"),
               Variant("data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7"));
+    // The document's own seal says that its files are in.
+    EXPECT_EQ(invoice(8005, "CFDSello"), stamp(8005, "CFDSello"));
     // The pull-back leaves the host's list and pointer alone.
     EXPECT_FALSE(refreshGrid());
     EXPECT_TRUE(ui->busyPointerHistory().empty());
@@ -194,9 +196,10 @@ TEST_F(StatusSync, DocumentsPathWithoutFinalSeparatorIsStillTheFolder) {
     EXPECT_FALSE(std::filesystem::exists(server->folder() / "cfdAAA010101AAA_Factura_A205.xml"));
 }
 
-// A document done on the server whose stamp data cannot be brought in yet stays handed over,
-// so that a later pull-back imports it; it is never shown as issued without its stamp.
-TEST_F(StatusSync, StampThatCannotBeImportedKeepsTheDocumentPendingUntilALaterPullBack) {
+// A document done on the server stays done on the host whatever happens to its files: while
+// they cannot be brought in, the reason is told once and kept in its error text, and every
+// pull-back tries again; once they are in, no pull-back imports them again.
+TEST_F(StatusSync, FilesThatCannotBeImportedLeaveTheDocumentDoneAndAreBroughtByALaterPullBack) {
     const struct {
         const char* name;
         std::function<void()> obstacle;
@@ -221,6 +224,7 @@ TEST_F(StatusSync, StampThatCannotBeImportedKeepsTheDocumentPendingUntilALaterPu
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fresh();
+        const auto html = documents / "AAA010101AAA_Factura_A205.html";
         c.obstacle();
         refreshAll();
         ASSERT_EQ(ui->messages().size(), 1u);
@@ -228,16 +232,32 @@ TEST_F(StatusSync, StampThatCannotBeImportedKeepsTheDocumentPendingUntilALaterPu
         EXPECT_NE(ui->messages()[0].text.find("El documento 8005 ya fue emitido en el servidor de CFD"), std::string::npos)
             << ui->messages()[0].text;
         EXPECT_NE(ui->messages()[0].text.find(c.shown), std::string::npos) << ui->messages()[0].text;
-        EXPECT_EQ(invoice(8005, "CFDStatusID"), Variant(std::int16_t{2}));
+        EXPECT_EQ(invoice(8005, "CFDStatusID"), Variant(std::int16_t{3}));
         EXPECT_EQ(invoice(8005, "InvoiceNumber"), Variant("205"));  // saved before the import, for its file names
+        EXPECT_TRUE(invoice(8005, "CFDSello").isNull());
+        EXPECT_NE(invoice(8005, "CFDStatusError").textOr("").find(c.shown), std::string::npos);
 
-        // Once the obstacle is gone, the next pull-back brings the stamp in.
+        // Still in the way: tried again, not told again.
+        refreshAll();
+        EXPECT_EQ(ui->messages().size(), 1u) << boxes().back();
+        EXPECT_EQ(invoice(8005, "CFDStatusID"), Variant(std::int16_t{3}));
+
+        // Once the obstacle is gone, the next pull-back brings the files in.
         c.remove();
         refreshAll();
         EXPECT_EQ(ui->messages().size(), 1u) << boxes().back();
         EXPECT_EQ(invoice(8005, "CFDStatusID"), Variant(std::int16_t{3}));
+        EXPECT_TRUE(invoice(8005, "CFDStatusError").isNull());
         EXPECT_FALSE(stamp(8005, "CFDSello").isNull());
-        EXPECT_TRUE(std::filesystem::exists(documents / "AAA010101AAA_Factura_A205.html"));
+        EXPECT_EQ(invoice(8005, "CFDSello"), stamp(8005, "CFDSello"));
+        EXPECT_TRUE(std::filesystem::exists(html));
+
+        // And the one after imports nothing.
+        std::filesystem::remove(html);
+        refreshAll();
+        refresh(Invoice, 8005);
+        EXPECT_FALSE(std::filesystem::exists(html));
+        EXPECT_EQ(ui->messages().size(), 1u) << boxes().back();
     }
 }
 

@@ -54,7 +54,8 @@ TEST_F(SubmissionRun, ChargeNoteIsCancelledOnItsOwnRowFromAMixedRun) {
     // The charge note was issued as type 7; now cancelled, with a new credit note beside it.
     serverSql("INSERT INTO docDocumentCFD (BusinessEntityID, DocumentID, DocumentTypeID, CFDStatusID, "
               "CFDStatusCancelledID) VALUES (7, 8102, 7, 3, 0)");
-    seed("UPDATE tvCreditNotes SET CFDStatusID=3, CFDStatusCancelledID=0, Canceled=1 WHERE CreditNoteID=8102");
+    seed("UPDATE tvCreditNotes SET CFDStatusID=3, CFDStatusCancelledID=0, Canceled=1, CFDSello='sello' "
+         "WHERE CreditNoteID=8102");
     ui->queue("Yes");  // 8101 is older than the first done note
     processCFD(CreditNotesModule, "8101, 8102");
     EXPECT_EQ(ui->messages().size(), 1u) << boxes().back();
@@ -237,6 +238,61 @@ TEST_F(SubmissionRun, ServerThatCannotBeReachedPutsTheDocumentsBack) {
     EXPECT_EQ(boxes().size(), 3u);
     EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{2}));
     EXPECT_EQ(forceProcess(), Variant("1"));
+}
+
+// A cancellation the server cannot take (it has no row of the document) is told once, with
+// what the user can do; the document is not left queued, so that later runs of other documents
+// say nothing of it.
+TEST_F(SubmissionRun, CancellationWithoutServerRowIsToldOnceAndNotLeftQueued) {
+    seed("UPDATE tvInvoices SET CFDStatusID=3, CFDStatusCancelledID=NULL, Canceled=1 WHERE InvoiceID=8001");
+    processCFD(InvoicesModule, "8001");
+    ASSERT_EQ(ui->messages().size(), 1u);
+    EXPECT_NE(ui->messages()[0].text.find("no se puede enviar su cancelación. Si se emitió por otro medio"),
+              std::string::npos)
+        << ui->messages()[0].text;
+    EXPECT_TRUE(invoice(8001, "CFDStatusCancelledID").isNull());  // as before the run
+    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{3}));
+
+    processCFD(InvoicesModule, "8002");
+    EXPECT_EQ(ui->messages().size(), 1u) << boxes().back();
+    EXPECT_TRUE(invoice(8001, "CFDStatusCancelledID").isNull());
+}
+
+// A cancellation left queued (by an earlier run that ended before its upload) is no longer
+// wanted once the user clears the document's Canceled mark.
+TEST_F(SubmissionRun, ClearingCanceledTakesTheDocumentOutOfTheQueue) {
+    serverSql("UPDATE docDocumentCFD SET CFDStatusCancelledID=0 WHERE DocumentID=8005");
+    seed("UPDATE tvInvoices SET CFDStatusID=3, CFDStatusCancelledID=1, Canceled=0 WHERE InvoiceID=8005");
+    ui->queue("Yes");  // 8002 is older than the first done invoice
+    processCFD(InvoicesModule, "8002");
+    EXPECT_EQ(ui->messages().size(), 1u) << boxes().back();
+    EXPECT_EQ(invoice(8005, "CFDStatusCancelledID"), Variant(std::int16_t{0}));
+    expectServerRow(Invoice, 8005, {{"CFDStatusID", 3}, {"CFDStatusCancelledID", 0}, {"SubTotal", 100}});
+}
+
+// Refused by the server and then cancelled by the user: never issued, and cancelled on both
+// sides once; later runs find nothing left to do with it.
+TEST_F(SubmissionRun, RefusedDocumentThatIsCancelledIsSettledOnceOnBothSides) {
+    processCFD(InvoicesModule, "8001");
+    serverSql("UPDATE docDocumentCFD SET CFDStatusID=-1, CFDStatusError='RFC no registrado' WHERE DocumentID=8001");
+    call("RefreshCFDStatusFromServer", {});
+    ASSERT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{-1}));
+
+    seed("UPDATE tvInvoices SET Canceled=1 WHERE InvoiceID=8001");
+    for (int run = 0; run < 2; ++run) {
+        ui->clearRecords();
+        ui->queue("Yes");  // 8001 is older than 8005, done since the pull-back
+        processCFD(InvoicesModule, "8001");
+        EXPECT_EQ(ui->messages().size(), 1u) << run << ": " << boxes().back();
+        EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{-1})) << run;
+        EXPECT_EQ(invoice(8001, "CFDStatusCancelledID"), Variant(std::int16_t{3})) << run;
+        expectServerRow(Invoice, 8001, {{"CFDStatusID", -1}, {"CFDStatusCancelledID", 3}});
+    }
+    EXPECT_EQ(forceProcess(), Variant("1"));  // from the first upload only
+    serverSql("UPDATE engParameter SET Value='0'");
+    ui->queue("Yes");
+    processCFD(InvoicesModule, "8001");
+    EXPECT_EQ(forceProcess(), Variant("0"));
 }
 
 TEST_F(SubmissionRun, ListThatHoldsNoCFDDocumentsEndsTheRun) {

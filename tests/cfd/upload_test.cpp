@@ -294,6 +294,8 @@ TEST_F(Upload, CompanyInTestMode) {
 
 TEST_F(Upload, ValuesThatAreNotSentKeepThoseOfTheEarlierUpload) {
     uploadInvoice(8001);
+    // Refused by the issuing process, and sent again.
+    serverSql("UPDATE docDocumentCFD SET CFDStatusID=-1 WHERE DocumentID=8001");
     main->put("SoftwareVersion", "");
     seed("DELETE FROM engParameters WHERE Key IN ('CompanyGLN', 'EmailCobranza');"
          "UPDATE tvInvoices SET BranchID=0, Total=400 WHERE InvoiceID=8001");

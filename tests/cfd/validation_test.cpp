@@ -197,16 +197,19 @@ TEST_F(Validation, TotalsRepairedWhenTheLinesDisagreeWithTheHeader) {
     EXPECT_EQ(host("tvInvoices", "InvoiceID", 8001, "Total letter"), Variant("(CUARENTA Y DOS PESOS 82/100 M.N.)"));
 }
 
-TEST_F(Validation, IssuedInvoiceIsNeverRepairedOnlyReported) {
-    const char* issued[] = {"CFDStatusID=3, CFDStatusCancelledID=0", "CFDStatusID=3, CFDStatusCancelledID=NULL",
-                            "CFDStatusID=3, CFDStatusCancelledID=1", "CFDStatusID=2, CFDStatusCancelledID=2"};
-    for (const char* statuses : issued) {
+// Handed over (the server may be issuing it as it stands), issued, or with a cancellation.
+TEST_F(Validation, InvoiceTheServerHasIsNeverRepairedOnlyReported) {
+    const char* withServer[] = {"CFDStatusID=2, CFDStatusCancelledID=0", "CFDStatusID=2, CFDStatusCancelledID=NULL",
+                                "CFDStatusID=3, CFDStatusCancelledID=0", "CFDStatusID=3, CFDStatusCancelledID=NULL",
+                                "CFDStatusID=3, CFDStatusCancelledID=1", "CFDStatusID=2, CFDStatusCancelledID=2"};
+    for (const char* statuses : withServer) {
         fresh();
         seed(std::string("UPDATE tvInvoices SET \"Sub Total\"=100, VAT=16, Total=116, ") + statuses +
              " WHERE InvoiceID=8001");
         EXPECT_EQ(validData(Invoice, 8001), "") << statuses;
-        EXPECT_EQ(boxes(), std::vector<std::string>{"Orrick | La factura ID8001 ya fue emitida y no se modifica: la "
-                                                    "suma de sus líneas (300.00) no coincide con su subtotal (100.00)"})
+        EXPECT_EQ(boxes(), std::vector<std::string>{"Orrick | La factura ID8001 ya está en el servidor de CFD y no se "
+                                                    "modifica: la suma de sus líneas (300.00) no coincide con su "
+                                                    "subtotal (100.00)"})
             << statuses;
         EXPECT_DOUBLE_EQ(host("tvInvoices", "InvoiceID", 8001, "Sub Total").toDouble(), 100) << statuses;
         EXPECT_DOUBLE_EQ(host("tvInvoices", "InvoiceID", 8001, "Total").toDouble(), 116) << statuses;

@@ -34,9 +34,16 @@ protected:
 TEST_F(SellaroComponentTest, EntryClassAndModelClassesByProgramIdentifier) {
     auto main = automation::createObject("Sellaro.clsMain");
     EXPECT_EQ(main->classInfo().members().size(), 16u);
-    EXPECT_NE(automation::createObject("Sellaro.clsDocuments"), nullptr);
     EXPECT_NE(automation::createObject("sellaro.clsbankaccounts"), nullptr);
-    EXPECT_THROW(automation::createObject("Sellaro.clsDocument"), automation::AutomationError);
+    // The model's collections are offered for creation; its records are made only by their
+    // collection's Add.
+    for (const std::string collection : {"clsDocuments", "clsDocumentItems", "clsDocumentDiscounts", "clsBankAccounts"}) {
+        auto created = automation::createObject("Sellaro." + collection);
+        ASSERT_NE(created, nullptr) << collection;
+        EXPECT_EQ(created->classInfo().name(), collection);
+    }
+    for (const char* record : {"clsDocument", "clsDocumentItem", "clsDocumentDiscount", "clsBankAccount"})
+        EXPECT_THROW(automation::createObject(std::string("Sellaro.") + record), automation::AutomationError) << record;
 }
 
 TEST_F(SellaroComponentTest, BoxesWithoutTitleOfTheirOwnCarryTheComponentsName) {

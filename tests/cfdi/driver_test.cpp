@@ -47,4 +47,21 @@ TEST_F(SellaroDriver, ProcessCFDOverFifteenThousandDocuments) {
     EXPECT_NE(r.out.find("Solicitando ID de documento"), std::string::npos) << r.out.substr(0, 2000);
 }
 
+// A selection that is not a list of whole numbers gets the one selection message of every
+// component, and nothing is asked of any service.
+TEST_F(SellaroDriver, ASelectionThatIsNoListOfNumbersIsRefusedWithTheSelectionMessage) {
+    ::setenv("ADDIN_SELLARO_ACCOUNTSERVICEADDRESS", "http://127.0.0.1:1", 1);
+    for (const char* ids : {"9.6", "1200, abc"}) {
+        const auto r = driver_support::run("--db " + database() +
+                                           " --set DocumentTypeID=5 --set SoftwareZVK=ZVK9 --set SoftwareVersion=TV2.5.9"
+                                           " --set " + driver_support::quote(std::string("AllIDs=") + ids) +
+                                           " Sellaro.clsMain ExecuteFunction ProcessCFD");
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(r.out, "MSGBOX Mensaje de error | information | La selección de registros no es válida: \"" +
+                             std::string(ids) + "\". Debe ser una lista de números enteros separados por comas.\n")
+            << r.out;
+    }
+    ::unsetenv("ADDIN_SELLARO_ACCOUNTSERVICEADDRESS");
+}
+
 }  // namespace

@@ -98,7 +98,8 @@ TEST_F(RequestChecksTest, SelectionThatIsNoListOfNumbersNeverReachesAStatement) 
     EXPECT_FALSE(cfdi::validateRequest(Request::Stamping));
     ASSERT_EQ(ui->messages().size(), 1u);
     EXPECT_EQ(ui->messages()[0].title, "Mensaje de error");
-    EXPECT_NE(ui->messages()[0].text.find("no es válida"), std::string::npos);
+    EXPECT_EQ(ui->messages()[0].text, "La selección de registros no es válida: \"12) OR (1=1\". Debe ser una lista de "
+                                      "números enteros separados por comas.");
 }
 
 TEST_F(RequestChecksTest, OlderLayoutInvoiceRule) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <future>
 #include <string>
@@ -24,6 +25,12 @@ protected:
     void SetUp() override {
         DriverTest::SetUp();
         if (HasFatalFailure()) return;
+        createDatabase();
+    }
+
+    // The conversion data set in a database of its own, in place of any the test had.
+    void createDatabase() const {
+        std::filesystem::remove(database());
         const auto seeds = std::string(ADDIN_SOURCE_DIR) + "/tests/fixtures/seed/";
         const auto created = run("new-db --layout ZVK9 --seed " + seeds + "conversion_demo.sql --seed " + seeds +
                                  "conversion_cases.sql " + database());
@@ -124,29 +131,64 @@ TEST_F(ConversionDriver, NotesAndAPaymentOfADeletedInvoiceConvertAgain) {
               automation::Variant(3));
 }
 
-// Two users convert the same payment at the same moment. The test holds the database's write
-// lock while both start, so that both have read the payment before either may write: one run
-// makes the invoice, the other waits for it and names the payment as invoiced.
-TEST_F(ConversionDriver, TwoConversionsOfOnePaymentAtOnceMakeOneInvoice) {
-    const std::string call = "--db " + database() +
-                             " --set ModuleID=204 --set AllIDs=9101 Orrick.clsMain ExecuteFunction "
-                             "ConvertClPaymentsToInvoice";
-    std::future<driver_support::Result> first, second;
-    {
-        auto holder = db::Connection::openFile(database());
-        db::Transaction held(*holder, db::TransactionLock::Write);
-        first = std::async(std::launch::async, [&] { return run(call); });
-        second = std::async(std::launch::async, [&] { return run(call); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+// The host deletes a supplier invoice by marking it as well: its notes are free again.
+TEST_F(ConversionDriver, NotesOfADeletedSupplierInvoiceConvertAgain) {
+    EXPECT_EQ(convert(203, "9001, 9002", "ConvertSupDeliveriesToInvoice"),
+              "OpenDocument SupplierInvoice 1\nRefreshGrid=True\n");
+    db::Connection::openFile(database())->execute("UPDATE tvSupplierInvoice SET Deleted=1 WHERE InvoiceID = 1");
+    EXPECT_EQ(convert(203, "9001, 9002", "ConvertSupDeliveriesToInvoice"),
+              "OpenDocument SupplierInvoice 2\nRefreshGrid=True\n");
+    EXPECT_EQ(value("SELECT Count(*) FROM tvSupplierOrdersendingNote WHERE InvoiceIDGlobalized = 2"),
+              automation::Variant(2));
+}
+
+// Two users convert the same documents at the same moment: a payment, a client's note, a
+// supplier's notes. The test holds the database's write lock while both start, so that both
+// have read the documents before either may write: one run makes the invoice, the other waits
+// for it and names the documents as invoiced.
+TEST_F(ConversionDriver, TwoConversionsOfTheSameDocumentsAtOnceMakeOneInvoice) {
+    struct Case {
+        int module;
+        const char* ids;
+        const char* function;
+        const char* invoiced;     // the message of the run that comes second
+        const char* opened;       // the invoice the first run opens
+        const char* invoices;     // the invoices' table
+        const char* documents;    // the documents' table, their key and their mark of the invoice
+    };
+    const Case cases[] = {
+        {204, "9101", "ConvertClPaymentsToInvoice", "Estos pagos ya están facturados y no se facturan de nuevo: 9101",
+         "OpenDocument Invoice 1", "tvInvoices", "tvBank WHERE InvoiceID = 1 AND BankOperationID"},
+        {202, "7003", "ConvertClDeliveriesToInvoice",
+         "Estas remisiones ya están facturadas y no se facturan de nuevo: 7003", "OpenDocument Invoice 1", "tvInvoices",
+         "tvClientOrderSendingNote WHERE InvoiceIDGlobalized = 1 AND SendingNoteID"},
+        {203, "9001, 9002", "ConvertSupDeliveriesToInvoice",
+         "Estas remisiones ya están facturadas y no se facturan de nuevo: 9001, 9002", "OpenDocument SupplierInvoice 1",
+         "tvSupplierInvoice", "tvSupplierOrdersendingNote WHERE InvoiceIDGlobalized = 1 AND SendingNoteID"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.function);
+        createDatabase();
+        const std::string call = "--db " + database() + " --set ModuleID=" + std::to_string(c.module) +
+                                 " --set 'AllIDs=" + c.ids + "' Orrick.clsMain ExecuteFunction " + c.function;
+        std::future<driver_support::Result> first, second;
+        {
+            auto holder = db::Connection::openFile(database());
+            db::Transaction held(*holder, db::TransactionLock::Write);
+            first = std::async(std::launch::async, [&] { return run(call); });
+            second = std::async(std::launch::async, [&] { return run(call); });
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        }
+        std::vector<std::string> outputs{first.get().out, second.get().out};
+        std::sort(outputs.begin(), outputs.end());
+        EXPECT_EQ(outputs, (std::vector<std::string>{
+                               "MSGBOX Orrick | information | " + std::string(c.invoiced) + "\nRefreshGrid=True\n",
+                               std::string(c.opened) + "\nRefreshGrid=True\n"}));
+        EXPECT_EQ(value(std::string("SELECT Count(*) FROM ") + c.invoices), automation::Variant(1));
+        // Every document selected is marked with that one invoice.
+        const auto selected = static_cast<long>(std::count(c.ids, c.ids + std::strlen(c.ids), ',') + 1);
+        EXPECT_EQ(value(std::string("SELECT Count(*) FROM ") + c.documents + " IN (" + c.ids + ")").toLong(), selected);
     }
-    std::vector<std::string> outputs{first.get().out, second.get().out};
-    std::sort(outputs.begin(), outputs.end());
-    EXPECT_EQ(outputs, (std::vector<std::string>{
-                           "MSGBOX Orrick | information | Estos pagos ya están facturados y no se facturan de nuevo: "
-                           "9101\nRefreshGrid=True\n",
-                           "OpenDocument Invoice 1\nRefreshGrid=True\n"}));
-    EXPECT_EQ(value("SELECT Count(*) FROM tvInvoices"), automation::Variant(1));
-    EXPECT_EQ(value("SELECT InvoiceID FROM tvBank WHERE BankOperationID = 9101"), automation::Variant(1));
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 #include "core/data_access.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/db/errors.h"
 #include "tests/core/host_fixture.h"
 
 using automation::Variant;
@@ -66,6 +71,30 @@ TEST_F(DataAccess, GetParameterIsSilent) {
     conn->execute("DROP TABLE engParameters");
     EXPECT_EQ(getParameter(conn.get(), "Currency"), Variant());
     EXPECT_TRUE(ui->messages().empty());
+}
+
+// A database another process holds (past the engine's wait) is no absent setting: a switch read
+// as its default would be silently off. The read fails; once the database is free it reads.
+TEST(DataAccessBusy, ASettingOfAHeldDatabaseIsAFailureNotItsDefault) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("busy-settings-" + std::to_string(::getpid()) + ".db");
+    std::filesystem::remove(file);
+    auto conn = db::Connection::create(file.string());
+    conn->executeScript("CREATE TABLE engParameters ([Key] TEXT, [Value] TEXT);"
+                        "INSERT INTO engParameters VALUES ('SameNumberForInvoiceAndNotes', '1');");
+    auto other = db::Connection::openFile(file.string());
+    other->executeScript("BEGIN EXCLUSIVE;");
+    try {
+        getParameter(conn.get(), "SameNumberForInvoiceAndNotes");
+        ADD_FAILURE() << "read as if absent";
+    } catch (const automation::AutomationError& failure) {
+        EXPECT_EQ(failure.number(), db::errors::Locked) << failure.description();
+    }
+    other->executeScript("COMMIT;");
+    EXPECT_EQ(getParameter(conn.get(), "SameNumberForInvoiceAndNotes"), Variant("1"));
+    other->close();
+    conn->close();
+    std::filesystem::remove(file);
 }
 
 TEST_F(DataAccess, SwitchesAreOnlyTheTextOne) {

@@ -58,10 +58,12 @@ namespace {
 // a box is shown.
 class TransactionWatch final : public ui::Ui {
 public:
-    TransactionWatch(std::shared_ptr<ui::ScriptedUi> inner, db::ConnectionRef conn, std::shared_ptr<std::vector<int>> levels)
+    TransactionWatch(std::shared_ptr<ui::ScriptedUi> inner, std::function<db::Connection*()> conn,
+                     std::shared_ptr<std::vector<int>> levels)
         : inner_(std::move(inner)), conn_(std::move(conn)), levels_(std::move(levels)) {}
     ui::Answer showMessage(const ui::Message& message) override {
-        levels_->push_back(conn_->transactionLevel());
+        db::Connection* conn = conn_();
+        levels_->push_back(conn ? conn->transactionLevel() : 0);
         return inner_->showMessage(message);
     }
     std::optional<std::string> askInput(const ui::InputRequest& request) override { return inner_->askInput(request); }
@@ -74,15 +76,19 @@ public:
 
 private:
     std::shared_ptr<ui::ScriptedUi> inner_;
-    db::ConnectionRef conn_;
+    std::function<db::Connection*()> conn_;
     std::shared_ptr<std::vector<int>> levels_;
 };
 
 }  // namespace
 
 const std::vector<int>& HostTest::watchTransactionsAtMessages() {
+    return watchTransactionsAtMessages([conn = conn] { return conn.get(); });
+}
+
+const std::vector<int>& HostTest::watchTransactionsAtMessages(std::function<db::Connection*()> connection) {
     transactionsAtMessages_ = std::make_shared<std::vector<int>>();
-    ui::installForThread(std::make_shared<TransactionWatch>(ui, conn, transactionsAtMessages_));
+    ui::installForThread(std::make_shared<TransactionWatch>(ui, std::move(connection), transactionsAtMessages_));
     return *transactionsAtMessages_;
 }
 

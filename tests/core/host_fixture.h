@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -44,6 +45,8 @@ protected:
     // From now on, the number of transactions open on `conn` at each message box shown (the
     // boxes still go to `ui`).
     const std::vector<int>& watchTransactionsAtMessages();
+    // The same for the connection the function gives when a box is shown (0 without one).
+    const std::vector<int>& watchTransactionsAtMessages(std::function<db::Connection*()> connection);
 
     db::ConnectionRef conn;
     std::shared_ptr<ui::ScriptedUi> ui;

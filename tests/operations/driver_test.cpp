@@ -98,7 +98,9 @@ TEST_F(OperationsDriver, NestedEntityServiceDescriptionIsRefused) {
     server.stop();
     serving.join();
     EXPECT_NE(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("has a document type declaration"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("No se pudo consultar el tipo de cambio al banco central: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("El documento trae una declaración de tipo de documento (DOCTYPE)"), std::string::npos)
+        << r.out;
 }
 
 // The central bank's answer of 106 kB whose one entity is referenced 2,000 times (it would
@@ -113,7 +115,11 @@ TEST_F(OperationsDriver, AnAnswerOfOneEntityManyTimesIsRefused) {
     ::unsetenv("ADDIN_ORRICK_CENTRALBANKHOST");
     EXPECT_EQ(services.rateCalls(), 1);
     EXPECT_NE(r.status, 0) << r.out.substr(0, 500);
-    EXPECT_NE(r.out.find("The answer of the service cannot be read: The document has a document type declaration"),
+    EXPECT_EQ(r.out.rfind("ERROR ", 0), 0u) << r.out.substr(0, 500);
+    EXPECT_NE(r.out.find(": No se pudo consultar el tipo de cambio al banco central: "), std::string::npos)
+        << r.out.substr(0, 500);
+    EXPECT_NE(r.out.find("El documento trae una declaración de tipo de documento (DOCTYPE), que ninguna respuesta de "
+                         "un servicio trae: no se lee"),
               std::string::npos)
         << r.out.substr(0, 500);
     EXPECT_LT(r.out.size(), 1000u);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/print/cups_spooler.h"
+#include "tests/support/service_rule.h"
 
 namespace fsys = std::filesystem;
 
@@ -28,7 +29,9 @@ std::string readAll(const fsys::path& file) {
 fsys::path root() { return fsys::path(ADDIN_BINARY_DIR) / "cups-daemon"; }
 fsys::path spoolFolder() { return root() / "spool"; }
 
-std::string use(const fsys::path& settingsFolder) {
+namespace {
+
+std::string reachDaemon(const fsys::path& settingsFolder) {
     if (fsys::exists(root() / "unavailable")) return readAll(root() / "unavailable");
     std::string socket = readAll(root() / "server");
     while (!socket.empty() && (socket.back() == '\n' || socket.back() == '\r')) socket.pop_back();
@@ -47,6 +50,13 @@ std::string use(const fsys::path& settingsFolder) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return "the tests' CUPS daemon does not answer on " + socket;
+}
+
+}  // namespace
+
+std::string use(const fsys::path& settingsFolder) {
+    const std::string reason = reachDaemon(settingsFolder);
+    return reason.empty() ? reason : service_rule::unavailable("The tests' CUPS daemon", reason);
 }
 
 std::string printed(const std::string& printer) { return readAll(root() / "out" / (printer + ".txt")); }

@@ -17,7 +17,8 @@ namespace cups_test {
 
 // Points this process, and every program it starts, at the daemon, with user settings of its
 // own under `settingsFolder` (the user's default printer starts as the daemon's default). The
-// result is empty when the daemon answers, else why it cannot be used: the test skips with it.
+// result is empty when the daemon answers, else why it cannot be used: the test skips with it
+// (under CI the running test has been failed already: service_rule.h).
 std::string use(const std::filesystem::path& settingsFolder);
 
 std::filesystem::path root();  // the daemon's folder

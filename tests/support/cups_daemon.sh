@@ -14,14 +14,18 @@
 #   cups_daemon.sh start <folder>   writes the socket's path to <folder>/server; writes
 #                                   <folder>/unavailable with the reason when the daemon cannot be
 #                                   started, and still succeeds, so that the tests skip saying why
+#                                   (under CI it fails instead: service_rule.sh)
 #   cups_daemon.sh stop <folder>
+#
+# ADDIN_CUPSD names the daemon program to copy instead of /usr/sbin/cupsd.
 #
 # A socket's path may not exceed about a hundred bytes, less than a build folder's path may take,
 # so the socket lives in a short folder of its own under /tmp.
 set -u
+. "$(dirname "${BASH_SOURCE[0]}")/service_rule.sh"
 action=${1:?start or stop}
 root=${2:?folder}
-daemon=/usr/sbin/cupsd
+daemon=${ADDIN_CUPSD:-/usr/sbin/cupsd}
 
 stop() {
   if [ -f "$root/cupsd.pid" ]; then
@@ -46,7 +50,7 @@ stop() {
 
 unavailable() {
   echo "$1" > "$root/unavailable"
-  echo "CUPS daemon not started: $1"
+  service_unavailable "CUPS daemon" "$1" || exit 1
   exit 0
 }
 

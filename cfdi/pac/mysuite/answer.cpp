@@ -89,7 +89,7 @@ xml::Document parseFoundDocuments(std::string text, bool cleanAndDeclare) {
         }
         text = "<?xml version='1.0' encoding='utf-8'?>" + cleaned;
     }
-    return xml::Document::parse(text);
+    return xml::Document::parse(text, {.fromNetwork = true});
 }
 
 std::optional<std::string> uuidIssuedOn(const xml::Document& found, long count, const std::string& date) {

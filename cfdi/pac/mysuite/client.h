@@ -46,7 +46,8 @@ private:
     void takeStamp(model::Document& document, const std::string& cfdi, const std::string& answer) override;
     // MySuite numbers the document itself (batch and serial of the answer).
     void numberStamped(model::Document& document) override;
-    void writeStampedFiles(model::Document& document, const std::string& answer) override;
+    void writeStampedFiles(model::Document& document, const std::string& answer, bool mayAskThePac) override;
+    bool answersWhatItIssued() const override { return true; }
 };
 
 class MySuiteStampOnly final : public MySuiteService {
@@ -64,14 +65,14 @@ private:
     std::string stampRequestText(model::Document& document) override;
     std::string requestStamp(const std::string& cfdi) override;
     void takeStamp(model::Document& document, const std::string& cfdi, const std::string& answer) override;
-    void writeStampedFiles(model::Document& document, const std::string& answer) override;
+    void writeStampedFiles(model::Document& document, const std::string& answer, bool mayAskThePac) override;
 };
 
-// Writes one file ("XML", "HTML" or "PDF") that an answer carried as Base64 (or fetches it
-// when the answer carried nothing), then reads the stamp back from an XML or HTML file. The
-// bytes read back from disk, or none.
+// Writes one file ("XML", "HTML" or "PDF") that an answer carried as Base64 (or, when the answer
+// carried nothing, fetches it unless `mayAskThePac` is false), then reads the stamp back from an
+// XML or HTML file. The bytes read back from disk, or none.
 automation::Bytes mySuiteGuardarArchivo(const std::string& fileExtension, const std::string& base64Data,
-                                        model::Document& document);
+                                        model::Document& document, bool mayAskThePac = true);
 
 // Asks MySuite for one file of a stamped document and writes it, under the document's file name
 // or into the file given; nothing when the file is already there. The bytes read back from disk,

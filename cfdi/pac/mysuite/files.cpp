@@ -49,13 +49,13 @@ std::string joinedLines(const std::filesystem::path& file) {
 }  // namespace
 
 automation::Bytes mySuiteGuardarArchivo(const std::string& fileExtension, const std::string& base64Data,
-                                        model::Document& document) {
+                                        model::Document& document, bool mayAskThePac) {
     automation::Bytes result;
     try {
         const auto file = filePath(fileExtension, document);
         if (!base64Data.empty()) {
             result = writeAndReadBack(file, base64Data);
-        } else {
+        } else if (mayAskThePac) {
             document.save();
             result = mySuiteObtenerArchivo(fileExtension, document);
         }

@@ -29,14 +29,16 @@ const char* verifyStageText(int stage) {
 }
 
 // Saves the PDF, then the XML (whose bytes' Base64 the document keeps), then the HTML unless
-// the component prints its own.
-void saveAnsweredFiles(const Answer& answer, model::Document& document, bool ownHtml) {
-    mySuiteGuardarArchivo("PDF", answer.text(paths::ResponseData3), document);
+// the component prints its own; one the answer did not carry is asked for when `mayAskThePac`.
+void saveAnsweredFiles(const Answer& answer, model::Document& document, bool ownHtml, bool mayAskThePac) {
+    mySuiteGuardarArchivo("PDF", answer.text(paths::ResponseData3), document, mayAskThePac);
     // A file that could not be written leaves the stamped XML the answer gave.
-    const automation::Bytes xml = mySuiteGuardarArchivo("XML", answer.text(paths::ResponseData1), document);
+    const automation::Bytes xml = mySuiteGuardarArchivo("XML", answer.text(paths::ResponseData1), document, mayAskThePac);
     if (!xml.empty()) document.RespuestaArchivoXML = core::encodeBytesBase64(xml);
     if (ownHtml) printHtmlForm(document);
-    else document.RespuestaArchivoHTML = bytesText(mySuiteGuardarArchivo("HTML", answer.text(paths::ResponseData2), document));
+    else
+        document.RespuestaArchivoHTML =
+            bytesText(mySuiteGuardarArchivo("HTML", answer.text(paths::ResponseData2), document, mayAskThePac));
 }
 
 constexpr std::int32_t FullServicePac = 1;
@@ -124,7 +126,7 @@ std::int16_t MySuiteFullService::lookUp(model::Document& document) {
             progressStep(5, "Verificando - Error en la solicitud de archivos");
             return outcome;
         }
-        saveAnsweredFiles(files, document, false);
+        saveAnsweredFiles(files, document, false, true);
         progressStep(5, "Verificando - Documento timrado con éxito");
         return outcome;
     } catch (const std::exception& failure) {
@@ -141,7 +143,7 @@ std::int16_t MySuiteFullService::lookUp(model::Document& document) {
 std::string MySuiteFullService::stampRequestText(model::Document& document) { return document.getXml(); }
 
 std::string MySuiteFullService::requestStamp(const std::string& cfdi) {
-    return mySuiteRequest("CONVERT_NATIVE_XML", "<![CDATA[" + cfdi + "]]>", "PDF HTML XML", "");
+    return mySuiteExchange("CONVERT_NATIVE_XML", "<![CDATA[" + cfdi + "]]>", "PDF HTML XML", "");
 }
 
 void MySuiteFullService::takeStamp(model::Document& document, const std::string&, const std::string& answer) {
@@ -150,9 +152,10 @@ void MySuiteFullService::takeStamp(model::Document& document, const std::string&
 
 void MySuiteFullService::numberStamped(model::Document&) {}
 
-void MySuiteFullService::writeStampedFiles(model::Document& document, const std::string& answer) {
+void MySuiteFullService::writeStampedFiles(model::Document& document, const std::string& answer, bool mayAskThePac) {
     progressStep(progress().files, "Timbrando - Generando archivos...");
-    saveAnsweredFiles(Answer(answer), document, model::getParameter("CFDHTMLCustomFormat").textOr("") == "1");
+    saveAnsweredFiles(Answer(answer), document, model::getParameter("CFDHTMLCustomFormat").textOr("") == "1",
+                      mayAskThePac);
 }
 
 void MySuiteService::fetchFile(const std::string& extension, const std::filesystem::path& file,

@@ -47,7 +47,7 @@ runtime::Date stampDate(const std::string& stamp) {
 }
 
 void readStampAttributes(const std::string& stamp, model::Document& document) {
-    const xml::Document dom = xml::Document::parse(stamp);
+    const xml::Document dom = xml::Document::parse(stamp, {.fromNetwork = true});
     const auto top = dom.childNodes();
     if (top.empty()) automation::raise(automation::errors::ObjectError + 0x2504, "El timbre recibido está vacío");
     for (const auto& attribute : top.front().attributes()) {
@@ -105,14 +105,14 @@ std::int16_t MySuiteStampOnly::cancel(model::Document& document) {
 std::string MySuiteStampOnly::stampRequestText(model::Document& document) { return model::sealedXml(document); }
 
 std::string MySuiteStampOnly::requestStamp(const std::string& cfdi) {
-    return mySuiteRequest("TIMBRAR", "<![CDATA[" + cfdi + "]]>", "", "");
+    return mySuiteExchange("TIMBRAR", "<![CDATA[" + cfdi + "]]>", "", "");
 }
 
 void MySuiteStampOnly::takeStamp(model::Document& document, const std::string& cfdi, const std::string& answer) {
     takeStampOf(Answer(answer), cfdi, document);
 }
 
-void MySuiteStampOnly::writeStampedFiles(model::Document& document, const std::string&) {
+void MySuiteStampOnly::writeStampedFiles(model::Document& document, const std::string&, bool) {
     const automation::Bytes stamped = core::decodeBase64ToBytes(document.RespuestaArchivoXML);
     fs::writeFile(model::documentsFolder() + model::buildCfdFileName(document.DocumentID, "XML"),
                   std::string(stamped.begin(), stamped.end()) + "\r\n");

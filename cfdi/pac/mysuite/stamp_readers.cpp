@@ -88,7 +88,7 @@ std::optional<std::string> issueDateFrom(const std::string& page, const char* ca
 }  // namespace
 
 void mySuiteLeerTimbreXML(const std::string& xmlText, model::Document& document) {
-    const xml::Document dom = xml::Document::parse(xmlText);
+    const xml::Document dom = xml::Document::parse(xmlText, {.fromNetwork = true});
     for (const auto& attribute :
          required(dom, "/cfdi:Comprobante/cfdi:Complemento/tfd:TimbreFiscalDigital").attributes()) {
         const std::string name = attribute.nodeName();

@@ -60,15 +60,24 @@ std::string buildRequestText(const std::string& transaction, const std::string& 
     return document.xml();
 }
 
-std::string mySuiteRequest(const std::string& transaction, const std::string& data1, const std::string& data2,
-                           const std::string& data3) {
+std::string mySuiteExchange(const std::string& transaction, const std::string& data1, const std::string& data2,
+                            const std::string& data3) {
     try {
         return core::exchangeWithMySuite({endpoint(), serviceNamespace(),
                                           buildRequestText(transaction, data1, data2, data3), true, timeouts()});
     } catch (const std::exception& failure) {
         ui::messageBox(automation::describeFailure(failure), ui::Buttons::OK, ui::Icon::Information,
                        "Error del Webservice de MySuite");
-        return {};
+        throw;
+    }
+}
+
+std::string mySuiteRequest(const std::string& transaction, const std::string& data1, const std::string& data2,
+                           const std::string& data3) {
+    try {
+        return mySuiteExchange(transaction, data1, data2, data3);
+    } catch (const std::exception&) {
+        return {};  // shown already: the caller finds no answer to read
     }
 }
 

@@ -31,6 +31,10 @@ std::string buildRequestText(const std::string& transaction, const std::string& 
 // box captioned "Error del Webservice de MySuite" and gives "". Never raises.
 std::string mySuiteRequest(const std::string& transaction, const std::string& data1, const std::string& data2,
                            const std::string& data3);
+// The same exchange for a caller that must tell an answer that never came from one it cannot
+// read (a stamp request): the failure is shown the same way and then raised.
+std::string mySuiteExchange(const std::string& transaction, const std::string& data1, const std::string& data2,
+                            const std::string& data3);
 
 // The time-outs of the exchange: the HTTP client's defaults unless a test shortens them.
 void setRequestTimeouts(const http::Timeouts& timeouts);

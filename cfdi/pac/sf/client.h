@@ -37,7 +37,7 @@ private:
     std::string requestStamp(const std::string& cfdi) override;
     std::optional<std::string> refusal(const std::string& answer) override;
     void takeStamp(model::Document& document, const std::string& cfdi, const std::string& answer) override;
-    void writeStampedFiles(model::Document& document, const std::string& answer) override;
+    void writeStampedFiles(model::Document& document, const std::string& answer, bool mayAskThePac) override;
     std::string refusalTitle(const model::Document& document, const std::string& message) const override;
 };
 

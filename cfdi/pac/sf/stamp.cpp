@@ -71,7 +71,7 @@ void SolucionFactible::takeStamp(model::Document& document, const std::string&, 
 
 // The stamped CFDI named after the stored document, then the parts of the answer that only the
 // printed forms use, and the printed forms.
-void SolucionFactible::writeStampedFiles(model::Document& document, const std::string& text) {
+void SolucionFactible::writeStampedFiles(model::Document& document, const std::string& text, bool) {
     const std::string xmlName = model::buildCfdFileName(document.DocumentID, "XML");
     fs::writeBytes(model::documentsFolder() + xmlName, core::decodeBase64ToBytes(document.RespuestaArchivoXML));
     const Answer answer(text);

@@ -1,7 +1,6 @@
 #include "tests/cfdi/loader/loader_fixture.h"
 
 #include "cfdi/loader/load.h"
-#include "cfdi/loader/loader_services.h"
 #include "cfdi/model/host_services.h"
 #include "cfdi/model/operations.h"
 #include "core/component.h"
@@ -32,16 +31,14 @@ void LoaderTest::SetUp() {
     }
     cfdi::model::resetHostServices();
     cfdi::model::clearModelOperations();
-    cfdi::loader::resetLoaderServices();
     auto& host = cfdi::model::hostServices();
     host.connection = [this] { return db->connection().get(); };
     host.dataStructureVersion = [this] { return newer() ? 10 : 9; };
     host.cfdiBusinessEntityId = [] { return 77; };
     host.showProcessStep = [this](int value) { processSteps.push_back(value); };
-    auto& services = cfdi::loader::loaderServices();
-    services.showProcessText = [this](std::string_view text) { processTexts.emplace_back(text); };
-    services.setProcessMaximum = [this](int maximum) { processMaximum = maximum; };
-    services.getDocumentCfdId = [this](std::int32_t id) {
+    host.showProcessText = [this](std::string_view text) { processTexts.emplace_back(text); };
+    host.setProcessMaximum = [this](int maximum) { processMaximum = maximum; };
+    host.getDocumentCfdId = [this](std::int32_t id) {
         cfdIdRequests.push_back(id);
         return 5000 + id;
     };
@@ -50,7 +47,6 @@ void LoaderTest::SetUp() {
 void LoaderTest::TearDown() {
     cfdi::model::resetHostServices();
     cfdi::model::clearModelOperations();
-    cfdi::loader::resetLoaderServices();
     runtime::resetClock();
     ui::installForThread(nullptr);
     db.reset();

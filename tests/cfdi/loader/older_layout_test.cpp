@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cfdi/loader/loader_services.h"
 #include "cfdi/loader/operations.h"
+#include "cfdi/model/host_services.h"
 #include "cfdi/model/operations.h"
 #include "cfdi/model/xml_generation.h"
 #include "platform/fs/file_io.h"
@@ -539,12 +539,21 @@ TEST_F(OlderLayoutTest, LoadOfTheModelRunsThisLoaderOncePlugged) {
     EXPECT_EQ(documents.count(), 1);
 }
 
-TEST_F(OlderLayoutTest, MissingAccountServiceIsReportedAsAFailureOfTheLoad) {
-    cfdi::loader::loaderServices().getDocumentCfdId = nullptr;
+// The account service's request shows its own message when it gives no identifier; the
+// document is loaded without one, for the run to stop at.
+TEST_F(OlderLayoutTest, DocumentTheAccountServiceGaveNoIdentifierLoadsWithoutOne) {
+    cfdi::model::hostServices().getDocumentCfdId = [this](std::int32_t id) {
+        cfdIdRequests.push_back(id);
+        return 0;
+    };
     addInvoice(100);
     auto documents = load(5, Variant("1"));
-    EXPECT_EQ(documents->count(), 0);
-    EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Documento 1: La operación GetDocumentCFDID no está disponible"}));
+    EXPECT_TRUE(messageTexts().empty());
+    auto d = only(*documents);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->DocumentCFDID, 0);
+    EXPECT_EQ(d->NumeroInterno, "0");
+    EXPECT_EQ(cfdIdRequests, (std::vector<std::int32_t>{1}));
 }
 
 TEST_F(OlderLayoutTest, LoadedInvoiceMakesASchemaValidCfdiWhoseAmountsAddUp) {

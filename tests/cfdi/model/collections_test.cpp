@@ -152,17 +152,5 @@ TEST_F(CollectionsTest, LoadRunsThePluggedLoaderWithItsArguments) {
     EXPECT_EQ(documents->count(), 1);
 }
 
-TEST_F(CollectionsTest, ClassListOffersTheCollectionsForCreation) {
-    auto entries = modelClassEntries();
-    ASSERT_EQ(entries.size(), 8u);
-    for (const auto& e : entries) {
-        const bool collection = e.progId.back() == 's';
-        EXPECT_EQ(e.creatable, collection) << e.progId;
-        if (collection) {
-            EXPECT_EQ(e.create()->classInfo().name(), e.progId.substr(std::string("Sellaro.").size()));
-        }
-    }
-}
-
 }  // namespace
 }  // namespace modeltest

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <future>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -22,7 +23,7 @@ std::vector<std::string> stampedUuidsInLog(const stdfs::path& log) {
     std::ifstream in(log);
     for (std::string line; std::getline(in, line);) {
         const std::string operation = line.substr(0, line.find(' '));
-        if (operation != "timbrar" && operation != "TIMBRAR") continue;
+        if (operation != "timbrar" && operation != "TIMBRAR" && operation != "CONVERT_NATIVE_XML") continue;
         uuids.push_back(line.substr(line.rfind(' ') + 1));
     }
     return uuids;
@@ -34,11 +35,15 @@ protected:
         const char* account;
         PacService* service;
     };
-    // The two PACs that take a CFDI sealed here.
-    std::vector<Pac> sealingPacs() const { return {{SfAccount, sf_.get()}, {StampOnlyAccount, mySuite_.get()}}; }
+    // Solución Factible and MySuite's stamp-only service take a CFDI sealed here, MySuite's full
+    // service the native invoice.
+    std::vector<Pac> everyPac() const {
+        return {{SfAccount, sf_.get()}, {StampOnlyAccount, mySuite_.get()}, {FullServiceAccount, mySuite_.get()}};
+    }
 
-    stdfs::path recordOf(int invoice) const {
-        return documents_ / ("SolicitudTimbre_5_" + std::to_string(invoice) + ".txt");
+    // The record of an invoice of the company whose account is `entity`.
+    stdfs::path recordOf(const std::string& entity, int invoice) const {
+        return documents_ / ("SolicitudTimbre_" + entity + "_5_" + std::to_string(invoice) + ".txt");
     }
 
     // Another program takes the host database as the stamp request arrives (the PAC answers once
@@ -67,10 +72,12 @@ protected:
     std::thread holder_;
 };
 
-// A PAC that records the stamp and then drops the connection: the next Timbrar sends the same
-// CFDI again, the PAC answers with the stamp it gave, and the host stores that one UUID.
+// A PAC that records the stamp and then drops the connection: the next Timbrar gets that stamp
+// (Solución Factible and the stamp-only service are sent the same CFDI again and answer with the
+// stamp they gave; MySuite's full service, which would issue a new document for the invoice sent
+// again, is asked for the document it issued), and the host stores that one UUID.
 TEST_F(ExactlyOnce, AStampWhoseAnswerWasLostIsTheOneStored) {
-    for (const Pac& pac : sealingPacs()) {
+    for (const Pac& pac : everyPac()) {
         SCOPED_TRACE(pac.account);
         SetUp();
         createDatabase("ZVK9", olderLayoutBase(pac.account) + invoice(1, "NULL"));
@@ -82,16 +89,17 @@ TEST_F(ExactlyOnce, AStampWhoseAnswerWasLostIsTheOneStored) {
         const auto dropped = olderLayoutCall(pac.account, "1", {"Timbrar"});
         EXPECT_NE(dropped.out.find("Documentos con Error: 1"), std::string::npos) << dropped.out;
         EXPECT_EQ(uuidOf(1), "");
-        EXPECT_TRUE(stdfs::exists(recordOf(1))) << dropped.out;
+        EXPECT_TRUE(stdfs::exists(recordOf(pac.account, 1))) << dropped.out;
 
         const auto again = olderLayoutCall(pac.account, "1", {"Timbrar"});
         EXPECT_NE(again.out.find("Documentos timbrados: 1"), std::string::npos) << again.out;
         pac.service->setLogFile({});
         const auto uuids = stampedUuidsInLog(log);
-        ASSERT_EQ(uuids.size(), 2u) << again.out;
-        EXPECT_EQ(uuids[0], uuids[1]) << "one UUID for the sale";
-        EXPECT_EQ(uuidOf(1), uuids[0]);
-        EXPECT_FALSE(stdfs::exists(recordOf(1)));
+        ASSERT_FALSE(uuids.empty()) << again.out;
+        EXPECT_EQ(std::set<std::string>(uuids.begin(), uuids.end()).size(), 1u) << "one UUID for the sale";
+        EXPECT_EQ(uuidOf(1), uuids[0]) << again.out;
+        EXPECT_EQ(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=1").toLong(), 3);
+        EXPECT_FALSE(stdfs::exists(recordOf(pac.account, 1)));
     }
 }
 
@@ -99,7 +107,7 @@ TEST_F(ExactlyOnce, AStampWhoseAnswerWasLostIsTheOneStored) {
 // point, see cfdi/pac/fault_point.h): the next Timbrar stores the stamp the answer carried, and
 // asks the PAC for nothing.
 TEST_F(ExactlyOnce, AProcessEndedBeforeTheStoreLeavesTheStampForTheNextRun) {
-    for (const Pac& pac : sealingPacs()) {
+    for (const Pac& pac : everyPac()) {
         SCOPED_TRACE(pac.account);
         SetUp();
         createDatabase("ZVK9", olderLayoutBase(pac.account) + invoice(1, "NULL"));
@@ -116,42 +124,51 @@ TEST_F(ExactlyOnce, AProcessEndedBeforeTheStoreLeavesTheStampForTheNextRun) {
         EXPECT_EQ(pac.service->stampRequests().size(), 1u) << "no second stamp request";
         EXPECT_EQ(uuidOf(1), pac.service->stampRequests()[0].argument);
         EXPECT_EQ(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=1").toLong(), 3);
-        EXPECT_FALSE(stdfs::exists(recordOf(1)));
+        EXPECT_FALSE(stdfs::exists(recordOf(pac.account, 1)));
     }
 }
 
-// The host database held by another program while the answer arrives: for 2 seconds, the run
-// waits and stores the stamp; for longer than the connection waits, the stamp waits in its
-// record, shown with its UUID and path and not counted, and the next run stores it without a
-// stamp request.
+// The host database held by another program while the answer arrives, for every PAC client: for
+// 2 seconds, the run waits and stores the stamp; for longer than the connection waits, the stamp
+// waits in its record, shown with its UUID and path and not counted, and the next run stores it
+// without a stamp request.
 TEST_F(ExactlyOnce, ABusyHostDatabaseDelaysTheStoreOrLeavesItToTheNextRun) {
-    createDatabase("ZVK9", olderLayoutBase(SfAccount) + invoice(1, "NULL") + invoice(2, "NULL"));
-    holdTheDatabaseWhenAStampIsAsked(*sf_, after(2s));
-    const auto waited = olderLayoutCall(SfAccount, "1", {"Timbrar"});
-    holder_.join();
-    EXPECT_NE(waited.out.find("Documentos timbrados: 1"), std::string::npos) << waited.out;
-    EXPECT_EQ(uuidOf(1).size(), 36u) << waited.out;
+    for (const Pac& pac : everyPac()) {
+        SCOPED_TRACE(pac.account);
+        SetUp();
+        createDatabase("ZVK9", olderLayoutBase(pac.account) + invoice(1, "NULL") + invoice(2, "NULL"));
+        holdTheDatabaseWhenAStampIsAsked(*pac.service, after(2s));
+        const auto waited = olderLayoutCall(pac.account, "1", {"Timbrar"});
+        holder_.join();
+        EXPECT_NE(waited.out.find("Documentos timbrados: 1"), std::string::npos) << waited.out;
+        EXPECT_EQ(uuidOf(1).size(), 36u) << waited.out;
 
-    // Held until the run is over, whatever it waits.
-    std::promise<void> runOver;
-    holdTheDatabaseWhenAStampIsAsked(*sf_, runOver.get_future().share());
-    const auto busy = olderLayoutCall(SfAccount, "2", {"Timbrar"});
-    runOver.set_value();
-    holder_.join();
-    sf_->onStampRequest({});
-    ASSERT_EQ(sf_->stampRequests().size(), 2u) << busy.out;
-    const std::string uuid = sf_->stampRequests()[1].argument;
-    EXPECT_NE(busy.out.find("MSGBOX Guardando timbre | critical |"), std::string::npos) << busy.out;
-    EXPECT_NE(busy.out.find(uuid), std::string::npos) << busy.out;
-    EXPECT_NE(busy.out.find(recordOf(2).string()), std::string::npos) << busy.out;
-    EXPECT_EQ(busy.out.find("Documentos timbrados"), std::string::npos) << busy.out;
-    EXPECT_NE(busy.out.find("Documentos con Error: 1"), std::string::npos) << busy.out;
-    EXPECT_EQ(uuidOf(2), "");
+        // Held until the run is over, whatever it waits.
+        std::promise<void> runOver;
+        holdTheDatabaseWhenAStampIsAsked(*pac.service, runOver.get_future().share());
+        const auto busy = olderLayoutCall(pac.account, "2", {"Timbrar"});
+        runOver.set_value();
+        holder_.join();
+        pac.service->onStampRequest({});
+        ASSERT_EQ(pac.service->stampRequests().size(), 2u) << busy.out;
+        const std::string uuid = pac.service->stampRequests()[1].argument;
+        EXPECT_NE(busy.out.find("MSGBOX Guardando timbre | critical |"), std::string::npos) << busy.out;
+        EXPECT_NE(busy.out.find(uuid), std::string::npos) << busy.out;
+        EXPECT_NE(busy.out.find(recordOf(pac.account, 2).string()), std::string::npos) << busy.out;
+        EXPECT_NE(busy.out.find("la próxima ejecución de timbrado o cancelación, de este documento o de otro, guardará"),
+                  std::string::npos)
+            << busy.out;
+        EXPECT_EQ(busy.out.find("UUID desconocido"), std::string::npos) << busy.out;
+        EXPECT_EQ(busy.out.find("Documentos timbrados"), std::string::npos) << busy.out;
+        EXPECT_NE(busy.out.find("Documentos con Error: 1"), std::string::npos) << busy.out;
+        EXPECT_EQ(uuidOf(2), "");
 
-    const auto next = olderLayoutCall(SfAccount, "2", {"Timbrar"});
-    EXPECT_NE(next.out.find("Documentos timbrados: 1"), std::string::npos) << next.out;
-    EXPECT_EQ(sf_->stampRequests().size(), 2u) << "no stamp request for the waiting stamp";
-    EXPECT_EQ(uuidOf(2), uuid);
+        const auto next = olderLayoutCall(pac.account, "2", {"Timbrar"});
+        EXPECT_NE(next.out.find("Documentos timbrados: 1"), std::string::npos) << next.out;
+        EXPECT_EQ(pac.service->stampRequests().size(), 2u) << "no stamp request for the waiting stamp";
+        EXPECT_EQ(uuidOf(2), uuid);
+        EXPECT_FALSE(stdfs::exists(recordOf(pac.account, 2)));
+    }
 }
 
 // A stamp the host database refuses waits in the document's record, with the PAC's answer.
@@ -163,7 +180,7 @@ TEST_F(ExactlyOnce, AStampTheDatabaseRefusesWaitsInItsRecord) {
     EXPECT_EQ(refused.status, 0) << refused.out;
     ASSERT_EQ(sf_->stampRequests().size(), 1u);
     EXPECT_NE(refused.out.find("MSGBOX Guardando timbre | critical |"), std::string::npos) << refused.out;
-    std::ifstream in(recordOf(1));
+    std::ifstream in(recordOf(SfAccount, 1));
     const std::string record((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(record.find("timbrarResponse"), std::string::npos);
     EXPECT_NE(record.find(sf_->stampRequests()[0].argument), std::string::npos);
@@ -173,6 +190,42 @@ TEST_F(ExactlyOnce, AStampTheDatabaseRefusesWaitsInItsRecord) {
     EXPECT_NE(stored.out.find("Documentos timbrados: 1"), std::string::npos) << stored.out;
     EXPECT_EQ(sf_->stampRequests().size(), 1u);
     EXPECT_EQ(uuidOf(1), sf_->stampRequests()[0].argument);
+}
+
+// A stamp that waits in its record is stored by the next stamping or cancelling run, whichever
+// documents that run was asked for: first, and with no request for it.
+TEST_F(ExactlyOnce, AWaitingStampIsStoredByTheNextRunWhateverItsSelection) {
+    struct Case {
+        const char* name;
+        const char* ids;
+        const char* call;
+        std::size_t stampRequests;
+    };
+    const Case cases[] = {
+        {"stamping another invoice", "2", "Timbrar", 3},
+        {"cancelling another invoice", "3", "CancelarYTimbrar", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        createDatabase("ZVK9", olderLayoutBase(SfAccount) + invoice(1, "NULL") + invoice(2, "NULL") + invoice(3, "NULL"));
+        ASSERT_EQ(olderLayoutCall(SfAccount, "3", {"Timbrar"}).status, 0);
+        execute("CREATE TRIGGER refuse BEFORE INSERT ON tvInvoicesCFD BEGIN SELECT RAISE(ABORT, 'disco lleno'); END;");
+        const auto refused = olderLayoutCall(SfAccount, "1", {"Timbrar"});
+        ASSERT_EQ(sf_->stampRequests().size(), 2u) << refused.out;
+        const std::string uuid = sf_->stampRequests()[1].argument;
+        ASSERT_TRUE(stdfs::exists(recordOf(SfAccount, 1))) << refused.out;
+        execute("DROP TRIGGER refuse");
+
+        const auto next = olderLayoutCall(SfAccount, c.ids, {c.call});
+        EXPECT_EQ(next.status, 0) << next.out;
+        EXPECT_EQ(uuidOf(1), uuid) << next.out;
+        EXPECT_EQ(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=1").toLong(), 3);
+        EXPECT_FALSE(cell("SELECT InvoiceNumber FROM tvInvoices WHERE InvoiceID=1").isNull());
+        EXPECT_FALSE(stdfs::exists(recordOf(SfAccount, 1)));
+        EXPECT_EQ(sf_->stampRequests().size(), c.stampRequests) << next.out;
+        EXPECT_EQ(sf_->stampRequests().back().argument == uuid, c.stampRequests == 2) << "no request for invoice 1";
+    }
 }
 
 // The account of the PAC that stamped a document cannot be loaded (the account service fails
@@ -197,6 +250,42 @@ TEST_F(ExactlyOnce, AMySuiteCancellationWhoseAccountCannotBeLoadedSendsNothing) 
     EXPECT_NE(run.out.find("Documentos con Error: 1"), std::string::npos) << run.out;
 }
 
+// Two sales whose CFDIs come out the same text (the same customer, lines and second) get one
+// stamp from the PAC, which answers the second with the first one's: that stamp stays the
+// first's, the second is told and stored with none, and its next stamp is of a new CFDI.
+TEST_F(ExactlyOnce, TwoSalesNeverShareOneStamp) {
+    for (const Pac& pac : {everyPac()[0], everyPac()[1]}) {
+        SCOPED_TRACE(pac.account);
+        SetUp();
+        std::string sameSales;
+        for (int id : {1, 2})
+            sameSales += invoiceHeader(id, "NULL", "MXN", "1", "100", "116", "(CIENTO DIECISEIS PESOS 00/100 M.N.)") +
+                         invoiceLine(id, 1, "1", "100", "100");
+        createDatabase("ZVK9", olderLayoutBase(pac.account) + sameSales);
+        const auto run = olderLayoutCall(pac.account, "1, 2", {"Timbrar"});
+        EXPECT_EQ(run.status, 0) << run.out;
+        ASSERT_EQ(pac.service->stampRequests().size(), 2u) << run.out;
+        const std::string first = uuidOf(1);
+        EXPECT_EQ(first.size(), 36u) << run.out;
+        if (pac.service->stampRequests()[1].argument != first) continue;  // loaded a second apart: two CFDIs
+        EXPECT_NE(run.out.find("MSGBOX Guardando timbre | critical | El PAC respondió al CFDI del documento 2 con el "
+                               "timbre (UUID " + first + ") que ya tiene el documento 1"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_NE(run.out.find("Documentos timbrados: 1"), std::string::npos) << run.out;
+        EXPECT_EQ(uuidOf(2), "");
+        EXPECT_NE(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=2").textOr(""), "3");
+        EXPECT_FALSE(stdfs::exists(recordOf(pac.account, 2)));
+
+        std::this_thread::sleep_for(1s);  // the next second's CFDI
+        const auto again = olderLayoutCall(pac.account, "2", {"Timbrar"});
+        EXPECT_NE(again.out.find("Documentos timbrados: 1"), std::string::npos) << again.out;
+        EXPECT_EQ(uuidOf(2).size(), 36u) << again.out;
+        EXPECT_NE(uuidOf(2), first);
+        EXPECT_EQ(uuidOf(1), first);
+    }
+}
+
 // A document whose series makes a refused file name fails after its stamp: that is its message,
 // the documents after it are stamped, and the report is shown.
 TEST_F(ExactlyOnce, ADocumentThatFailsAfterItsStampDoesNotEndTheRun) {
@@ -208,6 +297,7 @@ TEST_F(ExactlyOnce, ADocumentThatFailsAfterItsStampDoesNotEndTheRun) {
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(sf_->stampRequests().size(), 3u) << run.out;
     for (int id : {20, 21, 22}) EXPECT_EQ(uuidOf(id).size(), 36u) << id << run.out;
+    EXPECT_EQ(std::set<std::string>({uuidOf(20), uuidOf(21), uuidOf(22)}).size(), 3u);
     EXPECT_NE(run.out.find("El documento quedó timbrado (UUID " + uuidOf(21) + ")"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("MSGBOX Reporte | information | Reporte de proceso:"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("Documentos timbrados: 3"), std::string::npos) << run.out;

@@ -184,6 +184,83 @@ TEST_F(RunTest, AnEarlierRequestGoesBackToItsPac) {
     std::filesystem::remove(cfdi::pac::stampRecordFile(*pending));
 }
 
+// Before any request, the run stores every stamp that waits in its record, of a document of its
+// selection or not (loaded from the host for the purpose), and stores and reports the document
+// at once: one of the selection is then done with for the run; the files of another do not go
+// out. A record
+// holding the stamp a document has stored already goes; one holding another stamp is shown.
+TEST_F(RunTest, WaitingStampsAreStoredFirstWhateverTheSelection) {
+    cfdi::model::Documents others;
+    const auto waiting = [&](std::shared_ptr<Document> d, std::int32_t pac, const std::string& uuid) {
+        d->DocumentTypeID = 5;
+        auto record = cfdi::pac::recordStampRequest(*d, pac, "<cfdi:Comprobante/>");
+        cfdi::pac::recordStampAnswer(record, "<respuesta/>", uuid);
+        return record.file;
+    };
+    const auto other = [&](std::int32_t id, std::int16_t status, const std::string& uuid) {
+        auto d = others.add("O" + std::to_string(id));
+        d->DocumentID = id;
+        d->CFDStatusID = status;
+        d->RespuestaCFDIFolioFiscal = uuid;
+        return d;
+    };
+    const auto record1 = waiting(add(1, 0), 2, "U-1");
+    add(2, 0)->DocumentTypeID = 5;
+    auto stamped = add(3, 3);
+    stamped->RespuestaCFDIFolioFiscal = "U-3";
+    const auto record3 = waiting(stamped, 2, "U-3");
+    const auto record7 = waiting(other(7, 0, ""), 3, "U-7");
+    const auto record8 = waiting(other(8, 3, "U-8"), 2, "U-OTRO");
+    // The host's documents 7 and 8 as they are now.
+    cfdi::model::provideLoad([&](cfdi::model::Documents& self, std::int16_t type, const Variant& ids, const Variant&, bool) {
+        steps.push_back("load:" + std::to_string(type) + ":" + ids.toText());
+        const auto& held = others.records();
+        for (const auto& d : held)
+            if (std::to_string(d->DocumentID) == ids.toText()) {
+                auto loaded = self.add("L" + ids.toText());
+                loaded->DocumentID = d->DocumentID;
+                loaded->DocumentTypeID = type;
+                loaded->CFDStatusID = d->CFDStatusID;
+                loaded->RespuestaCFDIFolioFiscal = d->RespuestaCFDIFolioFiscal;
+            }
+    });
+    answers = {{"SFTimbrar:1", 1}, {"SFTimbrar:2", 1}, {"MySuiteSoloTimbrar:7", 1}};
+
+    EXPECT_TRUE(run());
+    EXPECT_EQ(steps, (Steps{"SFTimbrar:1", "save:1", "files:1", "report:1", "load:5:7", "MySuiteSoloTimbrar:7", "save:7",
+                            "report:7", "load:5:8", "connect", "SFTimbrar:2", "save:2", "files:2", "report:2",
+                            "files:3"}));
+    EXPECT_FALSE(std::filesystem::exists(record3));
+    EXPECT_TRUE(std::filesystem::exists(record8));
+    ASSERT_EQ(shown().size(), 2u);
+    EXPECT_EQ(shown()[0].title, "Guardando timbre");
+    EXPECT_NE(shown()[0].text.find("documento 8 (UUID U-OTRO)"), std::string::npos) << shown()[0].text;
+    EXPECT_NE(shown()[0].text.find(record8.string()), std::string::npos) << shown()[0].text;
+    EXPECT_NE(shown()[0].text.find("ya está timbrado con el UUID U-8"), std::string::npos) << shown()[0].text;
+    EXPECT_EQ(shown()[1].text, "Reporte de proceso:\r\n\r\nDocumentos timbrados: 3\r\n"
+                               "Documentos timbrados anteriormente: 1\r\n");
+    for (const auto& file : {record1, record7, record8}) std::filesystem::remove(file);
+}
+
+// A waiting stamp of a document the host no longer has is shown with its UUID and its record.
+TEST_F(RunTest, AWaitingStampOfAMissingDocumentIsShown) {
+    cfdi::model::Documents gone;
+    auto d = gone.add("G");
+    d->DocumentID = 9;
+    d->DocumentTypeID = 5;
+    auto record = cfdi::pac::recordStampRequest(*d, 2, "<cfdi:Comprobante/>");
+    cfdi::pac::recordStampAnswer(record, "<respuesta/>", "U-9");
+    cfdi::model::provideLoad([](cfdi::model::Documents&, std::int16_t, const Variant&, const Variant&, bool) {});
+    EXPECT_FALSE(run());
+    ASSERT_EQ(shown().size(), 2u);
+    EXPECT_EQ(shown()[0].title, "Guardando timbre");
+    EXPECT_NE(shown()[0].text.find("documento 9 (UUID U-9)"), std::string::npos) << shown()[0].text;
+    EXPECT_NE(shown()[0].text.find(record.file.string()), std::string::npos) << shown()[0].text;
+    EXPECT_NE(shown()[0].text.find("no se encontró"), std::string::npos) << shown()[0].text;
+    EXPECT_TRUE(std::filesystem::exists(record.file));
+    std::filesystem::remove(record.file);
+}
+
 // The report counts a stamp only once it is in the database: a stamp that waits in its record
 // is no stamped document, and nothing is written over the host's row meanwhile.
 TEST_F(RunTest, AStampThatWaitsToBeStoredIsNotCounted) {

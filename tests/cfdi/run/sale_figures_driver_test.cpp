@@ -4,9 +4,14 @@
 // a seal that verifies over the authority's original string; what cannot be sent so is refused
 // before any request, saying why.
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
+#include <vector>
 
+#include "platform/xml/document.h"
 #include "tests/cfdi/run/stamping_driver_fixture.h"
 #include "tests/platform/crypto/test_credentials.h"
 #include "tests/support/sat_reference.h"
@@ -39,23 +44,130 @@ protected:
         return {};
     }
 
+    // The issuer (entity 70, its seal files) and the documents folder of a host database of the
+    // newer layout, named without its final separator.
+    std::string newerLayoutBase(const std::string& account, const std::string& keyFile = "") const {
+        const auto& credentials = crypto_test::credentials();
+        return "INSERT INTO engParameter (\"Key\", \"Value\") VALUES ('CFDDocumentsPath', " +
+               quoted(documents_.string()) +
+               ");"
+               "INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName, CFDBusinessEntityID, CFDCertified, "
+               "CFDKey, CFDPassword) VALUES (70, 'Empresa Demo SA de CV', " + account + ", " +
+               quoted(credentials.certificateDer.string()) + ", " +
+               quoted(keyFile.empty() ? credentials.keyDer.string() : keyFile) + ", " +
+               quoted(scrambled(credentials.password)) + ");" + issuer("70");
+    }
+    // A sale of the newer layout, to be numbered, with the host's own figures and `lines`.
+    static std::string newerSale(int id, const std::string& currency, const std::string& rate,
+                                 const std::string& subTotal, const std::string& total, const std::string& inWords,
+                                 const std::string& lines) {
+        const std::string n = std::to_string(id);
+        return "INSERT INTO docDocument (DocumentID, ModuleID, BusinessEntityID, FolioPrefix, DateDocument) VALUES (" +
+               n + ", 21, 70, 'A', '2026-12-14 10:00:00');"
+               "INSERT INTO docDocumentCFDData (DocumentID, TotalesMoneda, TotalesTipoDeCambioVenta, TotalesSubTotal, "
+               "TotalesTotal, TotalesTotalEnLetra, LugarExpedicion, TipoDeComprobanteSAT, RFCReceptor, NombreReceptor, "
+               "ReceptorDomicilioFiscalCalle, ReceptorDomicilioFiscalNumeroExterior, ReceptorDomicilioFiscalColonia, "
+               "ReceptorDomicilioFiscalMunicipio, ReceptorDomicilioFiscalEstado, ReceptorDomicilioFiscalPais, "
+               "ReceptorDomicilioFiscalCodigoPostal, MetodoDePago) VALUES (" + n + ", " + quoted(currency) + ", " +
+               rate + ", " + subTotal + ", " + total + ", " + quoted(inWords) +
+               ", 'Guadalajara, Jalisco', 'ingreso', 'BBB020202BB2', 'Cliente Uno', 'Calle 1', '7', 'Americana', "
+               "'Zapopan', 'Jalisco', 'Mexico', '45000', 'Transferencia');" + lines;
+    }
+    // A line of the newer layout at 16 % of VAT and `local` % of local tax; `extra` names more
+    // columns and `values` gives them.
+    static std::string newerLine(int document, int number, const std::string& quantity, const std::string& price,
+                                 const std::string& amount, const std::string& local = "0",
+                                 const std::string& extra = "", const std::string& values = "") {
+        return "INSERT INTO docDocumentItem (DocumentID, LineNumber, Quantity, Unit, Description, UnitPrice, Amount, "
+               "VATPerc, LocalTransferredPerc" + extra + ") VALUES (" + std::to_string(document) + ", " +
+               std::to_string(number) + ", " + quantity + ", 'PIEZA', 'Tornillo', " + price + ", " + amount + ", 16, " +
+               local + values + ");";
+    }
+    driver_support::Result newerLayoutCall(const std::string& account, const std::string& ids) const {
+        return sellaro({"SoftwareZVK=QN", "SoftwareVersion=QN3.1.0", "DocumentTypeID=5",
+                        "CFDIBusinessEntityID=" + account, "AllIDs=" + ids},
+                       {"Timbrar"});
+    }
+    // The stamped CFDI of a document of the newer layout, whose file names carry no receiver.
+    std::string newerCfdi(int document) const {
+        const std::string folio =
+            cell("SELECT Folio FROM docDocument WHERE DocumentID=" + std::to_string(document)).textOr("");
+        for (const char* issuer : {"AAA010101AAA", StampOnlyRfc}) {
+            const stdfs::path file = documents_ / (std::string(issuer) + "_FACTURA_CFDi-A" + folio + "_.XML");
+            if (stdfs::is_regular_file(file)) return readText(file);
+        }
+        ADD_FAILURE() << "no stamped XML for document " << document;
+        return {};
+    }
+    // Every XML file of the documents folder.
+    std::vector<std::string> allCfdis() const {
+        std::vector<std::string> found;
+        for (const auto& entry : stdfs::directory_iterator(documents_))
+            if (entry.path().extension() == ".XML") found.push_back(readText(entry.path()));
+        return found;
+    }
+
     static void expectTotal(const std::string& cfdi, const std::string& total) {
         EXPECT_NE(cfdi.find(" total=\"" + total + "\""), std::string::npos) << cfdi;
     }
 
-    static std::size_t requestsOf(const PacService& pac) { return pac.requests().size(); }
+    struct Sale {
+        int id;
+        std::string sql;
+        const char* total;
+    };
+    // The sales of a database of the layout, stamped in one run through the account's PAC, which
+    // takes a sealed CFDI: every CFDI valid against the authority's schema, adding up exactly,
+    // its seal good over the authority's original string, its total the host's. Gives the
+    // stamped CFDI of each sale.
+    std::function<std::string(int)> expectStampedAsBooked(const std::string& layout, const std::string& account,
+                                                          const std::vector<Sale>& sales) {
+        const bool newer = layout == "QN";
+        SetUp();
+        std::string seed = newer ? newerLayoutBase(account) : olderLayoutBase(account);
+        std::string ids;
+        for (const Sale& s : sales) {
+            seed += s.sql;
+            ids += (ids.empty() ? "" : ", ") + std::to_string(s.id);
+        }
+        createDatabase(layout, seed);
+        const auto run = newer ? newerLayoutCall(account, ids) : olderLayoutCall(account, ids, {"Timbrar"});
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_NE(run.out.find("Documentos timbrados: " + std::to_string(sales.size())), std::string::npos) << run.out;
+        const std::function<std::string(int)> cfdiOf = [this, newer](int id) {
+            return newer ? newerCfdi(id) : stampedCfdi(id);
+        };
+        for (const Sale& s : sales) {
+            SCOPED_TRACE(s.id);
+            const std::string cfdi = cfdiOf(s.id);
+            sat_reference::expectAcceptedByPac(cfdi, true);
+            expectTotal(cfdi, s.total);
+        }
+        return cfdiOf;
+    }
+
+    // A run refused before any request, saying why, and the host's document marked failed with
+    // the reason. No request reaches a PAC that takes a sealed CFDI; the full service, which
+    // first asks whether it issued the document already, gets no stamp request.
+    void expectRefusedBeforeAnyRequest(const driver_support::Result& run, const std::string& account,
+                                       const std::string& message, const std::string& document) const {
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_NE(run.out.find(message), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("Documentos con Error: 1"), std::string::npos) << run.out;
+        if (account == FullServiceAccount)
+            EXPECT_EQ(mySuite_->stampRequests().size(), 0u) << "nothing is sent for stamping";
+        else
+            EXPECT_EQ(sf_->requests().size() + mySuite_->requests().size(), 0u) << "nothing reaches a PAC";
+        EXPECT_EQ(cell("SELECT CFDStatusID FROM " + document).toLong(), -1);
+        EXPECT_NE(cell("SELECT CFDStatusError FROM " + document).textOr("").find(message), std::string::npos);
+    }
 };
 
 // Per-line VAT that rounds otherwise than the sum's, a rebate, customs data dated by a DATETIME
 // column, a sale in dollars: each goes to both PACs that take a sealed CFDI as the host booked
 // it, valid against the authority's schema, with a seal good over its original string.
 TEST_F(SaleFiguresDriver, SalesOfTheOlderLayoutGoAsTheHostBookedThem) {
-    struct Sale {
-        int id;
-        std::string sql;
-        const char* total;
-    };
-    const Sale sales[] = {
+    const std::vector<Sale> sales = {
         {1, sale(1, "MXN", "1", "30.09", "34.89", invoiceLine(1, 1, "1", "10.03", "10.03") + invoiceLine(1, 2, "1", "10.03", "10.03") +
                                                      invoiceLine(1, 3, "1", "10.03", "10.03")),
          "34.89"},
@@ -68,24 +180,12 @@ TEST_F(SaleFiguresDriver, SalesOfTheOlderLayoutGoAsTheHostBookedThem) {
     };
     for (const char* account : {SfAccount, StampOnlyAccount}) {
         SCOPED_TRACE(account);
-        SetUp();
-        std::string seed = olderLayoutBase(account);
-        for (const Sale& s : sales) seed += s.sql;
-        createDatabase("ZVK9", seed);
-        const auto run = olderLayoutCall(account, "1, 2, 3, 4", {"Timbrar"});
-        EXPECT_EQ(run.status, 0) << run.out;
-        EXPECT_NE(run.out.find("Documentos timbrados: 4"), std::string::npos) << run.out;
-        for (const Sale& s : sales) {
-            SCOPED_TRACE(s.id);
-            const std::string cfdi = stampedCfdi(s.id);
-            sat_reference::expectAcceptedByPac(cfdi, true);
-            expectTotal(cfdi, s.total);
-        }
-        EXPECT_NE(stampedCfdi(1).find("tasa=\"16.00\" importe=\"4.8\""), std::string::npos) << "the host's VAT";
-        EXPECT_NE(stampedCfdi(2).find("subTotal=\"800\" descuento=\"200\""), std::string::npos) << "the rebate";
-        EXPECT_NE(stampedCfdi(3).find("<cfdi:InformacionAduanera numero=\"16 47 3807 6000123\" fecha=\"2026-11-02\""),
+        const auto cfdiOf = expectStampedAsBooked("ZVK9", account, sales);
+        EXPECT_NE(cfdiOf(1).find("tasa=\"16.00\" importe=\"4.8\""), std::string::npos) << "the host's VAT";
+        EXPECT_NE(cfdiOf(2).find("subTotal=\"800\" descuento=\"200\""), std::string::npos) << "the rebate";
+        EXPECT_NE(cfdiOf(3).find("<cfdi:InformacionAduanera numero=\"16 47 3807 6000123\" fecha=\"2026-11-02\""),
                   std::string::npos);
-        EXPECT_NE(stampedCfdi(4).find("TipoCambio=\"17.25\" Moneda=\"USD\""), std::string::npos);
+        EXPECT_NE(cfdiOf(4).find("TipoCambio=\"17.25\" Moneda=\"USD\""), std::string::npos);
     }
 }
 
@@ -93,42 +193,21 @@ TEST_F(SaleFiguresDriver, SalesOfTheOlderLayoutGoAsTheHostBookedThem) {
 // under customs data dated by a DATETIME column. The CFDI carries the local tax in its
 // complement, its total is the host's and its seal covers the complement.
 TEST_F(SaleFiguresDriver, ASaleWithLocalTaxesOfTheNewerLayoutGoesWithItsComplement) {
-    const auto& credentials = crypto_test::credentials();
     for (const char* account : {SfAccount, StampOnlyAccount}) {
         SCOPED_TRACE(account);
         SetUp();
-        createDatabase(
-            "QN",
-            "INSERT INTO engParameter (\"Key\", \"Value\") VALUES ('CFDDocumentsPath', " + quoted(documents_.string()) +
-                ");"
-                "INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName, CFDBusinessEntityID, CFDCertified, "
-                "CFDKey, CFDPassword) VALUES (70, 'Empresa Demo SA de CV', " + std::string(account) + ", " +
-                quoted(credentials.certificateDer.string()) + ", " + quoted(credentials.keyDer.string()) + ", " +
-                quoted(scrambled(credentials.password)) + ");" + issuer("70") +
-                "INSERT INTO docDocument (DocumentID, ModuleID, BusinessEntityID, FolioPrefix, DateDocument) VALUES "
-                "(5, 21, 70, 'A', '2026-12-14 10:00:00');"
-                "INSERT INTO docDocumentCFDData (DocumentID, TotalesMoneda, TotalesTipoDeCambioVenta, TotalesSubTotal, "
-                "TotalesTotal, TotalesTotalEnLetra, LugarExpedicion, TipoDeComprobanteSAT, RFCReceptor, NombreReceptor, "
-                "ReceptorDomicilioFiscalCalle, ReceptorDomicilioFiscalNumeroExterior, ReceptorDomicilioFiscalColonia, "
-                "ReceptorDomicilioFiscalMunicipio, ReceptorDomicilioFiscalEstado, ReceptorDomicilioFiscalPais, "
-                "ReceptorDomicilioFiscalCodigoPostal, MetodoDePago) VALUES (5, 'MXN', 1, 500, 590, "
-                "'(QUINIENTOS NOVENTA PESOS 00/100 M.N.)', 'Guadalajara, Jalisco', 'ingreso', 'BBB020202BB2', "
-                "'Cliente Uno', 'Calle 1', '7', 'Americana', 'Zapopan', 'Jalisco', 'Mexico', '45000', 'Transferencia');"
-                "INSERT INTO docDocumentItem (DocumentID, LineNumber, Quantity, Unit, Description, UnitPrice, Amount, "
-                "VATPerc, LocalTransferredPerc, CustomsNumber, CustomsDate, CustomsOffice) VALUES (5, 1, 1, 'NOCHE', "
-                "'Hospedaje', 500, 500, 16, 2, '16 47 3807 6000123', '2026-11-02 00:00:00', 'Manzanillo');");
-        const auto run = sellaro({"SoftwareZVK=QN", "SoftwareVersion=QN3.1.0", "DocumentTypeID=5",
-                                  "CFDIBusinessEntityID=" + std::string(account), "AllIDs=5"},
-                                 {"Timbrar"});
+        createDatabase("QN", newerLayoutBase(account) +
+                                 newerSale(5, "MXN", "1", "500", "590", "(QUINIENTOS NOVENTA PESOS 00/100 M.N.)",
+                                           newerLine(5, 1, "1", "500", "500", "2",
+                                                     ", CustomsNumber, CustomsDate, CustomsOffice",
+                                                     ", '16 47 3807 6000123', '2026-11-02 00:00:00', 'Manzanillo'")));
+        const auto run = newerLayoutCall(account, "5");
         EXPECT_EQ(run.status, 0) << run.out;
         EXPECT_NE(run.out.find("Documentos timbrados: 1"), std::string::npos) << run.out;
-        const std::string folio = cell("SELECT Folio FROM docDocument WHERE DocumentID=5").textOr("");
         // The newer layout's names carry no receiver; the files are inside the folder named
         // without its final separator.
-        std::string cfdi;
-        for (const auto& entry : stdfs::directory_iterator(documents_))
-            if (entry.path().extension() == ".XML") cfdi = readText(entry.path());
-        ASSERT_FALSE(cfdi.empty()) << "no stamped XML in " << documents_ << ": " << run.out;
+        const std::string cfdi = newerCfdi(5);
+        ASSERT_FALSE(cfdi.empty()) << run.out;
         sat_reference::expectAcceptedByPac(cfdi, true);
         expectTotal(cfdi, "590");
         EXPECT_NE(cfdi.find("<implocal:TrasladosLocales ImpLocTrasladado=\"IMPUESTO LOCAL\" TasadeTraslado=\"2\" "
@@ -137,16 +216,117 @@ TEST_F(SaleFiguresDriver, ASaleWithLocalTaxesOfTheNewerLayoutGoesWithItsCompleme
             << cfdi;
         EXPECT_NE(cfdi.find("fecha=\"2026-11-02\""), std::string::npos);
         EXPECT_EQ(cfdi.find("<tfd:TimbreFiscalDigital"), cfdi.rfind("<tfd:TimbreFiscalDigital")) << "one stamp";
+        // The seal verified above is over the authority's original string, which takes the
+        // complement in.
+        const std::string original = sat_reference::originalString(cfdi);
+        EXPECT_NE(original.find("|1.0|0|10|IMPUESTO LOCAL|2|10||"), std::string::npos) << original;
+    }
+}
+
+// The newer layout's sales of the other kinds it has: per-line VAT that rounds otherwise than
+// the sum's, a rebate (a line of a negative amount), a sale in dollars. Each goes to both PACs
+// that take a sealed CFDI as the host booked it, as the older layout's do.
+TEST_F(SaleFiguresDriver, SalesOfTheNewerLayoutGoAsTheHostBookedThem) {
+    const std::vector<Sale> sales = {
+        {1, newerSale(1, "MXN", "1", "30.09", "34.89", "(TREINTA Y CUATRO PESOS 89/100 M.N.)",
+                      newerLine(1, 1, "1", "10.03", "10.03") + newerLine(1, 2, "1", "10.03", "10.03") +
+                          newerLine(1, 3, "1", "10.03", "10.03")),
+         "34.89"},
+        {2, newerSale(2, "MXN", "1", "600", "696", "(SEISCIENTOS NOVENTA Y SEIS PESOS 00/100 M.N.)",
+                      newerLine(2, 1, "1", "800", "800") + newerLine(2, 2, "1", "-200", "-200")),
+         "696"},
+        {3, newerSale(3, "USD", "17.25", "250.5", "290.58", "(DOSCIENTOS NOVENTA DOLARES 58/100 USD)",
+                      newerLine(3, 1, "3", "83.5", "250.5")),
+         "290.58"},
+    };
+    for (const char* account : {SfAccount, StampOnlyAccount}) {
+        SCOPED_TRACE(account);
+        const auto cfdiOf = expectStampedAsBooked("QN", account, sales);
+        EXPECT_NE(cfdiOf(1).find("tasa=\"16.00\" importe=\"4.8\""), std::string::npos) << "the host's VAT";
+        EXPECT_NE(cfdiOf(2).find("subTotal=\"800\" descuento=\"200\""), std::string::npos) << "the rebate";
+        EXPECT_NE(cfdiOf(3).find("TipoCambio=\"17.25\" Moneda=\"USD\""), std::string::npos);
+    }
+}
+
+// MySuite's full service makes the CFDI itself, of the native invoice it receives: what it
+// receives are the host's figures, local taxes included, so the CFDI it makes of each sale of
+// either layout carries the host's total to the cent and adds up exactly.
+TEST_F(SaleFiguresDriver, TheFullServiceReceivesTheHostsFiguresOfEitherLayout) {
+    const auto& credentials = crypto_test::credentials();
+    mySuite_->setIssuerSeal({credentials.certificateDer.string(), credentials.keyClearDer.string(),
+                             sat_reference::originalStringStylesheet().string()});
+    struct Layout {
+        const char* name;
+        std::string seed;
+        std::function<driver_support::Result()> call;
+        std::vector<const char*> totals;  // as the service writes them
+    };
+    const Layout layouts[] = {
+        {"ZVK9",
+         olderLayoutBase(FullServiceAccount) +
+             sale(1, "MXN", "1", "30.09", "34.89",
+                  invoiceLine(1, 1, "1", "10.03", "10.03") + invoiceLine(1, 2, "1", "10.03", "10.03") +
+                      invoiceLine(1, 3, "1", "10.03", "10.03")) +
+             sale(2, "MXN", "1", "600", "696", invoiceLine(2, 1, "1", "800", "800") + invoiceLine(2, 2, "1", "-200", "-200")) +
+             sale(3, "MXN", "1", "100", "116", invoiceLine(3, 1, "1", "100", "100")) +
+             "UPDATE tvInvoicesItems SET NumeroDePedimento='16 47 3807 6000123', FechaDePedimento='2026-11-02 "
+             "00:00:00', NombreDeAduana='Manzanillo' WHERE InvoiceID=3;" +
+             sale(4, "USD", "17.25", "250.5", "290.58", invoiceLine(4, 1, "3", "83.5", "250.5")),
+         [&] { return olderLayoutCall(FullServiceAccount, "1, 2, 3, 4", {"Timbrar"}); },
+         {"116.00", "290.58", "34.89", "696.00"}},
+        {"QN",
+         newerLayoutBase(FullServiceAccount) +
+             newerSale(1, "MXN", "1", "30.09", "34.89", "(TREINTA Y CUATRO PESOS 89/100 M.N.)",
+                       newerLine(1, 1, "1", "10.03", "10.03") + newerLine(1, 2, "1", "10.03", "10.03") +
+                           newerLine(1, 3, "1", "10.03", "10.03")) +
+             newerSale(2, "MXN", "1", "600", "696", "(SEISCIENTOS NOVENTA Y SEIS PESOS 00/100 M.N.)",
+                       newerLine(2, 1, "1", "800", "800") + newerLine(2, 2, "1", "-200", "-200")) +
+             newerSale(3, "USD", "17.25", "250.5", "290.58", "(DOSCIENTOS NOVENTA DOLARES 58/100 USD)",
+                       newerLine(3, 1, "3", "83.5", "250.5")) +
+             newerSale(5, "MXN", "1", "500", "590", "(QUINIENTOS NOVENTA PESOS 00/100 M.N.)",
+                       newerLine(5, 1, "1", "500", "500", "2", ", CustomsNumber, CustomsDate, CustomsOffice",
+                                 ", '16 47 3807 6000123', '2026-11-02 00:00:00', 'Manzanillo'")),
+         [&] { return newerLayoutCall(FullServiceAccount, "1, 2, 3, 5"); },
+         {"290.58", "34.89", "590.00", "696.00"}},
+    };
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        SetUp();
+        createDatabase(layout.name, layout.seed);
+        const auto run = layout.call();
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_NE(run.out.find("Documentos timbrados: 4"), std::string::npos) << run.out;
+        EXPECT_EQ(mySuite_->stampRequests().size(), 4u);
+        std::vector<std::string> totals;
+        for (const std::string& cfdi : allCfdis()) {
+            SCOPED_TRACE(cfdi.substr(0, 400));
+            const std::string total = xml::Document::parse(cfdi).documentElement().getAttribute("total").value_or("");
+            totals.push_back(total);
+            if (total == "590.00") {
+                // The local tax travels with the federal ones in the native invoice.
+                EXPECT_NE(cfdi.find("impuesto=\"LOCAL\" tasa=\"2.00\" importe=\"10.00\""), std::string::npos);
+                EXPECT_NE(cfdi.find("subTotal=\"500.00\""), std::string::npos);
+                continue;
+            }
+            // The service's own addenda aside, as a PAC's are no part of the CFDI it checks.
+            xml::Document stamped = xml::Document::parse(cfdi);
+            for (xml::Node addenda : stamped.documentElement().selectNodes("cfdi:Addenda"))
+                stamped.documentElement().removeChild(addenda);
+            sat_reference::expectAcceptedByPac(stamped.xml(), true);
+        }
+        std::sort(totals.begin(), totals.end());
+        EXPECT_EQ(totals, std::vector<std::string>(layout.totals.begin(), layout.totals.end()));
     }
 }
 
 // What cannot be sent as it stands is refused before any request, in Spanish, naming why: a
 // sale whose own figures do not add up (both amounts), a key of another certificate, a text
-// with a NUL in it (the field), a template without the seal's attribute (by name).
+// with a NUL in it (the field), a template without the seal's attribute (by name). The full
+// service, which seals the CFDI it makes, gets the same checks of what the host sends.
 TEST_F(SaleFiguresDriver, WhatCannotBeSentAsItStandsIsRefusedBeforeAnyRequest) {
     const stdfs::path data = folder() / "sellaro-data";
     stdfs::create_directories(data);
-    for (const char* file : {"XMLSAT.Standard.xml", "cadenaoriginal_3_2.xslt"})
+    for (const char* file : {"XMLSAT.Standard.xml", "XMLMySuite.Standard.xml", "cadenaoriginal_3_2.xslt"})
         stdfs::copy_file(fixture(std::string("tests/fixtures/cfdi/") + file), data / file,
                          stdfs::copy_options::overwrite_existing);
     std::string unsealed = readText(data / "XMLSAT.Standard.xml");
@@ -157,6 +337,7 @@ TEST_F(SaleFiguresDriver, WhatCannotBeSentAsItStandsIsRefusedBeforeAnyRequest) {
         const char* why;
         std::string sql;
         std::string message;
+        bool seal = false;  // a case of the seal this component makes, which the full service does not take
     };
     const Case cases[] = {
         {"figures that do not add up", sale(1, "MXN", "1", "100", "120", invoiceLine(1, 1, "1", "100", "100")),
@@ -166,35 +347,70 @@ TEST_F(SaleFiguresDriver, WhatCannotBeSentAsItStandsIsRefusedBeforeAnyRequest) {
          invoice(1, "NULL") + "UPDATE engParameters SET \"Value\"=" +
              quoted(crypto_test::credentials().otherKeyDer.string()) + " WHERE \"Key\"='CFDArchivoKEY';",
          "La llave privada '" + crypto_test::credentials().otherKeyDer.string() +
-             "' no corresponde al certificado de sello digital"},
+             "' no corresponde al certificado de sello digital",
+         true},
         {"a wrong password",
          invoice(1, "NULL") + "UPDATE engParameters SET \"Value\"=" + quoted(scrambled("otra")) +
              " WHERE \"Key\"='CFDCertificatePassword';",
-         "No se pudo abrir la llave privada: la contraseña es incorrecta"},
+         "No se pudo abrir la llave privada: la contraseña es incorrecta", true},
         {"a NUL in a line's description",
          sale(1, "MXN", "1", "100", "116", invoiceLine(1, 1, "1", "100", "100", "'Tor' || char(0) || 'nillo de acero'")),
          "El campo ConceptoDescription de la partida 1 tiene un carácter que el CFDI no admite (0x00)"},
         {"a template that writes no seal",
          invoice(1, "NULL") + "INSERT INTO engParameters (\"Key\", \"Value\") VALUES ('XMLMySuite', 'SinSello.xml');",
-         "La plantilla XML no escribe en cfdi:Comprobante el atributo sello que el sello requiere"},
+         "La plantilla XML no escribe en cfdi:Comprobante el atributo sello que el sello requiere", true},
     };
     ::setenv("SELLARO_DATA_DIR", data.c_str(), 1);
-    for (const char* account : {SfAccount, StampOnlyAccount}) {
+    for (const char* account : {SfAccount, StampOnlyAccount, FullServiceAccount}) {
         for (const Case& c : cases) {
+            if (c.seal && account == FullServiceAccount) continue;
             SCOPED_TRACE(std::string(account) + ": " + c.why);
             SetUp();
             createDatabase("ZVK9", olderLayoutBase(account) + c.sql);
-            const auto run = olderLayoutCall(account, "1", {"Timbrar"});
-            EXPECT_EQ(run.status, 0) << run.out;
-            EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
-            EXPECT_NE(run.out.find("Documentos con Error: 1"), std::string::npos) << run.out;
-            EXPECT_EQ(requestsOf(*sf_) + requestsOf(*mySuite_), 0u) << "nothing reaches a PAC";
-            EXPECT_EQ(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=1").toLong(), -1);
-            EXPECT_NE(cell("SELECT CFDStatusError FROM tvInvoices WHERE InvoiceID=1").textOr("").find(c.message),
-                      std::string::npos);
+            expectRefusedBeforeAnyRequest(olderLayoutCall(account, "1", {"Timbrar"}), account, c.message,
+                                          "tvInvoices WHERE InvoiceID=1");
         }
     }
     ::unsetenv("SELLARO_DATA_DIR");
+}
+
+// The newer layout's refusals before any request: its sale whose figures do not add up, its
+// issuer's key of another certificate, a NUL in its line's description.
+TEST_F(SaleFiguresDriver, WhatTheNewerLayoutCannotSendAsItStandsIsRefusedBeforeAnyRequest) {
+    const std::string lines = newerLine(1, 1, "1", "100", "100");
+    struct Case {
+        const char* why;
+        std::string key;  // the issuer's key file; "" its own
+        std::string sql;
+        std::string message;
+        bool seal;
+    };
+    const Case cases[] = {
+        {"figures that do not add up", "",
+         newerSale(1, "MXN", "1", "100", "120", "(CIENTO VEINTE PESOS 00/100 M.N.)", lines),
+         "Los importes del documento no cuadran: su total es 120.00, pero su subtotal 100.00 más impuestos "
+         "trasladados (16.00) menos impuestos retenidos (0.00) da 116.00",
+         false},
+        {"a key of another certificate", crypto_test::credentials().otherKeyDer.string(),
+         newerSale(1, "MXN", "1", "100", "116", "(CIENTO DIECISEIS PESOS 00/100 M.N.)", lines),
+         "La llave privada '" + crypto_test::credentials().otherKeyDer.string() +
+             "' no corresponde al certificado de sello digital",
+         true},
+        {"a NUL in a line's description", "",
+         newerSale(1, "MXN", "1", "100", "116", "(CIENTO DIECISEIS PESOS 00/100 M.N.)", lines) +
+             "UPDATE docDocumentItem SET Description='Tor' || char(0) || 'nillo de acero' WHERE DocumentID=1;",
+         "El campo ConceptoDescription de la partida 1 tiene un carácter que el CFDI no admite (0x00)", false},
+    };
+    for (const char* account : {SfAccount, StampOnlyAccount, FullServiceAccount}) {
+        for (const Case& c : cases) {
+            if (c.seal && account == FullServiceAccount) continue;
+            SCOPED_TRACE(std::string(account) + ": " + c.why);
+            SetUp();
+            createDatabase("QN", newerLayoutBase(account, c.key) + c.sql);
+            expectRefusedBeforeAnyRequest(newerLayoutCall(account, "1"), account, c.message,
+                                          "docDocument WHERE DocumentID=1");
+        }
+    }
 }
 
 // The CFD road's printed form of a document the CFDI component stamped reads its values and

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cfdi/model/document.h"
+#include "cfdi/model/stamp_rules.h"
 #include "cfdi/run/save.h"
 #include "cfdi/thread_state.h"
 #include "core/base64.h"
@@ -139,6 +140,47 @@ TEST_F(SaveTest, StoringAStampIsAllOrNothingAndRaises) {
     EXPECT_EQ(cell("SELECT Folio FROM docDocument WHERE DocumentID=152").toText(), "17");
     EXPECT_EQ(cell("SELECT CFDIFolioFiscal FROM docDocumentCFD WHERE DocumentID=152").toText(), "0F1E2D3C-UUID");
     EXPECT_EQ(cell("SELECT PAC FROM docDocumentCFD WHERE DocumentID=152").toLong(), 3);
+}
+
+// A UUID the host holds for another document of the kind is not stored again: each layout's
+// stamp table is asked, the document's own row does not count.
+TEST_F(SaveTest, AStampAnotherDocumentHoldsIsNotStored) {
+    struct Case {
+        Layout layout;
+        std::int32_t type;
+        const char* seed;
+        const char* uuidOfDocument2;
+    };
+    const Case cases[] = {
+        {Layout::ZVK9, 5,
+         "INSERT INTO tvInvoices (InvoiceID) VALUES (1), (2);"
+         "INSERT INTO tvInvoicesCFD (InvoiceID, CFDIFolioFiscal) VALUES (1, '0F1E2D3C-UUID');",
+         "SELECT CFDIFolioFiscal FROM tvInvoicesCFD WHERE InvoiceID=2"},
+        {Layout::ZVK9, 8,
+         "INSERT INTO tvHonoraryNotes (HonoraryNoteID) VALUES (1), (2);"
+         "INSERT INTO tvHonoraryNotesCFD (HonoraryNoteID, CFDIFolioFiscal) VALUES (1, '0F1E2D3C-UUID');",
+         "SELECT CFDIFolioFiscal FROM tvHonoraryNotesCFD WHERE HonoraryNoteID=2"},
+        {Layout::QN, 5,
+         "INSERT INTO docDocument (DocumentID) VALUES (1), (2);"
+         "INSERT INTO docDocumentCFD (DocumentID, CFDIFolioFiscal) VALUES (1, '0F1E2D3C-UUID');",
+         "SELECT CFDIFolioFiscal FROM docDocumentCFD WHERE DocumentID=2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.uuidOfDocument2);
+        useLayout(c.layout);
+        seed(c.seed);
+        try {
+            cfdi::run::storeStamp(stamped(2, c.type));
+            ADD_FAILURE() << "stored";
+        } catch (const cfdi::model::StampOfAnotherDocument& refused) {
+            EXPECT_NE(refused.description().find("que ya tiene el documento 1"), std::string::npos)
+                << refused.description();
+        }
+        const Variant uuid = cell(c.uuidOfDocument2);
+        EXPECT_TRUE(uuid.isNull() || uuid.isEmpty()) << "rolled back";
+        // Its own row holding it already is no other document's.
+        cfdi::run::storeStamp(stamped(1, c.type));
+    }
 }
 
 TEST_F(SaveTest, IdBelowTheRangeOffsetAndMissingHostRow) {

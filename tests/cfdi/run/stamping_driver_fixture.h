@@ -86,6 +86,7 @@ protected:
     void SetUp() override {
         for (PacService* pac : {sf_.get(), mySuite_.get()}) {
             pac->clearRequests();
+            pac->forgetDocuments();
             pac->setStampAnswers({StampAnswer::Success});
             pac->onStampRequest({});
         }
@@ -144,10 +145,11 @@ protected:
                "Description) VALUES (" + std::to_string(invoice) + ", " + std::to_string(number) + ", " + quantity +
                ", 'PIEZA', " + price + ", " + total + ", 16, " + description + ");";
     }
-    // One invoice of the older layout with one line of 100 at 16 %.
+    // One invoice of the older layout with one line of 100 at 16 %, its own sale: the line names
+    // the invoice (two sales never make the same CFDI).
     static std::string invoice(int id, const std::string& number, const std::string& extra = "") {
         return invoiceHeader(id, number, "MXN", "1", "100", "116", "(CIENTO DIECISEIS PESOS 00/100 M.N.)") +
-               invoiceLine(id, 1, "1", "100", "100") + extra;
+               invoiceLine(id, 1, "1", "100", "100", "'Tornillo " + std::to_string(id) + "'") + extra;
     }
 
     void createDatabase(const std::string& layout, const std::string& seedSql) {

@@ -332,4 +332,26 @@ TEST_F(FileDatabase, CreateRefusesAnExistingFile) {
     EXPECT_THROW(db::Connection::create(path), automation::AutomationError);
 }
 
+// The file a connection opened is renamed or deleted under it (a shared file restored from a
+// copy): the connection is of no more use, as a server's ended session is.
+TEST_F(FileDatabase, ConnectionWhoseFileWasReplacedIsBroken) {
+    auto host = db::Connection::openFile(path);
+    host->scalar("SELECT count(*) FROM tvInvoices");
+    EXPECT_FALSE(host->isBroken());
+    std::filesystem::copy_file(path, path + ".copy");
+    std::filesystem::rename(path + ".copy", path);
+    EXPECT_TRUE(host->isBroken());
+    EXPECT_FALSE(db::Connection::openFile(path)->isBroken());
+    EXPECT_FALSE(memory()->isBroken());
+}
+
+TEST(Types, ShortTextsKnowHowManyCharactersTheirColumnTakes) {
+    auto c = memory();
+    c->executeScript("CREATE TABLE Names (ID INTEGER PRIMARY KEY, Short NVARCHAR(20), Plain TEXT, Long LONGTEXT, "
+                     "Number INT)");
+    auto rs = c->openRecordset("SELECT * FROM Names", CursorKind::Keyset, LockKind::Optimistic);
+    const std::pair<const char*, int> expected[] = {{"Short", 20}, {"Plain", 0}, {"Long", 0}, {"Number", 0}};
+    for (const auto& [name, size] : expected) EXPECT_EQ(rs->field(*rs->fieldIndex(name)).definedSize, size) << name;
+}
+
 }  // namespace

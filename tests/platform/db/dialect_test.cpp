@@ -70,7 +70,8 @@ TEST(Translation, BoundsNesting) {
             db::translateSql(text);
             ADD_FAILURE() << "accepted " << text.size() << " characters";
         } catch (const automation::AutomationError& e) {
-            EXPECT_NE(e.description().find("nested too deeply"), std::string::npos) << e.description().substr(0, 80);
+            EXPECT_NE(e.description().find("Paréntesis anidados a más de 200 niveles"), std::string::npos)
+                << e.description().substr(0, 80);
         }
     }
 }
@@ -132,7 +133,7 @@ TEST(Translation, RefusalsQuoteAShortExcerpt) {
         db::translateSql("SELECT (a FROM t");
         ADD_FAILURE() << "accepted";
     } catch (const automation::AutomationError& e) {
-        EXPECT_EQ(e.description(), "Missing ) in query expression 'SELECT (a FROM t'.");
+        EXPECT_EQ(e.description(), "Falta un paréntesis de cierre en la expresión de consulta 'SELECT (a FROM t'.");
     }
 }
 

@@ -357,4 +357,40 @@ TEST_F(PostgreSQLThroughODBC, TwoHostsOfOneCompanyUploadingOneDocumentAtOnceLeav
     EXPECT_EQ(conn().scalar("SELECT UserName FROM docDocumentCFD WHERE " + document), Variant("A"));
 }
 
+// The server ends the session (a restart, an administrator, an idle time-out): the driver
+// learns of it at the next statement, which fails, and from then on the connection says so.
+TEST_F(PostgreSQLThroughODBC, SessionTheServerEndedLeavesTheConnectionBroken) {
+    auto client = another();
+    EXPECT_EQ(client->scalar("SELECT 1").toLong(), 1);
+    EXPECT_FALSE(client->isBroken());
+    const long backend = client->scalar("SELECT pg_backend_pid()").toLong();
+    conn().execute("SELECT pg_terminate_backend(?)", {Variant(static_cast<std::int32_t>(backend))});
+    EXPECT_THROW(client->scalar("SELECT 1"), automation::AutomationError);
+    EXPECT_TRUE(client->isBroken());
+    EXPECT_FALSE(another()->isBroken());
+}
+
+// Another session's lock is waited for a bounded time; past it the statement fails as Locked.
+TEST_F(PostgreSQLThroughODBC, LockHeldPastTheWaitFailsAsLocked) {
+    conn().execute("INSERT INTO engParameter (Key, Value) VALUES ('Lock', '0')");
+    auto holder = another(), waiter = another();
+    holder->beginTrans();
+    holder->execute("UPDATE engParameter SET Value = '1' WHERE Key = 'Lock'");
+    waiter->execute("SET lock_timeout = 200");  // the connection's own wait is seconds long
+    try {
+        waiter->execute("UPDATE engParameter SET Value = '2' WHERE Key = 'Lock'");
+        ADD_FAILURE() << "no wait";
+    } catch (const automation::AutomationError& e) {
+        EXPECT_EQ(e.number(), db::errors::Locked) << e.description();
+    }
+    holder->rollbackTrans();
+    EXPECT_FALSE(waiter->isBroken());
+}
+
+TEST_F(PostgreSQLThroughODBC, ShortTextsKnowHowManyCharactersTheirColumnTakes) {
+    auto rs = headers(conn());
+    const std::pair<const char*, int> expected[] = {{"OfficialName1", 200}, {"Header", 0}, {"Total", 0}, {"CFDFileXML", 0}};
+    for (const auto& [name, size] : expected) EXPECT_EQ(rs->field(*rs->fieldIndex(name)).definedSize, size) << name;
+}
+
 }  // namespace

@@ -111,7 +111,9 @@ TEST(XmlDocument, EntitiesThatMultiplyADocumentAreRefused) {
     ASSERT_GT(text.size(), 100'000u);
     Document doc;
     EXPECT_FALSE(doc.loadXML(text));
-    EXPECT_NE(doc.parseError().reason.find("entity references"), std::string::npos) << doc.parseError().reason;
+    EXPECT_NE(doc.parseError().reason.find("Las referencias a entidades del documento agregan más de 1000000 bytes"),
+              std::string::npos)
+        << doc.parseError().reason;
     EXPECT_TRUE(doc.documentElement().isNull());
 
     const std::string word(100'000, 'w');
@@ -144,7 +146,7 @@ TEST(XmlDocument, NetworkDocumentsWithADocumentTypeAreRefused) {
                              "\xEF\xBB\xBF<!DOCTYPE r [<!ENTITY a \"1\">]><r>&a;</r>"}) {
         Document doc;
         EXPECT_FALSE(doc.loadXML(text, network)) << text;
-        EXPECT_NE(doc.parseError().reason.find("document type declaration"), std::string::npos) << text;
+        EXPECT_NE(doc.parseError().reason.find("declaración de tipo de documento"), std::string::npos) << text;
         EXPECT_TRUE(Document().loadXML(text)) << text;  // not from the network: read
     }
     Document answer;

@@ -131,5 +131,11 @@ TEST(BrantlyDriver, DeepQueriesAreAnsweredOrRefusedShortly) {
         EXPECT_EQ(r.out.rfind("MSGBOX Brantly | information | ", 0), 0u) << r.out.substr(0, 300);
         EXPECT_LT(r.out.size(), 300u) << r.out.substr(0, 300);
     }
+    // The translator's own refusal is told in the user's words.
+    const auto refused = driver_support::run(std::vector<std::string>{
+        "Brantly.Main", "GetHTML2", database, tooDeep, detail.string(), (report_test::scratchFolder() / "deep.html").string()});
+    EXPECT_NE(refused.out.find("Paréntesis anidados a más de 200 niveles en la expresión de consulta '..."),
+              std::string::npos)
+        << refused.out;
     ::unsetenv("ADDIN_REGISTRY");
 }

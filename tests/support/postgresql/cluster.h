@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/connection.h"
+#include "tests/support/service_rule.h"
 
 namespace pgtest {
 
@@ -44,8 +45,6 @@ private:
 
 }  // namespace pgtest
 
-// Skips the test, saying why, when the cluster could not start.
-#define SKIP_WITHOUT_POSTGRESQL()                                                                        \
-    if (!pgtest::cluster().ready)                                                                         \
-    GTEST_SKIP() << "The PostgreSQL cluster could not start: " << pgtest::cluster().reason
+// Skips the test, saying why, when the cluster could not start (fails it under CI).
+#define SKIP_WITHOUT_POSTGRESQL() SKIP_UNLESS_SERVICE("The PostgreSQL cluster", pgtest::cluster().reason)
 

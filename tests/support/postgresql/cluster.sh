@@ -3,9 +3,13 @@
 #   cluster.sh start STATE_DIR   initdb + pg_ctl start on 127.0.0.1 and a private socket folder
 #   cluster.sh stop STATE_DIR    pg_ctl stop, and the cluster's files removed
 # "start" always ends with STATE_DIR/cluster.env: STATUS=ready with the address, the account and
-# the ODBC driver, or STATUS=unavailable with the reason, so that the tests can say why they skip.
+# the ODBC driver, or STATUS=unavailable with the reason, so that the tests can say why they skip;
+# under CI a cluster that cannot start fails "start" (service_rule.sh).
 # initdb refuses to run as root: as root, the cluster runs as the "postgres" account.
+# ADDIN_POSTGRESQL_BIN names the folder of the server programs (initdb, pg_ctl) to use instead of
+# the newest of the Debian packages'.
 set -u
+. "$(dirname "${BASH_SOURCE[0]}")/../service_rule.sh"
 command=${1:-}
 state=${2:-}
 [ -n "$command" ] && [ -n "$state" ] || { echo "usage: $0 start|stop STATE_DIR" >&2; exit 2; }
@@ -17,8 +21,8 @@ as_owner() {
 }
 
 unavailable() {
-  echo "PostgreSQL cluster unavailable: $1" >&2
   printf 'STATUS=unavailable\nREASON=%s\n' "$1" >"$env_file"
+  service_unavailable "PostgreSQL cluster" "$1" || exit 1
   exit 0
 }
 
@@ -48,8 +52,8 @@ mkdir -p "$state"
 stop_cluster  # a cluster left by an interrupted run
 
 # The Debian packages' programs, newest version first; never whatever else is on the PATH.
-bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
-[ -n "$bin" ] && [ -x "$bin/initdb" ] && [ -x "$bin/pg_ctl" ] || unavailable "no PostgreSQL server package (/usr/lib/postgresql/<version>/bin)"
+bin=${ADDIN_POSTGRESQL_BIN:-$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)}
+[ -n "$bin" ] && [ -x "$bin/initdb" ] && [ -x "$bin/pg_ctl" ] || unavailable "no PostgreSQL server programs in ${bin:-/usr/lib/postgresql/<version>/bin}"
 driver=$(ls /usr/lib/*/odbc/psqlodbcw.so /usr/lib/odbc/psqlodbcw.so 2>/dev/null | head -n 1)
 [ -n "$driver" ] || unavailable "no PostgreSQL ODBC driver (psqlodbcw.so)"
 

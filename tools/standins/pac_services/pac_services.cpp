@@ -246,6 +246,11 @@ struct PacService::Impl {
         MySuiteAnswer answer;          // MySuite
     };
     std::map<std::string, Given> given;
+    // The documents the full service issued, in order: what its lookups find.
+    struct Issued {
+        std::string internalNumber, batch, serial, uuid, when;
+    };
+    std::vector<Issued> issued;
 
     // Appends the last request to the log file once its answer is decided (a stamp's UUID with it).
     class Logged {
@@ -395,6 +400,7 @@ struct PacService::Impl {
         const std::string cfdi = fullServiceIssuer.cfdiOf(nativeInvoice, batch, number);
         ++serial;
         const std::string uuid = newUuid(), when = now();
+        issued.push_back({attributeValue(nativeInvoice, "FacturaInterna", "NumeroInterno"), batch, number, uuid, when});
         const std::string seal = attributeValue(cfdi, "cfdi:Comprobante", "sello");
         StampedFiles files;
         files.xml = withStampAddenda(stampedCfdi(cfdi, stampComplement(uuid, when, seal)),
@@ -416,6 +422,7 @@ struct PacService::Impl {
         const std::string& body = request.body;
         const std::string transaction = elementText(body, "Transaction");
         const std::string data1 = elementText(body, "Data1");
+        const std::string data2 = elementText(body, "Data2");
         const std::string ns = attributeValue(body, "RequestTransaction", "xmlns");
         std::lock_guard lock(mutex);
         const std::string account = elementText(body, "Requestor") + " " + elementText(body, "Entity");
@@ -427,33 +434,39 @@ struct PacService::Impl {
             const StampAnswer scripted = nextStampAnswer();
             if (scripted == StampAnswer::DropConnection) return drop(response);
             if (scripted == StampAnswer::NestedEntities) return answerNestedEntities(response);
-            const bool before = given.count(payload) > 0;
+            // A sealed CFDI gets the one stamp it got before; the full service issues a new
+            // document for every native invoice it is sent (its lookup finds what it issued).
+            const bool stampOnlyService = transaction == "TIMBRAR";
+            const bool before = stampOnlyService && given.count(payload) > 0;
             if (scripted == StampAnswer::Refusal && !before) {
                 answer.response = {{"Result", "false"}, {"Code", "301"}, {"Description", "CFDI rechazado por el PAC"},
                                    {"Hint", "Revise el comprobante"}, {"Data", ""}};
                 return reply();
             }
+            Given stamp = before ? given.at(payload) : Given{};
             if (!before) {
                 try {
-                    Given stamp;
-                    stamp.uuid = transaction == "TIMBRAR" ? stampOnly(payload, stamp.answer)
-                                                          : fullService(payload, stamp.answer);
-                    given[payload] = stamp;
+                    stamp.uuid = stampOnlyService ? stampOnly(payload, stamp.answer) : fullService(payload, stamp.answer);
                 } catch (const std::exception& e) {
                     answer.response = {{"Result", "false"}, {"Code", "302"},
                                        {"Description", std::string("El documento no se pudo convertir: ") + e.what()},
                                        {"Hint", "Revise el documento"}, {"Data", ""}};
                     return reply();
                 }
+                if (stampOnlyService) given[payload] = stamp;
             }
-            requests.back().argument = given.at(payload).uuid;
+            requests.back().argument = stamp.uuid;
             if (scripted == StampAnswer::StampThenDrop) return drop(response);
-            answer = given.at(payload).answer;
+            answer = stamp.answer;
             return reply();
         }
         if (transaction == "GET_DOCUMENT") {
             const Logged logged = record({request.path, transaction, account, data1});
-            const auto it = stamped.find(data1);
+            // By its UUID, or by the batch and serial of a document the full service issued.
+            std::string uuid = data1;
+            for (const Issued& document : issued)
+                if (document.batch == data1 && document.serial == data2) uuid = document.uuid;
+            const auto it = stamped.find(uuid);
             if (it == stamped.end()) {
                 answer.response = {{"Result", "false"}, {"Code", "404"}, {"Description", "Documento no encontrado"},
                                    {"Hint", ""}, {"Data", data1}};
@@ -472,8 +485,24 @@ struct PacService::Impl {
         }
         const Logged logged = record({request.path, transaction, account, data1});
         answer.response = {{"Result", "true"}};
-        answer.data1 = "0";  // a lookup finds nothing issued here
+        std::vector<const Issued*> found;
+        for (const Issued& document : issued)
+            if (transaction == "LOOKUP_ISSUED_INTERNAL_ID" ? document.internalNumber == data1
+                                                           : document.batch == data1 && document.serial == data2)
+                found.push_back(&document);
+        answer.data1 = std::to_string(found.size());
+        if (!found.empty()) answer.data2 = base64(foundDocuments(found));
         reply();
+    }
+
+    // The found-documents list of a lookup: per document its batch, serial, UUID, receiver,
+    // total, status and issue time stamp, in that order.
+    static std::string foundDocuments(const std::vector<const Issued*>& found) {
+        std::string list = "<DocsFoundBy>";
+        for (const Issued* d : found)
+            list += "<doc><batch>" + escaped(d->batch) + "</batch><serial>" + escaped(d->serial) + "</serial><uuid>" +
+                    d->uuid + "</uuid><rfc/><total/><status>1</status><issued>" + d->when + "</issued></doc>";
+        return list + "</DocsFoundBy>";
     }
 };
 
@@ -536,6 +565,13 @@ std::vector<PacService::Request> PacService::stampRequests() const {
 void PacService::clearRequests() {
     std::lock_guard lock(impl_->mutex);
     impl_->requests.clear();
+}
+
+void PacService::forgetDocuments() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->given.clear();
+    impl_->issued.clear();
+    impl_->stamped.clear();
 }
 
 std::vector<StampAnswer> PacService::readStampAnswers(const std::string& text) {

@@ -7,17 +7,20 @@
 //     manifest last handed out for that RFC); a path under "/test/" answers with the test paths
 //     of the service, any other with production's.
 //   MySuite: SOAP "RequestTransaction" POSTs to any path: "TIMBRAR" (stamp-only: the stamp
-//     complement of the sealed CFDI sent), "CONVERT_NATIVE_XML" (full service: the CFDI it makes
-//     of the native invoice sent, stamped, with its printed page and PDF), "LOOKUP_ISSUED_INTERNAL_ID"
-//     (never found here), "GET_DOCUMENT" (the files of a UUID this stand-in stamped), "CANCEL_XML".
+//     complement of the sealed CFDI sent), "CONVERT_NATIVE_XML" (full service: a new document
+//     for every native invoice sent, its CFDI stamped, with its printed page and PDF),
+//     "LOOKUP_ISSUED_INTERNAL_ID" and "LOOKUP_ISSUED_BATCH_AND_SERIAL" (the documents the full
+//     service issued under that internal number, or batch and serial), "GET_DOCUMENT" (the files
+//     of a UUID this stand-in stamped, or of a batch and serial it issued), "CANCEL_XML".
 // Stamp requests take their answers from a script, in turn (the last one repeated): success,
 // refusal, success without the QR code, a connection closed before the answer (with the stamp
 // not made, or made and kept, as a PAC that committed it before the connection dropped), or a
 // hostile answer (a small document of nested entities that would expand to gigabytes). As a
-// real PAC does, a CFDI text it stamped before is answered with the stamp it gave (Solución
-// Factible: status 307, "previously stamped"; MySuite: the same answer), whatever the script
-// says, unless the script drops the connection. Every request is written down (operation, the
-// account it came with, never a password, and for a stamp the UUID given).
+// real PAC does, a sealed CFDI text it stamped before is answered with the stamp it gave
+// (Solución Factible: status 307, "previously stamped"; MySuite's stamp-only service: the same
+// answer), whatever the script says, unless the script drops the connection. Every request is
+// written down (operation, the account it came with, never a password, and for a stamp the UUID
+// given).
 
 #include <functional>
 #include <memory>
@@ -80,6 +83,9 @@ public:
     // The requests that asked for a stamp.
     std::vector<Request> stampRequests() const;
     void clearRequests();
+    // Forgets every document it issued and every stamp it gave: the sales that come next are new
+    // to it.
+    void forgetDocuments();
 
     // Words separated by blanks or line breaks: "success", "refusal", "no-qrcode", "drop",
     // "stamp-drop", "nested-entities".

@@ -121,6 +121,20 @@ TEST_F(StampOnlyTest, RefusalAndUnreadableAnswers) {
     }
 }
 
+// No answer came (no connection): the request fails at sending, after the transport said why,
+// and waits in its record to go again as it was.
+TEST_F(StampOnlyTest, NoAnswerFailsAtSendingAndTheRequestWaits) {
+    config::set("Sellaro", "MySuiteProductionAddress", "https://127.0.0.1:1");
+    auto d = sampleDocument();
+    EXPECT_EQ(stampOnly.stamp(*d), -2);
+    config::set("Sellaro", "MySuiteProductionAddress", production.address());
+    EXPECT_EQ(d->RespuestaError, "Problema al enviar al servidor de CFD  (Error 2)");
+    EXPECT_EQ(d->CFDStatusID, -1);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Error del Webservice de MySuite", "Error al momento de timbrar"}));
+    EXPECT_TRUE(std::filesystem::exists(cfdi::pac::stampRecordFile(*d)));
+    EXPECT_EQ(saves + stores + errorMails, 0);
+}
+
 TEST_F(StampOnlyTest, AStampedDocumentStaysStampedWhenItsFilesFail) {
     answerByTransaction(production, {{"TIMBRAR", {stampedAnswer()}}});
     cfdi::model::hostServices().buildCfdFileName = [](std::int32_t id, std::string_view extension) {
@@ -152,7 +166,9 @@ TEST_F(StampOnlyTest, AStampThatCannotBeStoredWaitsInItsRecord) {
     const auto record = cfdi::pac::readStampRecord(*d);
     ASSERT_TRUE(record.has_value());
     EXPECT_EQ(record->answer, stampedAnswer());
+    EXPECT_EQ(record->uuid, Uuid);
     EXPECT_EQ(titles(), (std::vector<std::string>{"Guardando timbre"}));
+    EXPECT_NE(messages()[0].text.find(std::string("(UUID ") + Uuid + ")"), std::string::npos) << messages()[0].text;
 
     storeFailure.clear();
     auto again = sampleDocument();
@@ -216,9 +232,9 @@ TEST_F(StampOnlyTest, TheStampedFileIsWellFormedOrItsFailureReported) {
             EXPECT_EQ(fs::readFile(file).find("<?"), 0u) << "one declaration, at the start";
             EXPECT_EQ(d->RespuestaCFDIFolioFiscal, Uuid);
         } else {
-            // Its request waits in the record: the next stamping sends the same CFDI again.
+            // Its request waits in the record: the next stamping gets the stamp given, sealing nothing anew.
             EXPECT_EQ(d->RespuestaError.rfind("El PAC timbró el documento", 0), 0u) << d->RespuestaError;
-            EXPECT_NE(d->RespuestaError.find("enviará de nuevo el mismo CFDI"), std::string::npos) << d->RespuestaError;
+            EXPECT_NE(d->RespuestaError.find("sin sellar un CFDI nuevo"), std::string::npos) << d->RespuestaError;
             EXPECT_FALSE(std::filesystem::exists(file));
             EXPECT_EQ(titles(), (std::vector<std::string>{"Guardando timbre"}));
         }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cfdi/pac/mysuite/answer.h"
 #include "cfdi/pac/mysuite/stamp_readers.h"
 #include "core/text_helpers.h"
 #include "platform/automation/error.h"
@@ -39,6 +40,25 @@ TEST_F(StampReadersTest, XmlWithoutItsPartsRaisesKeepingWhatWasRead) {
     EXPECT_THROW(mySuiteLeerTimbreXML(noAddenda, *d), automation::AutomationError);
     EXPECT_EQ(d->RespuestaCFDIFolioFiscal, Uuid);
     EXPECT_EQ(d->RespuestaCFDICadenaOriginal, "");
+}
+
+// The documents an answer carries inside it come from the network as the answer does: one with
+// a document type declaration is not read, and nothing of it is taken.
+TEST_F(StampReadersTest, DocumentsInsideAnAnswerWithADocumentTypeAreNotRead) {
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    std::string stamped = stampedXml(false);
+    stamped.insert(declaration.size(), "<!DOCTYPE cfdi:Comprobante [<!ENTITY u \"x\">]>");
+    auto d = newDocument();
+    try {
+        mySuiteLeerTimbreXML(stamped, *d);
+        ADD_FAILURE() << "read";
+    } catch (const automation::AutomationError& e) {
+        EXPECT_NE(e.description().find("declaración de tipo de documento"), std::string::npos) << e.description();
+    }
+    EXPECT_EQ(d->RespuestaCFDIFolioFiscal, "");
+    EXPECT_THROW(parseFoundDocuments("<!DOCTYPE DocsFoundBy []><DocsFoundBy><doc/></DocsFoundBy>", true),
+                 automation::AutomationError);
+    EXPECT_NO_THROW(parseFoundDocuments("<DocsFoundBy><doc/></DocsFoundBy>", true));
 }
 
 TEST_F(StampReadersTest, HtmlFillsOnlyEmptyFieldsAndAlwaysTakesTheImage) {

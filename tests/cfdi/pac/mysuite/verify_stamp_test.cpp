@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "cfdi/pac/mysuite/client.h"
+#include "cfdi/pac/stamp_journal.h"
 #include "cfdi/thread_state.h"
 #include "core/base64.h"
 #include "platform/config/config.h"
 #include "platform/fs/file_io.h"
+#include "platform/runtime/date.h"
+#include "platform/runtime/format.h"
 #include "tests/cfdi/pac/mysuite/mysuite_fixture.h"
 #include "tests/cfdi/pac/mysuite/stamped_files.h"
 
@@ -117,9 +120,11 @@ TEST_F(VerifyStampTest, StampErrorsEndAtTheirStage) {
         {"SOAP fault, told with its own text",
          [this](auto&) { answerByTransaction(production, {{"CONVERT_NATIVE_XML", {faultText("Server was unable")}}}); },
          -4, stage4 + "\r\nServer was unable", {"Error al momento de timbrar"}},
+        // No answer came: the request fails at sending, after the transport said why.
         {"no connection",
          [](auto&) { config::set("Sellaro", "MySuiteProductionAddress", "https://127.0.0.1:1"); },
-         -4, stage4, {"Error del Webservice de MySuite", "Error al momento de timbrar"}},
+         -2, "Problema al enviar al servidor de CFD  (Error 2)",
+         {"Error del Webservice de MySuite", "Error al momento de timbrar"}},
         {"no native XML template",
          [this](auto&) { parameters["XMLMySuite"] = automation::Variant("no-existe.xml"); },
          -1, "Error de generación del XML (Error 1)", {"Error al momento de timbrar"}},
@@ -219,6 +224,107 @@ TEST_F(VerifyStampTest, VerifyFoundButFilesUnreadableStaysStampedAndStored) {
     EXPECT_EQ(messages()[0].title, "Error al momento de verificar");
     EXPECT_EQ(messages()[0].text.rfind("El documento quedó timbrado", 0), 0u) << messages()[0].text;
     EXPECT_EQ(d->RespuestaError, messages()[0].text);
+}
+
+// The stamp is read from MySuite's answer before anything touches the database: a store that
+// fails shows its UUID, and the answer waits in the record, stored from there with no request.
+TEST_F(VerifyStampTest, AStampThatCannotBeStoredWaitsInItsRecord) {
+    answerByTransaction(production, {{"CONVERT_NATIVE_XML", {stampedAnswer()}}});
+    storeFailure = "database is locked";
+    auto d = sampleDocument();
+    EXPECT_EQ(fullService.stamp(*d), cfdi::pac::NotStored);
+    ASSERT_EQ(titles(), (std::vector<std::string>{"Guardando timbre"}));
+    EXPECT_NE(messages()[0].text.find(std::string("(UUID ") + Uuid + ")"), std::string::npos) << messages()[0].text;
+    const auto record = cfdi::pac::readStampRecord(*d);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->answer, stampedAnswer());
+    EXPECT_EQ(record->uuid, Uuid);
+    EXPECT_FALSE(std::filesystem::exists(documentFile(*d, "XML"))) << "no files without a stored stamp";
+
+    storeFailure.clear();
+    auto again = sampleDocument();
+    EXPECT_EQ(fullService.stamp(*again), cfdi::pac::Done);
+    EXPECT_EQ(production.received().size(), 1u) << "no second request";
+    EXPECT_EQ(again->Folio, "1500");
+    expectFilesSaved(*again);
+    EXPECT_FALSE(cfdi::pac::readStampRecord(*again).has_value());
+}
+
+// A stamp stored from its record is followed by no request, under whichever account the thread
+// holds: a file its answer did not carry is not asked for then (it comes when the document's
+// files are asked for, with the stamping PAC's account).
+TEST_F(VerifyStampTest, AStampStoredFromItsRecordAsksForNoMissingFile) {
+    const std::string withoutPdf = answerText({{{"Result", "true"},
+                                                {"Identifier/Batch", "FA"},
+                                                {"Identifier/Serial", "1500"},
+                                                {"Identifier/IssuedTimeStamp", "2014-03-04T15:05:09"}},
+                                               base64(stampedXml(false)),
+                                               base64(stampedPage()),
+                                               ""});
+    answerByTransaction(production, {{"CONVERT_NATIVE_XML", {withoutPdf}}, {"GET_DOCUMENT", {filesAnswer()}}});
+    storeFailure = "database is locked";
+    auto d = sampleDocument();
+    ASSERT_EQ(fullService.stamp(*d), cfdi::pac::NotStored);
+
+    storeFailure.clear();
+    auto again = sampleDocument();
+    EXPECT_EQ(fullService.stamp(*again), cfdi::pac::Done);
+    ASSERT_EQ(production.received().size(), 1u) << "no request after the stamp request";
+    EXPECT_EQ(again->RespuestaCFDIFolioFiscal, Uuid);
+    EXPECT_EQ(fs::readFile(documentFile(*again, "XML")), stampedXml(false));
+    EXPECT_FALSE(std::filesystem::exists(documentFile(*again, "PDF")));
+    EXPECT_FALSE(cfdi::pac::readStampRecord(*again).has_value());
+}
+
+// A native invoice sent again would be issued again: a document with an earlier request is first
+// looked up by its internal number. What MySuite issued is stored; only its answer that it
+// issued nothing lets the recorded invoice go again, or one made anew once MySuite would no
+// longer take the recorded one; a lookup that fails sends nothing.
+TEST_F(VerifyStampTest, AnEarlierRequestIsLookedUpBeforeItGoesAgain) {
+    const std::string found =
+        answerText({{{"Result", "true"}}, "1", foundList({{"FA", "1500", "U-1", "2014-03-04T15:05:09"}})});
+    const std::string notFound = answerText({{{"Result", "true"}}, "0"});
+    const std::string recorded = "<FacturaInterna NumeroInterno=\"812\"/>";
+    struct Case {
+        const char* why;
+        bool recent;  // the recorded invoice is within the 72 hours MySuite takes it
+        ByTransaction answers;
+        int outcome;
+        std::vector<std::string> sent;
+        bool recordStays;
+    };
+    const Case cases[] = {
+        {"issued", false, {{"LOOKUP_ISSUED_INTERNAL_ID", {found}}, {"GET_DOCUMENT", {filesAnswer()}}}, 1,
+         {"LOOKUP_ISSUED_INTERNAL_ID", "GET_DOCUMENT"}, false},
+        {"not issued", true, {{"LOOKUP_ISSUED_INTERNAL_ID", {notFound}}, {"CONVERT_NATIVE_XML", {stampedAnswer()}}}, 1,
+         {"LOOKUP_ISSUED_INTERNAL_ID", "CONVERT_NATIVE_XML"}, false},
+        {"not issued, past 72 hours", false,
+         {{"LOOKUP_ISSUED_INTERNAL_ID", {notFound}}, {"CONVERT_NATIVE_XML", {stampedAnswer()}}}, 1,
+         {"LOOKUP_ISSUED_INTERNAL_ID", "CONVERT_NATIVE_XML"}, false},
+        {"lookup fails", true, {{"LOOKUP_ISSUED_INTERNAL_ID", {faultText("x")}}}, -2, {"LOOKUP_ISSUED_INTERNAL_ID"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        forgetStampRecords();
+        answerByTransaction(production, c.answers);
+        const auto before = production.received().size();
+        auto d = sampleDocument();
+        const std::string fecha = d->FechaExpedicion;
+        if (c.recent) d->FechaExpedicion = runtime::format(runtime::now(), "yyyy-mm-dd hh:nn:ss");
+        const auto record = cfdi::pac::recordStampRequest(*d, 1, recorded);
+        d->FechaExpedicion = fecha;
+        EXPECT_EQ(fullService.stamp(*d), c.outcome) << ::testing::PrintToString(messageTexts());
+        const auto received = production.received();
+        std::vector<std::string> sent;
+        for (auto r = received.begin() + static_cast<std::ptrdiff_t>(before); r != received.end(); ++r)
+            sent.push_back(r->transaction);
+        EXPECT_EQ(sent, c.sent);
+        if (sent.back() == "CONVERT_NATIVE_XML")
+            EXPECT_EQ(received.back().data1 == "<![CDATA[" + recorded + "]]>", c.recent) << received.back().data1;
+        EXPECT_EQ(std::filesystem::exists(record.file), c.recordStays);
+        if (c.outcome == 1) EXPECT_EQ(d->CFDStatusID, 3);
+        documents->clear();
+    }
 }
 
 TEST_F(VerifyStampTest, VerifyErrorsEndAtTheirStage) {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tests/support/service_rule.h"
+
 namespace x_display {
 
 // Points this process, and every program it starts, at the virtual display. The result is empty
@@ -12,12 +14,6 @@ std::string use();
 
 }  // namespace x_display
 
-// In a test's SetUp: a display that is not there skips the test saying why, except under CI (the
-// CI variable set), where it fails it: a run there must not pass without showing a window.
-#define ADDIN_REQUIRE_X_DISPLAY()                                                            \
-    do {                                                                                     \
-        if (const std::string missing = ::x_display::use(); !missing.empty()) {              \
-            if (const char* ci = std::getenv("CI"); ci && *ci) FAIL() << missing;            \
-            GTEST_SKIP() << missing;                                                         \
-        }                                                                                    \
-    } while (false)
+// In a test's SetUp: a display that is not there skips the test saying why, except under CI,
+// where it fails it: a run there must not pass without showing a window (service_rule.h).
+#define ADDIN_REQUIRE_X_DISPLAY() SKIP_UNLESS_SERVICE("The virtual display", ::x_display::use())

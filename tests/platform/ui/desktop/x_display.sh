@@ -7,9 +7,11 @@
 #                                 to <folder>/xauthority, and makes the clients' private
 #                                 runtime folder <folder>/runtime; writes <folder>/unavailable with the
 #                                 reason when the display cannot be started, and still succeeds,
-#                                 so that the tests say why (under CI they fail on it)
+#                                 so that the tests say why (under CI it fails instead:
+#                                 tests/support/service_rule.sh)
 #   x_display.sh stop <folder>
 set -u
+. "$(dirname "${BASH_SOURCE[0]}")/../../../support/service_rule.sh"
 action=${1:?start or stop}
 root=${2:?folder}
 
@@ -29,7 +31,7 @@ stop() {
 
 unavailable() {
   echo "$1" > "$root/unavailable"
-  echo "virtual display not started: $1"
+  service_unavailable "Virtual display" "$1" || exit 1
   exit 0
 }
 

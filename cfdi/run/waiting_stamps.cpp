@@ -1,0 +1,141 @@
+#include "cfdi/run/waiting_stamps.h"
+
+#include <exception>
+#include <string>
+
+#include "cfdi/document_files.h"
+#include "cfdi/model/collections.h"
+#include "cfdi/model/stamp_rules.h"
+#include "cfdi/pac/stamp_journal.h"
+#include "cfdi/pac/stamping.h"
+#include "cfdi/run/pac_clients.h"
+#include "cfdi/status_window.h"
+#include "cfdi/thread_state.h"
+#include "core/diagnostics.h"
+#include "platform/automation/error.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/ui.h"
+
+namespace cfdi::run {
+
+namespace {
+
+constexpr const char* Title = "Guardando timbre";
+
+// The thread's document kind is the one of the document at hand (its file names, numbering and
+// status report follow it), and the run's own again afterwards.
+class DocumentKindInPlace {
+public:
+    explicit DocumentKindInPlace(std::int32_t documentTypeId) : before_(hostContext().documentTypeId) {
+        hostContext().documentTypeId = documentTypeId;
+    }
+    ~DocumentKindInPlace() { hostContext().documentTypeId = before_; }
+    DocumentKindInPlace(const DocumentKindInPlace&) = delete;
+    DocumentKindInPlace& operator=(const DocumentKindInPlace&) = delete;
+
+private:
+    std::int32_t before_;
+};
+
+void tell(const std::string& text) { ui::messageBox(text, ui::Buttons::OK, ui::Icon::Critical, Title); }
+
+std::string waitingStampText(const pac::RecordedDocument& recorded, const pac::StampRecord& record) {
+    return "El PAC timbró el documento " + std::to_string(recorded.documentId) + " (UUID " +
+           (record.uuid.empty() ? std::string("desconocido") : record.uuid) + "); su timbre espera en el registro '" +
+           recorded.file.string() + "'";
+}
+
+std::shared_ptr<model::Document> inSelection(const std::vector<std::shared_ptr<model::Document>>& selection,
+                                             const pac::RecordedDocument& recorded) {
+    for (const auto& d : selection)
+        if (d->DocumentTypeID == recorded.documentTypeId && d->DocumentID == recorded.documentId) return d;
+    return nullptr;
+}
+
+// The document of a record outside the selection, as the host holds it now; nothing when the
+// host has no such document (the loader tells its own failures).
+std::shared_ptr<model::Document> loaded(const pac::RecordedDocument& recorded) {
+    auto documents = std::make_shared<model::Documents>();
+    documents->load(static_cast<std::int16_t>(recorded.documentTypeId),
+                    automation::Variant(std::to_string(hostDocumentId(recorded.documentId))),
+                    automation::Variant(hostContext().dataStructureVersion), false);
+    for (const auto& d : documents->records())
+        if (d->DocumentID == recorded.documentId) return d;
+    return nullptr;
+}
+
+// A document that is stamped already: its record is left over from a process that ended after
+// the store, when it holds the stored stamp; any other stamp it holds is a second one the PAC
+// gave, which the user has to settle with the PAC.
+void settleStampedDocument(const model::Document& document, const pac::RecordedDocument& recorded,
+                           const pac::StampRecord& record) {
+    if (!record.uuid.empty() && record.uuid == document.RespuestaCFDIFolioFiscal) {
+        core::logSkippedFailure("SolicitudTimbre", std::runtime_error("El timbre del registro '" + recorded.file.string() +
+                                                                      "' ya estaba guardado; el registro se borra"));
+        pac::removeStampRecord(record);
+        return;
+    }
+    tell(waitingStampText(recorded, record) + ", pero el documento ya está timbrado con el UUID " +
+         document.RespuestaCFDIFolioFiscal +
+         " y ese timbre no se guardó. Consulte con el PAC cuál de los dos CFDI vale y cancele el otro; después borre "
+         "el registro.");
+}
+
+// The records of the company; none, after saying why, when the folder cannot be read.
+std::vector<pac::RecordedDocument> companyRecords() {
+    try {
+        return pac::companyStampRecords();
+    } catch (const std::exception& failure) {
+        tell(automation::describeFailure(failure));
+        return {};
+    }
+}
+
+}  // namespace
+
+std::set<const model::Document*> storeWaitingStamps(const std::vector<std::shared_ptr<model::Document>>& selection,
+                                                    const FinishWaiting& finish) {
+    std::set<const model::Document*> done;
+    for (const pac::RecordedDocument& recorded : companyRecords()) {
+        const std::shared_ptr<model::Document> selected = inSelection(selection, recorded);
+        std::optional<pac::StampRecord> record;
+        try {
+            record = pac::readStampRecord(recorded.file);
+        } catch (const std::exception& failure) {
+            // One of the selection is told when its document comes.
+            if (!selected) tell(automation::describeFailure(failure));
+            continue;
+        }
+        if (!record || record->answer.empty()) continue;
+
+        const DocumentKindInPlace kind(recorded.documentTypeId);
+        setDocumentsText("Guardando el timbre recibido antes del documento " + std::to_string(recorded.documentId) +
+                         "...");
+        ui::doEvents();
+        std::shared_ptr<model::Document> document = selected;
+        std::string missing;
+        try {
+            if (!document) document = loaded(recorded);
+            if (!document) missing = "el documento no se encontró en la base de datos";
+        } catch (const std::exception& failure) {
+            missing = "el documento no pudo cargarse: " + automation::describeFailure(failure);
+        }
+        pac::PacClient* client = pacClient(record->pac);
+        if (missing.empty() && !client) missing = "el PAC " + std::to_string(record->pac) + " no se conoce";
+        if (!missing.empty()) {
+            tell(waitingStampText(recorded, *record) + ", pero " + missing + "; no se guardó.");
+            continue;
+        }
+        if (model::isStamped(*document)) {
+            settleStampedDocument(*document, recorded, *record);
+            continue;
+        }
+        // Stored from the answer the record holds: no request leaves.
+        const std::int16_t outcome = client->stamp(*document);
+        if (selected) done.insert(selected.get());
+        finish(*document, outcome, selected != nullptr);
+    }
+    return done;
+}
+
+}  // namespace cfdi::run

@@ -1,0 +1,28 @@
+#pragma once
+// What a stamping or cancelling run does first: every stamp a PAC gave in an earlier run that
+// still waits in its record (cfdi/pac/stamp_journal.h) in the documents folder, of any document
+// of the company, in the run's selection or not, is stored, with no request to any PAC. A record
+// left over from a stamp that was stored goes; a record that cannot be stored is shown with its
+// UUID and its path, and waits for the next run. Records without an answer are left to the
+// stamping of their documents.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "cfdi/model/document.h"
+
+namespace cfdi::run {
+
+// What the run does with a document once its waiting stamp was tried (stored: pac::Done, still
+// waiting: pac::NotStored), while the thread's document kind is that document's; `selected`
+// tells a document of the run's selection.
+using FinishWaiting = std::function<void(model::Document&, std::int16_t outcome, bool selected)>;
+
+// The documents of the selection whose waiting stamp was tried: they are done with for the run.
+std::set<const model::Document*> storeWaitingStamps(const std::vector<std::shared_ptr<model::Document>>& selection,
+                                                    const FinishWaiting& finish);
+
+}  // namespace cfdi::run

@@ -133,10 +133,13 @@ FormWindow& DesktopUi::present(Form& form, bool modal) {
             window->windowHandle()->setTransientParent(owner->windowHandle());
         }
     }
+    // The focus the form's code gave before the window is shown, which the window takes when it
+    // is activated instead of its first field; and again once shown, for a window shown before.
+    window->refresh();
     window->show();
     window->raise();
     window->activateWindow();
-    window->refresh();  // the focus, now that the widgets are shown
+    window->refresh();
     if (appears) appeared(*window);
     return *window;
 }

@@ -110,7 +110,7 @@ bool FormWindow::refresh() {
     const Control* active = form->activeControl();
     if (active && active->name() != focused_) {
         focused_ = active->name();
-        if (QWidget* target = widget(focused_); target && target->isVisible()) target->setFocus();
+        if (QWidget* target = widget(focused_); target && target->isVisibleTo(this)) target->setFocus();
     }
     return true;
 }

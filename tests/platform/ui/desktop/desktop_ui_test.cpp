@@ -104,6 +104,30 @@ TEST_F(DesktopTest, EnterPressesTheDefaultButtonAndEscapeTheCancelButton) {
     EXPECT_TRUE(dialog->isLoaded());  // Cancel hides
 }
 
+// A form whose code puts the focus on its second field when it is shown.
+class SecondFieldFirstForm : public ui::Form {
+public:
+    SecondFieldFirstForm() : ui::Form("frmSecondFieldFirst") { setCaption("Campos"); }
+
+private:
+    void createControls() override {
+        add<ui::TextBox>("txtFirst");
+        add<ui::TextBox>("txtSecond");
+    }
+    void onActivate() override { textBox("txtSecond").setFocus(); }
+};
+
+TEST_F(DesktopTest, TheFieldTheFormsCodeFocusesWhenShownKeepsTheFocus) {
+    auto form = std::make_shared<SecondFieldFirstForm>();
+    bool focused = false;
+    whenShown([&](ui::Form&, FormWindow& window) {
+        focused = until([&] { return QApplication::focusWidget() == window.widget("txtSecond"); });
+        desktop::closeBox(window);
+    });
+    form->show(ui::Modality::Modal);
+    EXPECT_TRUE(focused);
+}
+
 TEST_F(DesktopTest, TheCloseBoxClosesTheFormUnlessItRefuses) {
     auto dialog = std::make_shared<ui_test::PaymentDialog>();
     dialog->refuseToClose = true;

@@ -72,7 +72,9 @@ std::string microsText(Micros value) {
     return (value < 0 ? "-" : "") + std::to_string(whole / 1000000) + "." + fraction;
 }
 
-bool isDate(std::string_view t) {
+}  // namespace
+
+bool isSchemaDate(std::string_view t) {
     if (t.size() != 10 || t[4] != '-' || t[7] != '-' || !digits(t.substr(0, 4)) || !digits(t.substr(5, 2)) ||
         !digits(t.substr(8, 2)))
         return false;
@@ -80,14 +82,16 @@ bool isDate(std::string_view t) {
     return month >= 1 && month <= 12 && day >= 1 && day <= runtime::lastDayOfMonth(number(t.substr(0, 4)), month);
 }
 
+namespace {
+
 bool isDateTime(std::string_view t) {
-    return t.size() == 19 && isDate(t.substr(0, 10)) && t[10] == 'T' && t[13] == ':' && t[16] == ':' &&
+    return t.size() == 19 && isSchemaDate(t.substr(0, 10)) && t[10] == 'T' && t[13] == ':' && t[16] == ':' &&
            digits(t.substr(11, 2)) && digits(t.substr(14, 2)) && digits(t.substr(17, 2)) &&
            number(t.substr(11, 2)) <= 23 && number(t.substr(14, 2)) <= 59 && number(t.substr(17, 2)) <= 59;
 }
 
 void date(const xml::Node& element, std::string_view attribute) {
-    if (const auto value = element.getAttribute(attribute); value && !isDate(*value))
+    if (const auto value = element.getAttribute(attribute); value && !isSchemaDate(*value))
         refuseForm(element, attribute, *value, "una fecha de la forma aaaa-mm-dd");
 }
 

@@ -8,9 +8,14 @@
 //   and subTotal - descuento + transferred - withheld taxes (the local ones of the local-taxes
 //   complement included) to total.
 
+#include <string_view>
+
 #include "platform/xml/node.h"
 
 namespace cfdi::model {
+
+// The text is a date in the schema's form "yyyy-mm-dd" and a real day.
+bool isSchemaDate(std::string_view text);
 
 // Raises, in Spanish, at the first figure that does not hold: naming the element, the attribute
 // and its value, or both amounts of a sum that does not add up.

@@ -2,8 +2,11 @@
 // Local taxes (state and municipal) have no place in the CFDI 3.2 schema itself: they travel in
 // the tax authority's local-taxes complement, implocal:ImpuestosLocales inside cfdi:Complemento,
 // which the original string (and so the seal) covers too. The document's total includes them.
+// The host books a local tax on each line, by its rate; the document carries one local tax per
+// rate its lines name, of each kind.
 
 #include <string_view>
+#include <vector>
 
 #include "platform/xml/node.h"
 
@@ -17,15 +20,32 @@ inline constexpr std::string_view LocalTaxesNamespace = "http://www.sat.gob.mx/i
 // The document transfers or withholds local taxes.
 bool hasLocalTaxes(const Document& document);
 
+// One local tax of the document: its rate and amount (in cents).
+struct LocalTax {
+    double rate = 0;
+    double amount = 0;
+};
+
+// The document's transferred (or else withheld) local taxes, one per rate in the order its
+// lines first name them, each the sum of its lines. Together they are the document's total of
+// that kind to the cent: the largest takes what rounding leaves. A document whose lines carry
+// none gives its total at its rate.
+std::vector<LocalTax> localTaxes(Document& document, bool transferred);
+
 // The first child of `parent` in the CFDI namespace with that local name, or a null node.
 xml::Node cfdiChild(const xml::Node& parent, std::string_view localName);
 
 // The local-taxes complement the CFDI under `root` carries, or a null node.
 xml::Node localTaxesComplement(const xml::Node& root);
 
-// Writes the complement from the document's local-tax totals into the CFDI under `root` (a
+// Writes the complement from the document's local taxes into the CFDI under `root` (a
 // cfdi:Complemento made where the schema puts it when there is none), when the document has
 // local taxes and the CFDI does not carry the complement yet.
-void addLocalTaxesComplement(xml::Node root, const Document& document);
+void addLocalTaxesComplement(xml::Node root, Document& document);
+
+// In a native invoice (the full service's own format) under `root`, each line of its totals for
+// a local tax (Impuesto="LOCAL"), which a template fills from the document's one total of that
+// kind, becomes one line per local tax of the document, each with its rate and amount.
+void splitNativeLocalTaxes(xml::Node root, Document& document);
 
 }  // namespace cfdi::model

@@ -7,12 +7,14 @@
 #include <optional>
 #include <string_view>
 
+#include "cfdi/model/cfdi_figures.h"
 #include "cfdi/model/document.h"
 #include "cfdi/model/host_services.h"
 #include "core/component.h"
 #include "core/tax_ids.h"
 #include "core/to_number.h"
 #include "platform/automation/error.h"
+#include "platform/runtime/codepage.h"
 #include "platform/ui/message_box.h"
 
 namespace cfdi::model {
@@ -169,24 +171,35 @@ std::string branchRules(const Document& d) {
     return {};
 }
 
-// The first character of the text that XML 1.0 cannot carry: the control characters but tab,
-// line feed and carriage return, and U+FFFE and U+FFFF; nullopt when there is none. Such a
-// character would cut the text where it stands or make the XML unreadable.
-std::optional<unsigned> characterXmlCannotCarry(std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return c;
-        // U+FFFE and U+FFFF, as UTF-8 writes them.
-        if (text.compare(i, 3, "\xEF\xBF\xBE") == 0) return 0xFFFEu;
-        if (text.compare(i, 3, "\xEF\xBF\xBF") == 0) return 0xFFFFu;
-    }
-    return std::nullopt;
-}
-
 std::string hexCode(unsigned code) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%s%02X", code > 0xFF ? "U+" : "0x", code);
     return buffer;
+}
+
+// The first character of the text that the CFDI cannot carry, as the message names it: a
+// control character but tab, line feed and carriage return, or U+FFFE and U+FFFF, which XML 1.0
+// refuses (they would cut the text where it stands or make the XML unreadable); or a byte that
+// does not belong to UTF-8 text (the host's SQLite database keeps whatever bytes it was given),
+// which the XML library cannot read. nullopt when there is none.
+std::optional<std::string> characterCfdiCannotCarry(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return hexCode(c);
+            ++i;
+            continue;
+        }
+        const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        const std::string_view sequence = text.substr(i, length);
+        if (sequence.size() < length || !runtime::isUtf8(sequence))
+            return "byte " + hexCode(c) + " que no es texto UTF-8";
+        // U+FFFE and U+FFFF, as UTF-8 writes them.
+        if (sequence == "\xEF\xBF\xBE") return hexCode(0xFFFEu);
+        if (sequence == "\xEF\xBF\xBF") return hexCode(0xFFFFu);
+        i += length;
+    }
+    return std::nullopt;
 }
 
 // Every text a template may put into the CFDI, of the record `where` names.
@@ -195,9 +208,9 @@ std::string textRule(const R& record, const std::string& where) {
     for (const auto& field : R::fieldTable()) {
         if (!field.answered || field.kind != FieldKind::Text) continue;
         const std::string& text = record.*std::get<std::string R::*>(field.member);
-        if (const auto code = characterXmlCannotCarry(text))
+        if (const auto character = characterCfdiCannotCarry(text))
             return "El campo " + std::string(field.name) + " " + where + " tiene un carácter que el CFDI no admite (" +
-                   hexCode(*code) + "); corrija el texto antes de timbrar";
+                   *character + "); corrija el texto antes de timbrar";
     }
     return {};
 }
@@ -218,6 +231,21 @@ std::string textRules(Document& d) {
     if (!(message = textRules(*d.documentItems(), "de la partida ")).empty()) return message;
     if (!(message = textRules(*d.documentDiscounts(), "del descuento ")).empty()) return message;
     return textRules(*d.bankAccounts(), "de la cuenta bancaria ");
+}
+
+// A customs date the host gave as text that does not read as a date stays as typed (the loader
+// turns only real dates into the schema's form); no PAC would take it.
+std::string customsDateRules(Document& d) {
+    std::size_t position = 0;
+    for (const auto& line : d.documentItems()->records()) {
+        ++position;
+        const std::string& date = line->ConceptoFechaDePedimento;
+        if (!blank(date) && !isSchemaDate(date))
+            return "El campo ConceptoFechaDePedimento de la partida " + std::to_string(position) + " vale '" + date +
+                   "', que no es una fecha (InformacionAduanera fecha, de la forma aaaa-mm-dd); corrija la fecha "
+                   "antes de timbrar";
+    }
+    return {};
 }
 
 std::string check(Document& d) {
@@ -249,6 +277,7 @@ std::string Document::validData() {
     try {
         std::string message = check(*this);
         if (message.empty()) message = textRules(*this);
+        if (message.empty()) message = customsDateRules(*this);
         if (message.empty()) message = amountsRefusal_;
         return message;
     } catch (const automation::AutomationError& e) {

@@ -35,10 +35,14 @@ std::string fillTemplateFile(const std::filesystem::path& file, Document& docume
         automation::raise(TemplateUnreadable,
                           "No se pudo leer la plantilla XML '" + file.string() + "': " + dom.parseError().describe());
     fillXmlTemplate(dom.childNodes(), document);
-    // A CFDI's local taxes travel in their complement, which the template's fields cannot shape.
-    if (const xml::Node root = dom.documentElement();
-        !root.isNull() && root.localName() == "Comprobante" && root.namespaceUri() == CfdiNamespace)
+    // A CFDI's local taxes travel in their complement, and a native invoice's in one line per
+    // tax: what the template's fields, one total of each kind, cannot shape.
+    if (const xml::Node root = dom.documentElement(); root.isNull()) {
+    } else if (root.localName() == "Comprobante" && root.namespaceUri() == CfdiNamespace) {
         addLocalTaxesComplement(root, document);
+    } else {
+        splitNativeLocalTaxes(root, document);
+    }
     return foldAccents(dom.xml());
 }
 

@@ -15,8 +15,8 @@ class Document;
 std::filesystem::path templateFile(std::string_view setting, int accountPac);
 
 // The template filled from the document, serialised and with the accented vowels folded; a
-// CFDI of a document with local taxes gets their complement (local_taxes.h). Raises when the
-// template cannot be read or filled.
+// CFDI of a document with local taxes gets their complement, a native invoice one line per local
+// tax (local_taxes.h). Raises when the template cannot be read or filled.
 std::string fillTemplateFile(const std::filesystem::path& file, Document& document);
 
 // á é í ó ú Á É Í Ó Ú become plain vowels; nothing else changes (ñ and ü stay).

@@ -28,15 +28,7 @@ root=${2:?folder}
 daemon=${ADDIN_CUPSD:-/usr/sbin/cupsd}
 
 stop() {
-  if [ -f "$root/cupsd.pid" ]; then
-    local pid
-    pid=$(cat "$root/cupsd.pid")
-    rm -f "$root/cupsd.pid"
-    if kill "$pid" 2>/dev/null; then
-      for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-      kill -KILL "$pid" 2>/dev/null
-    fi
-  fi
+  stop_pid_file "$root/cupsd.pid"
   if [ -f "$root/server" ]; then
     local socket
     socket=$(cat "$root/server")

@@ -25,3 +25,17 @@ service_unavailable() {
   fi
   return 0
 }
+
+# stop_pid_file FILE: ends the process whose number FILE holds, if any (asked first, made after
+# five seconds), and removes FILE.
+stop_pid_file() {
+  [ -f "$1" ] || return 0
+  local pid
+  pid=$(cat "$1")
+  rm -f "$1"
+  if kill "$pid" 2>/dev/null; then
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$pid" 2>/dev/null
+  fi
+  return 0
+}

@@ -142,6 +142,56 @@ TEST_F(NewerLayoutTest, LocalTaxesCountInTheTotalAndTravelInTheirComplement) {
     EXPECT_NE(native.find("Fecha=\"2026-11-02\""), std::string::npos) << native;
 }
 
+// Local taxes at two rates, one withheld: each rate is one local tax of the complement (and of
+// the full service's own XML) at its rate, with the sum of its lines, whose cents rounded
+// apart still make the document's total of that kind; the authority's original string
+// reads them all.
+TEST_F(NewerLayoutTest, EachLocalTaxRateTravelsAsItsOwnTax) {
+    const long id = addDocument(933.33, 1101.33);
+    db->conn().execute("UPDATE docDocumentCFDData SET RFCReceptor = 'BBB020202BB2' WHERE DocumentID = " +
+                       std::to_string(id));
+    struct Line {
+        double amount, transferred, withheld;
+    };
+    const Line lines[] = {{500, 2, 0}, {333.33, 3, 1}, {100, 2, 0}};
+    int number = 0;
+    for (const Line& l : lines)
+        db->insert("docDocumentItem", {{"DocumentID", Variant(id)}, {"LineNumber", Variant(++number)},
+                                       {"Quantity", Variant(1.0)}, {"UnitPrice", Variant(l.amount)},
+                                       {"Amount", Variant(l.amount)}, {"VATPerc", Variant(16.0)},
+                                       {"LocalTransferredPerc", Variant(l.transferred)},
+                                       {"LocalRetainedPerc", Variant(l.withheld)}, {"Unit", Variant("SERVICIO")},
+                                       {"Description", Variant("Hospedaje")}});
+    auto d = only(*load(5, Variant(std::to_string(id))));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->amountsRefusal(), "");
+    EXPECT_DOUBLE_EQ(d->TotalImpuestoTrasladoLocal, 22);
+
+    const std::string xml = cfdi::model::fillTemplateFile(
+        std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/XMLSAT.Standard.xml", *d);
+    sat_reference::expectAcceptedByPac(xml, false);
+    EXPECT_NE(xml.find("version=\"1.0\" TotaldeRetenciones=\"3.33\" "
+                       "TotaldeTraslados=\"22\"><implocal:RetencionesLocales ImpLocRetenido=\"IMPUESTO LOCAL\" "
+                       "TasadeRetencion=\"1\" Importe=\"3.33\"/><implocal:TrasladosLocales ImpLocTrasladado="
+                       "\"IMPUESTO LOCAL\" TasadeTraslado=\"2\" Importe=\"12\"/><implocal:TrasladosLocales "
+                       "ImpLocTrasladado=\"IMPUESTO LOCAL\" TasadeTraslado=\"3\" Importe=\"10\"/>"
+                       "</implocal:ImpuestosLocales>"),
+              std::string::npos)
+        << xml;
+    const std::string original = sat_reference::originalString(xml);
+    EXPECT_NE(original.find("|1.0|3.33|22|IMPUESTO LOCAL|1|3.33|IMPUESTO LOCAL|2|12|IMPUESTO LOCAL|3|10||"),
+              std::string::npos)
+        << original;
+
+    const std::string native = cfdi::model::fillTemplateFile(
+        std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/XMLMySuite.Standard.xml", *d);
+    EXPECT_NE(native.find("<Traslado Impuesto=\"LOCAL\" Tasa=\"2\">12.00</Traslado><Traslado Impuesto=\"LOCAL\" "
+                          "Tasa=\"3\">10.00</Traslado><Retencion"),
+              std::string::npos)
+        << native;
+    EXPECT_NE(native.find("<Retencion Impuesto=\"LOCAL\" Tasa=\"1\">3.33</Retencion>"), std::string::npos) << native;
+}
+
 // The newer layout's lines carry their own discounts and reach the CFDI through the same
 // settling as the older layout's: unit values that only a division gives, a discounted line, a
 // rebate line and IVA at 16 and 0 still make amounts of the schema's decimals that add up.

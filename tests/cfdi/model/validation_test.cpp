@@ -289,8 +289,10 @@ TEST_F(ValidationTest, TheComponentsRfcCheckDecides) {
     EXPECT_EQ(asked, std::vector<std::string>{"ÑANDU"});
 }
 
-// Text bound for the CFDI with a character XML 1.0 cannot carry is refused, the field and the
-// character named, on any record of every kind of document: never cut where it stands.
+// Text bound for the CFDI with a character XML 1.0 cannot carry, or bytes that are not UTF-8
+// text (Windows-1252 bytes a SQLite host database kept as given), is refused, the field and the
+// character named, on any record of every kind of document: never cut where it stands nor left
+// to the XML library's own failure.
 TEST_F(ValidationTest, ACharacterTheCfdiCannotCarryIsRefusedNamingTheField) {
     using Change = std::function<void(Document&)>;
     struct Case {
@@ -310,7 +312,19 @@ TEST_F(ValidationTest, ACharacterTheCfdiCannotCarryIsRefusedNamingTheField) {
         {"U+FFFF in a discount's service",
          [](Document& d) { d.documentDiscounts()->add("IDNew")->TotalDescuentoServicio = "Pronto\xEF\xBF\xBFpago"; },
          "El campo TotalDescuentoServicio del descuento 1 tiene un carácter que el CFDI no admite (U+FFFF)"},
-        {"tabs, line breaks and letters beyond ASCII", [](Document& d) { d.NombreReceptor = "Peña\tY\r\nHijos ü €"; }, ""},
+        {"a Windows-1252 letter in a line's description",
+         [](Document& d) { line(d).ConceptoDescription = "Cami\xF3n de carga"; },
+         "El campo ConceptoDescription de la partida 1 tiene un carácter que el CFDI no admite (byte 0xF3 que no es "
+         "texto UTF-8); corrija el texto antes de timbrar"},
+        {"a UTF-8 sequence cut at the end of the receiver's name", [](Document& d) { d.NombreReceptor = "Pe\xC3"; },
+         "El campo NombreReceptor del documento tiene un carácter que el CFDI no admite (byte 0xC3 que no es texto "
+         "UTF-8)"},
+        {"a surrogate written as UTF-8 in a bank's name",
+         [](Document& d) { d.bankAccounts()->item(Variant(1))->BankName = "Ban\xED\xA0\x80" "co"; },
+         "El campo BankName de la cuenta bancaria 1 tiene un carácter que el CFDI no admite (byte 0xED que no es "
+         "texto UTF-8)"},
+        {"tabs, line breaks and letters beyond ASCII",
+         [](Document& d) { d.NombreReceptor = "Peña\tY\r\nHijos ü € \xF0\x9F\x98\x80 \xC2\x81"; }, ""},
     };
     for (std::int32_t type : {5, 6, 10}) {
         for (const Case& c : cases) {
@@ -320,6 +334,30 @@ TEST_F(ValidationTest, ACharacterTheCfdiCannotCarryIsRefusedNamingTheField) {
             const std::string message = d->validData();
             if (*c.message == '\0') EXPECT_EQ(message, "");
             else EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
+        }
+    }
+}
+
+// A customs date the host typed as text that does not read as a date is refused by the same
+// rule for every PAC and every kind of document, naming the field and its value; a real date in
+// the schema's form passes.
+TEST_F(ValidationTest, ACustomsDateThatIsNoDateIsRefusedNamingItsValue) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"2026-11-02", ""},
+        {"pendiente", "El campo ConceptoFechaDePedimento de la partida 1 vale 'pendiente', que no es una fecha "
+                      "(InformacionAduanera fecha, de la forma aaaa-mm-dd); corrija la fecha antes de timbrar"},
+        {"2026-02-30", "El campo ConceptoFechaDePedimento de la partida 1 vale '2026-02-30', que no es una fecha"},
+        {"02/11/2026", "El campo ConceptoFechaDePedimento de la partida 1 vale '02/11/2026', que no es una fecha"},
+    };
+    for (std::int32_t type : {5, 6, 10}) {
+        for (const auto& [date, message] : cases) {
+            SCOPED_TRACE(std::to_string(type) + ": " + date);
+            auto d = validDocument(type);
+            line(*d).ConceptoNumeroDePedimento = "16 47 3807 6000123";
+            line(*d).ConceptoFechaDePedimento = date;
+            const std::string said = d->validData();
+            if (*message == '\0') EXPECT_EQ(said, "");
+            else EXPECT_EQ(said.rfind(message, 0), 0u) << said;
         }
     }
 }

@@ -83,6 +83,14 @@ protected:
                std::to_string(number) + ", " + quantity + ", 'PIEZA', 'Tornillo', " + price + ", " + amount + ", 16, " +
                local + values + ");";
     }
+    // Sale 5 of the newer layout: 500 at 2 % of local tax, under customs data dated by a DATETIME
+    // column, and 200 at 3 %, both at 16 % of VAT; booked at 828.
+    static std::string localTaxesSale() {
+        return newerSale(5, "MXN", "1", "700", "828", "(OCHOCIENTOS VEINTIOCHO PESOS 00/100 M.N.)",
+                         newerLine(5, 1, "1", "500", "500", "2", ", CustomsNumber, CustomsDate, CustomsOffice",
+                                   ", '16 47 3807 6000123', '2026-11-02 00:00:00', 'Manzanillo'") +
+                             newerLine(5, 2, "1", "200", "200", "3"));
+    }
     driver_support::Result newerLayoutCall(const std::string& account, const std::string& ids) const {
         return sellaro({"SoftwareZVK=QN", "SoftwareVersion=QN3.1.0", "DocumentTypeID=5",
                         "CFDIBusinessEntityID=" + account, "AllIDs=" + ids},
@@ -189,18 +197,15 @@ TEST_F(SaleFiguresDriver, SalesOfTheOlderLayoutGoAsTheHostBookedThem) {
     }
 }
 
-// The newer layout: a sale of 500 with 16 % VAT and 2 % of local tax, booked at 590, its line
-// under customs data dated by a DATETIME column. The CFDI carries the local tax in its
-// complement, its total is the host's and its seal covers the complement.
+// The newer layout: a sale of 500 at 2 % of local tax and 200 at 3 %, both with 16 % VAT,
+// booked at 828, its first line under customs data dated by a DATETIME column. The CFDI carries
+// each local tax at its rate in the complement, its total is the host's, and our original
+// string, which the seal covers, is the authority's.
 TEST_F(SaleFiguresDriver, ASaleWithLocalTaxesOfTheNewerLayoutGoesWithItsComplement) {
     for (const char* account : {SfAccount, StampOnlyAccount}) {
         SCOPED_TRACE(account);
         SetUp();
-        createDatabase("QN", newerLayoutBase(account) +
-                                 newerSale(5, "MXN", "1", "500", "590", "(QUINIENTOS NOVENTA PESOS 00/100 M.N.)",
-                                           newerLine(5, 1, "1", "500", "500", "2",
-                                                     ", CustomsNumber, CustomsDate, CustomsOffice",
-                                                     ", '16 47 3807 6000123', '2026-11-02 00:00:00', 'Manzanillo'")));
+        createDatabase("QN", newerLayoutBase(account) + localTaxesSale());
         const auto run = newerLayoutCall(account, "5");
         EXPECT_EQ(run.status, 0) << run.out;
         EXPECT_NE(run.out.find("Documentos timbrados: 1"), std::string::npos) << run.out;
@@ -209,17 +214,19 @@ TEST_F(SaleFiguresDriver, ASaleWithLocalTaxesOfTheNewerLayoutGoesWithItsCompleme
         const std::string cfdi = newerCfdi(5);
         ASSERT_FALSE(cfdi.empty()) << run.out;
         sat_reference::expectAcceptedByPac(cfdi, true);
-        expectTotal(cfdi, "590");
-        EXPECT_NE(cfdi.find("<implocal:TrasladosLocales ImpLocTrasladado=\"IMPUESTO LOCAL\" TasadeTraslado=\"2\" "
-                            "Importe=\"10\"/>"),
+        expectTotal(cfdi, "828");
+        EXPECT_NE(cfdi.find("TotaldeRetenciones=\"0\" TotaldeTraslados=\"16\"><implocal:TrasladosLocales "
+                            "ImpLocTrasladado=\"IMPUESTO LOCAL\" TasadeTraslado=\"2\" Importe=\"10\"/>"
+                            "<implocal:TrasladosLocales ImpLocTrasladado=\"IMPUESTO LOCAL\" TasadeTraslado=\"3\" "
+                            "Importe=\"6\"/></implocal:ImpuestosLocales>"),
                   std::string::npos)
             << cfdi;
         EXPECT_NE(cfdi.find("fecha=\"2026-11-02\""), std::string::npos);
         EXPECT_EQ(cfdi.find("<tfd:TimbreFiscalDigital"), cfdi.rfind("<tfd:TimbreFiscalDigital")) << "one stamp";
-        // The seal verified above is over the authority's original string, which takes the
-        // complement in.
+        // The seal verified above is ours, made over our original string: it verifies over the
+        // authority's only where the two are the same, and the authority's reads every local tax.
         const std::string original = sat_reference::originalString(cfdi);
-        EXPECT_NE(original.find("|1.0|0|10|IMPUESTO LOCAL|2|10||"), std::string::npos) << original;
+        EXPECT_NE(original.find("|1.0|0|16|IMPUESTO LOCAL|2|10|IMPUESTO LOCAL|3|6||"), std::string::npos) << original;
     }
 }
 
@@ -249,8 +256,9 @@ TEST_F(SaleFiguresDriver, SalesOfTheNewerLayoutGoAsTheHostBookedThem) {
 }
 
 // MySuite's full service makes the CFDI itself, of the native invoice it receives: what it
-// receives are the host's figures, local taxes included, so the CFDI it makes of each sale of
-// either layout carries the host's total to the cent and adds up exactly.
+// receives are the host's figures, each local tax at its rate included, so the CFDI it makes of
+// each sale of either layout carries the host's total to the cent, adds up exactly and is valid
+// against the authority's schema.
 TEST_F(SaleFiguresDriver, TheFullServiceReceivesTheHostsFiguresOfEitherLayout) {
     const auto& credentials = crypto_test::credentials();
     mySuite_->setIssuerSeal({credentials.certificateDer.string(), credentials.keyClearDer.string(),
@@ -283,11 +291,9 @@ TEST_F(SaleFiguresDriver, TheFullServiceReceivesTheHostsFiguresOfEitherLayout) {
                        newerLine(2, 1, "1", "800", "800") + newerLine(2, 2, "1", "-200", "-200")) +
              newerSale(3, "USD", "17.25", "250.5", "290.58", "(DOSCIENTOS NOVENTA DOLARES 58/100 USD)",
                        newerLine(3, 1, "3", "83.5", "250.5")) +
-             newerSale(5, "MXN", "1", "500", "590", "(QUINIENTOS NOVENTA PESOS 00/100 M.N.)",
-                       newerLine(5, 1, "1", "500", "500", "2", ", CustomsNumber, CustomsDate, CustomsOffice",
-                                 ", '16 47 3807 6000123', '2026-11-02 00:00:00', 'Manzanillo'")),
+             localTaxesSale(),
          [&] { return newerLayoutCall(FullServiceAccount, "1, 2, 3, 5"); },
-         {"290.58", "34.89", "590.00", "696.00"}},
+         {"290.58", "34.89", "696.00", "828.00"}},
     };
     for (const Layout& layout : layouts) {
         SCOPED_TRACE(layout.name);
@@ -302,11 +308,15 @@ TEST_F(SaleFiguresDriver, TheFullServiceReceivesTheHostsFiguresOfEitherLayout) {
             SCOPED_TRACE(cfdi.substr(0, 400));
             const std::string total = xml::Document::parse(cfdi).documentElement().getAttribute("total").value_or("");
             totals.push_back(total);
-            if (total == "590.00") {
-                // The local tax travels with the federal ones in the native invoice.
-                EXPECT_NE(cfdi.find("impuesto=\"LOCAL\" tasa=\"2.00\" importe=\"10.00\""), std::string::npos);
-                EXPECT_NE(cfdi.find("subTotal=\"500.00\""), std::string::npos);
-                continue;
+            if (total == "828.00") {
+                // Each local tax travels at its rate in the native invoice, and so in the
+                // service's complement.
+                EXPECT_NE(cfdi.find("TotaldeTraslados=\"16.00\"><implocal:TrasladosLocales ImpLocTrasladado="
+                                    "\"IMPUESTO LOCAL\" TasadeTraslado=\"2.00\" Importe=\"10.00\"/>"
+                                    "<implocal:TrasladosLocales ImpLocTrasladado=\"IMPUESTO LOCAL\" "
+                                    "TasadeTraslado=\"3.00\" Importe=\"6.00\"/>"),
+                          std::string::npos);
+                EXPECT_EQ(cfdi.find("impuesto=\"LOCAL\""), std::string::npos) << "no local tax among the federal ones";
             }
             // The service's own addenda aside, as a PAC's are no part of the CFDI it checks.
             xml::Document stamped = xml::Document::parse(cfdi);
@@ -321,7 +331,8 @@ TEST_F(SaleFiguresDriver, TheFullServiceReceivesTheHostsFiguresOfEitherLayout) {
 
 // What cannot be sent as it stands is refused before any request, in Spanish, naming why: a
 // sale whose own figures do not add up (both amounts), a key of another certificate, a text
-// with a NUL in it (the field), a template without the seal's attribute (by name). The full
+// with a NUL in it or with bytes that are not UTF-8 (the field), a customs date typed as text
+// that is no date (the field and its value), a template without the seal's attribute (by name). The full
 // service, which seals the CFDI it makes, gets the same checks of what the host sends.
 TEST_F(SaleFiguresDriver, WhatCannotBeSentAsItStandsIsRefusedBeforeAnyRequest) {
     const stdfs::path data = folder() / "sellaro-data";
@@ -356,6 +367,17 @@ TEST_F(SaleFiguresDriver, WhatCannotBeSentAsItStandsIsRefusedBeforeAnyRequest) {
         {"a NUL in a line's description",
          sale(1, "MXN", "1", "100", "116", invoiceLine(1, 1, "1", "100", "100", "'Tor' || char(0) || 'nillo de acero'")),
          "El campo ConceptoDescription de la partida 1 tiene un carácter que el CFDI no admite (0x00)"},
+        {"a customs date that is no date",
+         sale(1, "MXN", "1", "100", "116", invoiceLine(1, 1, "1", "100", "100")) +
+             "UPDATE tvInvoicesItems SET NumeroDePedimento='16 47 3807 6000123', FechaDePedimento='pendiente', "
+             "NombreDeAduana='Manzanillo' WHERE InvoiceID=1;",
+         "El campo ConceptoFechaDePedimento de la partida 1 vale 'pendiente', que no es una fecha "
+         "(InformacionAduanera fecha, de la forma aaaa-mm-dd)"},
+        {"Windows-1252 bytes in a line's description",
+         sale(1, "MXN", "1", "100", "116",
+              invoiceLine(1, 1, "1", "100", "100", "'Cami' || CAST(X'F3' AS TEXT) || 'n de carga'")),
+         "El campo ConceptoDescription de la partida 1 tiene un carácter que el CFDI no admite (byte 0xF3 que no es "
+         "texto UTF-8)"},
         {"a template that writes no seal",
          invoice(1, "NULL") + "INSERT INTO engParameters (\"Key\", \"Value\") VALUES ('XMLMySuite', 'SinSello.xml');",
          "La plantilla XML no escribe en cfdi:Comprobante el atributo sello que el sello requiere", true},

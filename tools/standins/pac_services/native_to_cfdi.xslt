@@ -2,9 +2,11 @@
 <!-- The stand-in full service's CFDI 3.2 of a native invoice ("FacturaInterna"), in the order of
      the tax authority's schema. Optional attributes the invoice leaves empty are left out; the
      series and number the service gives and the seal attributes are filled in afterwards, and the
-     complement waits for the stamp. -->
+     complement waits for the stamp (with the local taxes' complement, where the invoice has local
+     taxes). -->
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
-                xmlns:cfdi="http://www.sat.gob.mx/cfd/3" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+                xmlns:cfdi="http://www.sat.gob.mx/cfd/3" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"
+                xmlns:implocal="http://www.sat.gob.mx/implocal" exclude-result-prefixes="implocal">
   <xsl:output method="xml" encoding="UTF-8" indent="no"/>
 
   <xsl:template name="optional">
@@ -29,8 +31,13 @@
 
   <xsl:template match="/FacturaInterna">
     <xsl:variable name="totals" select="Totales"/>
-    <cfdi:Comprobante xsi:schemaLocation="http://www.sat.gob.mx/cfd/3 http://www.sat.gob.mx/sitio_internet/cfd/3/cfdv32.xsd"
-                      version="3.2">
+    <cfdi:Comprobante version="3.2">
+      <xsl:attribute name="xsi:schemaLocation">
+        <xsl:text>http://www.sat.gob.mx/cfd/3 http://www.sat.gob.mx/sitio_internet/cfd/3/cfdv32.xsd</xsl:text>
+        <xsl:if test="Totales/*[@Impuesto = 'LOCAL']">
+          <xsl:text> http://www.sat.gob.mx/implocal http://www.sat.gob.mx/sitio_internet/cfd/implocal/implocal.xsd</xsl:text>
+        </xsl:if>
+      </xsl:attribute>
       <xsl:attribute name="serie"/>
       <xsl:attribute name="folio"/>
       <xsl:attribute name="fecha"><xsl:value-of select="@FechaExpedicion"/></xsl:attribute>
@@ -90,30 +97,57 @@
           </cfdi:Concepto>
         </xsl:for-each>
       </cfdi:Conceptos>
+      <xsl:variable name="transferred" select="$totals/Traslado[not(@Impuesto = 'LOCAL')]"/>
+      <xsl:variable name="withheld" select="$totals/Retencion[not(@Impuesto = 'LOCAL')]"/>
       <cfdi:Impuestos>
-        <xsl:if test="$totals/Retencion">
-          <xsl:attribute name="totalImpuestosRetenidos"><xsl:value-of select="format-number(sum($totals/Retencion), '0.00')"/></xsl:attribute>
+        <xsl:if test="$withheld">
+          <xsl:attribute name="totalImpuestosRetenidos"><xsl:value-of select="format-number(sum($withheld), '0.00')"/></xsl:attribute>
         </xsl:if>
-        <xsl:if test="$totals/Traslado">
-          <xsl:attribute name="totalImpuestosTrasladados"><xsl:value-of select="format-number(sum($totals/Traslado), '0.00')"/></xsl:attribute>
+        <xsl:if test="$transferred">
+          <xsl:attribute name="totalImpuestosTrasladados"><xsl:value-of select="format-number(sum($transferred), '0.00')"/></xsl:attribute>
         </xsl:if>
-        <xsl:if test="$totals/Retencion">
+        <xsl:if test="$withheld">
           <cfdi:Retenciones>
-            <xsl:for-each select="$totals/Retencion">
+            <xsl:for-each select="$withheld">
               <cfdi:Retencion impuesto="{@Impuesto}" importe="{normalize-space(.)}"/>
             </xsl:for-each>
           </cfdi:Retenciones>
         </xsl:if>
-        <xsl:if test="$totals/Traslado">
+        <xsl:if test="$transferred">
           <cfdi:Traslados>
-            <xsl:for-each select="$totals/Traslado">
+            <xsl:for-each select="$transferred">
               <cfdi:Traslado impuesto="{@Impuesto}" tasa="{format-number(@Tasa, '0.00')}" importe="{normalize-space(.)}"/>
             </xsl:for-each>
           </cfdi:Traslados>
         </xsl:if>
       </cfdi:Impuestos>
-      <cfdi:Complemento/>
+      <cfdi:Complemento>
+        <xsl:call-template name="local-taxes">
+          <xsl:with-param name="transferred" select="$totals/Traslado[@Impuesto = 'LOCAL']"/>
+          <xsl:with-param name="withheld" select="$totals/Retencion[@Impuesto = 'LOCAL']"/>
+        </xsl:call-template>
+      </cfdi:Complemento>
     </cfdi:Comprobante>
+  </xsl:template>
+
+  <!-- The invoice's local taxes (Impuesto="LOCAL"), which the CFDI schema has no place for, in
+       the tax authority's local-taxes complement, one entry per line. -->
+  <xsl:template name="local-taxes">
+    <xsl:param name="transferred"/>
+    <xsl:param name="withheld"/>
+    <xsl:if test="$transferred or $withheld">
+      <implocal:ImpuestosLocales version="1.0" TotaldeRetenciones="{format-number(sum($withheld), '0.00')}"
+                                 TotaldeTraslados="{format-number(sum($transferred), '0.00')}">
+        <xsl:for-each select="$withheld">
+          <implocal:RetencionesLocales ImpLocRetenido="IMPUESTO LOCAL" TasadeRetencion="{format-number(@Tasa, '0.00')}"
+                                       Importe="{normalize-space(.)}"/>
+        </xsl:for-each>
+        <xsl:for-each select="$transferred">
+          <implocal:TrasladosLocales ImpLocTrasladado="IMPUESTO LOCAL" TasadeTraslado="{format-number(@Tasa, '0.00')}"
+                                     Importe="{normalize-space(.)}"/>
+        </xsl:for-each>
+      </implocal:ImpuestosLocales>
+    </xsl:if>
   </xsl:template>
 
   <!-- The parts of an address after its street, as the schema orders them. -->

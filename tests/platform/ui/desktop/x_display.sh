@@ -16,15 +16,7 @@ action=${1:?start or stop}
 root=${2:?folder}
 
 stop() {
-  if [ -f "$root/xvfb.pid" ]; then
-    local pid
-    pid=$(cat "$root/xvfb.pid")
-    rm -f "$root/xvfb.pid"
-    if kill "$pid" 2>/dev/null; then
-      for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-      kill -KILL "$pid" 2>/dev/null
-    fi
-  fi
+  stop_pid_file "$root/xvfb.pid"
   rm -f "$root/display"
   return 0
 }

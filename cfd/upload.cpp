@@ -132,6 +132,20 @@ enum class Exchange {
     CancellationWithoutRow,
 };
 
+// The server holds the document (or its cancellation) as received or done once the exchange
+// has ended this way: the host can only follow it, never go back to "not submitted".
+bool serverHoldsIt(Exchange exchange) { return exchange != Exchange::NeverSent && exchange != Exchange::CancellationWithoutRow; }
+
+// The server has it, the host could not record it: told, and the host's queued statuses stay
+// for the next upload, which takes the server's statuses.
+void tellHostDidNotFollow(std::int32_t id, bool handedOverNow, const std::exception& failure) {
+    ui::inform("El documento (ID" + std::to_string(id) + (handedOverNow ? ") se entregó al" : ") ya está en el") +
+                   " servidor de facturación electrónica, pero su estado no se pudo anotar en esta base "
+                   "de datos: " +
+                   describeFailure(failure) + ". El siguiente envío tomará su estado del servidor.",
+               core::componentName());
+}
+
 // The statuses of a server row; Null for a row that is not there.
 struct ServerState {
     Variant status = Variant::null();
@@ -234,11 +248,7 @@ struct Upload {
                                exchange == Exchange::IssueHandedOver ? Statuses::Issue : Statuses::Cancel);
         } catch (const std::exception& failure) {
             if (isLockedByAnother(failure)) return noteHeldByAnotherRun(id);
-            ui::inform("El documento (ID" + std::to_string(id) +
-                           ") se entregó al servidor de facturación electrónica, pero su estado no se pudo anotar en "
-                           "esta base de datos: " +
-                           describeFailure(failure) + ". El siguiente envío tomará su estado del servidor.",
-                       core::componentName());
+            tellHostDidNotFollow(id, true, failure);
         }
     }
 
@@ -356,7 +366,21 @@ UploadOutcome upload(const Session& session, std::int16_t type, std::int32_t id,
         noteHeldByAnotherRun(id);
         return UploadOutcome::HeldElsewhere;
     }
-    return upload.follow(exchange, forceProcess, cancelStatusBefore);
+    try {
+        return upload.follow(exchange, forceProcess, cancelStatusBefore);
+    } catch (const std::exception& failure) {
+        // Past the server's commit the error path below would put the host back to "not
+        // submitted" while the server holds the document.
+        if (!serverHoldsIt(exchange)) throw;
+        if (isLockedByAnother(failure)) {
+            noteHeldByAnotherRun(id);
+            return UploadOutcome::HeldElsewhere;
+        }
+        const bool handedOverNow = exchange == Exchange::IssueHandedOver || exchange == Exchange::CancellationHandedOver ||
+                                   exchange == Exchange::CancellationHandedOverOfIssuedElsewhere;
+        tellHostDidNotFollow(id, handedOverNow, failure);
+        return handedOverNow ? UploadOutcome::HandedOver : UploadOutcome::NotSent;
+    }
 }
 
 }  // namespace

@@ -11,8 +11,9 @@
 // refused before anything is stored.
 //
 // The server moves first and the host follows what the server holds: once the server has
-// committed, the host's queued statuses go to 2; a host that cannot record it is told so and
-// takes the server's statuses at the next upload. A document the server has received already
+// committed, the host's queued statuses go to 2; a host that cannot record it (or cannot take
+// the statuses of a document the server held already) is told so, keeps them queued and takes
+// the server's statuses at the next upload. A document the server has received already
 // (handed over or done) is never written again: the host takes the server's statuses instead.
 //
 // Nothing goes without a company registered on the server ("BusinessEntityID"). A document

@@ -347,6 +347,40 @@ TEST_F(HandOver, HostThatCannotRecordTheHandOverFollowsTheServerAtTheNextRun) {
     expectServerRow(Invoice, 8001, {{"SubTotal", 300}, {"CFDStatusID", 2}});
 }
 
+// Likewise when the server had the document before this upload (handed over, or its
+// cancellation made): the host that cannot take the server's statuses stays queued.
+TEST_F(HandOver, HostThatCannotTakeWhatTheServerHoldsStaysQueuedUntilTheNextRun) {
+    const struct {
+        std::string column;
+        std::int16_t serverHolds;
+        const char* serverRow;
+        const char* hostRow;
+    } cases[] = {
+        {"CFDStatusID", 2, "CFDStatusID=2", "CFDStatusID=1"},
+        {"CFDStatusCancelledID", 3, "CFDStatusCancelledID=3", "CFDStatusID=3, CFDStatusCancelledID=1, Canceled=1"},
+    };
+    for (const auto& c : cases) {
+        fresh();
+        serverSql(std::string("UPDATE docDocumentCFD SET ") + c.serverRow + " WHERE DocumentID=8005");
+        seed("CREATE TRIGGER RefuseServerStatus BEFORE UPDATE OF " + c.column + " ON tvInvoices WHEN NEW." + c.column +
+             " = " + std::to_string(c.serverHolds) +
+             " BEGIN SELECT RAISE(ABORT, 'the host refused the update'); END; UPDATE tvInvoices SET " + c.hostRow +
+             " WHERE InvoiceID=8005");
+        send(8005);
+        ASSERT_EQ(ui->messages().size(), 1u) << c.column;
+        EXPECT_NE(ui->messages()[0].text.find("(ID8005) ya está en el servidor de facturación electrónica, pero su "
+                                              "estado no se pudo anotar"),
+                  std::string::npos)
+            << ui->messages()[0].text;
+        EXPECT_EQ(invoice(8005, c.column), Variant(std::int16_t{1})) << c.column;  // never 0 while the server holds it
+
+        seed("DROP TRIGGER RefuseServerStatus");
+        processCFD(InvoicesModule, "8002");
+        EXPECT_EQ(invoice(8005, c.column), Variant(c.serverHolds)) << c.column;
+        EXPECT_EQ(serverRow(Invoice, 8005, c.column), Variant(c.serverHolds)) << c.column;
+    }
+}
+
 // A box raised while the upload holds its transaction on the server waits for the transaction's
 // end: on a shared server, other hosts' commits would wait for the user.
 TEST_F(HandOver, NoBoxWaitsForTheUserWhileTheUploadTransactionIsOpen) {

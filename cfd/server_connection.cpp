@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cfd/commit_fault_point.h"
 #include "cfd/values.h"
 #include "core/component.h"
 #include "core/data_access.h"
@@ -37,6 +38,7 @@ bool reopenBroken(db::Connection* hostConn) {
 void beginServerCall() {
     openTriedInThisCall = false;
     reopenedInThisCall = false;
+    forgetDroppedLink();
 }
 
 db::ConnectionDescription cfdServerProfile(db::Connection* hostConn) {
@@ -58,6 +60,8 @@ void openCFDServerConnection(db::Connection* hostConn) {
     slot.present = true;
     slot.connection.reset();
     try {
+        if (linkDroppedInThisCall())
+            automation::raise(db::errors::DatabaseError, "could not connect to the server");
         slot.connection = db::Connection::open(cfdServerProfile(hostConn));
     } catch (const std::exception& failure) {
         ui::inform(describeFailure(failure), "Conexión al servidor de CFD");

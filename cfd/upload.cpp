@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "cfd/commit_fault_point.h"
 #include "cfd/concurrent_work.h"
 #include "cfd/document_tables.h"
 #include "cfd/server_connection.h"
@@ -136,14 +137,26 @@ enum class Exchange {
 // has ended this way: the host can only follow it, never go back to "not submitted".
 bool serverHoldsIt(Exchange exchange) { return exchange != Exchange::NeverSent && exchange != Exchange::CancellationWithoutRow; }
 
-// The server has it, the host could not record it: told, and the host's queued statuses stay
-// for the next upload, which takes the server's statuses.
-void tellHostDidNotFollow(std::int32_t id, bool handedOverNow, const std::exception& failure) {
-    ui::inform("El documento (ID" + std::to_string(id) + (handedOverNow ? ") se entregó al" : ") ya está en el") +
-                   " servidor de facturación electrónica, pero su estado no se pudo anotar en esta base "
-                   "de datos: " +
-                   describeFailure(failure) + ". El siguiente envío tomará su estado del servidor.",
-               core::componentName());
+// Why the host could not follow the server.
+enum class HostLag {
+    HandedOverNow,   // the server has it from this upload; the host could not record it
+    HeldAlready,     // the server had it before; the host could not take its statuses
+    OutcomeUnknown,  // the link failed once the commit was asked for, and the server cannot say
+};
+
+// Told once; the host's queued statuses stay for the next upload, which takes the server's
+// statuses, or sends the document when the server has none of it.
+void tellHostDidNotFollow(std::int32_t id, HostLag lag, const std::exception& failure) {
+    const std::string document = "(ID" + std::to_string(id) + ")";
+    const std::string text =
+        lag == HostLag::OutcomeUnknown
+            ? "No se sabe si el servidor de facturación electrónica recibió el documento " + document + ": " +
+                  describeFailure(failure) + ". El siguiente envío lo comprobará."
+            : "El documento " + document +
+                  (lag == HostLag::HandedOverNow ? " se entregó al" : " ya está en el") +
+                  " servidor de facturación electrónica, pero su estado no se pudo anotar en esta base de datos: " +
+                  describeFailure(failure) + ". El siguiente envío tomará su estado del servidor.";
+    ui::inform(text, core::componentName());
 }
 
 // The statuses of a server row; Null for a row that is not there.
@@ -195,7 +208,7 @@ struct Upload {
                 serverRow->setValue("CFDStatusCancelError", Variant::null());
                 serverRow->update();
                 serverRow->close();
-                transaction.commit();
+                commit(server, transaction);
                 return Exchange::ServerHasIt;
             }
             issuedElsewhere = true;  // issued after all: its cancellation goes
@@ -226,9 +239,15 @@ struct Upload {
                                                   : "UPDATE docDocumentCFD SET CFDStatusID = 2 WHERE CFDStatusID = -2 "
                                                     "AND DocumentCFDID=";
         server.execute(handOver + std::to_string(documentCfdId));
-        transaction.commit();
+        commit(server, transaction);
         if (!cancellation) return Exchange::IssueHandedOver;
         return issuedElsewhere ? Exchange::CancellationHandedOverOfIssuedElsewhere : Exchange::CancellationHandedOver;
+    }
+
+    // Once the commit is asked for, a failure no longer tells whether the server has it.
+    void commit(db::Connection& server, db::Transaction& transaction) {
+        commitAsked = true;
+        commitUpload(server, transaction);
     }
 
     // The host records what the server now holds. The server has committed: a host that
@@ -248,7 +267,7 @@ struct Upload {
                                exchange == Exchange::IssueHandedOver ? Statuses::Issue : Statuses::Cancel);
         } catch (const std::exception& failure) {
             if (isLockedByAnother(failure)) return noteHeldByAnotherRun(id);
-            tellHostDidNotFollow(id, true, failure);
+            tellHostDidNotFollow(id, HostLag::HandedOverNow, failure);
         }
     }
 
@@ -318,18 +337,23 @@ struct Upload {
         return UploadOutcome::NotSent;
     }
 
-    // After a failed exchange: the server now holds as received (handed over or done) a status
-    // it did not hold when the exchange began. Another run has handed the document over first.
-    bool handedOverMeanwhile() {
+    // After a failed exchange, what the server holds now; nothing when it cannot say.
+    std::optional<ServerState> serverStateNow() {
         try {
             ServerState now;
             withCFDServerConnection(session.conn, [&](db::Connection& server) { now = serverState(server); });
-            const auto received = [](const Variant& v) { return isNumber(v, 2) || isNumber(v, 3); };
-            return (received(now.status) && !received(atStart.status)) ||
-                   (received(now.cancel) && !received(atStart.cancel));
+            return now;
         } catch (const std::exception&) {
-            return false;  // the server cannot say: the failure is told as it is
+            return std::nullopt;
         }
+    }
+
+    // The server now holds as received (handed over or done) a status it did not hold when the
+    // exchange began.
+    bool receivedSinceStart(const ServerState& now) const {
+        const auto received = [](const Variant& v) { return isNumber(v, 2) || isNumber(v, 3); };
+        return (received(now.status) && !received(atStart.status)) ||
+               (received(now.cancel) && !received(atStart.cancel));
     }
 
     ServerState serverState(db::Connection& server) const {
@@ -341,6 +365,7 @@ struct Upload {
     }
 
     ServerState atStart;  // the server row's statuses when the exchange opened it
+    bool commitAsked = false;
 };
 
 UploadOutcome upload(const Session& session, std::int16_t type, std::int32_t id, bool forceProcess,
@@ -355,13 +380,20 @@ UploadOutcome upload(const Session& session, std::int16_t type, std::int32_t id,
     dropUnwantedCancellation(host, status);
     if (isDone(host, status)) return UploadOutcome::NotSent;
 
-    Upload upload{session, host, type, id, businessEntity};
+    Upload upload{session, host, type, id, businessEntity, {}, false};
     Exchange exchange{};
     try {
         withCFDServerConnection(session.conn, [&](db::Connection& server) { exchange = upload.exchange(server); });
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
+        const auto now = upload.serverStateNow();
+        // The server may hold the document at "handed over": the host must not go back to "not
+        // submitted". It stays queued, and the next upload finds out.
+        if (!now && upload.commitAsked && !isLockedByAnother(failure)) {
+            tellHostDidNotFollow(id, HostLag::OutcomeUnknown, failure);
+            return UploadOutcome::NotSent;
+        }
         // Two uploads of the document at once: the other's went first, this one failed on it.
-        if (!upload.handedOverMeanwhile()) throw;
+        if (!now || !upload.receivedSinceStart(*now)) throw;
         takeServerStatus(session.conn, type, id);
         noteHeldByAnotherRun(id);
         return UploadOutcome::HeldElsewhere;
@@ -378,7 +410,7 @@ UploadOutcome upload(const Session& session, std::int16_t type, std::int32_t id,
         }
         const bool handedOverNow = exchange == Exchange::IssueHandedOver || exchange == Exchange::CancellationHandedOver ||
                                    exchange == Exchange::CancellationHandedOverOfIssuedElsewhere;
-        tellHostDidNotFollow(id, handedOverNow, failure);
+        tellHostDidNotFollow(id, handedOverNow ? HostLag::HandedOverNow : HostLag::HeldAlready, failure);
         return handedOverNow ? UploadOutcome::HandedOver : UploadOutcome::NotSent;
     }
 }

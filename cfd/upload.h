@@ -27,7 +27,10 @@
 // The statuses are tested and written on the document's own row, in the table of its type.
 // Any other failure is shown in an information box with the component's title, and the host
 // statuses that stood at 1 (queued) go back to 0, so that the next run queues the document
-// again; nothing is raised unless that last step fails itself. A document another run holds
+// again; nothing is raised unless that last step fails itself. A failure once the commit was
+// asked for, when the server cannot then say what it holds, is the exception: the server may
+// hold the document, so the user is told that it is not known and the statuses stay queued;
+// the next upload takes the server's statuses, or sends the document when the server has none. A document another run holds
 // is left to it (concurrent_work.h).
 
 #include <cstdint>

@@ -3,6 +3,9 @@
 // host document back in line.
 #include "tests/cfd/cfd_fixture.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "core/thread_state.h"
 #include "platform/config/config.h"
 #include "platform/ui/ui.h"
@@ -378,6 +381,51 @@ TEST_F(HandOver, HostThatCannotTakeWhatTheServerHoldsStaysQueuedUntilTheNextRun)
         processCFD(InvoicesModule, "8002");
         EXPECT_EQ(invoice(8005, c.column), Variant(c.serverHolds)) << c.column;
         EXPECT_EQ(serverRow(Invoice, 8005, c.column), Variant(c.serverHolds)) << c.column;
+    }
+}
+
+// The link drops once the upload has asked the server to commit, and the server cannot be
+// reached again in that call (fault points of cfd/commit_fault_point.h): whether it holds the
+// document is not known. The host keeps the document queued (never "not submitted", which the
+// server may contradict) and the next run, whatever it selects, finds out: the server's statuses
+// when it has the document, the document sent once when it has not.
+TEST_F(HandOver, UploadWhoseCommitOutcomeIsUnknownStaysQueuedAndTheNextRunFindsOut) {
+    const struct {
+        const char* point;
+        bool serverHasIt;
+    } cases[] = {{"cfd-commit-lost", false}, {"cfd-commit-answer-lost", true}};
+    for (const auto& c : cases) {
+        fresh();
+        seed("UPDATE tvInvoices SET CFDStatusID=1 WHERE InvoiceID=8001");
+        ::setenv("ADDIN_FAULT_POINT", c.point, 1);
+        send(8001, true);
+        ::unsetenv("ADDIN_FAULT_POINT");
+        const auto shownAtFault = ui->messages();
+        const auto told = std::count_if(shownAtFault.begin(), shownAtFault.end(), [](const auto& m) {
+            return m.text.find("No se sabe si el servidor de facturación electrónica recibió el documento (ID8001)") !=
+                   std::string::npos;
+        });
+        EXPECT_EQ(told, 1) << c.point << ": " << ::testing::PrintToString(boxes());
+        EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{1})) << c.point;
+        EXPECT_EQ(serverCount("SELECT count(*) FROM docDocumentCFD WHERE DocumentID=8001"), c.serverHasIt ? 1 : 0)
+            << c.point;
+        const Variant rowBefore = serverRow(Invoice, 8001, "DocumentCFDID");
+
+        // The host's copy changed meanwhile: only a document the server does not have takes it.
+        seed("UPDATE tvInvoices SET \"Sub Total\"=301 WHERE InvoiceID=8001");
+        const auto shown = ui->messages().size();
+        processCFD(InvoicesModule, "8002");
+        EXPECT_EQ(ui->messages().size(), shown) << c.point << ": " << boxes().back();
+        EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{2})) << c.point;
+        EXPECT_EQ(serverCount("SELECT count(*) FROM docDocumentCFD WHERE DocumentID=8001"), 1) << c.point;
+        expectServerRow(Invoice, 8001, {{"SubTotal", c.serverHasIt ? 300 : 301}, {"CFDStatusID", 2}});
+        if (c.serverHasIt) {
+            EXPECT_EQ(serverRow(Invoice, 8001, "DocumentCFDID"), rowBefore);
+        }
+        EXPECT_EQ(serverCount("SELECT count(*) FROM docDocumentCFDItem i JOIN docDocumentCFD d USING (DocumentCFDID) "
+                              "WHERE d.DocumentID=8001"),
+                  2)
+            << c.point;
     }
 }
 

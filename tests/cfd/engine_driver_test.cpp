@@ -219,6 +219,29 @@ TEST_P(EngineDriver, CancellationWithoutServerRowIsToldOnceAndNotLeftQueued) {
     EXPECT_TRUE(invoice(8001, "CFDStatusCancelledID").isNull());
 }
 
+// The link drops as the upload asks the server to commit (fault points of
+// cfd/commit_fault_point.h), before or after the server has it: the run says it is not known,
+// the invoice stays queued, and the next run of another invoice settles it with the server.
+TEST_P(EngineDriver, UploadWhoseCommitOutcomeIsUnknownIsSettledByTheNextRun) {
+    for (const char* point : {"cfd-commit-lost", "cfd-commit-answer-lost"}) {
+        server().execute("DELETE FROM docDocumentCFDItem");
+        server().execute("DELETE FROM docDocumentCFD");
+        onHost("UPDATE tvInvoices SET CFDStatusID=0 WHERE InvoiceID=8001");
+        ::setenv("ADDIN_FAULT_POINT", point, 1);
+        const std::string out = processCFD("8001");
+        ::unsetenv("ADDIN_FAULT_POINT");
+        EXPECT_NE(out.find("No se sabe si el servidor de facturación electrónica recibió el documento (ID8001)"),
+                  std::string::npos)
+            << point << ": " << out;
+        EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{1})) << point;
+
+        EXPECT_EQ(processCFD("8002"), "RefreshGrid=True\n") << point;
+        EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{2})) << point;
+        EXPECT_EQ(server().scalar("SELECT count(*) FROM docDocumentCFD WHERE DocumentID=8001").toLong(), 1) << point;
+        EXPECT_EQ(serverRow(8001, "CFDStatusID"), Variant(std::int16_t{2})) << point;
+    }
+}
+
 // Refused before the upload, alike on both engines; the rest of the run goes on.
 TEST_P(EngineDriver, ClientNameLongerThanTheServerTakesIsRefusedBeforeTheUpload) {
     onHost("UPDATE tvClients SET Name=? WHERE ClientID=8601", {Variant(std::string(300, 'N'))});

@@ -1,7 +1,6 @@
 #include "cfd/commit_fault_point.h"
 
-#include <cstdlib>
-
+#include "core/fault_point.h"
 #include "platform/automation/error.h"
 #include "platform/db/errors.h"
 
@@ -11,16 +10,11 @@ namespace {
 
 thread_local bool dropped = false;
 
-bool chosen(std::string_view point) {
-    const char* name = std::getenv("ADDIN_FAULT_POINT");
-    return name && point == name;
-}
-
 }  // namespace
 
 void commitUpload(db::Connection& server, db::Transaction& transaction) {
-    const bool answerLost = chosen(CommitAnswerLost);
-    if (!answerLost && !chosen(CommitLost)) return transaction.commit();
+    const bool answerLost = core::faultPointChosen(CommitAnswerLost);
+    if (!answerLost && !core::faultPointChosen(CommitLost)) return transaction.commit();
     if (answerLost) transaction.commit();
     dropped = true;
     server.close();  // an uncommitted transaction goes with the session

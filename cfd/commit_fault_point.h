@@ -1,9 +1,8 @@
 #pragma once
 // Points where a test makes the link to the CFD server drop as an upload asks the server to
-// commit, as a network that fails at that moment drops it: with the environment variable
-// ADDIN_FAULT_POINT set to a point's name the link drops there, and the server cannot be
-// reached again until the next call of the CFD road; unset (as no installation sets it),
-// nothing happens. (Listed with the other fault points in tests/support/fault_points.md.)
+// commit, as a network that fails at that moment drops it: chosen as core/fault_point.h says,
+// the link drops there and the server cannot be reached again until the next call of the CFD
+// road; otherwise nothing happens.
 
 #include <string_view>
 

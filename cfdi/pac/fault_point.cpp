@@ -5,11 +5,12 @@
 
 #include <cstdlib>
 
+#include "core/fault_point.h"
+
 namespace cfdi::pac {
 
 void faultPoint(std::string_view name) {
-    const char* chosen = std::getenv(FaultPointVariable);
-    if (!chosen || name != chosen) return;
+    if (!core::faultPointChosen(name)) return;
     ::kill(::getpid(), SIGKILL);
     std::_Exit(137);
 }

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
                                    get("log"), pac);
     } catch (const std::invalid_argument& e) {
         std::cerr << "pac_service: " << e.what()
-                  << "\nusage: pac_service --pac sf|mysuite [--answers WORDS] [--port N] [--port-file FILE] [--log FILE] "
+                  << "\nusage: pac_service --pac sf|mysuite [--answers WORDS] [--lookups refuse] [--port N] [--port-file FILE] [--log FILE] "
                      "[--certificate PEM --key PEM] [--seal-certificate FILE --seal-key FILE --seal-stylesheet XSLT]\n";
         return 2;
     } catch (const std::exception& e) {

@@ -568,6 +568,7 @@ TEST_F(DesktopTest, AListChosenByTypingPicksTheEntryWhoseTextWasTyped) {
         EXPECT_EQ(list->currentIndex(), -1);
         keyHere(Qt::Key_Backspace);
         EXPECT_EQ(list->currentIndex(), 1);
+        EXPECT_TRUE(list->placeholderText().isEmpty());
         list->clearFocus();
         list->setFocus();
         typeHere(" ");

@@ -8,8 +8,9 @@
 #   POSTGRESQL: its tests run while the tests' own PostgreSQL cluster runs (the fixture of
 #   tests/support, see postgresql/cluster.h there). X_DISPLAY: its tests run while the tests' own
 #   virtual display runs (the fixture of platform/ui/desktop, see tests/platform/ui/desktop/x_display.h).
-#   X_INPUT: as X_DISPLAY, and its tests move the display's own pointer and click (x_person.h), which
-#   every window on the display shares: they run alone.
+#   X_INPUT: as X_DISPLAY, and its tests move the display's own pointer and click (x_person.h).
+#   The display's tests take turns (one focus, one pointer); a test that hangs is stopped after
+#   fifteen minutes.
 
 find_package(GTest REQUIRED)
 include(GoogleTest)
@@ -51,13 +52,12 @@ function(addin_tests target)
     target_link_libraries(${target} PRIVATE postgresql_support)
     set(fixture FIXTURES_REQUIRED postgresql)
   endif()
+  # One display has one keyboard focus and one pointer: its tests take turns on it, the rest
+  # of the suite running beside them.
   if(A_X_DISPLAY OR A_X_INPUT)
     target_link_libraries(${target} PRIVATE x_display_support)
-    set(fixture FIXTURES_REQUIRED x_display)
+    set(fixture FIXTURES_REQUIRED x_display RESOURCE_LOCK x_display)
   endif()
-  if(A_X_INPUT)
-    list(APPEND fixture RUN_SERIAL TRUE)
-  endif()
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 900 ENVIRONMENT
     "ADDIN_REGISTRY=${CMAKE_BINARY_DIR}/lib/components.reg" ${fixture})
 endfunction()

@@ -13,6 +13,7 @@
 #include "platform/runtime/text.h"
 #include "platform/ui/captions.h"
 #include "platform/ui/names.h"
+#include "platform/ui/typed_date.h"
 
 namespace ui {
 
@@ -254,10 +255,18 @@ void TerminalUi::promptField(const ArrangedLine& line, std::size_t index) {
         }
         case ControlKind::DatePicker: {
             auto& picker = static_cast<DatePicker&>(control);
-            out_ << "  " << before << " [" << dateText(picker.value()) << "]" << after << " (" << datePattern() << "): ";
-            if (!readLine(answer) || answer.empty()) break;
-            if (auto date = runtime::parseDate(answer)) picker.pick(Variant(*date));
-            else out_ << "  (no es una fecha; se deja como estaba)\n";
+            // The same reading as the desktop's date field: a date the host cannot hold is told and
+            // asked again, never kept.
+            for (;;) {
+                out_ << "  " << before << " [" << dateText(picker.value()) << "]" << after << " (" << datePattern() << "): ";
+                if (!readLine(answer) || answer.empty()) break;
+                const TypedDate typed = readTypedDate(answer, before);
+                if (typed.date) {
+                    picker.pick(Variant(*typed.date));
+                    break;
+                }
+                out_ << "  (" << typed.refusal << ")\n";
+            }
             break;
         }
         default: break;

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/ui/terminal_ui.h"
+#include "platform/ui/typed_date.h"
 #include "tests/platform/ui/test_forms.h"
 
 namespace {
@@ -115,6 +116,35 @@ TEST_F(TerminalUiTest, AfterARefusalOnlyTheRefusedFieldIsAskedAgain) {
                         "  Cuenta [] (número): "))
         << out.str();
     EXPECT_TRUE(printed("  (o el nombre de un campo para cambiarlo: Monto cobrado, Cuenta, Fecha)\n"));
+}
+
+// The date is read as the desktop's field reads it: typed with separators or as digits alone; a
+// year the host cannot hold, or text that is no date, is told in Spanish and the date asked again.
+TEST_F(TerminalUiTest, ADateIsTypedAsAClerkTypesItAndAYearTheHostCannotHoldIsAskedAgain) {
+    const struct {
+        const char* typed;
+        int year, month, day;
+        bool refusedFirst;
+    } cases[] = {
+        {"5/11/2026\n", 2026, 11, 5, false},
+        {"10122026\n", 2026, 12, 10, false},
+        {"10/12/0026\n10/12/2026\n", 2026, 12, 10, true},
+        {"mañana\n05-11-2026\n", 2026, 11, 5, true},
+    };
+    for (const auto& c : cases) {
+        out.str({});
+        type(std::string("150\n2\n") + c.typed + "1\n");
+        auto dialog = std::make_shared<ui_test::PaymentDialog>();
+        dialog->show(ui::Modality::Modal);
+        EXPECT_FALSE(dialog->Cancelled) << c.typed;
+        EXPECT_EQ(dialog->datePicker("dtpDateOperation").value().toDate(), runtime::fromCivil(c.year, c.month, c.day))
+            << c.typed;
+        const std::string typedFirst = std::string(c.typed).substr(0, std::string(c.typed).find('\n'));
+        const std::string refusal = ui::readTypedDate(typedFirst, "Fecha").refusal;
+        EXPECT_EQ(!refusal.empty(), c.refusedFirst) << c.typed;
+        if (c.refusedFirst) EXPECT_TRUE(printed("  (" + refusal + ")\n  Fecha [")) << out.str();
+
+    }
 }
 
 TEST_F(TerminalUiTest, AGridIsPrintedAndEditedFromTheActionPrompt) {

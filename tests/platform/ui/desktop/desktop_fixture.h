@@ -34,9 +34,17 @@ public:
         desktop.reset();
     }
 
-    // Runs `steps` each time a form's window has appeared.
+    // Runs `steps` each time a form's window has appeared. Steps stopped by a fatal failure
+    // close the window, so that a modal one returns and the test ends instead of waiting.
     void whenShown(std::function<void(ui::Form&, ui::desktop::FormWindow&)> steps) {
-        desktop->onWindowShown(std::move(steps));
+        if (!steps) {
+            desktop->onWindowShown({});
+            return;
+        }
+        desktop->onWindowShown([steps = std::move(steps)](ui::Form& form, ui::desktop::FormWindow& window) {
+            steps(form, window);
+            if (::testing::Test::HasFatalFailure() && window.isVisible()) window.close();
+        });
     }
 
     // Lets the event loop run until `done` holds; false after five seconds without.

@@ -39,7 +39,7 @@ void fold(db::Connection* conn, std::int16_t documentType, std::int32_t document
     const std::string lines = linesQuery(documentType, documentId, false);
     const int decimals = unitPriceDecimals(conn);
 
-    db::Transaction transaction(host, db::TransactionLock::Write);  // it reads before it writes
+    db::Transaction transaction(host);
     auto head = host.openRecordset(header, db::CursorKind::ForwardOnly, db::LockKind::Optimistic);
     if (head->eof()) return;
     if (isWithServer(head->value("CFDStatusID"), head->value("CFDStatusCancelledID")))

@@ -181,7 +181,7 @@ struct Upload {
         // see the row, its lines and its hand-over together or not at all. It holds the write
         // lock from its start, so that another host's upload (of this document, say) waits for
         // it and then reads what it stored.
-        db::Transaction transaction(server, db::TransactionLock::Write);
+        db::Transaction transaction(server);
         auto serverRow = server.openRecordset(serverRowQuery(businessEntity, type, id), db::CursorKind::Keyset,
                                               db::LockKind::Optimistic);
         auto document = host.openRecordset(headerQuery(type, id));

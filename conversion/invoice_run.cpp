@@ -45,7 +45,7 @@ std::optional<std::string> InvoiceRun::lock() {
     if (transaction_) return std::nullopt;
     held_ = std::make_unique<core::HeldMessages>();
     try {
-        transaction_ = std::make_unique<db::Transaction>(host_.conn, db::TransactionLock::Write);
+        transaction_ = std::make_unique<db::Transaction>(host_.conn);
         return std::nullopt;
     } catch (const std::exception& failure) {
         held_.reset();

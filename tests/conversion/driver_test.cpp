@@ -174,7 +174,7 @@ TEST_F(ConversionDriver, TwoConversionsOfTheSameDocumentsAtOnceMakeOneInvoice) {
         std::future<driver_support::Result> first, second;
         {
             auto holder = db::Connection::openFile(database());
-            db::Transaction held(*holder, db::TransactionLock::Write);
+            db::Transaction held(*holder);
             first = std::async(std::launch::async, [&] { return run(call); });
             second = std::async(std::launch::async, [&] { return run(call); });
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));

@@ -290,10 +290,10 @@ TEST_F(FileDatabase, AWriteLockedTransactionWaitsForTheOneHoldingTheLock) {
     std::atomic<bool> secondBegun{false};
     Variant seenBySecond;
     {
-        db::Transaction held(*first, db::TransactionLock::Write);
+        db::Transaction held(*first);
         EXPECT_EQ(first->scalar("SELECT Count(*) FROM tvInvoices"), Variant(std::int32_t{1}));
         std::thread other([&] {
-            db::Transaction waiting(*second, db::TransactionLock::Write);
+            db::Transaction waiting(*second);
             secondBegun = true;
             seenBySecond = second->scalar("SELECT Count(*) FROM tvInvoices");
             second->execute("INSERT INTO tvInvoices (Client) VALUES ('Carla')");
@@ -320,11 +320,11 @@ TEST_F(FileDatabase, AWriteLockedTransactionWaitsForTheOneHoldingTheLock) {
 
     // Rolled back, it leaves nothing and frees the lock.
     {
-        db::Transaction undone(*first, db::TransactionLock::Write);
+        db::Transaction undone(*first);
         first->execute("DELETE FROM tvInvoices");
     }
     EXPECT_EQ(first->transactionLevel(), 0);
-    db::Transaction next(*second, db::TransactionLock::Write);
+    db::Transaction next(*second);
     EXPECT_EQ(second->scalar("SELECT Count(*) FROM tvInvoices"), Variant(std::int32_t{3}));
 }
 

@@ -172,9 +172,9 @@ TEST_F(PostgreSQLThroughODBC, AWriteLockedTransactionWaitsForTheOneHoldingTheLoc
     std::atomic<bool> secondBegun{false};
     long seenBySecond = -1;
     {
-        db::Transaction held(*first, db::TransactionLock::Write);
+        db::Transaction held(*first);
         std::thread other([&] {
-            db::Transaction waiting(*second, db::TransactionLock::Write);
+            db::Transaction waiting(*second);
             secondBegun = true;
             seenBySecond = second->scalar("SELECT count(*) FROM docDocumentCFD").toLong();
             waiting.commit();
@@ -193,9 +193,9 @@ TEST_F(PostgreSQLThroughODBC, AWriteLockedTransactionWaitsForTheOneHoldingTheLoc
     EXPECT_EQ(seenBySecond, 2);
     // Rolled back, it frees the lock as well.
     {
-        db::Transaction undone(*first, db::TransactionLock::Write);
+        db::Transaction undone(*first);
     }
-    db::Transaction next(*second, db::TransactionLock::Write);
+    db::Transaction next(*second);
     next.commit();
     EXPECT_EQ(first->transactionLevel(), 0);
 }

@@ -71,7 +71,8 @@ void SqliteCore::fail() const {
     const int code = sqlite3_extended_errcode(db_);
     switch (code & 0xFF) {
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: automation::raise(errors::Locked, sqlite3_errmsg(db_));
+    case SQLITE_LOCKED: automation::raiseAbout(errors::Locked, sqlite3_errmsg(db_), dataSource());
+    case SQLITE_FULL: automation::raiseAbout(errors::DiskFull, sqlite3_errmsg(db_), dataSource());
     case SQLITE_IOERR:
     case SQLITE_CANTOPEN:
     case SQLITE_NOTADB: fileFailed_ = true; break;

@@ -71,7 +71,8 @@ std::string Response::text() const {
 }
 
 void Response::raiseOnTransportError() const {
-    if (error) automation::raise(error.number, error.message);
+    // The address is the subject: the clerk's words name its server (never its query).
+    if (error) automation::raiseAbout(error.number, error.message, url);
 }
 
 std::string Response::failure() const {

@@ -11,6 +11,7 @@
 #include "cfdi/thread_state.h"
 #include "core/base64.h"
 #include "core/diagnostics.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/ui/message_box.h"
 
@@ -134,7 +135,7 @@ std::int16_t MySuiteFullService::lookUp(model::Document& document) {
             reportAfterStamp(document, failure, "Error al momento de verificar");
             return outcome;
         }
-        const std::string message = std::string(verifyStageText(stage)) + "\r\n" + automation::describeFailure(failure);
+        const std::string message = std::string(verifyStageText(stage)) + "\r\n" + automation::clerkWords(failure);
         if (hostContext().showMsg) ui::inform(message, "Error al momento de verificar");
         return static_cast<std::int16_t>(-stage);
     }

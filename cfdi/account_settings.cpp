@@ -100,7 +100,7 @@ std::string answerFromService(std::string* failure = nullptr) {
         return postForm(accountServicePage("/GetBusinessEntityInfo.aspx?", "/cfd/GetBusinessEntityInfo.asp?") + query);
     } catch (const std::exception& e) {
         core::logSkippedFailure("GetBusinessEntityInfo", e);
-        if (failure) *failure = automation::describeFailure(e);
+        if (failure) *failure = automation::clerkWords(e);
     }
     return {};
 }

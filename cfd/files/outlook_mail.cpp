@@ -48,7 +48,7 @@ bool sendMailOutlook(const std::string& subject, const std::string& to, const st
         mail::current()->send(message);
         return true;
     } catch (const std::exception& failure) {
-        ui::inform("El mensaje no se envió: " + clerkWords(failure), "Envio de comprobante");
+        ui::inform("El mensaje no se envió. " + clerkWords(failure), "Envio de comprobante");
         return false;
     }
 }

@@ -73,7 +73,7 @@ struct Failure {
 
 Failure read(const std::exception& failure) {
     if (const auto* e = dynamic_cast<const AutomationError*>(&failure))
-        return {e->number(), e->subject(), e->description()};
+        return {e->inClerksWords() ? 0 : e->number(), e->subject(), e->description()};
     if (const auto* e = dynamic_cast<const std::filesystem::filesystem_error*>(&failure))
         return {e->code().category() == std::generic_category() || e->code().category() == std::system_category()
                     ? numberOfErrno(e->code().value())

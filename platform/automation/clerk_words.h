@@ -25,7 +25,8 @@
 //   MailNotSent        mail::errors::SendFailed: the mail server could not take the mail
 //   Printer            print::SpoolerError and the print layer's own failures
 // A std::filesystem::filesystem_error or std::system_error is read by its error number the same
-// way.
+// way. An AutomationError marked saidForTheClerk (its layer wrote it in Spanish, naming more than
+// the kind's sentence would) is the system's own, whatever its number.
 
 #include <exception>
 #include <string>

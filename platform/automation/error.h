@@ -43,12 +43,21 @@ public:
         subject_ = std::move(subject);
         return *this;
     }
+    // The description is already what the clerk should read (the raising layer said it in
+    // Spanish, naming what it knows better than its kind's sentence would): the clerk's words
+    // leave it as it is, whatever its number.
+    bool inClerksWords() const noexcept { return inClerksWords_; }
+    AutomationError& saidForTheClerk() {
+        inClerksWords_ = true;
+        return *this;
+    }
 
 private:
     int number_;
     std::string description_;
     std::string source_;
     std::string subject_;
+    bool inClerksWords_ = false;
 };
 
 // The description of any failure: an automation error's own text, else what() says.

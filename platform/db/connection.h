@@ -91,8 +91,8 @@ public:
     // transaction that read under a deferred lock and then meets a writer). There is no
     // deferred transaction: every transaction is begun as one that will write. Readers are not
     // held up. Inside an open transaction, a transaction is a savepoint of that one, under its
-    // lock. A statement run outside any transaction takes the lock for itself, with the same
-    // wait.
+    // lock. A statement run outside any transaction is a transaction of its own: SQLite takes
+    // the lock for it, with the same wait; a server engine locks the rows it writes.
     int beginTrans();
     void commitTrans();
     void rollbackTrans();

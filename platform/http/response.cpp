@@ -71,8 +71,12 @@ std::string Response::text() const {
 }
 
 void Response::raiseOnTransportError() const {
+    if (!error) return;
+    // The exchange's own refusals say in Spanish what was not sent and why.
+    if (error.kind == TransportErrorKind::NotSecure || error.kind == TransportErrorKind::RedirectRefused)
+        throw automation::AutomationError(error.number, error.message).saidForTheClerk();
     // The address is the subject: the clerk's words name its server (never its query).
-    if (error) automation::raiseAbout(error.number, error.message, url);
+    automation::raiseAbout(error.number, error.message, url);
 }
 
 std::string Response::failure() const {

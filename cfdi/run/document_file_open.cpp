@@ -101,7 +101,7 @@ std::optional<std::string> readyDocumentFile(const std::string& fileExtension, m
         }
     } catch (const std::exception& failure) {
         core::logSkippedFailure("AbrirDocumento", failure);
-        failed = automation::describeFailure(failure);
+        failed = automation::clerkWords(failure);
     }
     const auto still = unready(path, fileExtension, document);
     if (!still) return std::nullopt;

@@ -70,13 +70,37 @@ std::string Response::text() const {
     return toUtf8(body, charset);
 }
 
+bool TransportError::requestNeverLeft() const {
+    switch (kind) {
+    case TransportErrorKind::InvalidUrl:
+    case TransportErrorKind::CannotResolve:
+    case TransportErrorKind::CannotConnect:
+    case TransportErrorKind::Tls:
+    case TransportErrorKind::NotSecure: return true;
+    default: return false;
+    }
+}
+
+TransportFailure::TransportFailure(TransportError error)
+    : automation::AutomationError(error.number, error.message), error_(std::move(error)) {}
+
+TransportFailure::~TransportFailure() = default;
+
+bool requestNeverLeft(const std::exception& failure) {
+    const auto* transport = dynamic_cast<const TransportFailure*>(&failure);
+    return transport && transport->error().requestNeverLeft();
+}
+
 void Response::raiseOnTransportError() const {
     if (!error) return;
-    // The exchange's own refusals say in Spanish what was not sent and why.
+    TransportFailure failure(error);
+    // The exchange's own refusals say in Spanish what was not sent and why; any other failure
+    // names the address, whose server (never its query) the clerk's words name.
     if (error.kind == TransportErrorKind::NotSecure || error.kind == TransportErrorKind::RedirectRefused)
-        throw automation::AutomationError(error.number, error.message).saidForTheClerk();
-    // The address is the subject: the clerk's words name its server (never its query).
-    automation::raiseAbout(error.number, error.message, url);
+        failure.saidForTheClerk();
+    else
+        failure.about(url);
+    throw failure;
 }
 
 std::string Response::failure() const {

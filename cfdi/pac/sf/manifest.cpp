@@ -61,7 +61,7 @@ bool sfSolicitarManifiesto(const ManifestIssuer& issuer) {
         } catch (const std::exception& failure) {
             // No answer came: what went wrong is all there is to show.
             core::logSkippedFailure("SFSolicitarManifiesto", failure);
-            ui::inform(automation::describeFailure(failure), ManifestTitle);
+            ui::inform(automation::clerkWords(failure), ManifestTitle);
             return false;
         }
         const Answer answer(answerText);

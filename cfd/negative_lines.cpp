@@ -9,6 +9,7 @@
 #include "core/data_access.h"
 #include "core/thread_state.h"
 #include "core/to_number.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/message_box.h"
@@ -39,7 +40,7 @@ void fold(db::Connection* conn, std::int16_t documentType, std::int32_t document
     const std::string lines = linesQuery(documentType, documentId, false);
     const int decimals = unitPriceDecimals(conn);
 
-    db::Transaction transaction(host, db::TransactionLock::Write);  // it reads before it writes
+    db::Transaction transaction(host);
     auto head = host.openRecordset(header, db::CursorKind::ForwardOnly, db::LockKind::Optimistic);
     if (head->eof()) return;
     if (isWithServer(head->value("CFDStatusID"), head->value("CFDStatusCancelledID")))
@@ -95,7 +96,7 @@ void removeDocNegativeItems(db::Connection* conn, std::int16_t documentType, std
     try {
         fold(conn, documentType, documentId);
     } catch (const std::exception& failure) {
-        ui::inform(describeFailure(failure), core::componentName());
+        ui::inform(clerkWords(failure), core::componentName());
     }
 }
 

@@ -7,6 +7,7 @@
 #include "core/component.h"
 #include "core/data_access.h"
 #include "core/thread_state.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/config/config.h"
 #include "platform/db/errors.h"
@@ -64,7 +65,7 @@ void openCFDServerConnection(db::Connection* hostConn) {
             automation::raise(db::errors::DatabaseError, "could not connect to the server");
         slot.connection = db::Connection::open(cfdServerProfile(hostConn));
     } catch (const std::exception& failure) {
-        ui::inform(describeFailure(failure), "Conexión al servidor de CFD");
+        ui::inform(clerkWords(failure), "Conexión al servidor de CFD");
     }
 }
 

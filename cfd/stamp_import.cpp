@@ -26,7 +26,9 @@ std::string documentsFolder(db::Connection* conn) {
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
         std::filesystem::create_directory(folder, error);
-        if (error) automation::raise(fs::errors::PathNotFound, "Path not found: " + folder);
+        if (error)
+            automation::raiseAbout(fs::errors::PathNotFound, "Path not found: " + folder,
+                                   (std::filesystem::path(folder) / "").string());
     }
     return folder;
 }

@@ -8,6 +8,7 @@
 #include "core/data_access.h"
 #include "core/documents.h"
 #include "core/thread_state.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/db/names.h"
 #include "platform/ui/message_box.h"
 
@@ -53,7 +54,7 @@ void importFiles(db::Connection* conn, db::Recordset& row, const db::Recordset& 
         const std::string note = "El documento " + std::to_string(documentId) +
                                  " ya fue emitido en el servidor de CFD, pero no se pudieron traer sus archivos de "
                                  "timbre; se volverá a intentar en la siguiente actualización. " +
-                                 describeFailure(failure);
+                                 clerkWords(failure);
         row.setValue("CFDStatusError", note);
         row.update();
         if (!toldBefore) automation::raise(automation::errors::ObjectError, note);
@@ -133,7 +134,7 @@ void setCFDStatus(db::Connection* conn, db::Recordset& row, std::int32_t& docume
         if (isLockedByAnother(failure))
             noteHeldByAnotherRun(documentId);
         else
-            ui::inform(describeFailure(failure), "SetCFDStatus");
+            ui::inform(clerkWords(failure), "SetCFDStatus");
     }
 }
 

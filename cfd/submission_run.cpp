@@ -16,6 +16,7 @@
 #include "core/selection.h"
 #include "core/thread_state.h"
 #include "core/to_number.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/db/names.h"
 #include "platform/ui/message_box.h"
@@ -239,7 +240,7 @@ bool processCFD(const Session& session) {
         completed = Run(session).go();
     } catch (const std::exception& failure) {
         ui::setBusyPointer(false);
-        ui::inform(describeFailure(failure), RunTitle);
+        ui::inform(clerkWords(failure), RunTitle);
         return false;
     }
     ui::setBusyPointer(false);

@@ -15,6 +15,7 @@
 #include "core/held_messages.h"
 #include "core/thread_state.h"
 #include "core/to_number.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/db/names.h"
 #include "platform/ui/message_box.h"
@@ -151,11 +152,11 @@ void tellHostDidNotFollow(std::int32_t id, HostLag lag, const std::exception& fa
     const std::string text =
         lag == HostLag::OutcomeUnknown
             ? "No se sabe si el servidor de facturación electrónica recibió el documento " + document + ": " +
-                  describeFailure(failure) + ". El siguiente envío lo comprobará."
+                  clerkWords(failure) + ". El siguiente envío lo comprobará."
             : "El documento " + document +
                   (lag == HostLag::HandedOverNow ? " se entregó al" : " ya está en el") +
                   " servidor de facturación electrónica, pero su estado no se pudo anotar en esta base de datos: " +
-                  describeFailure(failure) + ". El siguiente envío tomará su estado del servidor.";
+                  clerkWords(failure) + ". El siguiente envío tomará su estado del servidor.";
     ui::inform(text, core::componentName());
 }
 
@@ -181,7 +182,7 @@ struct Upload {
         // see the row, its lines and its hand-over together or not at all. It holds the write
         // lock from its start, so that another host's upload (of this document, say) waits for
         // it and then reads what it stored.
-        db::Transaction transaction(server, db::TransactionLock::Write);
+        db::Transaction transaction(server);
         auto serverRow = server.openRecordset(serverRowQuery(businessEntity, type, id), db::CursorKind::Keyset,
                                               db::LockKind::Optimistic);
         auto document = host.openRecordset(headerQuery(type, id));
@@ -428,7 +429,7 @@ UploadOutcome sendDocument(const Session& session, std::int16_t documentType, st
             noteHeldByAnotherRun(documentId);
             return UploadOutcome::HeldElsewhere;
         }
-        ui::inform(describeFailure(failure), core::componentName());
+        ui::inform(clerkWords(failure), core::componentName());
         // Back to "not submitted": the next run queues the document again. The server kept
         // nothing of this upload. A failure here reaches the caller.
         if (isCFDDocumentType(documentType))

@@ -11,6 +11,7 @@
 #include "core/thread_state.h"
 #include "core/to_number.h"
 #include "core/utf8.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/db/recordset.h"
 #include "platform/runtime/text.h"
 #include "platform/ui/message_box.h"
@@ -205,7 +206,7 @@ DocumentCheck checkDocument(db::Connection* conn, std::int16_t documentType, std
         return {};
     } catch (const std::exception& failure) {
         return {isLockedByAnother(failure) ? DocumentCheck::Outcome::Locked : DocumentCheck::Outcome::Failed,
-                describeFailure(failure)};
+                clerkWords(failure)};
     }
 }
 

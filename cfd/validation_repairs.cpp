@@ -60,7 +60,7 @@ void repairInvoiceTotals(db::Connection& conn, std::int32_t invoiceId) {
     const std::string id = std::to_string(invoiceId);
     // It reads before it writes: with the write lock from the start, another user's run waits
     // for it rather than failing on it.
-    db::Transaction transaction(conn, db::TransactionLock::Write);
+    db::Transaction transaction(conn);
 
     double sum = 0;
     double vat = 0;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/automation/variant.h"
 
@@ -41,6 +42,7 @@ std::int32_t wholeNumber(const automation::Variant& value);
 // settings ("12", "-2", "12.5").
 std::string sqlNumber(double value);
 
+using automation::clerkWords;
 using automation::describeFailure;
 
 }  // namespace cfd

@@ -13,6 +13,7 @@
 #include "core/diagnostics.h"
 #include "core/text_edit.h"
 #include "core/to_number.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/format.h"
@@ -99,7 +100,7 @@ std::string answerFromService(std::string* failure = nullptr) {
         return postForm(accountServicePage("/GetBusinessEntityInfo.aspx?", "/cfd/GetBusinessEntityInfo.asp?") + query);
     } catch (const std::exception& e) {
         core::logSkippedFailure("GetBusinessEntityInfo", e);
-        if (failure) *failure = automation::describeFailure(e);
+        if (failure) *failure = automation::clerkWords(e);
     }
     return {};
 }
@@ -193,7 +194,7 @@ std::string versionPart(const std::string& part) {
 namespace {
 
 void showAccountFailure(const std::exception& e) {
-    ui::messageBox(automation::describeFailure(e), ui::Buttons::OK, ui::Icon::Information, AccountTitle);
+    ui::messageBox(automation::clerkWords(e), ui::Buttons::OK, ui::Icon::Information, AccountTitle);
 }
 
 // The account service's answer, applied; nothing, after a message, when none came or it cannot
@@ -275,10 +276,8 @@ bool connectToCFDIServer(std::int16_t& pac) {
         if (getBusinessEntityInfo(pac) && !threadState().runCancelled) return true;
         unloadStatusWindow();
         return false;
-    } catch (const automation::AutomationError& e) {
-        ui::messageBox(e.description(), ui::Buttons::OK, ui::Icon::Information, "Obteniendo variables globales");
     } catch (const std::exception& e) {
-        ui::messageBox(e.what(), ui::Buttons::OK, ui::Icon::Information, "Obteniendo variables globales");
+        ui::messageBox(automation::clerkWords(e), ui::Buttons::OK, ui::Icon::Information, "Obteniendo variables globales");
     }
     return false;
 }
@@ -287,7 +286,18 @@ bool checkCertificateExpiry() {
     if (!isOlderLayout()) return true;
     const std::string setting = parameterText("CFDIVigenciaCertificado");
     if (setting.empty()) return true;
-    const long days = runtime::dayDifference(runtime::now(), Variant(setting).toDate());
+    runtime::Date expiry{};
+    try {
+        expiry = Variant(setting).toDate();
+    } catch (const automation::AutomationError& e) {
+        if (e.number() != automation::errors::TypeMismatch) throw;
+        // Not a date: the run goes on without the reminder, and the clerk learns what to mend.
+        ui::messageBox(automation::wrongSettingWords("CFDIVigenciaCertificado", setting, "una fecha (dd/mm/aaaa)") +
+                           " Mientras tanto no se avisa cuándo vence el certificado.",
+                       ui::Buttons::OK, ui::Icon::Information, "Recordatorio");
+        return true;
+    }
+    const long days = runtime::dayDifference(runtime::now(), expiry);
     if (days < 0) {
         ui::messageBox("Su certificado ya vencio. Tiene que hacer los tramites correspondiente con hacienda.",
                        ui::Buttons::OK, ui::Icon::Information, "Alerta certificado");

@@ -13,6 +13,7 @@
 #include "cfdi/request_checks.h"
 #include "cfdi/thread_state.h"
 #include "core/selection.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/runtime/date.h"
 #include "platform/ui/form.h"
@@ -80,9 +81,7 @@ private:
 };
 
 void showError(const std::exception& e, const char* title) {
-    const auto* automationError = dynamic_cast<const automation::AutomationError*>(&e);
-    ui::messageBox(automationError ? automationError->description() : std::string(e.what()), ui::Buttons::OK,
-                   ui::Icon::Information, title);
+    ui::messageBox(automation::clerkWords(e), ui::Buttons::OK, ui::Icon::Information, title);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "cfdi/service_config.h"
 #include "core/base64.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/fs/file_io.h"
 #include "platform/http/soap_client.h"
@@ -48,7 +49,7 @@ void convert(const std::string& htmlPath, const std::string& pdfPath) {
     try {
         fs::writeBytes(pdfPath, pdf);
     } catch (const std::exception& failure) {
-        throw std::runtime_error("No se pudo escribir el archivo '" + pdfPath + "': " + automation::describeFailure(failure));
+        throw std::runtime_error("No se pudo escribir el archivo '" + pdfPath + "': " + automation::clerkWords(failure));
     }
 }
 
@@ -58,7 +59,7 @@ void convertHtmlToPdf(const std::string& htmlPath, const std::string& pdfPath) {
     try {
         convert(htmlPath, pdfPath);
     } catch (const std::exception& e) {
-        ui::messageBox(automation::describeFailure(e), ui::Buttons::OK, ui::Icon::Information, "Error al generar PDF");
+        ui::messageBox(automation::clerkWords(e), ui::Buttons::OK, ui::Icon::Information, "Error al generar PDF");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "cfdi/mail.h"
 
 #include "cfdi/thread_state.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/db/names.h"
 #include "platform/mail/mailer.h"
@@ -54,10 +55,8 @@ bool outlookSendMail(std::string_view action, const std::string& to, const std::
             mail::current()->display(message);
             return true;
         }
-    } catch (const automation::AutomationError& e) {
-        ui::messageBox(e.description(), ui::Buttons::OK, ui::Icon::Information, "OpenOutlook");
     } catch (const std::exception& e) {
-        ui::messageBox(e.what(), ui::Buttons::OK, ui::Icon::Information, "OpenOutlook");
+        ui::messageBox(automation::clerkWords(e), ui::Buttons::OK, ui::Icon::Information, "OpenOutlook");
     }
     return false;
 }

@@ -13,6 +13,7 @@
 #include "core/diagnostics.h"
 #include "core/thread_state.h"
 #include "core/to_number.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/fs/windows_path.h"
 #include "platform/ui/form.h"
@@ -126,7 +127,7 @@ void printCFD(const model::Document& document, std::string_view action) {
     } catch (const std::exception& failure) {
         core::logSkippedFailure("PrintCFD", failure);
         automation::raise(automation::errors::ObjectError,
-                          cfd::files::PrintFailedText + automation::describeFailure(failure));
+                          cfd::files::PrintFailedText + automation::clerkWords(failure));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "cfdi/account_service.h"
 #include "cfdi/service_config.h"
 #include "cfdi/thread_state.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/http/form.h"
 #include "platform/ui/controls.h"
@@ -67,10 +68,8 @@ void FrmCFDMessage::pushButtonClick(int index) {
         if (!reply.empty()) ui::messageBox(reply, ui::Buttons::OK, ui::Icon::Information, "Error");
         hide();
         ui::doEvents();
-    } catch (const automation::AutomationError& e) {
-        ui::messageBox(e.description(), ui::Buttons::OK, ui::Icon::Information, "Mensaje CFDI");
     } catch (const std::exception& e) {
-        ui::messageBox(e.what(), ui::Buttons::OK, ui::Icon::Information, "Mensaje CFDI");
+        ui::messageBox(automation::clerkWords(e), ui::Buttons::OK, ui::Icon::Information, "Mensaje CFDI");
     }
 }
 

@@ -46,6 +46,13 @@ OrderTotals totalsOf(const db::Recordset& order) {
             order.value("SubTotalVAT1"), order.value("VATPerc1")};
 }
 
+// The order as the clerk knows it: by its number, else by its key.
+std::string orderName(const db::Recordset& order) {
+    const std::string number = order.value("OrderNumber").textOr("");
+    return "el pedido " + (number.empty() ? std::to_string(static_cast<std::int32_t>(core::toNumber(order.value("OrderID"))))
+                                          : number);
+}
+
 class OrderConversion {
 public:
     explicit OrderConversion(Host& host) : run_(host, ClientInvoice, Operation) {}
@@ -55,7 +62,7 @@ public:
             run_.forEachSource("SELECT * " + std::string(" From tvClientOrders") + " WHERE OrderID In (" + keys + ")" +
                                    " ORDER BY ClientID, OrderID",
                                [&](const db::Recordset& order) {
-                                   const auto place = run_.place(order.value("ClientID"));
+                                   const auto place = run_.place(order.value("ClientID"), orderName(order));
                                    if (place == InvoiceRun::Place::PassedOver) return;
                                    if (place == InvoiceRun::Place::NewInvoice) {
                                        totals_ = MergedOrderTotals();

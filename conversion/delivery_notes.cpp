@@ -83,11 +83,12 @@ public:
                     ".SendingNoteID In (" + keys + ")" + " ORDER BY " + o + "." + side_.partnerField + ", " + n +
                     ".OrderID, " + n + ".SendingNoteID;",
                 [&](const db::Recordset& note) {
-                    const auto place = run_.place(note.value(side_.partnerField));
+                    const auto noteId = static_cast<std::int32_t>(core::toNumber(note.value("SendingNoteID")));
+                    const std::string document = "la remisión " + std::to_string(noteId);
+                    const auto place = run_.place(note.value(side_.partnerField), document);
                     if (place == InvoiceRun::Place::PassedOver) return;
                     // A note that an invoice already took is not invoiced a second time.
-                    const auto noteId = static_cast<std::int32_t>(core::toNumber(note.value("SendingNoteID")));
-                    const auto invoiced = run_.invoicedAlready("la remisión " + std::to_string(noteId), [&] {
+                    const auto invoiced = run_.invoicedAlready(document, [&] {
                         return alreadyInvoiced(run_.conn(), side_.kind,
                                                {side_.notes, "SendingNoteID", "InvoiceIDGlobalized"}, noteId);
                     });

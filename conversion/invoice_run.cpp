@@ -28,28 +28,67 @@ InvoiceRun::~InvoiceRun() {
 
 db::Connection& InvoiceRun::conn() { return host_.conn; }
 
-InvoiceRun::Place InvoiceRun::place(const Variant& partnerId) {
+InvoiceRun::Place InvoiceRun::place(const Variant& partnerId, std::string document) {
     const auto id = static_cast<std::int32_t>(core::toNumber(partnerId));
     if (id != 0 && id != partner_) {
         finishInvoice();
         partner_ = id;
         starting_ = true;
+        givingUp_ = false;
+        documents_.clear();
     }
-    if (open_) return Place::SameInvoice;
-    if (starting_) return Place::NewInvoice;
-    if (id == 0) logSkipped("un documento sin cliente ni proveedor no se factura");
+    if (open_ || starting_) {
+        documents_.push_back(std::move(document));
+        return open_ ? Place::SameInvoice : Place::NewInvoice;
+    }
+    if (id == 0)
+        logSkipped("un documento sin cliente ni proveedor no se factura");
+    else if (givingUp_)
+        givenUp_.back().documents.push_back(std::move(document));
     return Place::PassedOver;
+}
+
+void InvoiceRun::giveUp(std::string reason) {
+    failed_ = true;
+    givingUp_ = true;
+    givenUp_.push_back({open_ ? subject_ : std::string(), std::move(documents_), std::move(reason)});
+    documents_.clear();
+}
+
+// One box per cause: the documents of each partner whose invoice failed for it.
+void InvoiceRun::showGivenUp() {
+    std::vector<bool> shown(givenUp_.size(), false);
+    for (std::size_t i = 0; i < givenUp_.size(); ++i) {
+        if (shown[i]) continue;
+        std::string lines;
+        std::size_t count = 0;
+        for (std::size_t j = i; j < givenUp_.size(); ++j) {
+            if (shown[j] || givenUp_[j].reason != givenUp_[i].reason) continue;
+            shown[j] = true;
+            const GivenUp& g = givenUp_[j];
+            std::string names;
+            for (const std::string& d : g.documents) names += (names.empty() ? "" : ", ") + d;
+            lines += "- " + names + (g.subject.empty() ? std::string() : " (factura " + g.subject + ")") + "\n";
+            count += g.documents.size();
+        }
+        ui::inform((count == 1 ? std::string("No se facturó este documento; no se guardó nada de su factura:\n")
+                               : std::string("No se facturaron estos documentos; no se guardó nada de sus facturas:\n")) +
+                       lines + givenUp_[i].reason,
+                   core::componentName());
+    }
+    givenUp_.clear();
 }
 
 std::optional<std::string> InvoiceRun::lock() {
     if (transaction_) return std::nullopt;
     held_ = std::make_unique<core::HeldMessages>();
     try {
-        transaction_ = std::make_unique<db::Transaction>(host_.conn, db::TransactionLock::Write);
+        transaction_ = std::make_unique<db::Transaction>(host_.conn);
         return std::nullopt;
     } catch (const std::exception& failure) {
         held_.reset();
-        return describeFailure(failure);
+        logSkipped(describeFailure(failure));
+        return clerkWords(failure);
     }
 }
 
@@ -60,25 +99,29 @@ void InvoiceRun::releaseLock() {
 }
 
 std::optional<bool> InvoiceRun::invoicedAlready(std::string_view document, const std::function<bool()>& check) {
+    if (documents_.empty() || documents_.back() != document) documents_.emplace_back(document);
     if (const auto failure = lock()) {
-        // No invoice is open: the partner's is given up, as a failed one is.
-        failed_ = true;
+        // The partner's invoice is given up, as a failed one is.
         starting_ = false;
-        logSkipped(*failure);
-        ui::inform("No se pudo reservar la base de datos para facturar " + std::string(document) + "; no se facturó.\n" +
-                       *failure,
-                   core::componentName());
+        if (open_) {
+            abandon(*failure);
+        } else {
+            giveUp(*failure);
+        }
         return std::nullopt;
     }
     try {
-        return check();
+        const bool invoiced = check();
+        // Invoiced already, it is not one of this invoice's documents.
+        if (invoiced && !documents_.empty() && documents_.back() == document) documents_.pop_back();
+        return invoiced;
     } catch (const std::exception& failure) {
         // Unread, the mark cannot be trusted: the document is left as it is.
-        const std::string description = describeFailure(failure);
+        if (!documents_.empty() && documents_.back() == document) documents_.pop_back();
         failed_ = true;
-        logSkipped(description);
+        logSkipped(describeFailure(failure));
         ui::inform("No se pudo comprobar si " + std::string(document) + " ya tiene factura; no se facturó.\n" +
-                       description,
+                       clerkWords(failure),
                    core::componentName());
         return std::nullopt;
     }
@@ -102,7 +145,8 @@ void InvoiceRun::step(const std::function<void()>& fn) {
     try {
         fn();
     } catch (const std::exception& failure) {
-        abandon(describeFailure(failure));
+        logSkipped(describeFailure(failure));
+        abandon(clerkWords(failure));
     }
 }
 
@@ -119,8 +163,8 @@ void InvoiceRun::closeHeader() {
 
 void InvoiceRun::abandon(std::string_view description) {
     if (!open_) return;
+    giveUp(std::string(description));
     open_ = false;
-    failed_ = true;
     closeHeader();
     if (transaction_) {
         try {
@@ -133,8 +177,6 @@ void InvoiceRun::abandon(std::string_view description) {
     lineCounter_ = lineCounterAtStart_;
     invoiceId_ = 0;
     held_.reset();
-    ui::inform("No se pudo crear la factura " + subject_ + "; no se guardó nada de ella.\n" + std::string(description),
-               core::componentName());
 }
 
 db::Recordset& InvoiceRun::addHeaderRow() {
@@ -166,7 +208,8 @@ void InvoiceRun::finishInvoice() {
         open_ = false;
         held_.reset();
     } catch (const std::exception& failure) {
-        abandon(describeFailure(failure));
+        logSkipped(describeFailure(failure));
+        abandon(clerkWords(failure));
     }
 }
 
@@ -176,7 +219,7 @@ Variant InvoiceRun::dueDate(const Variant& paymentTerm, runtime::Date invoiceDat
     try {
         return invoiceDueDate(host_.conn, paymentTerm, invoiceDate);
     } catch (const std::exception& failure) {
-        const std::string description = describeFailure(failure);
+        const std::string description = clerkWords(failure);
         if (std::find(dueDateFailures_.begin(), dueDateFailures_.end(), description) == dueDateFailures_.end())
             dueDateFailures_.push_back(description);
         return Variant::null();
@@ -189,9 +232,8 @@ bool forEachSource(db::Connection& conn, std::string_view operation, const std::
     try {
         rows = conn.openRecordset(sql);
     } catch (const std::exception& failure) {
-        const std::string description = describeFailure(failure);
-        core::logSkippedFailure(operation, description);
-        ui::inform("No se pudieron leer los documentos seleccionados; no se facturó ninguno.\n" + description,
+        core::logSkippedFailure(operation, describeFailure(failure));
+        ui::inform("No se pudieron leer los documentos seleccionados; no se facturó ninguno.\n" + clerkWords(failure),
                    core::componentName());
         return false;
     }
@@ -212,6 +254,7 @@ void InvoiceRun::forEachSource(const std::string& sql, const std::function<void(
 void InvoiceRun::end() {
     finishInvoice();
     releaseLock();
+    showGivenUp();
     if (!dueDateFailures_.empty()) {
         std::string text = "No se pudo calcular la fecha de vencimiento; las facturas se guardaron sin ella.";
         for (const auto& description : dueDateFailures_) text += "\n" + description;

@@ -6,10 +6,12 @@
 // first document arrives or the run ends. The transaction holds the database's write lock from
 // its start, and a document that may be invoiced only once is checked inside it: two runs over
 // the same document, at the same moment, cannot both invoice it. A failure while writing an
-// invoice rolls that invoice back, is reported in a message, and the run goes on with the next
-// partner; the rest of the failed partner's documents are passed over. Only committed invoices
-// are opened in the host, in the order they were started. While the write lock is held no box
-// waits for the user: what the write has to say is shown once it is committed or rolled back.
+// invoice (or to take the write lock for it, after the database layer's wait) rolls that invoice
+// back and the run goes on with the next partner; the rest of the failed partner's documents are
+// passed over. At the end of the run one message per cause names every document that was not
+// invoiced, partner by partner. Only committed invoices are opened in the host, in the order they
+// were started. While the write lock is held no box waits for the user: what the write has to
+// say is shown once it is committed or rolled back.
 
 #include <cstdint>
 #include <exception>
@@ -20,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/automation/error.h"
+#include "platform/automation/clerk_words.h"
 #include "conversion/host.h"
 #include "platform/automation/variant.h"
 #include "platform/runtime/date.h"
@@ -60,7 +62,9 @@ public:
     // calls begin). No partner (Null or 0), or the same one, continues the current invoice;
     // when there is none (the selection comes in ascending partner order, so documents without
     // partner come first, or the partner's invoice failed) the document is passed over.
-    Place place(const automation::Variant& partnerId);
+    // document names it for the clerk ("la remisión 7003"): a document of an invoice that fails,
+    // or passed over because its partner's invoice failed, is named at the end of the run.
+    Place place(const automation::Variant& partnerId, std::string document);
     std::int32_t partner() const { return partner_; }
 
     // Whether a document that may be invoiced only once already is (`check`), asked under the
@@ -79,7 +83,7 @@ public:
     // A failure inside rolls the invoice back and reports it.
     void step(const std::function<void()>& fn);
 
-    // Gives up the current invoice: rolls it back and shows why.
+    // Gives up the current invoice: rolls it back; why is shown at the end of the run.
     void abandon(std::string_view description);
 
     bool writing() const { return open_; }
@@ -120,6 +124,14 @@ public:
     const std::vector<std::int32_t>& created() const { return created_; }
 
 private:
+    // Documents of a partner whose invoice was given up, and why (in the clerk's words).
+    struct GivenUp {
+        std::string subject;  // the invoice ("del cliente 5"); empty when it was not begun
+        std::vector<std::string> documents;
+        std::string reason;
+    };
+    void giveUp(std::string reason);
+    void showGivenUp();
     void finishInvoice();
     void closeHeader();
     // Takes the write lock (the transaction) unless it is held; the failure's description.
@@ -142,6 +154,9 @@ private:
     std::vector<std::int32_t> created_;
     std::unique_ptr<core::HeldMessages> held_;
     std::vector<std::string> dueDateFailures_;
+    std::vector<std::string> documents_;  // those of the partner's invoice, so far
+    std::vector<GivenUp> givenUp_;
+    bool givingUp_ = false;  // the current partner's invoice was given up
     bool failed_ = false;
 };
 
@@ -152,5 +167,6 @@ bool forEachSource(db::Connection& conn, std::string_view operation, const std::
                    const std::function<void(const db::Recordset&)>& row);
 
 using automation::describeFailure;
+using automation::clerkWords;
 
 }  // namespace conversion

@@ -6,6 +6,7 @@
 #include "core/component.h"
 #include "core/operations.h"
 #include "core/thread_state.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/ui/message_box.h"
 
 namespace conversion {
@@ -24,7 +25,7 @@ Variant runOn(core::ClsMain& self, Fn&& conversion) {
         try {
             core::requireConnection(conn);
         } catch (const std::exception& failure) {
-            ui::inform(describeFailure(failure), core::componentName());
+            ui::inform(clerkWords(failure), core::componentName());
         }
         return {};
     }

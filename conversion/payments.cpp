@@ -45,7 +45,8 @@ public:
     // check, the payment's row and the invoice are read and written under one write lock. False
     // when something of the run failed (and was shown).
     bool convert(CommentsText& invoiced) {
-        const auto invoicedBefore = run_.invoicedAlready("el pago " + std::to_string(bankOperationId_), [&] {
+        const std::string document = "el pago " + std::to_string(bankOperationId_);
+        const auto invoicedBefore = run_.invoicedAlready(document, [&] {
             return alreadyInvoiced(run_.conn(), ClientInvoice, PaymentMark, bankOperationId_);
         });
         if (invoicedBefore && *invoicedBefore) invoiced.add(Variant(bankOperationId_));
@@ -53,7 +54,7 @@ public:
             run_.forEachSource("SELECT * " + std::string(" From ") + PaymentsQuery + " " + " WHERE BankOperationID =" +
                                    std::to_string(bankOperationId_),
                                [&](const db::Recordset& payment) {
-                                   const auto place = run_.place(payment.value("ClientID"));
+                                   const auto place = run_.place(payment.value("ClientID"), document);
                                    if (place == InvoiceRun::Place::PassedOver) return;
                                    if (place == InvoiceRun::Place::NewInvoice)
                                        run_.begin("del pago " + std::to_string(bankOperationId_),

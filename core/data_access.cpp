@@ -4,6 +4,7 @@
 #include "core/text_edit.h"
 #include "core/thread_state.h"
 #include "core/utf8.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/db/errors.h"
 #include "platform/db/names.h"
@@ -49,10 +50,8 @@ Variant lookupField(db::Connection* conn, std::string_view field, std::string_vi
         if (!rs->eof()) result = rs->value(columnRead(field));
         rs->close();
         return result;
-    } catch (const automation::AutomationError& e) {
-        ui::messageBox(e.description(), ui::Buttons::OK, ui::Icon::Information, componentName());
     } catch (const std::exception& e) {
-        ui::messageBox(e.what(), ui::Buttons::OK, ui::Icon::Information, componentName());
+        ui::messageBox(automation::clerkWords(e), ui::Buttons::OK, ui::Icon::Information, componentName());
     }
     return {};
 }

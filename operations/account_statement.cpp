@@ -69,7 +69,8 @@ void build(db::Connection& conn) {
 }  // namespace
 
 void generateAccountStatement() {
-    writeAllOrNothing(core::hostConnection(), "Estado de cuenta", &build);
+    writeAllOrNothing(core::hostConnection(), "Estado de cuenta", &build,
+                      "No se generó el estado de cuenta; la tabla del estado de cuenta quedó como estaba.\n");
 }
 
 }  // namespace operations

@@ -4,7 +4,7 @@
 
 #include "core/held_messages.h"
 #include "core/thread_state.h"
-#include "platform/automation/error.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/ui/message_box.h"
 
 namespace operations {
@@ -19,7 +19,7 @@ bool writeAllOrNothing(db::Connection* conn, std::string_view title, const std::
         write(host);
         transaction.commit();
     } catch (const std::exception& error) {
-        failure = automation::describeFailure(error);
+        failure = automation::clerkWords(error);
     }
     held.release();
     if (failure.empty()) return true;

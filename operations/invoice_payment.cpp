@@ -140,7 +140,7 @@ struct Payment {
                 if (split.interestPart > 0) bookInterest(split.interestPart);
                 if (split.principalPart > 0) bookPrincipal(split.principalPart);
             },
-            "No se pudo registrar el pago; no se guardó nada de él.\n");
+            "No se registró el pago de la factura " + invoiceNumber + "; no se guardó nada de él.\n");
     }
 };
 

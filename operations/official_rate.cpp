@@ -6,6 +6,7 @@
 #include "core/component.h"
 #include "core/text_helpers.h"
 #include "core/utf8.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/config/config.h"
 #include "platform/http/soap_client.h"
@@ -49,7 +50,7 @@ std::string ratesAnswer(const std::string& descriptionAddress) {
         return client.call("tiposDeCambioBanxico").text();
     } catch (const automation::AutomationError& failure) {
         throw automation::AutomationError(
-            failure.number(), "No se pudo consultar el tipo de cambio al banco central: " + failure.description(),
+            failure.number(), "No se pudo consultar el tipo de cambio al banco central: " + automation::clerkWords(failure),
             failure.source());
     }
 }

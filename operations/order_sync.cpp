@@ -10,6 +10,7 @@
 #include "core/thread_state.h"
 #include "core/to_number.h"
 #include "operations/selection.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/http/form.h"
 #include "platform/http/request.h"
 #include "platform/xml/escape.h"
@@ -121,9 +122,14 @@ void sincronizarOrdenDeCompra(core::ClsMain& self) {
             conn->execute("UPDATE tvSupplierOrders SET [Master_OrderID]=? WHERE OrderID=" + id, {Variant(masterId)});
             ++synchronised;
         } else {
+            std::string why;
+            try {
+                answer.raiseOnFailure();
+            } catch (const std::exception& failure) {
+                why = "\r\n" + automation::clerkWords(failure);
+            }
             ui::inform("No se sincronizo correctamente el ID" + id + " con el host: " + catalog.base + "\r\nDB: " +
-                           catalog.database + "\r\n GLN: " + catalog.gln +
-                           (answer.ok() ? std::string() : "\r\n" + answer.failure()),
+                           catalog.database + "\r\n GLN: " + catalog.gln + why,
                        "Sincronización de orden de compra");
             // The request as it was sent, for whoever looks into the failure.
             core::logSkippedFailure("SincronizarOrdenDeCompra",

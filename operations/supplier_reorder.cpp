@@ -15,6 +15,7 @@
 #include "operations/selection.h"
 #include "operations/steps.h"
 #include "operations/supplier_reorder_form.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/ui/message_box.h"
 
@@ -127,7 +128,7 @@ void supplierReorder(core::ClsMain& self) {
         try {
             window->show(ui::Modality::Modeless);
         } catch (const std::exception& failure) {
-            ui::inform("No se pudo abrir la ventana de productos por ordenar.\n" + automation::describeFailure(failure),
+            ui::inform("No se pudo abrir la ventana de productos por ordenar.\n" + automation::clerkWords(failure),
                        Caption);
             return;
         }

@@ -8,6 +8,7 @@
 #include "core/held_messages.h"
 #include "core/thread_state.h"
 #include "operations/purchase_orders.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/db/connection.h"
 #include "platform/ui/message_box.h"
@@ -22,18 +23,13 @@ constexpr const char* Caption = "Productos por ordenar";
 constexpr const char* OrderTitle = "Orden de compra";
 constexpr const char* Grid = "jgdItems";
 
-std::string describe(const std::exception& failure) {
-    if (auto* error = dynamic_cast<const automation::AutomationError*>(&failure)) return error->description();
-    return failure.what();
-}
-
 // The window's handlers run from the message loop, long after the operation that showed the
 // window returned: nobody is there to receive an error, so it is shown to the user instead.
 void reportingErrors(const char* title, const std::function<void()>& handler) {
     try {
         handler();
     } catch (const std::exception& failure) {
-        ui::inform(describe(failure), title);
+        ui::inform(automation::clerkWords(failure), title);
     }
 }
 

@@ -100,10 +100,13 @@ void secondPass(db::Connection& conn) {
 }  // namespace
 
 void generateBankOperationWeekBalance() {
-    writeAllOrNothing(core::hostConnection(), "Genración de balance semanal", [](db::Connection& conn) {
-        firstPass(conn);
-        secondPass(conn);
-    });
+    writeAllOrNothing(
+        core::hostConnection(), "Genración de balance semanal",
+        [](db::Connection& conn) {
+            firstPass(conn);
+            secondPass(conn);
+        },
+        "No se generó el balance semanal; la tabla de balances quedó como estaba.\n");
 }
 
 }  // namespace operations

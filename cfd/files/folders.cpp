@@ -28,7 +28,7 @@ void ensureFolder(const std::string& folder) {
     std::error_code ec;
     if (stdfs::is_directory(path, ec)) return;
     if (!stdfs::create_directory(path, ec) && !stdfs::is_directory(path))
-        automation::raise(fs::errors::PathNotFound, "Path not found: " + path.string());
+        automation::raiseAbout(fs::errors::PathNotFound, "Path not found: " + path.string(), (path / "").string());
 }
 
 bool fileExists(const std::string& path) {

@@ -7,6 +7,7 @@
 #include "core/data_access.h"
 #include "core/documents.h"
 #include "core/mysuite_exchange.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/config/config.h"
 #include "platform/ui/message_box.h"
@@ -69,7 +70,7 @@ void getDocumentFromMySuite(db::Connection* conn, const MySuiteDocument& documen
     try {
         fetch(conn, document, account);
     } catch (const std::exception& failure) {
-        ui::inform(describeFailure(failure), core::componentName());
+        ui::inform(clerkWords(failure), core::componentName());
     }
 }
 

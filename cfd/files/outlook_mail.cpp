@@ -1,6 +1,7 @@
 #include "cfd/files/outlook_mail.h"
 
 #include "cfd/values.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/mail/mailer.h"
 #include "platform/ui/message_box.h"
 
@@ -29,7 +30,7 @@ void openOutlook(const std::string& recipient, const std::string& subject, const
         }
         mail::current()->display(message);
     } catch (const std::exception& failure) {
-        ui::inform(describeFailure(failure), "CorvexLib.OpenOutlook");
+        ui::inform(clerkWords(failure), "CorvexLib.OpenOutlook");
     }
 }
 
@@ -47,8 +48,7 @@ bool sendMailOutlook(const std::string& subject, const std::string& to, const st
         mail::current()->send(message);
         return true;
     } catch (const std::exception& failure) {
-        // No line of the original was numbered, so its line number was always 0.
-        ui::inform("El mensaje no se envió: " + describeFailure(failure) + " línea 0", "Envio de comprobante");
+        ui::inform("El mensaje no se envió. " + clerkWords(failure), "Envio de comprobante");
         return false;
     }
 }

@@ -16,6 +16,7 @@
 #include "core/selection.h"
 #include "core/thread_state.h"
 #include "core/to_number.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/ui/form.h"
 #include "platform/ui/message_box.h"
@@ -166,7 +167,7 @@ void createDocumentBasedOnSelectedID(db::Connection* conn, std::int32_t moduleId
     try {
         fetchSelected(conn, moduleId, allIds, fileType);
     } catch (const std::exception& failure) {
-        ui::inform(describeFailure(failure), "Generación de archivo " + fileType);
+        ui::inform(clerkWords(failure), "Generación de archivo " + fileType);
     }
 }
 
@@ -192,7 +193,7 @@ void createCFDXML(db::Connection* conn, std::int32_t moduleId, const std::string
     try {
         writeServerXml(conn, moduleId, allIds);
     } catch (const std::exception& failure) {
-        ui::inform(describeFailure(failure), XmlTitle);
+        ui::inform(clerkWords(failure), XmlTitle);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "core/data_access.h"
 #include "core/documents.h"
 #include "core/thread_state.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/ui.h"
 
@@ -59,7 +60,7 @@ void FrmeInvoiceRequest::Timer1_Timer() {
         // Reading the status, pulling the answer, choosing the template or saving the server's
         // PDF failed: waiting any longer would only fail again.
         if (isLoaded()) timer("Timer1").setEnabled(false);
-        ui::inform(describeFailure(failure), caption());
+        ui::inform(clerkWords(failure), caption());
         if (isLoaded()) unload();
     }
 }
@@ -131,7 +132,7 @@ void FrmeInvoiceRequest::OpenDocument() {
         run.generateReport("SELECT * FROM [Q-ProFormat Invoice] WHERE ID=" + std::to_string(DocumentID), source, output);
         run.printReport(output);
     } catch (const std::exception& failure) {
-        ui::inform(PrintFailedText + describeFailure(failure), CfdTitle);
+        ui::inform(PrintFailedText + clerkWords(failure), CfdTitle);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "core/data_access.h"
 #include "core/selection.h"
 #include "core/to_number.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/ui.h"
@@ -139,7 +140,7 @@ void loadDocuments(model::Documents& documents, std::int16_t documentTypeId, con
             fillDocument(state, *document, *bankQuery, getDocumentId);
         } catch (const std::exception& failure) {
             documents.remove(automation::Variant("ID" + hostId));
-            ui::messageBox("Documento " + hostId + ": " + automation::describeFailure(failure), ui::Buttons::OK,
+            ui::messageBox("Documento " + hostId + ": " + automation::clerkWords(failure), ui::Buttons::OK,
                            ui::Icon::Information, "Carga de documentos");
         }
         state.header->moveNext();
@@ -153,7 +154,7 @@ void load(model::Documents& documents, std::int16_t documentTypeId, const automa
     try {
         loadDocuments(documents, documentTypeId, ids, versionZvk, getDocumentId);
     } catch (const std::exception& failure) {
-        ui::messageBox(automation::describeFailure(failure), ui::Buttons::OK, ui::Icon::Information,
+        ui::messageBox(automation::clerkWords(failure), ui::Buttons::OK, ui::Icon::Information,
                        "Carga de documentos");
     }
 }

@@ -3,6 +3,7 @@
 
 #include "cfdi/model/document.h"
 #include "core/component.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/config/config.h"
 #include "platform/http/soap_client.h"
@@ -27,8 +28,7 @@ std::string Document::getQrCode() {
         client.initFromWsdl(securityServiceWsdl());
         return client.call("ConvertStringtoQrCode", {http::SoapParameter::positional(qrText())}).text();
     } catch (const std::exception& e) {
-        const auto* error = dynamic_cast<const automation::AutomationError*>(&e);
-        ui::messageBox(error ? error->description() : std::string(e.what()), ui::Buttons::OK, ui::Icon::Information,
+        ui::messageBox(automation::clerkWords(e), ui::Buttons::OK, ui::Icon::Information,
                        "Error al generar el código bidimensional");
         return {};
     }

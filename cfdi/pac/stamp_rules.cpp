@@ -4,6 +4,7 @@
 #include "cfdi/model/operations.h"
 #include "cfdi/model/stamp_rules.h"
 #include "core/diagnostics.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/ui/message_box.h"
 
@@ -11,7 +12,7 @@ namespace cfdi::pac {
 
 namespace {
 
-std::string describe(const std::exception& e) { return automation::describeFailure(e); }
+std::string describe(const std::exception& e) { return automation::clerkWords(e); }
 
 std::string uuidText(const model::Document& document) {
     return document.RespuestaCFDIFolioFiscal.empty() ? std::string("desconocido") : document.RespuestaCFDIFolioFiscal;

@@ -14,6 +14,7 @@
 #include "cfdi/printed_forms.h"
 #include "cfdi/thread_state.h"
 #include "core/diagnostics.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/http/request.h"
 #include "platform/ui/message_box.h"
@@ -44,16 +45,16 @@ std::string failureText(Stage stage, const std::exception& failure, const model:
                         const std::string& answer) {
     switch (stage) {
     case Stage::Build:
-        return dynamic_cast<const model::SealFailure*>(&failure) ? automation::describeFailure(failure)
+        return dynamic_cast<const model::SealFailure*>(&failure) ? automation::clerkWords(failure)
                                                                  : texts::BuildFailed;
     case Stage::Record:
-        return "No se pudo registrar la solicitud de timbrado en '" + stampRecordFile(document).string() +
-               "': " + automation::describeFailure(failure) + "; no se envió al PAC";
+        return "No se pudo registrar la solicitud de timbrado del documento " + std::to_string(document.DocumentID) +
+               " en '" + stampRecordFile(document).string() + "'; no se envió al PAC.\n" + automation::clerkWords(failure);
     case Stage::Send: return texts::SendFailed;
     case Stage::Answer: return answerFailureText(answer);
     case Stage::Validation: break;
     }
-    return automation::describeFailure(failure);
+    return automation::clerkWords(failure);
 }
 
 // Where a stamp that could not be stored waits, and what becomes of it.

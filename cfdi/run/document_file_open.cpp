@@ -18,6 +18,7 @@
 #include "platform/fs/file_io.h"
 #include "cfdi/run/pac_clients.h"
 #include "core/shell_open.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/ui/message_box.h"
 
@@ -71,7 +72,7 @@ std::optional<std::string> unready(const std::string& path, const std::string& f
     try {
         if (isStampedCfdi(fs::readFile(path), document.RespuestaCFDIFolioFiscal)) return std::nullopt;
     } catch (const std::exception& failure) {
-        return automation::describeFailure(failure);
+        return automation::clerkWords(failure);
     }
     return "no contiene el CFDI timbrado del documento";
 }
@@ -100,7 +101,7 @@ std::optional<std::string> readyDocumentFile(const std::string& fileExtension, m
         }
     } catch (const std::exception& failure) {
         core::logSkippedFailure("AbrirDocumento", failure);
-        failed = automation::describeFailure(failure);
+        failed = automation::clerkWords(failure);
     }
     const auto still = unready(path, fileExtension, document);
     if (!still) return std::nullopt;

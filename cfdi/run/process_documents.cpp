@@ -13,6 +13,7 @@
 #include "cfdi/run/waiting_stamps.h"
 #include "cfdi/status_window.h"
 #include "cfdi/thread_state.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/ui.h"
@@ -99,7 +100,7 @@ void finish(model::Document& d, std::int16_t outcome, bool cancelling, Counts& c
 
 // A failure the document's own steps did not catch: its message, and the run goes on.
 void tellFailure(model::Document& d, const std::exception& failure) {
-    d.RespuestaError = automation::describeFailure(failure);
+    d.RespuestaError = automation::clerkWords(failure);
     ui::messageBox("Documento " + std::to_string(d.DocumentID) + ": " + d.RespuestaError, ui::Buttons::OK,
                    ui::Icon::Information, RunTitle);
 }

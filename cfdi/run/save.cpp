@@ -9,6 +9,7 @@
 #include "cfdi/thread_state.h"
 #include "core/base64.h"
 #include "core/data_access.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/message_box.h"
@@ -155,10 +156,9 @@ void storeStamp(const model::Document& document) {
 void saveDocument(const model::Document& document) {
     try {
         save(document);
-    } catch (const automation::AutomationError& e) {
-        ui::messageBox(e.description(), ui::Buttons::OK, ui::Icon::Information, "Guardando documento");
     } catch (const std::exception& e) {
-        ui::messageBox(e.what(), ui::Buttons::OK, ui::Icon::Information, "Guardando documento");
+        ui::messageBox("Documento " + std::to_string(document.DocumentID) + ": " + automation::clerkWords(e), ui::Buttons::OK,
+                       ui::Icon::Information, "Guardando documento");
     }
 }
 

@@ -7,6 +7,7 @@
 #include "cfdi/service_config.h"
 #include "cfdi/thread_state.h"
 #include "core/to_number.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/http/form.h"
 #include "platform/http/soap_client.h"
@@ -59,9 +60,7 @@ void uploadStampedXml(const model::Document& d) {
 }
 
 void showFailure(const std::exception& e, const char* title) {
-    const auto* automationError = dynamic_cast<const automation::AutomationError*>(&e);
-    ui::messageBox(automationError ? automationError->description() : std::string(e.what()), ui::Buttons::OK,
-                   ui::Icon::Information, title);
+    ui::messageBox(automation::clerkWords(e), ui::Buttons::OK, ui::Icon::Information, title);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "cfdi/status_window.h"
 #include "cfdi/thread_state.h"
 #include "core/diagnostics.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/ui.h"
@@ -86,7 +87,7 @@ std::vector<pac::RecordedDocument> companyRecords() {
     try {
         return pac::companyStampRecords();
     } catch (const std::exception& failure) {
-        tell(automation::describeFailure(failure));
+        tell(automation::clerkWords(failure));
         return {};
     }
 }
@@ -103,7 +104,7 @@ std::set<const model::Document*> storeWaitingStamps(const std::vector<std::share
             record = pac::readStampRecord(recorded.file);
         } catch (const std::exception& failure) {
             // One of the selection is told when its document comes.
-            if (!selected) tell(automation::describeFailure(failure));
+            if (!selected) tell(automation::clerkWords(failure));
             continue;
         }
         if (!record || record->answer.empty()) continue;
@@ -118,7 +119,7 @@ std::set<const model::Document*> storeWaitingStamps(const std::vector<std::share
             if (!document) document = loaded(recorded);
             if (!document) missing = "el documento no se encontró en la base de datos";
         } catch (const std::exception& failure) {
-            missing = "el documento no pudo cargarse: " + automation::describeFailure(failure);
+            missing = "el documento no pudo cargarse: " + automation::clerkWords(failure);
         }
         pac::PacClient* client = pacClient(record->pac);
         if (missing.empty() && !client) missing = "el PAC " + std::to_string(record->pac) + " no se conoce";

@@ -30,6 +30,10 @@ void raise(int number, std::string description, std::string source) {
     throw AutomationError(number, std::move(description), std::move(source));
 }
 
+void raiseAbout(int number, std::string description, std::string subject) {
+    throw AutomationError(number, std::move(description)).about(std::move(subject));
+}
+
 void raiseTypeMismatch() { raise(errors::TypeMismatch, "Type mismatch"); }
 void raiseInvalidUseOfNull() { raise(errors::InvalidUseOfNull, "Invalid use of Null"); }
 void raiseOverflow() { raise(errors::Overflow, "Overflow"); }

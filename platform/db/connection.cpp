@@ -205,8 +205,8 @@ Variant Connection::scalar(std::string_view sql, const std::vector<Variant>& par
     return rs->value(std::size_t{0});
 }
 
-int Connection::beginTrans(TransactionLock lock) {
-    core_->beginFrame(true, lock == TransactionLock::Write);
+int Connection::beginTrans() {
+    core_->beginFrame(true);
     return core_->userLevel();
 }
 
@@ -218,7 +218,7 @@ bool Connection::hasTable(std::string_view name) const { return core_->hasTable(
 
 // ---- Transaction ----
 
-Transaction::Transaction(Connection& c, TransactionLock lock) : conn_(&c) { conn_->beginTrans(lock); }
+Transaction::Transaction(Connection& c) : conn_(&c) { conn_->beginTrans(); }
 
 Transaction::~Transaction() {
     if (!open_) return;

@@ -41,16 +41,6 @@ struct ConnectionDescription {
     bool isOdbc() const;
 };
 
-// When a transaction takes the database's write lock.
-enum class TransactionLock {
-    Deferred,  // at its first write, as the engine does by default
-    // At its start: a second such transaction on the same database, from any connection or
-    // process, waits until the first ends (SQLite: up to the busy time-out, then fails), so
-    // what one reads before writing cannot be changed by another before it commits. Inside an
-    // open transaction it is a savepoint of that one, under that one's locks.
-    Write,
-};
-
 class Connection : public automation::Object {
 public:
     // Open an existing database (or ":memory:"). A missing file is an error: a typing mistake
@@ -88,10 +78,22 @@ public:
     // The first column of the first row; Null when there is no row.
     automation::Variant scalar(std::string_view sql, const std::vector<automation::Variant>& params = {});
 
-    // Transactions nest through savepoints; the level is the number of open ones. A transaction
-    // begun with TransactionLock::Write outside any other holds the database's write lock from
-    // its start (see TransactionLock).
-    int beginTrans(TransactionLock lock = TransactionLock::Deferred);
+    // Transactions nest through savepoints; the level is the number of open ones.
+    //
+    // The write lock. A transaction begun outside any other takes the database's write lock at
+    // its start, before its first statement: SQLite's BEGIN IMMEDIATE; on a server engine one
+    // lock of the transaction that every transaction of the database takes first. A second
+    // transaction on the same database, from any connection or process, waits at its start
+    // until the first ends, for at most LockWaitMillis (core.h), and then fails with
+    // errors::Locked, having done nothing. So what a transaction reads before it writes cannot
+    // be changed by another before it commits, and no transaction fails half-way because
+    // another took the lock after it had begun (the engine refuses at once, without waiting, a
+    // transaction that read under a deferred lock and then meets a writer). There is no
+    // deferred transaction: every transaction is begun as one that will write. Readers are not
+    // held up. Inside an open transaction, a transaction is a savepoint of that one, under its
+    // lock. A statement run outside any transaction is a transaction of its own: SQLite takes
+    // the lock for it, with the same wait; a server engine locks the rows it writes.
+    int beginTrans();
     void commitTrans();
     void rollbackTrans();
     int transactionLevel() const;
@@ -112,7 +114,9 @@ using ConnectionRef = std::shared_ptr<Connection>;
 // Begins a transaction on construction; rolls it back on destruction unless committed.
 class Transaction {
 public:
-    explicit Transaction(Connection&, TransactionLock lock = TransactionLock::Deferred);
+    // Takes the write lock as beginTrans does: raises errors::Locked when another transaction
+    // holds it past the wait.
+    explicit Transaction(Connection&);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

@@ -70,8 +70,10 @@ public:
     // Savepoints. A user frame is a transaction of the caller; a row frame guards a new row.
     // Frames end in any order: a row frame that ends under a later frame is released when the
     // frames above it have ended; a user frame that ends takes the frames above it with it.
-    // writeLock: the outermost frame takes the database's write lock at once (TransactionLock).
-    int beginFrame(bool user, bool writeLock = false);
+    // The outermost frame is the transaction, and takes the database's write lock at its start
+    // (Connection::beginTrans): a row frame writes a row, and a user frame is a transaction
+    // that will write.
+    int beginFrame(bool user);
     void releaseFrame(int id);
     void commitUserFrame();    // the innermost user frame
     void rollbackUserFrame();  // the innermost user frame
@@ -107,9 +109,9 @@ protected:
     // True when the engine ended the transaction on its own (an error rolled it back): the frames
     // went with it.
     virtual bool transactionEnded() = 0;
-    // One savepoint; the outermost one is the transaction itself, which with writeLock holds the
-    // database's write lock from its start.
-    virtual void openSavepoint(int id, bool outermost, bool writeLock) = 0;
+    // One savepoint; the outermost one is the transaction itself, which holds the database's
+    // write lock from its start, having waited for it at most LockWaitMillis (errors::Locked).
+    virtual void openSavepoint(int id, bool outermost) = 0;
     // Releases the savepoint and every one opened inside it.
     virtual void releaseSavepoint(int id, bool outermost) = 0;
     // Undoes what was done since the savepoint opened, and ends it.

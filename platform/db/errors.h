@@ -1,7 +1,11 @@
 #pragma once
 // The numbers of the errors this layer raises. Every failure is an automation::AutomationError;
 // a failure of the database engine carries the engine's own message as its description, so
-// that it can be shown to the user as it stands.
+// that the diagnostic log keeps it; the failures a clerk can act on (a busy database, a full
+// disk) carry the numbers of the clerk's words (platform/automation/clerk_words.h), with the
+// database as their subject.
+
+#include "platform/automation/clerk_words.h"
 
 namespace db::errors {
 
@@ -13,6 +17,7 @@ inline constexpr int ObjectClosed = 3704;            // the connection or record
 inline constexpr int InvalidName = 3125;             // a name from data that is not plain
 inline constexpr int NoTransaction = 3034;           // commit or rollback without a begin
 inline constexpr int ProviderNotFound = 3706;        // a connection description we cannot serve
-inline constexpr int Locked = 3218;                  // another connection held a lock past the wait
+inline constexpr int Locked = automation::errors::DatabaseBusy;  // another held the write lock past the wait
+inline constexpr int DiskFull = automation::errors::DiskFull;    // no space left for the database's file
 
 }  // namespace db::errors

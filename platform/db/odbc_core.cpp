@@ -187,12 +187,11 @@ void OdbcCore::takeWriteLock() {
         run("SELECT pg_advisory_xact_lock(7303101)");
 }
 
-void OdbcCore::openSavepoint(int id, bool outermost, bool writeLock) {
+void OdbcCore::openSavepoint(int id, bool outermost) {
     if (outermost) {
         if (!SQL_SUCCEEDED(SQLSetConnectAttr(handle(), SQL_ATTR_AUTOCOMMIT,
                                              reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
             odbc::raiseFailure(SQL_HANDLE_DBC, dbc_, &linkLost_);
-        if (!writeLock) return;
         try {
             takeWriteLock();
         } catch (...) {

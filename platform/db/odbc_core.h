@@ -52,7 +52,7 @@ protected:
     std::string rowIdentity(const std::string& table) override;
     void closeEngine() noexcept override;
     bool transactionEnded() override;
-    void openSavepoint(int id, bool outermost, bool writeLock) override;
+    void openSavepoint(int id, bool outermost) override;
     void releaseSavepoint(int id, bool outermost) override;
     void rollbackSavepoint(int id, bool outermost) override;
 

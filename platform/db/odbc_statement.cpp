@@ -78,6 +78,8 @@ void raiseFailure(SQLSMALLINT handleType, SQLHANDLE handle, bool* linkLost) {
     // engine chose this session to break a deadlock.
     if (code == "55P03" || code == "HYT00" || code == "40001" || code == "40P01")
         automation::raise(errors::Locked, message);
+    // 53100: the server's disk is full.
+    if (code == "53100") automation::raise(errors::DiskFull, message);
     // 57P01 to 57P03: the server shut the session down.
     if (linkLost && (code.starts_with("08") || code.starts_with("57P0"))) *linkLost = true;
     automation::raise(errors::DatabaseError, message);

@@ -71,7 +71,8 @@ void SqliteCore::fail() const {
     const int code = sqlite3_extended_errcode(db_);
     switch (code & 0xFF) {
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: automation::raise(errors::Locked, sqlite3_errmsg(db_));
+    case SQLITE_LOCKED: automation::raiseAbout(errors::Locked, sqlite3_errmsg(db_), dataSource());
+    case SQLITE_FULL: automation::raiseAbout(errors::DiskFull, sqlite3_errmsg(db_), dataSource());
     case SQLITE_IOERR:
     case SQLITE_CANTOPEN:
     case SQLITE_NOTADB: fileFailed_ = true; break;
@@ -112,21 +113,20 @@ void SqliteCore::script(std::string_view sql) {
     }
 }
 
-// SQLite's savepoint outside a transaction begins one, and its release commits it. A savepoint
-// begins a deferred transaction, though: a transaction that holds the write lock from its start
-// is begun as IMMEDIATE, which waits for the lock through the busy handler, and ends as a
-// transaction does.
-void SqliteCore::openSavepoint(int id, bool outermost, bool writeLock) {
-    if (outermost) immediate_ = writeLock;
-    run(outermost && writeLock ? std::string("BEGIN IMMEDIATE") : "SAVEPOINT " + savepointName(id));
+// SQLite's savepoint outside a transaction begins a deferred one, which takes the write lock
+// only at its first write and, when another connection holds it then, fails at once instead of
+// waiting. The transaction is therefore begun IMMEDIATE, which waits for the lock through the
+// busy handler, and ends as a transaction does; the savepoints inside it nest as usual.
+void SqliteCore::openSavepoint(int id, bool outermost) {
+    run(outermost ? std::string("BEGIN IMMEDIATE") : "SAVEPOINT " + savepointName(id));
 }
 
 void SqliteCore::releaseSavepoint(int id, bool outermost) {
-    run(outermost && immediate_ ? std::string("COMMIT") : "RELEASE " + savepointName(id));
+    run(outermost ? std::string("COMMIT") : "RELEASE " + savepointName(id));
 }
 
 void SqliteCore::rollbackSavepoint(int id, bool outermost) {
-    if (outermost && immediate_) {
+    if (outermost) {
         run("ROLLBACK");
         return;
     }

@@ -68,14 +68,13 @@ protected:
     std::string rowIdentity(const std::string&) override { return "_rowid_"; }
     void closeEngine() noexcept override;
     bool transactionEnded() override { return sqlite3_get_autocommit(handle()) != 0; }
-    void openSavepoint(int id, bool outermost, bool writeLock) override;
+    void openSavepoint(int id, bool outermost) override;
     void releaseSavepoint(int id, bool outermost) override;
     void rollbackSavepoint(int id, bool outermost) override;
 
 private:
     sqlite3* db_;
     mutable bool fileFailed_ = false;
-    bool immediate_ = false;  // the open transaction was begun IMMEDIATE, not by a savepoint
 };
 
 }  // namespace db

@@ -8,24 +8,33 @@
 
 namespace fs::detail {
 
+namespace {
+
+[[noreturn]] void raise(int number, const char* text, const std::filesystem::path& file) {
+    automation::raiseAbout(number, std::string(text) + " (" + file.string() + ")", file.string());
+}
+
+}  // namespace
+
 void raiseFileError(int error, const std::filesystem::path& file) {
-    const std::string where = " (" + file.string() + ")";
     switch (error) {
     case ENOENT: {
         std::error_code ec;
         auto folder = file.parent_path();
-        if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
-            automation::raise(errors::PathNotFound, "Path not found" + where);
-        automation::raise(errors::FileNotFound, "File not found" + where);
+        if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) raise(errors::PathNotFound, "Path not found", file);
+        raise(errors::FileNotFound, "File not found", file);
     }
     case ENOTDIR:
-        automation::raise(errors::PathNotFound, "Path not found" + where);
+        raise(errors::PathNotFound, "Path not found", file);
     case EACCES:
     case EPERM:
     case EROFS:
-        automation::raise(errors::PermissionDenied, "Permission denied" + where);
+        raise(errors::PermissionDenied, "Permission denied", file);
+    case ENOSPC:
+    case EDQUOT:
+        raise(errors::DiskFull, "Disk full", file);
     default:
-        automation::raise(errors::PathFileAccessError, "Path/File access error" + where);
+        raise(errors::PathFileAccessError, "Path/File access error", file);
     }
 }
 

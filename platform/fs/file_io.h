@@ -6,21 +6,24 @@
 // file as it was, or no file where there was none; no empty or cut file is ever left under the
 // file's name. (space_fault.h tells how a test makes the disk full.)
 // Failures raise the automation errors the original runtime raises for files: "File not
-// found" (53), "Path not found" (76), "Permission denied" (70), "Path/File access error" (75).
+// found" (53), "Path not found" (76), "Permission denied" (70), "Disk full" (61), "Path/File
+// access error" (75), each with the file as its subject (the clerk's words name it).
 
 #include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/variant.h"
 
 namespace fs {
 
 namespace errors {
-inline constexpr int FileNotFound = 53;
-inline constexpr int PermissionDenied = 70;
-inline constexpr int PathFileAccessError = 75;
-inline constexpr int PathNotFound = 76;
+inline constexpr int FileNotFound = automation::errors::FileNotFound;
+inline constexpr int DiskFull = automation::errors::DiskFull;
+inline constexpr int PermissionDenied = automation::errors::PermissionDenied;
+inline constexpr int PathFileAccessError = automation::errors::PathFileAccessError;
+inline constexpr int PathNotFound = automation::errors::PathNotFound;
 }  // namespace errors
 
 // The file's bytes as they are (in a string, as the text functions hold bytes).

@@ -92,7 +92,15 @@ bool requestNeverLeft(const std::exception& failure) {
 }
 
 void Response::raiseOnTransportError() const {
-    if (error) throw TransportFailure(error);
+    if (!error) return;
+    TransportFailure failure(error);
+    // The exchange's own refusals say in Spanish what was not sent and why; any other failure
+    // names the address, whose server (never its query) the clerk's words name.
+    if (error.kind == TransportErrorKind::NotSecure || error.kind == TransportErrorKind::RedirectRefused)
+        failure.saidForTheClerk();
+    else
+        failure.about(url);
+    throw failure;
 }
 
 std::string Response::failure() const {

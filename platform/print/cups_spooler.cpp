@@ -304,7 +304,7 @@ std::vector<JobRecord> CupsSpooler::jobs(std::string_view printer) {
     const cups_dest_t* dest = findDest(dests, printer);
     if (dest == nullptr)
         throw SpoolerError(spooler_error::InvalidPrinterName,
-                           errorText(spooler_error::InvalidPrinterName) + " (" + std::string(printer) + ")");
+                           errorText(spooler_error::InvalidPrinterName) + " (" + std::string(printer) + ")", std::string(printer));
 
     ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri(*dest).c_str());
@@ -404,10 +404,11 @@ private:
     cups_dest_t* dest_ = nullptr;
 };
 
-[[noreturn]] void raisePrintFailure(const std::string& what) {
+[[noreturn]] void raisePrintFailure(const std::string& what, std::string_view printer) {
     const char* message = cupsLastErrorString();
-    automation::raise(automation::errors::ObjectError + spooler_error::GeneralFailure,
-                      what + (message != nullptr && *message != '\0' ? std::string(": ") + message : std::string()));
+    automation::raiseAbout(automation::errors::PrinterFailed,
+                           what + (message != nullptr && *message != '\0' ? std::string(": ") + message : std::string()),
+                           std::string(printer));
 }
 
 }  // namespace
@@ -415,12 +416,14 @@ private:
 void CupsSpooler::printText(std::string_view printer, std::string_view title, std::string_view text) {
     NamedDestination dest(printer);
     if (dest.get() == nullptr)
-        raisePrintFailure(printer.empty() ? std::string("No printer named") : "Printer " + std::string(printer) + " not found");
+        automation::raiseAbout(automation::errors::PrinterNotFound,
+                               printer.empty() ? std::string("No printer named") : "Printer " + std::string(printer) + " not found",
+                               std::string(printer));
     const std::string titleText(title);
     const char* queue = dest.get()->name;
     const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue, titleText.c_str(), dest.get()->num_options,
                                   dest.get()->options);
-    if (job == 0) raisePrintFailure("The print job could not be created on " + std::string(printer));
+    if (job == 0) raisePrintFailure("The print job could not be created on " + std::string(printer), printer);
 
     bool sent = cupsStartDocument(CUPS_HTTP_DEFAULT, queue, job, titleText.c_str(), CUPS_FORMAT_TEXT, 1) ==
                 HTTP_STATUS_CONTINUE;
@@ -431,9 +434,10 @@ void CupsSpooler::printText(std::string_view printer, std::string_view title, st
         const char* message = cupsLastErrorString();
         const std::string detail = message != nullptr ? message : "";
         cupsCancelJob2(CUPS_HTTP_DEFAULT, queue, job, 0);
-        automation::raise(automation::errors::ObjectError + spooler_error::GeneralFailure,
-                          "The print job could not be sent to " + std::string(printer) +
-                              (detail.empty() ? std::string() : ": " + detail));
+        automation::raiseAbout(automation::errors::PrinterFailed,
+                               "The print job could not be sent to " + std::string(printer) +
+                                   (detail.empty() ? std::string() : ": " + detail),
+                               std::string(printer));
     }
 }
 

@@ -134,7 +134,7 @@ std::vector<JobRecord> FakeSpooler::jobs(std::string_view printer) {
     Printer* p = find(printer);
     if (p == nullptr)
         throw SpoolerError(spooler_error::InvalidPrinterName,
-                           errorText(spooler_error::InvalidPrinterName) + " (" + std::string(printer) + ")");
+                           errorText(spooler_error::InvalidPrinterName) + " (" + std::string(printer) + ")", std::string(printer));
     std::vector<JobRecord> jobs = p->jobs;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         jobs[i].position = static_cast<std::int32_t>(i + 1);

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/automation/clerk_words.h"
 #include "platform/print/cups_spooler.h"
 
 namespace print {
@@ -17,8 +18,21 @@ char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' +
 
 }  // namespace
 
-SpoolerError::SpoolerError(std::int32_t code, std::string description)
-    : automation::AutomationError(automation::errors::ObjectError + code, std::move(description)), code_(code) {}
+// The clerk's words know the spooler's failures by these numbers.
+static_assert(automation::errors::ObjectError + spooler_error::AccessDenied == automation::errors::PrinterAccessDenied);
+static_assert(automation::errors::ObjectError + spooler_error::GeneralFailure == automation::errors::PrinterFailed);
+static_assert(automation::errors::ObjectError + spooler_error::NotSupported == automation::errors::PrinterNotSupported);
+static_assert(automation::errors::ObjectError + spooler_error::InvalidParameter ==
+              automation::errors::PrinterBadParameter);
+static_assert(automation::errors::ObjectError + spooler_error::ServerUnavailable ==
+              automation::errors::PrintServiceUnreachable);
+static_assert(automation::errors::ObjectError + spooler_error::InvalidPrinterName ==
+              automation::errors::PrinterNotFound);
+
+SpoolerError::SpoolerError(std::int32_t code, std::string description, std::string printer)
+    : automation::AutomationError(automation::errors::ObjectError + code, std::move(description)), code_(code) {
+    about(std::move(printer));
+}
 
 SpoolerError::~SpoolerError() = default;
 
@@ -34,18 +48,12 @@ std::string errorText(std::int32_t code) {
     }
 }
 
-std::string failureMessage(const std::exception& failure) {
-    if (auto spooler = dynamic_cast<const SpoolerError*>(&failure); spooler && spooler->code() == spooler_error::ServerUnavailable)
-        return UnreachableMessage;
-    return failure.what();
-}
-
 Spooler::~Spooler() = default;
 
 PrinterRecord Spooler::printer(std::string_view name) {
     if (auto record = findPrinter(name)) return *record;
     throw SpoolerError(spooler_error::InvalidPrinterName,
-                       errorText(spooler_error::InvalidPrinterName) + " (" + std::string(name) + ")");
+                       errorText(spooler_error::InvalidPrinterName) + " (" + std::string(name) + ")", std::string(name));
 }
 
 void install(std::shared_ptr<Spooler> spooler) {

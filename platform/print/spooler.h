@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/automation/error.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/print/spooler_codes.h"
 
 namespace print {
@@ -115,7 +115,8 @@ enum class JobControl { Pause, Resume, Restart, Cancel };
 // A spooler call that failed: `code` is the spooler_error value the toolkit keeps.
 class SpoolerError : public automation::AutomationError {
 public:
-    SpoolerError(std::int32_t code, std::string description);
+    // printer: the printer the call was about, when there was one (the clerk's words name it).
+    SpoolerError(std::int32_t code, std::string description, std::string printer = {});
     ~SpoolerError() override;
     std::int32_t code() const noexcept { return code_; }
 
@@ -123,13 +124,9 @@ private:
     std::int32_t code_;
 };
 
-// What the user is told when the print service cannot be reached.
-inline constexpr const char* UnreachableMessage =
-    "No se pudo conectar con el servicio de impresión. Revise que esté instalado y en marcha.";
-
-// What to tell the user of a failure: UnreachableMessage for a spooler that cannot be reached,
-// else the failure's own description.
-std::string failureMessage(const std::exception& failure);
+// What the user is told when the print service cannot be reached (automation::clerkWords of a
+// SpoolerError with ServerUnavailable).
+inline constexpr const char* UnreachableMessage = automation::PrintServiceUnreachableWords;
 
 // The system's message for a spooler_error code (as the toolkit's status text shows it), or
 // empty for a code it has no message for.

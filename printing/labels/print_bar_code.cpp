@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <set>
 
-#include "platform/automation/error.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/fs/windows_path.h"
 #include "platform/ui/message_box.h"
 #include "printing/labels/label_template.h"
@@ -68,7 +68,7 @@ void printBarCode(const std::string& sFile, std::int16_t copies, const db::Datab
             templateText = readLabelTemplate(templateFile);
         } catch (const std::exception& e) {
             // Labels without their template would all come out blank.
-            ui::inform("No se pudo leer la plantilla '" + sFile + "': " + e.what(), Title);
+            ui::inform("No se pudo leer la plantilla '" + sFile + "': " + automation::clerkWords(e), Title);
             return;
         }
 
@@ -82,7 +82,7 @@ void printBarCode(const std::string& sFile, std::int16_t copies, const db::Datab
                 return;
             }
         } catch (const std::exception& e) {
-            ui::inform(print::failureMessage(e), Title);
+            ui::inform(automation::clerkWords(e), Title);
             return;
         }
 
@@ -90,7 +90,7 @@ void printBarCode(const std::string& sFile, std::int16_t copies, const db::Datab
         try {
             records = openRecords(database, tableOrQuery);
         } catch (const std::exception& e) {
-            ui::inform("No se pudo abrir '" + tableOrQuery + "': " + e.what(), Title);
+            ui::inform("No se pudo abrir '" + tableOrQuery + "': " + automation::clerkWords(e), Title);
             return;
         }
         PrinterObject printer(Component, printerName);
@@ -102,7 +102,7 @@ void printBarCode(const std::string& sFile, std::int16_t copies, const db::Datab
         try {
             printer.EndDoc();
         } catch (const std::exception& e) {
-            ui::inform("No se pudieron imprimir las etiquetas: " + print::failureMessage(e), Title);
+            ui::inform("No se pudieron imprimir las etiquetas: " + automation::clerkWords(e), Title);
         }
     } catch (const std::exception& e) {
         skipped("printing labels", e);

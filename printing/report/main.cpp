@@ -2,6 +2,7 @@
 
 #include "core/db_password.h"
 
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/fs/component_folder.h"
 #include "platform/fs/file_io.h"
@@ -65,10 +66,8 @@ Variant Main::GetHTML(const Variant& DB, Variant& SQL, const Variant& HTMLSource
                       const std::optional<Variant>& iLanguage) {
     try {
         return Variant(buildText(DB, SQL, HTMLSourceFile, HTMLDestinationFile, iLanguage));
-    } catch (const automation::AutomationError& e) {
-        ui::inform(e.description(), Title);
     } catch (const std::exception& e) {
-        ui::inform(e.what(), Title);
+        ui::inform(automation::clerkWords(e), Title);
     }
     return {};
 }

@@ -162,10 +162,17 @@ TEST_P(EngineDriver, IssuedDocumentStaysIssuedWhileItsFilesCannotBeWrittenAndIsI
     issuingProcess();
     blockDocuments();
     const std::string first = pullBack();
-    EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 2) << first;
-    EXPECT_EQ(first.rfind("MSGBOX SetCFDStatus | information | El documento 8001 ya fue emitido", 0), 0u) << first;
+    // One box (the error output carries the diagnostic log's line of the original failure).
+    const auto box = first.find("MSGBOX ");
+    EXPECT_EQ(first.find("MSGBOX ", box + 1), std::string::npos) << first;
+    EXPECT_EQ(first.find("MSGBOX SetCFDStatus | information | El documento 8001 ya fue emitido"), box) << first;
+    EXPECT_TRUE(first.ends_with("RefreshGrid=False\n")) << first;
     EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{3}));
-    EXPECT_EQ(pullBack(), "RefreshGrid=False\n");  // tried again, not told again
+    // Tried again, not told again: no box (the diagnostic log, on the error output, keeps the
+    // original failure of every try).
+    const std::string again = pullBack();
+    EXPECT_EQ(again.find("MSGBOX"), std::string::npos) << again;
+    EXPECT_TRUE(again.ends_with("RefreshGrid=False\n")) << again;
     EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{3}));
 
     unblockDocuments();

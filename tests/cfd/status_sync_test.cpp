@@ -219,7 +219,7 @@ TEST_F(StatusSync, FilesThatCannotBeImportedLeaveTheDocumentDoneAndAreBroughtByA
              setParameter("CFDDocumentsPath", (server->folder() / "no" / "such" / "folder/").string());
          },
          [this] { setParameter("CFDDocumentsPath", documents.string() + "/"); },
-         "Path not found"},
+         "No se encontró la carpeta «"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -207,6 +207,10 @@ TEST_F(StampingTest, CertificateExpiry) {
          {{"Alerta certificado",
            "Su certificado ya vencio. Tiene que hacer los tramites correspondiente con hacienda."}}},
         {"", true, {}},
+        // Not a date: the clerk is told which setting and what it must hold, and the run goes on.
+        {"pronto", true,
+         {{"Recordatorio", "El parámetro 'CFDIVigenciaCertificado' tiene «pronto», que no es una fecha (dd/mm/aaaa); "
+                           "corríjalo en la configuración. Mientras tanto no se avisa cuándo vence el certificado."}}},
     };
     for (const auto& c : cases) {
         setParameter("CFDIVigenciaCertificado", c.expiry);
@@ -214,8 +218,6 @@ TEST_F(StampingTest, CertificateExpiry) {
         EXPECT_EQ(cfdi::checkCertificateExpiry(), c.goesOn) << c.expiry;
         EXPECT_EQ(shown(), c.messages) << c.expiry;
     }
-    setParameter("CFDIVigenciaCertificado", "pronto");
-    EXPECT_THROW(cfdi::checkCertificateExpiry(), automation::AutomationError);
 
     useLayout(Layout::QN);
     setParameter("CFDIVigenciaCertificado", "2000-01-01");

@@ -157,10 +157,14 @@ TEST_F(ClientOrders, ANumberThatCannotBeMadeIsNeverStored) {
     EXPECT_EQ(count("SELECT Count(*) FROM tvInvoicesItems"), 0);
     EXPECT_TRUE(form->opened.empty());
     EXPECT_FALSE(refreshGrid());  // nothing was written
+    // Both clients' invoices failed for one cause: one box names every order of both.
     const auto texts = messageTexts();
-    ASSERT_EQ(texts.size(), 2u);
-    EXPECT_NE(texts[0].find("cliente 501"), std::string::npos) << texts[0];
-    EXPECT_NE(texts[1].find("cliente 502"), std::string::npos) << texts[1];
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].rfind("No se facturaron estos documentos; no se guardó nada de sus facturas:\n"
+                             "- el pedido P-5001 (factura del cliente 501)\n- el pedido P-5003 (factura del cliente 502)\n",
+                             0),
+              0u)
+        << texts[0];
     EXPECT_NE(texts[0].find("número de factura"), std::string::npos) << texts[0];
 }
 

@@ -174,7 +174,7 @@ TEST_F(ConversionDriver, TwoConversionsOfTheSameDocumentsAtOnceMakeOneInvoice) {
         std::future<driver_support::Result> first, second;
         {
             auto holder = db::Connection::openFile(database());
-            db::Transaction held(*holder, db::TransactionLock::Write);
+            db::Transaction held(*holder);
             first = std::async(std::launch::async, [&] { return run(call); });
             second = std::async(std::launch::async, [&] { return run(call); });
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -189,6 +189,36 @@ TEST_F(ConversionDriver, TwoConversionsOfTheSameDocumentsAtOnceMakeOneInvoice) {
         const auto selected = static_cast<long>(std::count(c.ids, c.ids + std::strlen(c.ids), ',') + 1);
         EXPECT_EQ(value(std::string("SELECT Count(*) FROM ") + c.documents + " IN (" + c.ids + ")").toLong(), selected);
     }
+}
+
+// Another desk holds the write lock past the wait of both partners of the run: the run gives up
+// each, and its one box names every note it did not invoice, partner by partner.
+TEST_F(ConversionDriver, AConversionThatCannotTakeTheLockNamesEveryDocumentItDidNotInvoice) {
+    driver_support::Result result;
+    {
+        auto desk = db::Connection::openFile(database());
+        db::Transaction holding(*desk);
+        auto running = std::async(std::launch::async, [&] {
+            return run("--db " + database() + " --set ModuleID=202 --set 'AllIDs=7001, 7002, 7003, 7004' "
+                       "Orrick.clsMain ExecuteFunction ConvertClDeliveriesToInvoice");
+        });
+        std::this_thread::sleep_for(std::chrono::seconds(12));
+        holding.rollback();
+        result = running.get();
+    }
+    std::vector<std::string> boxes;
+    for (std::size_t at = result.out.find("MSGBOX "); at != std::string::npos; at = result.out.find("MSGBOX ", at + 1))
+        boxes.push_back(result.out.substr(at, result.out.find('\n', at) - at));
+    EXPECT_EQ(boxes, std::vector<std::string>{
+                         "MSGBOX Orrick | information | No se facturaron estos documentos; no se guardó nada de sus "
+                         "facturas:\\n- la remisión 7001, la remisión 7002, la remisión 7004\\n- la remisión 7003\\n"
+                         "Otro usuario está guardando en la base de datos y no terminó a tiempo; espere un momento y "
+                         "vuelva a intentar."})
+        << result.out;
+    EXPECT_NE(result.out.find("RefreshGrid=False"), std::string::npos) << result.out;
+    EXPECT_EQ(value("SELECT Count(*) FROM tvInvoices"), automation::Variant(0));
+    EXPECT_EQ(value("SELECT Count(*) FROM tvClientOrderSendingNote WHERE InvoiceIDGlobalized Is Not Null"),
+              automation::Variant(0));
 }
 
 }  // namespace

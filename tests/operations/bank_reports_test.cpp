@@ -93,7 +93,9 @@ TEST_F(BankReports, WeekBalancesStartFromAnEmptyTableAndAFailureChangesNothing) 
 
     // The operation without an amount ends the run, and the run takes back all it wrote: the
     // table holds the last good run's rows.
-    EXPECT_EQ(titledMessages(), std::vector<std::string>{"Genración de balance semanal|Invalid use of Null"});
+    EXPECT_EQ(titledMessages(),
+              std::vector<std::string>{"Genración de balance semanal|No se generó el balance semanal; la tabla de "
+                                       "balances quedó como estaba.\nInvalid use of Null"});
     EXPECT_EQ(ui->messages()[0].icon, ui::Icon::Information);
     EXPECT_EQ(weekRows(), before);
     EXPECT_EQ(conn->transactionLevel(), 0);

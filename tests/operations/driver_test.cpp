@@ -7,12 +7,15 @@
 #include "tests/operations/standin/central_services.h"
 #include "tests/support/driver_fixture.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <httplib.h>
 
@@ -140,7 +143,8 @@ TEST_F(OperationsDriver, APaymentIsBookedWholeOrNotAtAll) {
     // bank row go back with it, and the invoice stays unpaid.
     EXPECT_EQ(pay("6001", "1195"),
               "FORM frmInvoicePayment | Pago de factura | modal\n"
-              "MSGBOX Pago de factura | information | No se pudo registrar el pago; no se guardó nada de él.\\n"
+              "MSGBOX Pago de factura | information | No se registró el pago de la factura D-6001; no se guardó nada de "
+              "él.\\n"
               "pago principal rechazado\nRefreshGrid=False\n");
     EXPECT_EQ(value("SELECT Count(*) FROM tvCreditNotes"), automation::Variant(0));
     EXPECT_EQ(value("SELECT Count(*) FROM tvBank WHERE InvoiceID = 6001 OR CreditNoteID IS NOT NULL"),
@@ -196,6 +200,80 @@ TEST_F(OperationsDriver, APriceChangeThatChangesNothingSaysSo) {
               "MSGBOX Cambio masivo de precios | information | No cambió ningún precio.\\n1 producto quedó sin "
               "cambio:\\nCuaderno profesional (el precio queda igual)\nRefreshGrid=True\n");
     EXPECT_EQ(value("SELECT CostPrice FROM tvStock WHERE StockID = 6001"), automation::Variant(12.5));
+}
+
+// Another desk holds the host's write lock while a payment, a price change, an e-wallet entry
+// and a weekly balance rebuild run (each in a driver process of its own, all at once). Held 3 s,
+// each waits and is saved in that run; held 10 s, past the wait, each says once, in Spanish,
+// what it did not save and why, and nothing of it is saved.
+TEST_F(OperationsDriver, WritesWaitForAnotherDesksLockAndGiveUpInOneSpanishMessage) {
+    struct Operation {
+        const char* name;
+        std::string arguments;
+        std::string saved;  // a count that the operation raises from 0
+        std::string notSaved;
+    };
+    const std::vector<Operation> operations{
+        {"payment",
+         "--set AllIDs=6001 --fill frmInvoicePayment.txtAmount=35 --fill 'frmInvoicePayment.cboAccount=Cuenta de "
+         "cheques demo' --fill frmInvoicePayment.dtpDateOperation=2026-12-10 --press frmInvoicePayment.cmdOK "
+         "Orrick.clsMain ExecuteFunction InvoicePayment",
+         "SELECT Count(*) FROM tvCreditNotes",
+         "MSGBOX Pago de factura | information | No se registró el pago de la factura D-6001; no se guardó nada de "
+         "él.\\n"},
+        {"price change",
+         "--set 'AllIDs=6001' --fill frmProductPriceChange.txtPricePerc=110 --press frmProductPriceChange.cmdOK "
+         "Orrick.clsMain ExecuteFunction ProductPriceChange",
+         "SELECT Count(*) FROM tvStock WHERE StockID = 6001 AND CostPrice <> 12.5",
+         "MSGBOX Cambio masivo de precios | information | No se pudieron cambiar los precios; ningún precio "
+         "cambió.\\n"},
+        {"e-wallet entry",
+         "--set ModuleID=6001 --set 'AllIDs=6001' --fill frmeWallet.txtAmount=50 --fill frmeWallet.Text2=Promoción "
+         "--press frmeWallet.cmdOK Orrick.clsMain ExecuteFunction eWalletAddRemove",
+         "SELECT Count(*) FROM engeWallet",
+         "MSGBOX Monedero electrónico | information | No se pudieron registrar los puntos; no se guardó ningún "
+         "movimiento.\\n"},
+        {"weekly balance",
+         "Orrick.clsMain ExecuteFunction GenerateBankOperationWeekBalance",
+         "SELECT Count(*) FROM tvBankOperationWeekBalanceTMP",
+         "MSGBOX Genración de balance semanal | information | No se generó el balance semanal; la tabla de "
+         "balances quedó como estaba.\\n"},
+    };
+    const std::string busy = "Otro usuario está guardando en la base de datos y no terminó a tiempo; espere un "
+                             "momento y vuelva a intentar.";
+    // Runs every operation at once while another connection holds the write lock that long.
+    const auto runWhileHeld = [&](std::chrono::seconds held) {
+        std::vector<std::future<driver_support::Result>> runs;
+        {
+            auto desk = db::Connection::openFile(database());
+            db::Transaction holding(*desk);
+            for (const Operation& o : operations)
+                runs.push_back(std::async(std::launch::async, [&] { return run("--db " + database() + " " + o.arguments); }));
+            std::this_thread::sleep_for(held);
+        }
+        std::vector<std::string> outputs;
+        for (auto& r : runs) outputs.push_back(r.get().out);
+        return outputs;
+    };
+
+    const auto refused = runWhileHeld(std::chrono::seconds(10));
+    for (std::size_t i = 0; i < operations.size(); ++i) {
+        SCOPED_TRACE(operations[i].name);
+        const std::string& out = refused[i];
+        EXPECT_NE(out.find(operations[i].notSaved + busy + "\n"), std::string::npos) << out;
+        // One box; the engine's own text goes only to the diagnostic log.
+        std::size_t boxes = 0;
+        for (std::size_t at = out.find("MSGBOX "); at != std::string::npos; at = out.find("MSGBOX ", at + 1)) ++boxes;
+        EXPECT_EQ(boxes, 1u) << out;
+        EXPECT_EQ(value(operations[i].saved), automation::Variant(0)) << out;
+    }
+
+    const auto saved = runWhileHeld(std::chrono::seconds(3));
+    for (std::size_t i = 0; i < operations.size(); ++i) {
+        SCOPED_TRACE(operations[i].name);
+        EXPECT_EQ(saved[i].find(busy), std::string::npos) << saved[i];
+        EXPECT_GT(value(operations[i].saved).toLong(), 0) << saved[i];
+    }
 }
 
 }  // namespace

@@ -303,7 +303,8 @@ TEST_F(InvoicePayment, ARefusedRowLeavesNothingOfThePayment) {
         run("InvoicePayment", "10");
         ASSERT_EQ(ui->messages().size(), 1u);
         EXPECT_EQ(ui->messages()[0].title, "Pago de factura");
-        EXPECT_EQ(ui->messages()[0].text.rfind("No se pudo registrar el pago; no se guardó nada de él.\n", 0), 0u);
+        EXPECT_EQ(ui->messages()[0].text.rfind("No se registró el pago de la factura A-0012; no se guardó nada de él.\n", 0),
+                  0u);
         EXPECT_NE(ui->messages()[0].text.find("refused"), std::string::npos) << ui->messages()[0].text;
         expectNothingBooked();
         EXPECT_EQ(levels.back(), 0);  // the box comes after the rollback

@@ -2,10 +2,29 @@
 
 #include <sys/wait.h>
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdio>
+#include <sstream>
 
 namespace driver_support {
+
+namespace {
+
+// The texts of lower layers that no box may show the clerk: every run of the driver in every
+// test is held to it.
+void expectNoLowerLayerTextInABox(const std::string& out) {
+    static const char* const texts[] = {"database is locked", "Path/File access error", "Type mismatch"};
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("MSGBOX ", 0) != 0) continue;
+        for (const char* text : texts)
+            EXPECT_EQ(line.find(text), std::string::npos) << "a box shows a lower layer's own text: " << line;
+    }
+}
+
+}  // namespace
 
 std::string driverPath() { return ADDIN_DRIVER; }
 
@@ -29,6 +48,7 @@ Result run(const std::string& arguments) {
     while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) r.out.append(buffer.data(), n);
     const int status = ::pclose(pipe);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    expectNoLowerLayerTextInABox(r.out);
     return r;
 }
 

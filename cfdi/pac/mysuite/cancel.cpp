@@ -10,6 +10,7 @@
 #include "cfdi/pac/progress.h"
 #include "core/component.h"
 #include "core/diagnostics.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/ui/message_box.h"
 
@@ -90,7 +91,7 @@ std::int16_t MySuiteFullService::cancel(model::Document& document) {
             return 0;
         }
     } catch (const std::exception& failure) {
-        std::string message = automation::describeFailure(failure);
+        std::string message = automation::clerkWords(failure);
         if (stage == 1) message = texts::SendFailed;
         if (stage == 3) message = answerFailureText(document.RespuestaMySuiteXML);
         if (stage != 0) core::logSkippedFailure("MySuiteCancelar", failure);

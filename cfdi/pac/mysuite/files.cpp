@@ -10,6 +10,7 @@
 #include "cfdi/pac/mysuite/transport.h"
 #include "core/base64.h"
 #include "core/component.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/fs/file_io.h"
 #include "platform/runtime/codepage.h"
@@ -67,7 +68,7 @@ automation::Bytes mySuiteGuardarArchivo(const std::string& fileExtension, const 
             }
         }
     } catch (const std::exception& failure) {
-        ui::messageBox(automation::describeFailure(failure), ui::Buttons::OK, ui::Icon::Information,
+        ui::messageBox(automation::clerkWords(failure), ui::Buttons::OK, ui::Icon::Information,
                        "Bajando archivo " + fileExtension);
     }
     return result;
@@ -77,7 +78,7 @@ automation::Bytes mySuiteObtenerArchivo(const std::string& fileExtension, model:
     try {
         return mySuiteObtenerArchivo(fileExtension, filePath(fileExtension, document), document);
     } catch (const std::exception& failure) {
-        ui::messageBox(automation::describeFailure(failure), ui::Buttons::OK, ui::Icon::Information,
+        ui::messageBox(automation::clerkWords(failure), ui::Buttons::OK, ui::Icon::Information,
                        core::componentName());
     }
     return {};
@@ -113,7 +114,7 @@ automation::Bytes mySuiteObtenerArchivo(const std::string& fileExtension, const 
             return result;
         }
     } catch (const std::exception& failure) {
-        ui::messageBox(automation::describeFailure(failure), ui::Buttons::OK, ui::Icon::Information,
+        ui::messageBox(automation::clerkWords(failure), ui::Buttons::OK, ui::Icon::Information,
                        core::componentName());
     }
     return result;

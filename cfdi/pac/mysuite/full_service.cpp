@@ -11,6 +11,7 @@
 #include "cfdi/thread_state.h"
 #include "core/base64.h"
 #include "core/diagnostics.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/ui/message_box.h"
 
@@ -150,7 +151,7 @@ StampingPacClient::IssuedWord MySuiteFullService::lookUpIssued(model::Document& 
             return {outcome, {}};
         }
         return {static_cast<std::int16_t>(-stage),
-                std::string(verifyStageText(stage)) + "\r\n" + automation::describeFailure(failure)};
+                std::string(verifyStageText(stage)) + "\r\n" + automation::clerkWords(failure)};
     }
 }
 

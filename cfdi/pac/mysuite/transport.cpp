@@ -3,6 +3,7 @@
 #include "cfdi/service_config.h"
 #include "cfdi/thread_state.h"
 #include "core/mysuite_exchange.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/ui/message_box.h"
 #include "platform/xml/document.h"
@@ -66,7 +67,7 @@ std::string mySuiteExchange(const std::string& transaction, const std::string& d
         return core::exchangeWithMySuite({endpoint(), serviceNamespace(),
                                           buildRequestText(transaction, data1, data2, data3), true, timeouts()});
     } catch (const std::exception& failure) {
-        ui::messageBox(automation::describeFailure(failure), ui::Buttons::OK, ui::Icon::Information,
+        ui::messageBox(automation::clerkWords(failure), ui::Buttons::OK, ui::Icon::Information,
                        "Error del Webservice de MySuite");
         throw;
     }

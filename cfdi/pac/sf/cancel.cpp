@@ -6,6 +6,7 @@
 #include "cfdi/pac/sf/service.h"
 #include "cfdi/thread_state.h"
 #include "core/diagnostics.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/runtime/date.h"
 #include "platform/ui/message_box.h"
@@ -32,7 +33,7 @@ std::int16_t cancellationFailed(model::Document& document, Phase phase, const st
     std::int16_t outcome = NotDone;
     std::string text;
     switch (phase) {
-    case Phase::Rule: text = automation::describeFailure(failure); break;
+    case Phase::Rule: text = automation::clerkWords(failure); break;
     case Phase::Send: outcome = SendFailed; text = texts::SendFailed; break;
     case Phase::Answer: outcome = AnswerFailed; text = answerFailureText(document.RespuestaMySuiteXML); break;
     }

@@ -11,6 +11,7 @@
 #include "cfdi/thread_state.h"
 #include "core/base64.h"
 #include "core/diagnostics.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/automation/object.h"
 #include "platform/fs/file_io.h"
@@ -43,7 +44,7 @@ std::string savedManifest(const std::string& rfc) {
 
 // What a failed exchange shows: the service's own message when it gave one, else the failure.
 std::string reasonOf(const std::string& mensaje, const std::exception& failure) {
-    return mensaje.empty() ? automation::describeFailure(failure) : mensaje;
+    return mensaje.empty() ? automation::clerkWords(failure) : mensaje;
 }
 
 }  // namespace
@@ -60,7 +61,7 @@ bool sfSolicitarManifiesto(const ManifestIssuer& issuer) {
         } catch (const std::exception& failure) {
             // No answer came: what went wrong is all there is to show.
             core::logSkippedFailure("SFSolicitarManifiesto", failure);
-            ui::inform(automation::describeFailure(failure), ManifestTitle);
+            ui::inform(automation::clerkWords(failure), ManifestTitle);
             return false;
         }
         const Answer answer(answerText);

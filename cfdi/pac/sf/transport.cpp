@@ -9,6 +9,7 @@
 #include "cfdi/service_config.h"
 #include "cfdi/thread_state.h"
 #include "core/base64.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/http/request.h"
 #include "platform/http/soap_client.h"
@@ -90,14 +91,14 @@ std::string sfSolicitud(std::string_view operation, std::string_view argument) {
     try {
         exchange = buildExchange(operation, argument);
     } catch (const std::exception& failure) {
-        ui::inform(automation::describeFailure(failure), WebServiceTitle);
+        ui::inform(automation::clerkWords(failure), WebServiceTitle);
         return {};
     }
     try {
         return postEnvelope(exchange.endpoint, exchange.soapAction, exchange.envelope);
     } catch (const std::exception& failure) {
         // No answer to read: the caller's sending step has failed.
-        ui::inform(automation::describeFailure(failure), WebServiceTitle);
+        ui::inform(automation::clerkWords(failure), WebServiceTitle);
         throw;
     }
 }

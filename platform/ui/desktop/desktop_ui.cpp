@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "platform/automation/error.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/locale/locale.h"
 #include "platform/ui/desktop/boxes.h"
 #include "platform/ui/desktop/form_window.h"
@@ -63,10 +63,8 @@ QLocale regionalLocale() { return QLocale(QString::fromStdString(locale::current
 std::string describe(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
-    } catch (const automation::AutomationError& e) {
-        return e.description();
     } catch (const std::exception& e) {
-        return e.what();
+        return automation::clerkWords(e);
     } catch (...) {
         return "Error";
     }

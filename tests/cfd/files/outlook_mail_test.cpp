@@ -93,7 +93,9 @@ TEST_F(OutlookMailTest, SendMailOutlookSendsAtOnceOrSaysWhyNot) {
 
     mailer->failWith("el servidor de correo no responde");
     EXPECT_FALSE(cfd::files::sendMailOutlook("Comprobante Fiscal", "cliente@example.com", "", "", "<p>Hola</p>", ""));
-    EXPECT_EQ(messageTexts(), std::vector<std::string>{"El mensaje no se envió: el servidor de correo no responde línea 0"});
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"El mensaje no se envió. El servidor de correo no aceptó el correo; "
+                                                       "revise la conexión y la configuración del correo y vuelva a "
+                                                       "intentar."});
     EXPECT_EQ(messageTitles(), std::vector<std::string>{"Envio de comprobante"});
 
     ui->clearRecords();

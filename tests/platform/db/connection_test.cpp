@@ -5,12 +5,14 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "platform/automation/error.h"
 #include "tests/platform/db/variant_print.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
+#include "platform/db/core.h"
 #include "platform/db/errors.h"
 #include "platform/db/names.h"
 #include "platform/runtime/date.h"
@@ -290,10 +292,10 @@ TEST_F(FileDatabase, AWriteLockedTransactionWaitsForTheOneHoldingTheLock) {
     std::atomic<bool> secondBegun{false};
     Variant seenBySecond;
     {
-        db::Transaction held(*first, db::TransactionLock::Write);
+        db::Transaction held(*first);
         EXPECT_EQ(first->scalar("SELECT Count(*) FROM tvInvoices"), Variant(std::int32_t{1}));
         std::thread other([&] {
-            db::Transaction waiting(*second, db::TransactionLock::Write);
+            db::Transaction waiting(*second);
             secondBegun = true;
             seenBySecond = second->scalar("SELECT Count(*) FROM tvInvoices");
             second->execute("INSERT INTO tvInvoices (Client) VALUES ('Carla')");
@@ -320,12 +322,46 @@ TEST_F(FileDatabase, AWriteLockedTransactionWaitsForTheOneHoldingTheLock) {
 
     // Rolled back, it leaves nothing and frees the lock.
     {
-        db::Transaction undone(*first, db::TransactionLock::Write);
+        db::Transaction undone(*first);
         first->execute("DELETE FROM tvInvoices");
     }
     EXPECT_EQ(first->transactionLevel(), 0);
-    db::Transaction next(*second, db::TransactionLock::Write);
+    db::Transaction next(*second);
     EXPECT_EQ(second->scalar("SELECT Count(*) FROM tvInvoices"), Variant(std::int32_t{3}));
+}
+
+// Every transaction takes the write lock at its start, whoever begins it (a component, the host
+// through BeginTrans, a new row outside any transaction): held past the layer's wait by
+// another, it fails before it has done anything, as a busy database naming the database.
+TEST_F(FileDatabase, ATransactionHeldPastTheWaitFailsAsABusyDatabaseBeforeItWrites) {
+    auto holder = db::Connection::openFile(path);
+    auto other = db::Connection::openFile(path);
+    db::Transaction held(*holder);
+    const auto expectBusy = [&](const char* what, const std::function<void()>& attempt) {
+        SCOPED_TRACE(what);
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            attempt();
+            ADD_FAILURE() << "the transaction began under another's lock";
+        } catch (const automation::AutomationError& e) {
+            EXPECT_EQ(e.number(), db::errors::Locked);
+            EXPECT_EQ(e.subject(), std::filesystem::absolute(path).lexically_normal().string());
+        }
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(db::LockWaitMillis - 500));
+        EXPECT_EQ(other->transactionLevel(), 0);
+    };
+    expectBusy("a transaction", [&] { db::Transaction waiting(*other); });
+    expectBusy("the host's BeginTrans", [&] {
+        std::vector<Variant> none;
+        other->call("BeginTrans", none);
+    });
+    expectBusy("a new row", [&] {
+        auto rs = other->openRecordset("SELECT * FROM tvInvoices WHERE InvoiceID is Null", CursorKind::ForwardOnly,
+                                       LockKind::Optimistic);
+        rs->addNew();
+    });
+    held.rollback();
+    EXPECT_EQ(other->scalar("SELECT Count(*) FROM tvInvoices"), Variant(std::int32_t{1}));
 }
 
 TEST_F(FileDatabase, CreateRefusesAnExistingFile) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "platform/automation/error.h"
@@ -165,27 +166,24 @@ TEST_F(PostgreSQLThroughODBC, TransactionsCommitRollBackAndNest) {
     EXPECT_EQ(count("SELECT count(*) FROM docDocumentCFD WHERE DocumentID IN (7, 8)"), 2);
 }
 
-// As on the embedded engine, a write-locked transaction waits at its start for the one that holds
-// the lock, and then reads what that one committed. Other transactions are not held up.
+// As on the embedded engine, a transaction waits at its start for the one that holds the write
+// lock, and then reads what that one committed. A statement outside any transaction is not
+// held up: the server locks only the rows it writes.
 TEST_F(PostgreSQLThroughODBC, AWriteLockedTransactionWaitsForTheOneHoldingTheLock) {
     auto first = another(), second = another(), third = another();
     std::atomic<bool> secondBegun{false};
     long seenBySecond = -1;
     {
-        db::Transaction held(*first, db::TransactionLock::Write);
+        db::Transaction held(*first);
         std::thread other([&] {
-            db::Transaction waiting(*second, db::TransactionLock::Write);
+            db::Transaction waiting(*second);
             secondBegun = true;
             seenBySecond = second->scalar("SELECT count(*) FROM docDocumentCFD").toLong();
             waiting.commit();
         });
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_FALSE(secondBegun);
-        {
-            db::Transaction unlocked(*third);
-            third->execute("INSERT INTO docDocumentCFD (DocumentID) VALUES (2)");
-            unlocked.commit();
-        }
+        third->execute("INSERT INTO docDocumentCFD (DocumentID) VALUES (2)");
         first->execute("INSERT INTO docDocumentCFD (DocumentID) VALUES (1)");
         held.commit();
         other.join();
@@ -193,9 +191,9 @@ TEST_F(PostgreSQLThroughODBC, AWriteLockedTransactionWaitsForTheOneHoldingTheLoc
     EXPECT_EQ(seenBySecond, 2);
     // Rolled back, it frees the lock as well.
     {
-        db::Transaction undone(*first, db::TransactionLock::Write);
+        db::Transaction undone(*first);
     }
-    db::Transaction next(*second, db::TransactionLock::Write);
+    db::Transaction next(*second);
     next.commit();
     EXPECT_EQ(first->transactionLevel(), 0);
 }
@@ -270,52 +268,48 @@ TEST_F(PostgreSQLThroughODBC, APasswordIsNeverInAnErrorTextNorInTheDataSource) {
 
 // Two hosts upload at the same time: each upload is one transaction on the server, its lines go
 // under its own new row, and neither sees or overwrites the other's rows.
+// Three hosts upload at once, each in a thread of its own: every upload waits for the write
+// lock at its start, so they follow one another; until one commits the others do not see it,
+// each keeps its own rows, and the one that fails half-way leaves nothing.
 TEST_F(PostgreSQLThroughODBC, TwoHostsUploadingAtOnceKeepTheirOwnRows) {
-    auto hostA = another(), hostB = another(), hostC = another();
-    struct Upload {
-        db::Connection& conn;
-        int company;
-        db::RecordsetRef head, items;
-        Variant key;
+    auto hostA = another(), hostB = another(), hostC = another(), watcher = another();
+    std::mutex watching;
+    auto upload = [&](db::Connection& c, int company, int lines, bool failsHalfWay) {
+        db::Transaction transaction(c);
+        auto head = headers(c, "BusinessEntityID = " + std::to_string(company) + " AND DocumentID = 8001");
+        head->addNew();
+        head->setValue("BusinessEntityID", company);
+        head->setValue("DocumentID", 8001);
+        head->setValue("DocumentTypeID", std::int16_t{5});
+        const Variant key = head->value("DocumentCFDID");
+        auto items = c.openRecordset("SELECT * FROM docDocumentCFDItem WHERE DocumentCFDID = " + key.toText(),
+                                     db::CursorKind::Keyset, db::LockKind::Optimistic);
+        for (int n = 1; n <= lines; ++n) {
+            items->addNew();
+            items->setValue("DocumentCFDID", key);
+            items->setValue("Description", "empresa " + std::to_string(company) + " línea " + std::to_string(n));
+            items->update();
+        }
+        {
+            // Until it commits, an upload is not seen by the others nor by the issuing process.
+            std::lock_guard lock(watching);
+            EXPECT_EQ(watcher->scalar("SELECT count(*) FROM docDocumentCFDItem WHERE DocumentCFDID = ?", {key}).toLong(),
+                      0);
+        }
+        if (failsHalfWay) {
+            items->close();
+            transaction.rollback();
+            return;
+        }
+        head->update();
+        transaction.commit();
     };
-    auto begin = [&](db::Connection& c, int company) {
-        Upload u{c, company, nullptr, nullptr, {}};
-        c.beginTrans();
-        u.head = headers(c, "BusinessEntityID = " + std::to_string(company) + " AND DocumentID = 8001");
-        u.head->addNew();
-        u.head->setValue("BusinessEntityID", company);
-        u.head->setValue("DocumentID", 8001);
-        u.head->setValue("DocumentTypeID", std::int16_t{5});
-        u.key = u.head->value("DocumentCFDID");
-        u.items = c.openRecordset("SELECT * FROM docDocumentCFDItem WHERE DocumentCFDID = " + u.key.toText(),
-                                  db::CursorKind::Keyset, db::LockKind::Optimistic);
-        return u;
-    };
-    auto line = [](Upload& u, int n) {
-        u.items->addNew();
-        u.items->setValue("DocumentCFDID", u.key);
-        u.items->setValue("Description", "empresa " + std::to_string(u.company) + " línea " + std::to_string(n));
-        u.items->update();
-    };
-    Upload a = begin(*hostA, 10);
-    Upload b = begin(*hostB, 20);
-    Upload c = begin(*hostC, 30);
-    EXPECT_NE(a.key, b.key);
-    line(a, 1);
-    line(b, 1);
-    line(c, 1);
-    line(a, 2);
-    line(b, 2);
-    line(b, 3);
-    // Until it commits, an upload is not seen by the others nor by the issuing process.
-    EXPECT_EQ(hostA->scalar("SELECT count(*) FROM docDocumentCFDItem WHERE DocumentCFDID = ?", {b.key}).toLong(), 0);
-    EXPECT_EQ(count("SELECT count(*) FROM docDocumentCFD"), 0);
-    b.head->update();
-    hostB->commitTrans();
-    c.items->close();
-    hostC->rollbackTrans();  // an upload that failed half-way leaves nothing
-    a.head->update();
-    hostA->commitTrans();
+    std::thread a([&] { upload(*hostA, 10, 2, false); });
+    std::thread b([&] { upload(*hostB, 20, 3, false); });
+    std::thread c([&] { upload(*hostC, 30, 1, true); });
+    a.join();
+    b.join();
+    c.join();
 
     EXPECT_EQ(count("SELECT count(*) FROM docDocumentCFD"), 2);
     for (const auto& [company, lines] : {std::pair{10, 2}, std::pair{20, 3}}) {
@@ -330,31 +324,33 @@ TEST_F(PostgreSQLThroughODBC, TwoHostsUploadingAtOnceKeepTheirOwnRows) {
     EXPECT_EQ(count("SELECT count(*) FROM docDocumentCFDItem"), 5);
 }
 
+// Two hosts of one company upload one document at once: the second waits at its start for the
+// first's commit and then finds the first one's row, so the document has one row.
 TEST_F(PostgreSQLThroughODBC, TwoHostsOfOneCompanyUploadingOneDocumentAtOnceLeaveOneRow) {
-    // Both look for the document's row before either has stored it.
     auto hostA = another(), hostB = another();
     const std::string document = "BusinessEntityID = 7 AND DocumentTypeID = 5 AND DocumentID = 8001";
-    auto begin = [&](db::Connection& c, const std::string& user) {
-        c.beginTrans();
+    std::atomic<int> added{0};
+    auto upload = [&](db::Connection& c, const std::string& user) {
+        db::Transaction transaction(c);
         auto head = headers(c, document);
-        EXPECT_TRUE(head->eof());
-        head->addNew();
-        head->setValue("BusinessEntityID", 7);
-        head->setValue("DocumentID", 8001);
-        head->setValue("DocumentTypeID", std::int16_t{5});
+        if (head->eof()) {
+            head->addNew();
+            head->setValue("BusinessEntityID", 7);
+            head->setValue("DocumentID", 8001);
+            head->setValue("DocumentTypeID", std::int16_t{5});
+            ++added;
+        }
         head->setValue("UserName", user);
-        return head;
+        head->update();
+        transaction.commit();
     };
-    auto a = begin(*hostA, "A");
-    auto b = begin(*hostB, "B");
-    a->update();
-    hostA->commitTrans();
-    // The second upload fails as a whole instead of adding a second row of the same document.
-    EXPECT_THROW(b->update(), automation::AutomationError);
-    hostB->rollbackTrans();
+    std::thread a([&] { upload(*hostA, "A"); });
+    std::thread b([&] { upload(*hostB, "B"); });
+    a.join();
+    b.join();
 
+    EXPECT_EQ(added, 1);
     EXPECT_EQ(count("SELECT count(*) FROM docDocumentCFD WHERE " + document), 1);
-    EXPECT_EQ(conn().scalar("SELECT UserName FROM docDocumentCFD WHERE " + document), Variant("A"));
 }
 
 // The server ends the session (a restart, an administrator, an idle time-out): the driver

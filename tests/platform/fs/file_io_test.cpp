@@ -99,8 +99,8 @@ TEST_F(FileIoTest, AWriteThatDoesNotFitLeavesTheOldFileOrNoneAndNoTemporary) {
         if (c.before) fs::writeFile(folder / "A1.XML", *c.before);
         {
             ScopedEnv full(fs::detail::SpaceLeftVariable, c.spaceLeft);
-            EXPECT_EQ(errorNumber([&] { fs::writeFile(folder / "A1.XML", stamped); }), fs::errors::PathFileAccessError);
-            EXPECT_EQ(errorNumber([&] { fs::appendFile(folder / "A1.XML", stamped); }), fs::errors::PathFileAccessError);
+            EXPECT_EQ(errorNumber([&] { fs::writeFile(folder / "A1.XML", stamped); }), fs::errors::DiskFull);
+            EXPECT_EQ(errorNumber([&] { fs::appendFile(folder / "A1.XML", stamped); }), fs::errors::DiskFull);
         }
         if (c.before) {
             EXPECT_EQ(names(), std::vector<std::string>{"A1.XML"});
@@ -119,7 +119,7 @@ TEST_F(FileIoTest, TheSpaceLeftBoundsEachFileNotTheFirstOneOnly) {
     ScopedEnv full(fs::detail::SpaceLeftVariable, "8");
     fs::writeFile(folder / "small.txt", "12345678");
     fs::writeFile(folder / "other.txt", "abcdefgh");
-    EXPECT_EQ(errorNumber([&] { fs::appendFile(folder / "small.txt", "9"); }), fs::errors::PathFileAccessError);
+    EXPECT_EQ(errorNumber([&] { fs::appendFile(folder / "small.txt", "9"); }), fs::errors::DiskFull);
     EXPECT_EQ(fs::readFile(folder / "small.txt"), "12345678");
     EXPECT_EQ(fs::readFile(folder / "other.txt"), "abcdefgh");
 }

@@ -68,7 +68,7 @@ TEST(CupsSpoolerTest, NoDaemonIsToldInSpanish) {
     } catch (const SpoolerError& e) {
         EXPECT_EQ(e.code(), spooler_error::ServerUnavailable);
         EXPECT_STREQ(e.what(), UnreachableMessage);
-        EXPECT_EQ(failureMessage(e), UnreachableMessage);
+        EXPECT_EQ(automation::clerkWords(e), UnreachableMessage);
     }
     EXPECT_THROW(spooler.defaultPrinter(), SpoolerError);
     cupsSetServer(nullptr);

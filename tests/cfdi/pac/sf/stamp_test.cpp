@@ -468,7 +468,12 @@ TEST_F(StampTest, NoRequestLeavesWithoutItsRecord) {
     EXPECT_FALSE(cfdi::pac::readStampRecord(*d).has_value());
     EXPECT_TRUE(service.requests().empty());
     EXPECT_EQ(d->CFDStatusID, -1);
-    EXPECT_EQ(d->RespuestaError.rfind("No se pudo registrar la solicitud de timbrado en '", 0), 0u) << d->RespuestaError;
+    EXPECT_EQ(d->RespuestaError.rfind("No se pudo registrar la solicitud de timbrado del documento " +
+                                          std::to_string(d->DocumentID) + " en '",
+                                      0),
+              0u)
+        << d->RespuestaError;
+    EXPECT_NE(d->RespuestaError.find("está lleno; libere espacio y vuelva a intentar."), std::string::npos);
     EXPECT_NE(d->RespuestaError.find("no se envió al PAC"), std::string::npos);
 }
 

@@ -1,0 +1,197 @@
+#include "platform/automation/clerk_words.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/automation/diagnostic_log.h"
+
+namespace automation {
+
+namespace {
+
+// The HTTP layer raises a transport error as the original's request object did: an HRESULT of
+// the Win32 facility around one of the request object's codes (12001 to 12199).
+constexpr unsigned Win32Facility = 0x80070000u;
+constexpr unsigned HttpTimeout = 12002;
+constexpr unsigned HttpInvalidUrl = 12005;
+constexpr unsigned HttpNameNotResolved = 12007;
+constexpr unsigned HttpCannotConnect = 12029;
+constexpr unsigned HttpConnectionError = 12030;
+constexpr unsigned HttpSecureFailure = 12175;
+
+unsigned httpCode(int number) {
+    const auto n = static_cast<unsigned>(number);
+    if ((n & 0xFFFF0000u) != Win32Facility) return 0;
+    const unsigned code = n & 0xFFFFu;
+    return code > 12000 && code < 12200 ? code : 0;
+}
+
+FailureKind kindOfNumber(int number) {
+    switch (number) {
+    case errors::DatabaseBusy: return FailureKind::DatabaseBusy;
+    case errors::DiskFull: return FailureKind::DiskFull;
+    case errors::FileNotFound:
+    case errors::PathNotFound: return FailureKind::FileMissing;
+    case errors::DeviceIOError:
+    case errors::PermissionDenied:
+    case errors::PathFileAccessError: return FailureKind::FileAccess;
+    case errors::WrongSetting: return FailureKind::WrongSetting;
+    case errors::MailNotConfigured: return FailureKind::MailNotConfigured;
+    case errors::MailNotSent: return FailureKind::MailNotSent;
+    case errors::PrinterAccessDenied:
+    case errors::PrinterFailed:
+    case errors::PrinterNotSupported:
+    case errors::PrinterBadParameter:
+    case errors::PrintServiceUnreachable:
+    case errors::PrinterNotFound: return FailureKind::Printer;
+    default: return httpCode(number) != 0 ? FailureKind::Network : FailureKind::Own;
+    }
+}
+
+// A system error number as the runtime's file error numbers.
+int numberOfErrno(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT: return errors::DiskFull;
+    case ENOENT: return errors::FileNotFound;
+    case ENOTDIR: return errors::PathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS: return errors::PermissionDenied;
+    case EIO: return errors::DeviceIOError;
+    default: return 0;
+    }
+}
+
+// What the boundary reads of a failure: its number, its subject and its original text.
+struct Failure {
+    int number = 0;
+    std::string subject;
+    std::string original;
+};
+
+Failure read(const std::exception& failure) {
+    if (const auto* e = dynamic_cast<const AutomationError*>(&failure))
+        return {e->inClerksWords() ? 0 : e->number(), e->subject(), e->description()};
+    if (const auto* e = dynamic_cast<const std::filesystem::filesystem_error*>(&failure))
+        return {e->code().category() == std::generic_category() || e->code().category() == std::system_category()
+                    ? numberOfErrno(e->code().value())
+                    : 0,
+                e->path1().string(), e->what()};
+    if (const auto* e = dynamic_cast<const std::system_error*>(&failure))
+        return {e->code().category() == std::generic_category() || e->code().category() == std::system_category()
+                    ? numberOfErrno(e->code().value())
+                    : 0,
+                {}, e->what()};
+    return {0, {}, failure.what()};
+}
+
+std::string quoted(const std::string& text) { return "«" + text + "»"; }
+
+// The folder a file is in; a subject without a file name is the folder itself.
+std::string folderOf(const std::string& subject) {
+    const std::filesystem::path path(subject);
+    const std::filesystem::path folder = path.has_filename() ? path.parent_path() : path;
+    return folder.empty() ? subject : folder.string();
+}
+
+// The scheme, host and port of an address: never its path or query, which may carry values of
+// a form (an account, a password).
+std::string serverOf(const std::string& address) {
+    std::size_t start = address.find("://");
+    start = start == std::string::npos ? 0 : start + 3;
+    std::size_t end = address.find_first_of("/?#", start);
+    std::string authority = address.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (const std::size_t at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
+    return authority;
+}
+
+std::string networkWords(int number, const std::string& subject) {
+    const std::string server = subject.empty() ? std::string("el servidor") : "el servidor " + quoted(serverOf(subject));
+    std::string cause;
+    switch (httpCode(number)) {
+    case HttpTimeout: cause = "no respondió a tiempo"; break;
+    case HttpNameNotResolved: cause = "no se encontró en la red (revise el nombre del servidor)"; break;
+    case HttpCannotConnect: cause = "no aceptó la conexión o no está en línea"; break;
+    case HttpConnectionError: cause = "cortó la conexión antes de responder"; break;
+    case HttpSecureFailure: cause = "no presentó un certificado de seguridad válido"; break;
+    case HttpInvalidUrl: cause = "tiene una dirección que no es válida (revise la configuración)"; break;
+    default: cause = "no pudo ser contactado"; break;
+    }
+    return "No se pudo comunicar con " + server + ": " + cause +
+           ". Revise la conexión a Internet y vuelva a intentar.";
+}
+
+std::string printerWords(int number, const std::string& subject) {
+    const std::string printer = subject.empty() ? std::string("la impresora") : "la impresora " + quoted(subject);
+    switch (number) {
+    case errors::PrintServiceUnreachable:
+        return PrintServiceUnreachableWords;
+    case errors::PrinterNotFound:
+        return "No se encontró " + printer + "; elija una impresora instalada y vuelva a intentar.";
+    case errors::PrinterAccessDenied:
+        return "No tiene permiso para usar " + printer + "; pida acceso al administrador.";
+    default:
+        return "El servicio de impresión no aceptó el trabajo para " + printer +
+               "; revise que la impresora esté encendida y en línea y vuelva a intentar.";
+    }
+}
+
+std::string words(FailureKind kind, const Failure& f) {
+    const std::string& s = f.subject;
+    switch (kind) {
+    case FailureKind::DatabaseBusy:
+        return "Otro usuario está guardando en la base de datos y no terminó a tiempo; espere un momento y vuelva a "
+               "intentar.";
+    case FailureKind::DiskFull:
+        return (s.empty() ? std::string("El disco") : "El disco de la carpeta " + quoted(folderOf(s))) +
+               " está lleno; libere espacio y vuelva a intentar.";
+    case FailureKind::FileMissing:
+        if (s.empty()) return "No se encontró un archivo que hace falta; revise que exista y vuelva a intentar.";
+        if (f.number == errors::PathNotFound)
+            return "No se encontró la carpeta " + quoted(folderOf(s)) + "; revise que exista y vuelva a intentar.";
+        return "No se encontró el archivo " + quoted(s) + "; revise que exista y vuelva a intentar.";
+    case FailureKind::FileAccess: {
+        const std::string file = s.empty() ? std::string("un archivo") : "el archivo " + quoted(s);
+        if (f.number == errors::PermissionDenied)
+            return "No tiene permiso para usar " + file + "; pida acceso a esa carpeta y vuelva a intentar.";
+        return "No se pudo leer ni escribir " + file + "; revise el disco y la carpeta y vuelva a intentar.";
+    }
+    case FailureKind::WrongSetting: return f.original;  // said in the clerk's words when raised
+    case FailureKind::Network: return networkWords(f.number, s);
+    case FailureKind::MailNotConfigured:
+        return "No hay un servidor de correo configurado (" + (s.empty() ? std::string("SmtpServer") : s) +
+               " en la configuración del componente); pida al administrador que lo configure y vuelva a intentar.";
+    case FailureKind::MailNotSent:
+        return (s.empty() ? std::string("El servidor de correo") : "El servidor de correo " + quoted(s)) +
+               " no aceptó el correo; revise la conexión y la configuración del correo y vuelva a intentar.";
+    case FailureKind::Printer: return printerWords(f.number, s);
+    case FailureKind::Own: break;
+    }
+    return f.original;
+}
+
+}  // namespace
+
+FailureKind failureKind(const std::exception& failure) { return kindOfNumber(read(failure).number); }
+
+std::string clerkWords(const std::exception& failure) {
+    const Failure f = read(failure);
+    const FailureKind kind = kindOfNumber(f.number);
+    if (kind == FailureKind::Own || kind == FailureKind::WrongSetting) return f.original;
+    std::string said = words(kind, f);
+    logDiagnostic("shown to the user as \"" + said + "\": " + f.original + " (error " + std::to_string(f.number) + ")");
+    return said;
+}
+
+std::string wrongSettingWords(std::string_view setting, std::string_view value, std::string_view shouldHold) {
+    return "El parámetro '" + std::string(setting) + "' tiene " + quoted(std::string(value)) + ", que no es " +
+           std::string(shouldHold) + "; corríjalo en la configuración.";
+}
+
+void raiseWrongSetting(std::string_view setting, std::string_view value, std::string_view shouldHold) {
+    raiseAbout(errors::WrongSetting, wrongSettingWords(setting, value, shouldHold), std::string(setting));
+}
+
+}  // namespace automation

@@ -1,0 +1,85 @@
+#pragma once
+// The clerk's words: the one boundary where a failure of a lower layer becomes the Spanish
+// sentence a clerk reads in a box. A layer that knows what failed raises it with a number that
+// says so (below) and, where it knows it, the subject (AutomationError::subject: the file, the
+// database, the setting, the server, the printer). clerkWords turns the failure into a sentence
+// that says what happened and what to do, by its number, never by its text, and writes the
+// original text to the diagnostic log (diagnostic_log.h). A failure of no kind below is the
+// system's own and already speaks Spanish: its description is shown as it is.
+//
+// Every box that shows a caught failure shows clerkWords(failure), after a lead of its own that
+// names the document or the work that was not done:
+//     ui::inform("No se guardó la factura 12.\n" + automation::clerkWords(e), title);
+// A run that meets one kind many times shows one box for the kind (failureKind), listing the
+// documents.
+//
+// The kinds and the numbers that carry them:
+//   DatabaseBusy       db::errors::Locked: another connection held the write lock past the wait
+//   DiskFull           errors::DiskFull: a file or database write found no space (ENOSPC, EDQUOT,
+//                      SQLITE_FULL)
+//   FileMissing        errors::FileNotFound, PathNotFound (ENOENT, ENOTDIR)
+//   FileAccess         PermissionDenied, PathFileAccessError, DeviceIOError (EACCES, EIO ...)
+//   WrongSetting       errors::WrongSetting (raiseWrongSetting): the setting and what it must hold
+//   Network            the HTTP layer's transport errors (no answer, refused, timed out, TLS)
+//   MailNotConfigured  mail::errors::NotConfigured: no mail server is configured
+//   MailNotSent        mail::errors::SendFailed: the mail server could not take the mail
+//   Printer            print::SpoolerError and the print layer's own failures
+// A std::filesystem::filesystem_error or std::system_error is read by its error number the same
+// way. An AutomationError marked saidForTheClerk (its layer wrote it in Spanish, naming more than
+// the kind's sentence would) is the system's own, whatever its number.
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "platform/automation/error.h"
+
+namespace automation {
+
+// The numbers of the kinds (besides errors::FileNotFound, DiskFull and WrongSetting of
+// error.h); the layers' own names for them (db::errors, fs::errors, mail::errors,
+// print::spooler_error) are these.
+namespace errors {
+inline constexpr int DatabaseBusy = 3218;
+inline constexpr int DeviceIOError = 57;
+inline constexpr int PermissionDenied = 70;
+inline constexpr int PathFileAccessError = 75;
+inline constexpr int PathNotFound = 76;
+inline constexpr int MailNotConfigured = ObjectError + 0x2203;
+inline constexpr int MailNotSent = ObjectError + 0x2204;
+// The print layer raises ObjectError + the spooler's error code.
+inline constexpr int PrinterAccessDenied = ObjectError + 5;
+inline constexpr int PrinterFailed = ObjectError + 31;
+inline constexpr int PrinterNotSupported = ObjectError + 50;
+inline constexpr int PrinterBadParameter = ObjectError + 87;
+inline constexpr int PrintServiceUnreachable = ObjectError + 1722;
+inline constexpr int PrinterNotFound = ObjectError + 1801;
+}  // namespace errors
+
+enum class FailureKind {
+    Own,  // the system's own failure, in Spanish already
+    DatabaseBusy,
+    DiskFull,
+    FileMissing,
+    FileAccess,
+    WrongSetting,
+    Network,
+    MailNotConfigured,
+    MailNotSent,
+    Printer,
+};
+
+FailureKind failureKind(const std::exception& failure);
+
+inline constexpr const char* PrintServiceUnreachableWords =
+    "No se pudo conectar con el servicio de impresión. Revise que esté instalado y en marcha.";
+
+// The sentence for the clerk; for a failure of a kind above, the original text is logged.
+std::string clerkWords(const std::exception& failure);
+
+// A setting holds a value of the wrong kind: "El parámetro 'X' tiene «v», que no es <what it
+// must hold>; ...". shouldHold is Spanish with its article ("una fecha (dd/mm/aaaa)").
+std::string wrongSettingWords(std::string_view setting, std::string_view value, std::string_view shouldHold);
+[[noreturn]] void raiseWrongSetting(std::string_view setting, std::string_view value, std::string_view shouldHold);
+
+}  // namespace automation

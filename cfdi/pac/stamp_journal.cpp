@@ -93,7 +93,7 @@ StampRecord parsed(const stdfs::path& file, const std::string& text) {
 std::string accountText() {
     const ServiceAccount& account = serviceAccount();
     std::string text = account.pacUser;
-    if (!account.requestor.empty()) text += " " + account.requestor + " " + hostContext().rfc;
+    if (!account.requestor.empty()) text += " " + account.requestor + " " + accountRfc();
     return text;
 }
 

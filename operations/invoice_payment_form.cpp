@@ -16,7 +16,10 @@ constexpr const char* Title = "Pago de factura";
 void InvoicePaymentForm::createControls() {
     setCaption(Title);
     add<ui::Label>("Label1").setCaption("Monto cobrado");
-    add<ui::TextBox>("txtAmount").setText("0.00");
+    auto& amount = add<ui::TextBox>("txtAmount");
+    amount.setText("0.00");
+    // The amount due stands there: what the clerk types replaces it.
+    amount.onGotFocus = [this] { textBox("txtAmount").selectAll(); };
     add<ui::Label>("lblAMountDetail");
     add<ui::Label>("Label3").setCaption("Cuenta");
     add<ui::ComboBox>("cboAccount");
@@ -57,17 +60,21 @@ void InvoicePaymentForm::loadAccounts() {
 
 void InvoicePaymentForm::confirm() {
     const double amount = core::toNumber(automation::Variant(textBox("txtAmount").text()));
+    // Each refusal leaves the focus on the field to correct.
     if (amount <= 0) {
         ui::inform("Tiene que especificar un monto", Title);
+        textBox("txtAmount").setFocus();
         return;
     }
     if (amount > TotalBalance) {
         ui::inform("El monto no puede ser superior al balance total", Title);
         label("lblAMountDetail").setCaption(runtime::format(TotalBalance, "Standard"));
+        textBox("txtAmount").setFocus();
         return;
     }
     if (comboBox("cboAccount").listIndex() < 0) {
         ui::inform("Tiene que especificar una cuenta bancaria", Title);
+        comboBox("cboAccount").setFocus();
         return;
     }
     Cancelled = false;

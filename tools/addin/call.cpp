@@ -1,5 +1,6 @@
 #include "tools/addin/call.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,11 +12,12 @@
 #include "platform/automation/registry.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
-#include "platform/runtime/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "platform/ui/arrangement.h"
 #include "platform/ui/scripted_ui.h"
 #include "platform/ui/terminal_ui.h"
+#include "platform/ui/typed_date.h"
 #include "tools/addin/gui_mode.h"
 #include "tools/addin/host_form.h"
 
@@ -34,7 +36,7 @@ Variant argumentValue(const std::string& text) {
     return Variant(text);
 }
 
-// A control set as the user would: typed text, a list entry by its text, a date (yyyy-mm-dd),
+// A control set as the user would: typed text, a list entry by its text, a date as typed,
 // a check box by 1 or 0; a step without a value presses the button.
 void performStep(ui::Form& form, const FormStep& step) {
     if (!step.value) {
@@ -48,9 +50,10 @@ void performStep(ui::Form& form, const FormStep& step) {
     } else if (auto* list = dynamic_cast<ui::ComboBox*>(control)) {
         list->choose(value);
     } else if (auto* date = dynamic_cast<ui::DatePicker*>(control)) {
-        const auto parsed = runtime::parseDate(value);
-        if (!parsed) throw std::invalid_argument("not a date for " + step.form + "." + step.control + ": " + value);
-        date->pick(Variant(*parsed));
+        // Read as the date field on the desktop reads what the person types.
+        const auto typed = ui::readTypedDate(value, ui::fieldCaption(form, *date));
+        if (!typed.date) throw std::invalid_argument(typed.refusal);
+        date->pick(Variant(*typed.date));
     } else if (auto* check = dynamic_cast<ui::CheckBox*>(control)) {
         check->setChecked(value == "1");
     } else {
@@ -58,10 +61,18 @@ void performStep(ui::Form& form, const FormStep& step) {
     }
 }
 
-void installUi(const Options& options, std::ostream& out) {
+// Whether the person typed a line within the time (the terminal hands over whole lines).
+bool lineTypedWithin(ui::Millis time) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    return ::poll(&input, 1, static_cast<int>(time.count())) > 0;
+}
+
+// The terminal's presenter when a person runs the driver on one; nullptr otherwise.
+std::shared_ptr<ui::TerminalUi> installUi(const Options& options, std::ostream& out) {
     if (options.interactive && isatty(STDIN_FILENO)) {
-        ui::install(std::make_shared<ui::TerminalUi>(std::cin, out));
-        return;
+        auto terminal = std::make_shared<ui::TerminalUi>(std::cin, out, lineTypedWithin);
+        ui::install(terminal);
+        return terminal;
     }
     auto scripted = std::make_shared<ui::ScriptedUi>(options.answers, &out);
     std::vector<std::string> forms;
@@ -73,14 +84,16 @@ void installUi(const Options& options, std::ostream& out) {
                 if (step.form == name) performStep(form, step);
         });
     ui::install(scripted);
+    return nullptr;
 }
 
 }  // namespace
 
 int runCall(const Options& options, std::ostream& out) {
     std::optional<GuiSession> gui;
+    std::shared_ptr<ui::TerminalUi> terminal;
     if (options.gui) gui.emplace(options, out);
-    else installUi(options, out);
+    else terminal = installUi(options, out);
 
     ObjectRef object = automation::createObject(options.progId);
     const auto& info = object->classInfo();
@@ -100,6 +113,9 @@ int runCall(const Options& options, std::ostream& out) {
     if (info.find("RefreshGrid")) out << "RefreshGrid=" << (object->get("RefreshGrid").toBool() ? "True" : "False") << '\n';
     out.flush();
     if (gui) gui->finish();
+    // The windows the call left open keep working, as they do for the host, until the person
+    // closes them.
+    if (terminal) terminal->runWhileFormsAreOpen();
     return 0;
 }
 

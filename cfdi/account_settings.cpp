@@ -42,7 +42,7 @@ void applyPair(std::string_view key, const std::string& value, AnswerExtras& ext
     else if (key == "CFDI") account.cfdi = Variant(value).toBool();
     else if (key == "TestMode") account.testMode = Variant(value).toBool();
     else if (key == "User") account.pacUser = value;
-    else if (key == "RFC") hostContext().rfc = std::string(core::trimBlanks(value));
+    else if (key == "RFC") account.rfc = std::string(core::trimBlanks(value));
     else if (key == "CFDMailProcessError") account.cfdMailProcessError = value;
     else if (key == "PAC") account.pac = Variant(value).toLong();
     else if (key == "MinTVVersion") extras.minTv = value;
@@ -126,7 +126,7 @@ void choosePacInTestMode(std::int16_t& pac) {
 // "MX.<RFC>.<user>", or "USER<RFC>" without a user.
 void completeMySuiteUser() {
     ServiceAccount& account = serviceAccount();
-    const std::string& rfc = hostContext().rfc;
+    const std::string& rfc = accountRfc();
     account.pacUser = account.pacUser.empty() ? "USER" + rfc : "MX." + rfc + "." + account.pacUser;
 }
 
@@ -142,7 +142,7 @@ void completeCredentials(std::int16_t pac) {
         break;
     case 3:
         account.requestor = service_config::value(service_config::MySuiteStampOnlyRequestor);
-        hostContext().rfc = service_config::value(service_config::MySuiteStampOnlyRFC);
+        account.rfc = service_config::value(service_config::MySuiteStampOnlyRFC);
         completeMySuiteUser();
         break;
     case 2:
@@ -201,6 +201,8 @@ void showAccountFailure(const std::exception& e) {
 // be read (the pairs before the fault stay applied).
 std::optional<AnswerExtras> fetchSettings() {
     serviceAccount().useFallbackServer = false;
+    // The account's RFC is the one this answer gives, if any: never an earlier account's.
+    serviceAccount().rfc.clear();
     const std::string answer = answerFromService();
     if (answer.empty()) {
         ui::messageBox("Hubo un problema al conectarse con el servidor de CFDI", ui::Buttons::OK, ui::Icon::Information,

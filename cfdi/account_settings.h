@@ -1,9 +1,10 @@
 #pragma once
 // The account of the business entity at the maker's CFDI account service: which PAC stamps for
-// it, the PAC credentials, test mode, the recipients of error reports, the lowest product
-// versions still served and a message the maker may push to the user. Fetched into the
-// thread's ServiceAccount before every run (and before a cancellation or a file fetch through
-// MySuite); the messages of these routines are shown whatever ShowMsg says.
+// it, the RFC and credentials it goes to the PAC under, test mode, the recipients of error
+// reports, the lowest product versions still served and a message the maker may push to the
+// user. Fetched into the thread's ServiceAccount before every run (and before a cancellation or
+// a file fetch through MySuite); the messages of these routines are shown whatever ShowMsg says.
+// The account's RFC stays the account's: the host's (the issuer's) names the document's files.
 
 #include <cstdint>
 #include <string>
@@ -24,7 +25,7 @@ bool getBusinessEntityInfo(std::int16_t& pac);
 // account follow it (the manifest): the host's setting "CFDITestMode" in the layout's own
 // settings table ("1" test, any other text production); else the mode an answer of the service
 // already gave on this thread; else the mode alone from the account service, nothing else of its
-// answer applied (the host's RFC stays the issuer's). False, after a message that says the mode could not be learned, why (the
+// answer applied. False, after a message that says the mode could not be learned, why (the
 // service not answering, or not knowing the account) and where it can be set.
 bool settleAccountMode();
 
@@ -34,21 +35,17 @@ bool settleAccountMode();
 bool connectToCFDIServer(std::int16_t& pac);
 
 // Work with the account of a document's own PAC (a cancellation, a file fetched from the PAC
-// that stamped it) puts the run's account, and the RFC that a stamp-only account puts in the
-// host context, back in place when it ends, so that the next document goes out as the run's.
+// that stamped it) puts the run's account (its RFC among its settings) back in place when it
+// ends, so that the next document goes out as the run's.
 class RunAccountKept {
 public:
-    RunAccountKept() : account_(serviceAccount()), rfc_(hostContext().rfc) {}
-    ~RunAccountKept() {
-        serviceAccount() = account_;
-        hostContext().rfc = rfc_;
-    }
+    RunAccountKept() : account_(serviceAccount()) {}
+    ~RunAccountKept() { serviceAccount() = account_; }
     RunAccountKept(const RunAccountKept&) = delete;
     RunAccountKept& operator=(const RunAccountKept&) = delete;
 
 private:
     ServiceAccount account_;
-    std::string rfc_;
 };
 
 // Before a run in the older layout: the setting "CFDIVigenciaCertificado" is the expiry date of

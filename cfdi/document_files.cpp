@@ -54,9 +54,10 @@ std::string receiverRfc(db::Connection* conn, const RowColumns& columns, const s
     return withoutDashesAndBlanks(vat);
 }
 
-// The issuer view's row of the issuer the loader reads: in the newer layout the organisation
-// that names the host's CFD entity, so that a file written during a stamping run (named with
-// the account's RFC) is found again by every later open, mail and re-creation.
+// The issuer's RFC as the host gave it; when it gave none, that of the issuer view's row of the
+// issuer the loader reads (in the newer layout the organisation that names the host's CFD
+// entity). Never an account's RFC: a stamping run, whatever its PAC, and every later open, mail
+// and re-creation, which fetch no account, name a document's files alike.
 std::string issuerRfc(db::Connection* conn) {
     HostContext& host = hostContext();
     if (host.rfc.empty()) {

@@ -57,10 +57,10 @@ std::string cancellationSummary(int toCancel) {
 }
 
 // What one call changes of the thread's state for its own run (the kind turned into donation
-// receipts by the request checks, the selection narrowed to the documents to cancel, the RFC an
-// account of the service puts in the host's place, the Cancel button's mark) is put back when the
-// call ends, whichever way it ends, so that the next call on the thread starts from what the host
-// set: a manifest registered after a stamping run goes out under the host's own RFC.
+// receipts by the request checks, the selection narrowed to the documents to cancel, the issuer's
+// RFC the file naming took from the issuer view when the host gave none, the Cancel button's
+// mark) is put back when the call ends, whichever way it ends, so that the next call on the
+// thread starts from what the host set.
 class CallValuesKept {
 public:
     CallValuesKept()

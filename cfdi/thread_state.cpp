@@ -11,6 +11,11 @@ HostContext& hostContext() { return threadState().host; }
 
 ServiceAccount& serviceAccount() { return threadState().account; }
 
+const std::string& accountRfc() {
+    const ThreadState& state = threadState();
+    return state.account.rfc.empty() ? state.host.rfc : state.account.rfc;
+}
+
 db::Connection* hostConnection() { return threadState().host.conn.get(); }
 
 bool isOlderLayout() { return threadState().host.dataStructureVersion == OlderLayout; }

@@ -29,7 +29,9 @@ struct HostContext {
     std::int32_t dataStructureVersion = 0;
     // The calling product and its version: "TV", "PM" or "QN" and three dot-separated numbers.
     std::string softwareVersion;
-    // The issuer's RFC; replaced by the account settings, filled by the file naming when empty.
+    // The issuer's RFC as the host gave it; filled by the file naming when empty. The names of
+    // a document's files carry it, so no account of the service ever replaces it: a file a run
+    // wrote is found by every later call, which fetches no account.
     std::string rfc;
     // The selected host ids as the host gave them (unchecked): see core/selection.h.
     std::string allIds;
@@ -41,6 +43,9 @@ struct HostContext {
 // an earlier answer put there).
 struct ServiceAccount {
     std::int32_t pac = 0;  // 1 MySuite full service, 2 Solución Factible, 3 MySuite stamp-only
+    // The RFC MySuite knows the account by: the answer's, or the stamp-only account's for PAC 3;
+    // empty when the last answer gave none (the host's then stands for it, see accountRfc).
+    std::string rfc;
     std::string requestor;
     std::string pacUser;
     std::string pacPassword;  // a secret: never logged or shown
@@ -74,6 +79,9 @@ struct ThreadState {
 ThreadState& threadState();
 HostContext& hostContext();
 ServiceAccount& serviceAccount();
+
+// The RFC requests to the account's PAC go under: the account's own, else the host's.
+const std::string& accountRfc();
 
 // The host connection of the context; null when the host gave none.
 db::Connection* hostConnection();

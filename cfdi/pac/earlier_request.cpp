@@ -100,7 +100,7 @@ bool sameSale(const std::string& recorded, const std::string& current) {
 
 std::optional<std::string> otherAccount(const StampRecord& record) {
     const ServiceAccount& account = serviceAccount();
-    const std::string& rfc = hostContext().rfc;
+    const std::string& rfc = accountRfc();
     const bool same = record.account == account.pacUser && (record.rfc.empty() || record.rfc == rfc) &&
                       (!record.testMode || *record.testMode == account.testMode);
     if (same) return std::nullopt;

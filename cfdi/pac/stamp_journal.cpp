@@ -152,7 +152,7 @@ StampRecord recordStampRequest(const model::Document& document, std::int32_t pac
     record.file = stampRecordFile(document);
     record.pac = pac;
     record.account = serviceAccount().pacUser;
-    record.rfc = hostContext().rfc;
+    record.rfc = accountRfc();
     record.testMode = serviceAccount().testMode;
     record.requestedOn = runtime::format(runtime::now(), "yyyy-mm-dd hh:nn:ss");
     record.fecha = document.FechaExpedicion;

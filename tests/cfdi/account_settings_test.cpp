@@ -117,16 +117,22 @@ TEST_F(AccountSettingsTest, MySuiteUserAndRequestor) {
         EXPECT_EQ(cfdi::serviceAccount().pacUser, c.user) << c.answer;
         EXPECT_EQ(cfdi::serviceAccount().requestor, c.requestor) << c.answer;
     }
-    EXPECT_EQ(cfdi::hostContext().rfc, "BBB010101BBB");
+    EXPECT_EQ(cfdi::serviceAccount().rfc, "BBB010101BBB");
+    EXPECT_EQ(cfdi::hostContext().rfc, "AAA010101AAA") << "the issuer's stays the host's";
 }
 
-TEST_F(AccountSettingsTest, StampOnlyAccountReplacesTheRfc) {
+TEST_F(AccountSettingsTest, StampOnlyAccountGoesUnderItsOwnRfc) {
     std::int16_t pac = 0;
     ASSERT_TRUE(fetch("PAC=3|User=abc|Requestor=44444444-4444-4444-4444-444444444444|", pac));
     EXPECT_EQ(pac, 3);
-    EXPECT_EQ(cfdi::hostContext().rfc, "TIM010101AA1");
+    EXPECT_EQ(cfdi::accountRfc(), "TIM010101AA1");
+    EXPECT_EQ(cfdi::hostContext().rfc, "AAA010101AAA") << "the issuer's stays the host's";
     EXPECT_EQ(cfdi::serviceAccount().requestor, "33333333-3333-3333-3333-333333333333");
     EXPECT_EQ(cfdi::serviceAccount().pacUser, "MX.TIM010101AA1.abc");
+    // The next account without an RFC of its own goes under the host's, not the stamp-only one.
+    ASSERT_TRUE(fetch("PAC=1|User=abc|", pac = 0));
+    EXPECT_EQ(cfdi::accountRfc(), "AAA010101AAA");
+    EXPECT_EQ(cfdi::serviceAccount().pacUser, "MX.AAA010101AAA.abc");
 }
 
 TEST_F(AccountSettingsTest, LeftOutFieldsKeepTheirValues) {
@@ -243,7 +249,7 @@ TEST_F(AccountSettingsTest, UnreadableAnswersFailAfterThePairsBeforeThem) {
         cfdi::serviceAccount().pac = 1;
         std::int16_t pac = 0;
         EXPECT_FALSE(fetch(c.answer, pac)) << c.answer;
-        EXPECT_EQ(cfdi::hostContext().rfc, c.rfcAfter);
+        EXPECT_EQ(cfdi::serviceAccount().rfc, c.rfcAfter);
         EXPECT_EQ(cfdi::serviceAccount().pac, 1) << c.answer;
         ASSERT_EQ(ui->messages().size(), 1u) << c.answer;
         EXPECT_EQ(ui->messages()[0].title, "Recuperando información de cliente");

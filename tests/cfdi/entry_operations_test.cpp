@@ -315,10 +315,10 @@ TEST_F(StampingTest, ValuesChangedForOneRunAreRestoredWhenTheCallEnds) {
     }
 }
 
-// An account of the service puts an RFC of its own in the host's place for a stamping run (the
-// answer's RFC, or the stamp-only account's); once the run ends the host's RFC is back, so that a
-// manifest registered afterwards on the thread goes out under it.
-TEST_F(StampingTest, TheRunsAccountRfcIsTheHostsAgainForALaterManifest) {
+// A stamping run goes to its PAC under the account's RFC (the answer's, or the stamp-only
+// account's); the host's RFC stays the issuer's throughout, so that a manifest registered
+// afterwards on the thread goes out under it.
+TEST_F(StampingTest, ALaterManifestGoesUnderTheHostsRfcWhateverTheRunsAccount) {
     standins::AccountService service;
     service.start();
     config::set("Sellaro", "AccountServiceAddress", service.address());
@@ -334,7 +334,7 @@ TEST_F(StampingTest, TheRunsAccountRfcIsTheHostsAgainForALaterManifest) {
         std::int16_t pac = 0;
         EXPECT_TRUE(cfdi::connectToCFDIServer(pac));  // as the batch run begins
         cfdi::unloadStatusWindow();
-        rfcInRun = cfdi::hostContext().rfc;
+        rfcInRun = cfdi::accountRfc();
         return Variant(true);
     });
     cfdi::provideOperation(cfdi::hooks::SFRegistrarManifiesto, [&](automation::Args&) {

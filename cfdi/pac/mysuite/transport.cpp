@@ -49,7 +49,7 @@ std::string buildRequestText(const std::string& transaction, const std::string& 
     const std::pair<const char*, std::string> values[] = {
         {"Requestor", requestor},
         {"Transaction", transaction},
-        {"Entity", replaceAmpersands(hostContext().rfc)},
+        {"Entity", replaceAmpersands(accountRfc())},
         {"User", requestor},
         {"UserName", replaceAmpersands(serviceAccount().pacUser)},
         {"Data1", data1},

@@ -263,7 +263,7 @@ TEST_F(FileOpenTest, AFileFetchedFromMySuiteLeavesTheCallsAccountInPlace) {
         // As the account service's answer does: the stamp-only account of the document's PAC.
         cfdi::serviceAccount().requestor = "stamp-only-requestor";
         cfdi::serviceAccount().pacUser = "MX.SOL010101AA1.user";
-        cfdi::hostContext().rfc = "SOL010101AA1";
+        cfdi::serviceAccount().rfc = "SOL010101AA1";
         return true;
     };
     for (std::int16_t pac : {1, 3}) {
@@ -273,7 +273,7 @@ TEST_F(FileOpenTest, AFileFetchedFromMySuiteLeavesTheCallsAccountInPlace) {
         EXPECT_EQ(cfdi::serviceAccount().pac, 2);
         EXPECT_EQ(cfdi::serviceAccount().requestor, "");
         EXPECT_EQ(cfdi::serviceAccount().pacUser, "sf-user");
-        EXPECT_EQ(cfdi::hostContext().rfc, "AAA010101AA1");
+        EXPECT_EQ(cfdi::accountRfc(), "AAA010101AA1");
     }
     EXPECT_EQ(steps, (Steps{"MySuiteObtenerArchivo XML", "MySuiteObtenerArchivo XML"}));
     EXPECT_EQ(accounts, (std::vector<std::int16_t>{1, 3}));

@@ -300,7 +300,7 @@ TEST_F(RunTest, OneDocumentsFailureDoesNotEndTheRun) {
 TEST_F(RunTest, ACancellationLeavesTheRunsAccountAsItWas) {
     accountPac = 3;
     cfdi::serviceAccount().requestor = "solo-timbrado";
-    cfdi::hostContext().rfc = "SOL010101AA1";
+    cfdi::serviceAccount().rfc = "SOL010101AA1";
     auto mySuite = add(1, 3, 1);
     mySuite->CancelledOn = Variant(runtime::fromCivil(2026, 12, 1));
     add(2, 0);
@@ -310,12 +310,12 @@ TEST_F(RunTest, ACancellationLeavesTheRunsAccountAsItWas) {
         cfdi::serviceAccount() = {};
         cfdi::serviceAccount().pac = 1;
         cfdi::serviceAccount().requestor = "servicio-completo";
-        cfdi::hostContext().rfc = "COM010101AA1";
+        cfdi::serviceAccount().rfc = "COM010101AA1";
         return std::int16_t{1};
     };
     std::string stampedWith;
     stampOnly->stampWith = [&](Document&) {
-        stampedWith = cfdi::serviceAccount().requestor + " " + cfdi::hostContext().rfc;
+        stampedWith = cfdi::serviceAccount().requestor + " " + cfdi::accountRfc();
         return std::int16_t{1};
     };
     EXPECT_TRUE(run());

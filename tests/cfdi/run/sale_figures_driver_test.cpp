@@ -39,10 +39,8 @@ protected:
     std::string stampedCfdi(int invoice) const {
         const std::string number = cell("SELECT InvoiceNumber FROM tvInvoices WHERE InvoiceID=" +
                                         std::to_string(invoice)).textOr("");
-        for (const char* issuer : {"AAA010101AAA", StampOnlyRfc}) {
-            const stdfs::path file = documentFile(number, "XML", issuer);
-            if (stdfs::is_regular_file(file)) return readText(file);
-        }
+        const stdfs::path file = documentFile(number, "XML");
+        if (stdfs::is_regular_file(file)) return readText(file);
         ADD_FAILURE() << "no stamped XML for invoice " << invoice;
         return {};
     }
@@ -100,14 +98,17 @@ protected:
                         "CFDIBusinessEntityID=" + account, "AllIDs=" + ids},
                        call);
     }
-    // The stamped CFDI of a document of the newer layout, whose file names carry no receiver.
+    // A file of a document of the newer layout: its name carries the issuer's RFC, whichever PAC
+    // stamped it, and no receiver.
+    stdfs::path newerFile(const std::string& folio, const std::string& extension) const {
+        return documents_ / ("AAA010101AAA_FACTURA_CFDi-A" + folio + "_." + extension);
+    }
+    // The stamped CFDI of a document of the newer layout.
     std::string newerCfdi(int document) const {
         const std::string folio =
             cell("SELECT Folio FROM docDocument WHERE DocumentID=" + std::to_string(document)).textOr("");
-        for (const char* issuer : {"AAA010101AAA", StampOnlyRfc}) {
-            const stdfs::path file = documents_ / (std::string(issuer) + "_FACTURA_CFDi-A" + folio + "_.XML");
-            if (stdfs::is_regular_file(file)) return readText(file);
-        }
+        const stdfs::path file = newerFile(folio, "XML");
+        if (stdfs::is_regular_file(file)) return readText(file);
         ADD_FAILURE() << "no stamped XML for document " << document;
         return {};
     }
@@ -566,38 +567,87 @@ TEST_F(SaleFiguresDriver, WhatTheNewerLayoutCannotSendAsItStandsIsRefusedBeforeA
     }
 }
 
-// The newer layout with the issuer view keyed by the organisation, as the demonstration seed
-// has it: a later AbrirDocumento, outside any run (without the account's RFC), finds the XML the
-// stamping run wrote and opens that file, asking no PAC for anything.
-TEST_F(SaleFiguresDriver, TheNewerLayoutOpensTheXmlItsStampingRunWrote) {
+// A later call, outside any run (it fetches no account), finds the files the stamping run wrote,
+// whichever PAC stamped the document and in either layout (the newer one with the issuer view
+// keyed by the organisation, as the demonstration seed has it): the run names them by the
+// issuer's RFC, as every later call does, never by the RFC of the stamp-only account.
+// AbrirDocumento opens each of them and EnviarCFDPorMail attaches them as the run wrote them,
+// asking no PAC for anything.
+TEST_F(SaleFiguresDriver, LaterCallsFindTheFilesTheirStampingRunWrote) {
     const stdfs::path log = folder() / "opened.log";
     const stdfs::path opener = folder() / "record-opened.sh";
     std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << log.string() << "'\n";
     stdfs::permissions(opener, stdfs::perms::owner_all);
-    for (const char* account : {SfAccount, FullServiceAccount}) {
-        SCOPED_TRACE(account);
-        SetUp();
-        stdfs::remove(log);
-        createDatabase("QN", newerLayoutBase(account) +
-                                 newerSale(1, "MXN", "1", "100", "116", "(CIENTO DIECISEIS PESOS 00/100 M.N.)",
-                                           newerLine(1, 1, "1", "100", "100")));
-        const auto stamped = newerLayoutCall(account, "1");
-        ASSERT_NE(stamped.out.find("Documentos timbrados: 1"), std::string::npos) << stamped.out;
-        const std::string folio = cell("SELECT Folio FROM docDocument WHERE DocumentID=1").textOr("");
-        const stdfs::path xml = documents_ / ("AAA010101AAA_FACTURA_CFDi-A" + folio + "_.XML");
-        ASSERT_TRUE(stdfs::is_regular_file(xml)) << stamped.out;
-        const std::string written = readText(xml);
-        const std::size_t requests = sf_->requests().size() + mySuite_->requests().size();
+    const stdfs::path drafts = folder() / "drafts";
+    ::setenv("ADDIN_MAIL_DISPLAYFOLDER", drafts.c_str(), 1);
+    for (const std::string layout : {"ZVK9", "QN"}) {
+        for (const char* account : {SfAccount, StampOnlyAccount, FullServiceAccount}) {
+            SCOPED_TRACE(layout + ", account " + account);
+            SetUp();
+            const bool newer = layout == "QN";
+            if (newer)
+                createDatabase(layout, newerLayoutBase(account) +
+                                           newerSale(1, "MXN", "1", "100", "116", "(CIENTO DIECISEIS PESOS 00/100 M.N.)",
+                                                     newerLine(1, 1, "1", "100", "100")) +
+                                           "UPDATE orgBusinessEntity SET Email='cliente@example.test';");
+            else
+                createDatabase(layout, olderLayoutBase(account) + invoice(1, "NULL"));
+            const auto call = [&](const std::vector<std::string>& words) {
+                return newer ? newerLayoutCall(account, "1", words) : olderLayoutCall(account, "1", words);
+            };
+            const auto stamped = call({"Timbrar"});
+            ASSERT_NE(stamped.out.find("Documentos timbrados: 1"), std::string::npos) << stamped.out;
 
-        ::setenv("ADDIN_OPENER", opener.c_str(), 1);
-        const auto opened = newerLayoutCall(account, "1", {"AbrirDocumento", "XML"});
-        ::setenv("ADDIN_OPENER", "true", 1);
-        EXPECT_EQ(opened.status, 0) << opened.out;
-        EXPECT_EQ(opened.out.find("MSGBOX"), std::string::npos) << opened.out;
-        EXPECT_EQ(readText(log), xml.string() + "\n") << opened.out;
-        EXPECT_EQ(readText(xml), written) << "the run's own file";
-        EXPECT_EQ(sf_->requests().size() + mySuite_->requests().size(), requests) << "no PAC asked again";
+            const std::string number =
+                cell(newer ? "SELECT Folio FROM docDocument WHERE DocumentID=1"
+                           : "SELECT InvoiceNumber FROM tvInvoices WHERE InvoiceID=1").textOr("");
+            std::map<std::string, std::string> written;  // by extension
+            std::string listing;
+            for (const auto& entry : stdfs::directory_iterator(documents_)) {
+                listing += entry.path().filename().string() + " ";
+                EXPECT_NE(entry.path().filename().string().rfind(StampOnlyRfc, 0), 0u) << entry.path();
+            }
+            for (const char* extension : {"XML", "HTML", "PDF"}) {
+                const stdfs::path file = newer ? newerFile(number, extension) : documentFile(number, extension);
+                if (stdfs::is_regular_file(file)) written[extension] = readText(file);
+            }
+            ASSERT_TRUE(written.count("XML")) << listing;
+            const std::size_t requests = sf_->requests().size() + mySuite_->requests().size();
+            const auto path = [&](const std::string& extension) {
+                return (newer ? newerFile(number, extension) : documentFile(number, extension)).string();
+            };
+
+            ::setenv("ADDIN_OPENER", opener.c_str(), 1);
+            for (const auto& [extension, text] : written) {
+                stdfs::remove(log);
+                const auto opened = call({"AbrirDocumento", extension});
+                EXPECT_EQ(opened.status, 0) << opened.out;
+                EXPECT_EQ(opened.out.find("MSGBOX"), std::string::npos) << opened.out;
+                EXPECT_EQ(readText(log), path(extension) + "\n") << opened.out;
+            }
+            // The mail goes out with all three files. Without a print template here, a run through a
+            // PAC that returns no printed form leaves none: one printed earlier stands in for it.
+            for (const char* extension : {"HTML", "PDF"})
+                if (!written.count(extension))
+                    std::ofstream(path(extension)) << (written[extension] = std::string("printed ") + extension);
+            stdfs::remove(log);
+            stdfs::remove_all(drafts);
+            const auto mailed = call({"EnviarCFDPorMail"});
+            ::setenv("ADDIN_OPENER", "true", 1);
+            EXPECT_EQ(mailed.status, 0) << mailed.out;
+            std::string draft = readText(log);
+            if (!draft.empty()) draft = readText(draft.substr(0, draft.find('\n')));
+            for (const auto& [extension, text] : written) {
+                EXPECT_EQ(mailed.out.find("'" + path(extension) + "' no se"), std::string::npos) << mailed.out;
+                EXPECT_NE(draft.find("filename=\"" + stdfs::path(path(extension)).filename().string() + "\""),
+                          std::string::npos)
+                    << extension << " not attached: " << mailed.out;
+                EXPECT_EQ(readText(path(extension)), text) << "the run's own " << extension;
+            }
+            EXPECT_EQ(sf_->requests().size() + mySuite_->requests().size(), requests) << "no PAC asked again";
+        }
     }
+    ::unsetenv("ADDIN_MAIL_DISPLAYFOLDER");
 }
 
 // The CFD road's printed form of a document the CFDI component stamped reads its values and

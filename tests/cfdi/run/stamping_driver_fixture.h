@@ -195,11 +195,10 @@ protected:
     std::string uuidOf(int invoice) const {
         return cell("SELECT CFDIFolioFiscal FROM tvInvoicesCFD WHERE InvoiceID=" + std::to_string(invoice)).textOr("");
     }
-    // The issuer's RFC in the name is the host's, or the stamp-only account's while that
-    // account is the run's.
-    stdfs::path documentFile(const std::string& number, const std::string& extension,
-                             const std::string& issuerRfc = "AAA010101AAA") const {
-        return documents_ / (issuerRfc + "_FACTURA_CFDi-A" + number + "_BBB020202BB2." + extension);
+    // A file of an invoice of the older layout: its name carries the issuer's RFC, whichever
+    // PAC stamped it.
+    stdfs::path documentFile(const std::string& number, const std::string& extension) const {
+        return documents_ / ("AAA010101AAA_FACTURA_CFDi-A" + number + "_BBB020202BB2." + extension);
     }
 
     static const stdfs::path& folder() { return workspace_->folder(); }

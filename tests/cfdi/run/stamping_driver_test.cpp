@@ -126,7 +126,6 @@ TEST_F(StampingDriver, OpeningAStampedDocumentWhoseXmlIsGoneNeverStampsIt) {
         SCOPED_TRACE(c.ids);
         const stdfs::path xml = documentFile(c.number, "XML");
         stdfs::remove(xml);
-        stdfs::remove(documentFile(c.number, "XML", StampOnlyRfc));
         const auto opened = olderLayoutCall(SfAccount, c.ids, c.call);
         EXPECT_EQ(opened.status, 0) << opened.out;
         EXPECT_TRUE(stdfs::is_regular_file(xml)) << opened.out;
@@ -136,7 +135,7 @@ TEST_F(StampingDriver, OpeningAStampedDocumentWhoseXmlIsGoneNeverStampsIt) {
     }
     // Invoice 3: MySuite does not know it either; the user is told, nothing is stamped.
     execute("UPDATE tvInvoicesCFD SET CFDIFolioFiscal='00000000-0000-4000-8000-000000000000' WHERE InvoiceID=3");
-    stdfs::remove(documentFile("3", "XML", StampOnlyRfc));
+    stdfs::remove(documentFile("3", "XML"));
     const auto missing = olderLayoutCall(StampOnlyAccount, "3", {"ExecuteFunction", "CreateCFDXML"});
     EXPECT_NE(missing.out.find("no se vuelve a timbrar"), std::string::npos) << missing.out;
 

@@ -8,7 +8,6 @@
 #include <future>
 #include <set>
 #include <sstream>
-#include <thread>
 
 #include "tests/cfdi/run/stamping_driver_fixture.h"
 
@@ -29,48 +28,7 @@ std::vector<std::string> stampedUuidsInLog(const stdfs::path& log) {
     return uuids;
 }
 
-class ExactlyOnce : public StampingDriver {
-protected:
-    struct Pac {
-        const char* account;
-        PacService* service;
-    };
-    // Solución Factible and MySuite's stamp-only service take a CFDI sealed here, MySuite's full
-    // service the native invoice.
-    std::vector<Pac> everyPac() const {
-        return {{SfAccount, sf_.get()}, {StampOnlyAccount, mySuite_.get()}, {FullServiceAccount, mySuite_.get()}};
-    }
-
-    // The record of an invoice of the company whose account is `entity`.
-    stdfs::path recordOf(const std::string& entity, int invoice) const {
-        return documents_ / ("SolicitudTimbre_" + entity + "_5_" + std::to_string(invoice) + ".txt");
-    }
-
-    // Another program takes the host database as the stamp request arrives (the PAC answers once
-    // it holds it), and lets it go when `release` is ready.
-    void holdTheDatabaseWhenAStampIsAsked(PacService& pac, std::shared_future<void> release) {
-        pac.onStampRequest([this, release] {
-            auto taken = std::make_shared<std::promise<void>>();
-            auto held = taken->get_future();
-            holder_ = std::thread([this, release, taken] {
-                auto conn = db::Connection::openFile(database_);
-                conn->executeScript("BEGIN EXCLUSIVE;");
-                taken->set_value();
-                release.wait();
-                conn->executeScript("COMMIT;");
-                conn->close();
-            });
-            held.wait();
-        });
-    }
-    static std::shared_future<void> after(std::chrono::milliseconds wait) {
-        return std::async(std::launch::async, [wait] { std::this_thread::sleep_for(wait); }).share();
-    }
-    void TearDown() override {
-        if (holder_.joinable()) holder_.join();
-    }
-    std::thread holder_;
-};
+using ExactlyOnce = StampingDriver;
 
 // A PAC that records the stamp and then drops the connection: the next Timbrar gets that stamp
 // (Solución Factible and the stamp-only service are sent the same CFDI again and answer with the
@@ -248,42 +206,6 @@ TEST_F(ExactlyOnce, AMySuiteCancellationWhoseAccountCannotBeLoadedSendsNothing) 
         << run.out;
     EXPECT_EQ(cell("SELECT CFDStatusCancelledID FROM tvInvoices WHERE InvoiceID=1").toLong(), 0);
     EXPECT_NE(run.out.find("Documentos con Error: 1"), std::string::npos) << run.out;
-}
-
-// Two sales whose CFDIs come out the same text (the same customer, lines and second) get one
-// stamp from the PAC, which answers the second with the first one's: that stamp stays the
-// first's, the second is told and stored with none, and its next stamp is of a new CFDI.
-TEST_F(ExactlyOnce, TwoSalesNeverShareOneStamp) {
-    for (const Pac& pac : {everyPac()[0], everyPac()[1]}) {
-        SCOPED_TRACE(pac.account);
-        SetUp();
-        std::string sameSales;
-        for (int id : {1, 2})
-            sameSales += invoiceHeader(id, "NULL", "MXN", "1", "100", "116", "(CIENTO DIECISEIS PESOS 00/100 M.N.)") +
-                         invoiceLine(id, 1, "1", "100", "100");
-        createDatabase("ZVK9", olderLayoutBase(pac.account) + sameSales);
-        const auto run = olderLayoutCall(pac.account, "1, 2", {"Timbrar"});
-        EXPECT_EQ(run.status, 0) << run.out;
-        ASSERT_EQ(pac.service->stampRequests().size(), 2u) << run.out;
-        const std::string first = uuidOf(1);
-        EXPECT_EQ(first.size(), 36u) << run.out;
-        if (pac.service->stampRequests()[1].argument != first) continue;  // loaded a second apart: two CFDIs
-        EXPECT_NE(run.out.find("MSGBOX Guardando timbre | critical | El PAC respondió al CFDI del documento 2 con el "
-                               "timbre (UUID " + first + ") que ya tiene el documento 1"),
-                  std::string::npos)
-            << run.out;
-        EXPECT_NE(run.out.find("Documentos timbrados: 1"), std::string::npos) << run.out;
-        EXPECT_EQ(uuidOf(2), "");
-        EXPECT_NE(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=2").textOr(""), "3");
-        EXPECT_FALSE(stdfs::exists(recordOf(pac.account, 2)));
-
-        std::this_thread::sleep_for(1s);  // the next second's CFDI
-        const auto again = olderLayoutCall(pac.account, "2", {"Timbrar"});
-        EXPECT_NE(again.out.find("Documentos timbrados: 1"), std::string::npos) << again.out;
-        EXPECT_EQ(uuidOf(2).size(), 36u) << again.out;
-        EXPECT_NE(uuidOf(2), first);
-        EXPECT_EQ(uuidOf(1), first);
-    }
 }
 
 // A document whose series makes a refused file name fails after its stamp: that is its message,

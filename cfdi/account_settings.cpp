@@ -231,12 +231,14 @@ bool getBusinessEntityInfo(std::int16_t& pac) {
 
 bool settleAccountMode() {
     ServiceAccount& account = serviceAccount();
-    if (account.modeKnown) return true;
+    // The host's own word comes first, so that whatever a run learned meanwhile, the request and
+    // the registration of one manifest go to the same service.
     const std::string setting = parameterText("CFDITestMode");
     if (!setting.empty()) {
         account.testMode = setting == "1";
         return true;
     }
+    if (account.modeKnown) return true;
     account.useFallbackServer = false;
     std::string failure;
     const std::string answer = answerFromService(&failure);

@@ -315,8 +315,8 @@ TEST_F(AccountSettingsTest, AnAddressThatIsNotHttpsIsRefusedBeforeAnyRequest) {
               "configuración del componente.");
 }
 
-// The manifest operations take the account's mode from what the thread already knows, else from
-// the host's setting, else from the account service, of whose answer they take the mode alone:
+// The manifest operations take the account's mode from the host's setting, else from what the
+// thread already knows, else from the account service, of whose answer they take the mode alone:
 // the issuer stays the host's. They hand their texts on, and say plainly why they cannot go on.
 TEST_F(AccountSettingsTest, ManifestOperationsTakeTheModeTheyCanAndKeepTheHostsRfc) {
     std::vector<std::string> received;
@@ -347,6 +347,10 @@ TEST_F(AccountSettingsTest, ManifestOperationsTakeTheModeTheyCanAndKeepTheHostsR
     EXPECT_EQ(received.size(), 10u);
     EXPECT_EQ(received[6], "Cuauhtémoc");
     EXPECT_TRUE(messageTexts().empty());  // no PAC to choose, even in test mode
+    // The host's setting comes first, whatever the thread learned from the service.
+    setParameter("CFDITestMode", "0");
+    EXPECT_TRUE(cfdi::sfGenerarManifiesto(args));
+    EXPECT_EQ(modes.back(), false);
 
     // A thread that knows nothing yet, with the service out of reach: the host's setting decides.
     cfdi::serviceAccount() = cfdi::ServiceAccount{};
@@ -363,7 +367,7 @@ TEST_F(AccountSettingsTest, ManifestOperationsTakeTheModeTheyCanAndKeepTheHostsR
     // requested.
     seed("DELETE FROM engParameters WHERE [Key] = 'CFDITestMode';");
     EXPECT_FALSE(cfdi::sfGenerarManifiesto(args));
-    EXPECT_EQ(modes.size(), 5u);
+    EXPECT_EQ(modes.size(), 6u);
     ASSERT_EQ(messageTexts().size(), 1u);
     const std::string down = messageTexts()[0];
     EXPECT_EQ(down.rfind("No se pudo consultar el servicio de cuentas de CFDI: ", 0), 0u) << down;

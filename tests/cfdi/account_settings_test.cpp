@@ -175,11 +175,25 @@ TEST_F(AccountSettingsTest, TestModeLetsTheUserChooseThePac) {
     EXPECT_EQ(cfdi::serviceAccount().pacUser, "sf-test-user");
     EXPECT_EQ(cfdi::serviceAccount().pacPassword, "sf-test-secret");
 
-    ui->queue("Cancel");
-    ui->clearRecords();
-    EXPECT_FALSE(fetch("TestMode=True|", pac = 0));
-    ASSERT_EQ(ui->messages().size(), 1u);
-    EXPECT_EQ(ui->messages()[0].title, "Recuperando información de cliente");
+    // Cancelled, emptied or not a number: the clerk reads what happened and what to type.
+    const struct {
+        const char* answer;
+        std::string text;
+    } refusals[] = {
+        {"Cancel", "No se eligió el PAC del modo de prueba"},
+        {"", "No se eligió el PAC del modo de prueba"},
+        {"dos", "\"dos\" no es el número de un PAC"},
+    };
+    for (const auto& refusal : refusals) {
+        ui->queue(refusal.answer);
+        ui->clearRecords();
+        EXPECT_FALSE(fetch("TestMode=True|", pac = 0)) << refusal.answer;
+        ASSERT_EQ(ui->messages().size(), 1u) << refusal.answer;
+        EXPECT_EQ(ui->messages()[0].title, "Recuperando información de cliente");
+        EXPECT_EQ(ui->messages()[0].text,
+                  refusal.text + ", así que no se continúa. Vuelva a intentarlo y escriba 1 (MySuite Factura), "
+                                 "2 (Solución Factible) o 3 (MySuite Timbrado).");
+    }
 }
 
 TEST_F(AccountSettingsTest, VersionGate) {

@@ -2,12 +2,14 @@
 #   A platform service: shared library platform_<NAME> built from platform/<NAME>.
 # addin_logic_library(NAME SOURCES... [DEPENDS libs...])
 #   A folder of the system's own logic: static library, position independent.
-# addin_tests(TARGET SOURCES... [DEPENDS libs...] [CUPS_DAEMON] [POSTGRESQL] [X_DISPLAY])
+# addin_tests(TARGET SOURCES... [DEPENDS libs...] [CUPS_DAEMON] [POSTGRESQL] [X_DISPLAY | X_INPUT])
 #   One GoogleTest executable, registered with CTest. CUPS_DAEMON: its tests run while the
 #   tests' own CUPS daemon runs (the fixture of tests/support, see cups_daemon.h there).
 #   POSTGRESQL: its tests run while the tests' own PostgreSQL cluster runs (the fixture of
 #   tests/support, see postgresql/cluster.h there). X_DISPLAY: its tests run while the tests' own
 #   virtual display runs (the fixture of platform/ui/desktop, see tests/platform/ui/desktop/x_display.h).
+#   X_INPUT: as X_DISPLAY, and its tests move the display's own pointer and click (x_person.h), which
+#   every window on the display shares: they run alone.
 
 find_package(GTest REQUIRED)
 include(GoogleTest)
@@ -31,7 +33,7 @@ function(addin_logic_library name)
 endfunction()
 
 function(addin_tests target)
-  cmake_parse_arguments(A "CUPS_DAEMON;POSTGRESQL;X_DISPLAY" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "CUPS_DAEMON;POSTGRESQL;X_DISPLAY;X_INPUT" "" "SOURCES;DEPENDS" ${ARGN})
   if(NOT BUILD_TESTING)
     return()
   endif()
@@ -49,9 +51,12 @@ function(addin_tests target)
     target_link_libraries(${target} PRIVATE postgresql_support)
     set(fixture FIXTURES_REQUIRED postgresql)
   endif()
-  if(A_X_DISPLAY)
+  if(A_X_DISPLAY OR A_X_INPUT)
     target_link_libraries(${target} PRIVATE x_display_support)
     set(fixture FIXTURES_REQUIRED x_display)
+  endif()
+  if(A_X_INPUT)
+    list(APPEND fixture RUN_SERIAL TRUE)
   endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT
     "ADDIN_REGISTRY=${CMAKE_BINARY_DIR}/lib/components.reg" ${fixture})

@@ -22,6 +22,15 @@ namespace cfdi::pac {
 inline constexpr std::int16_t Done = 1;
 inline constexpr std::int16_t NotDone = 0;
 
+// The PAC's name as the user knows it: "MySuite", "Solución Factible", "MySuite (solo timbrado)".
+inline const char* pacName(std::int32_t pac) {
+    switch (pac) {
+    case 1: return "MySuite";
+    case 2: return "Solución Factible";
+    default: return "MySuite (solo timbrado)";
+    }
+}
+
 class PacClient {
 public:
     virtual ~PacClient() = default;

@@ -32,6 +32,9 @@ constexpr std::pair<const char*, std::string model::Document::*> SealedFields[] 
 
 constexpr double AcceptanceDays = 3.0;  // 72 hours
 
+constexpr const char* ModeTest = "pruebas";
+constexpr const char* ModeProduction = "produccion";
+
 void raiseUnreadable(const stdfs::path& file, const std::string& why) {
     automation::raise(automation::errors::ObjectError,
                       "El registro de timbrado '" + file.string() + "' no puede leerse: " + why);
@@ -47,6 +50,8 @@ std::string serialised(const StampRecord& record) {
     std::string text;
     put(text, "PAC", std::to_string(record.pac));
     put(text, "Cuenta", record.account);
+    put(text, "RFC", record.rfc);
+    if (record.testMode) put(text, "Modo", *record.testMode ? ModeTest : ModeProduction);
     put(text, "Solicitado", record.requestedOn);
     put(text, "Fecha", record.fecha);
     for (const auto& [name, value] : record.sealed) put(text, name, value);
@@ -79,6 +84,8 @@ StampRecord parsed(const stdfs::path& file, const std::string& text) {
         at += length + 1;
         if (name == "PAC") record.pac = automation::Variant(value).toLong();
         else if (name == "Cuenta") record.account = std::move(value);
+        else if (name == "RFC") record.rfc = std::move(value);
+        else if (name == "Modo") record.testMode = value == ModeTest;
         else if (name == "Solicitado") record.requestedOn = std::move(value);
         else if (name == "Fecha") record.fecha = std::move(value);
         else if (name == "CFDI") record.cfdi = std::move(value);
@@ -88,13 +95,6 @@ StampRecord parsed(const stdfs::path& file, const std::string& text) {
     }
     if (record.pac < 1 || record.cfdi.empty()) raiseUnreadable(file, "le faltan el PAC o el CFDI");
     return record;
-}
-
-std::string accountText() {
-    const ServiceAccount& account = serviceAccount();
-    std::string text = account.pacUser;
-    if (!account.requestor.empty()) text += " " + account.requestor + " " + hostContext().rfc;
-    return text;
 }
 
 stdfs::path documentsFolder() { return fs::localPath(model::documentsFolder()); }
@@ -151,12 +151,14 @@ StampRecord recordStampRequest(const model::Document& document, std::int32_t pac
     StampRecord record;
     record.file = stampRecordFile(document);
     record.pac = pac;
-    record.account = accountText();
+    record.account = serviceAccount().pacUser;
+    record.rfc = hostContext().rfc;
+    record.testMode = serviceAccount().testMode;
     record.requestedOn = runtime::format(runtime::now(), "yyyy-mm-dd hh:nn:ss");
     record.fecha = document.FechaExpedicion;
     record.cfdi = cfdi;
     for (const auto& [name, member] : SealedFields) record.sealed.emplace_back(name, document.*member);
-    fs::writeFile(record.file, serialised(record));
+    fs::writePrivateFile(record.file, serialised(record));
     return record;
 }
 
@@ -164,7 +166,7 @@ void recordStampAnswer(StampRecord& record, const std::string& answer, const std
     StampRecord answered = record;
     answered.answer = answer;
     answered.uuid = uuid;
-    fs::writeFile(record.file, serialised(answered));
+    fs::writePrivateFile(record.file, serialised(answered));
     record = std::move(answered);
 }
 

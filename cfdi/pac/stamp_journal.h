@@ -1,8 +1,9 @@
 #pragma once
 // The record of a stamp request, so that one sale gets one stamp whatever happens to the
 // connection, the process or the host database. Before a stamp request leaves, the exact CFDI
-// text sent (with its fecha and seal), the PAC and account it goes to, and what the sealing gave
-// the document are written beside the documents and flushed to disk; the PAC's answer is added
+// text sent (with its fecha and seal), the PAC, account and mode it goes to (named, never with a
+// credential), and what the sealing gave the document are written beside the documents, readable
+// by their owner only, and flushed to disk; the PAC's answer is added
 // before the stamp is stored; the record goes once the store has committed. A document with a
 // record is never sealed again: its stamp is stored from the answer the record holds, or the
 // same text is sent again (a PAC answers a text it stamped with the stamp it gave).
@@ -27,7 +28,9 @@ namespace cfdi::pac {
 struct StampRecord {
     std::filesystem::path file;
     std::int32_t pac = 0;
-    std::string account;      // the PAC user, and MySuite's requestor and entity, never a password
+    std::string account;  // the PAC user name: the account named, never its password or requestor
+    std::string rfc;      // the RFC the request went under
+    std::optional<bool> testMode;  // the mode it went in; nothing in a record that does not say
     std::string requestedOn;  // "yyyy-mm-dd hh:mm:ss"
     std::string fecha;        // the CFDI's own date, "yyyy-mm-ddThh:mm:ss"
     std::string cfdi;         // the text as sent
@@ -55,8 +58,8 @@ std::optional<StampRecord> readStampRecord(const std::filesystem::path& file);
 // Every record of the thread's company in the documents folder, in the order of their names.
 std::vector<RecordedDocument> companyStampRecords();
 
-// Writes the record of a request about to leave with the thread's account; raises when it
-// cannot be written whole, and then the request must not leave.
+// Writes the record of a request about to leave with the thread's account and mode; raises when
+// it cannot be written whole, and then the request must not leave.
 StampRecord recordStampRequest(const model::Document& document, std::int32_t pac, const std::string& cfdi);
 // Adds the PAC's answer, and the UUID read from it, to the record; raises when it cannot be
 // written (the record stays as it was).

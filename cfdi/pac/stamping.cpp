@@ -6,6 +6,7 @@
 #include "cfdi/model/host_services.h"
 #include "cfdi/model/stamp_rules.h"
 #include "cfdi/pac/distinct_cfdi.h"
+#include "cfdi/pac/earlier_request.h"
 #include "cfdi/pac/failure_texts.h"
 #include "cfdi/pac/fault_point.h"
 #include "cfdi/pac/progress.h"
@@ -15,6 +16,7 @@
 #include "cfdi/thread_state.h"
 #include "core/diagnostics.h"
 #include "platform/automation/error.h"
+#include "platform/http/request.h"
 #include "platform/ui/message_box.h"
 
 namespace cfdi::pac {
@@ -63,21 +65,6 @@ std::string whereTheStampWaits(const StampRecord& record) {
     return "La respuesta del PAC quedó en el registro '" + record.file.string() +
            "'; la próxima ejecución de timbrado o cancelación, de este documento o de otro, guardará ese timbre sin "
            "pedirlo de nuevo.";
-}
-
-// A request whose answer never came, made more than 72 hours after the CFDI's fecha: the PAC
-// no longer takes that text, so its answer could not tell whether it stamped it then.
-std::int16_t tellPastAcceptancePeriod(model::Document& document, const StampRecord& record) {
-    document.CFDStatusID = -1;
-    document.RespuestaError =
-        "El documento " + std::to_string(document.DocumentID) + " se envió a timbrar el " + record.requestedOn +
-        " (CFDI con fecha " + record.fecha + ") y no llegó la respuesta del PAC; pasaron más de 72 horas y el PAC "
-        "ya no recibe ese CFDI, por lo que no se envía de nuevo ni se sella otro.\r\n"
-        "Consulte con el PAC si timbró el CFDI con esa fecha. Si lo timbró, ese es el CFDI del documento: "
-        "obtenga su XML del PAC y no lo timbre de nuevo. Si no lo timbró, borre el registro '" +
-        record.file.string() + "' y vuelva a timbrar el documento.";
-    ui::messageBox(document.RespuestaError, ui::Buttons::OK, ui::Icon::Critical, "Timbre pendiente");
-    return NotDone;
 }
 
 }  // namespace
@@ -137,6 +124,30 @@ std::int16_t StampingPacClient::keep(model::Document& document, StampRecord& rec
     return Done;
 }
 
+std::optional<std::int16_t> StampingPacClient::settleEarlierRequest(model::Document& document, StampRecord& record,
+                                                                    bool& resend) {
+    if (const auto other = otherAccount(record)) return keepUnsettled(document, record, Unsettled::OtherAccount, *other);
+    // The sale as the host holds it now, built as the PAC would receive it.
+    const bool edited = !sameSale(record.cfdi, stampRequestText(document));
+    if (const auto issued = whatWasIssued(document)) {
+        if (issued->outcome == Done) {
+            removeStampRecord(record);
+            if (edited) tellEarlierSaleStored(document, record);
+            return Done;
+        }
+        if (issued->outcome == NotStored) return NotStored;
+        if (issued->outcome != NotDone)
+            return keepUnsettled(document, record, Unsettled::LookupFailed, issued->failure);
+        // Its word that it issued nothing: the sale is stamped as it is now, never the text sent then.
+        removeStampRecord(record);
+        return std::nullopt;
+    }
+    if (edited) return keepUnsettled(document, record, Unsettled::SaleEdited);
+    if (pastAcceptancePeriod(record)) return keepUnsettled(document, record, Unsettled::PastAcceptancePeriod);
+    resend = true;
+    return std::nullopt;
+}
+
 std::int16_t StampingPacClient::stamp(model::Document& document) {
     if (refuseStampedDocument(document)) return NotDone;
     Stage stage = Stage::Validation;
@@ -151,19 +162,15 @@ std::int16_t StampingPacClient::stamp(model::Document& document) {
             document.RespuestaMySuiteXML = record->answer;
             return keep(document, *record, record->answer, true);
         }
+        bool resend = false;
         if (record) {
-            // Where the PAC's service can tell whether it issued the document, it is asked first
-            // (with the account of the PAC the request went to): what it issued is stored from
-            // there. A PAC without that service finds nothing.
-            const std::int16_t found = lookUp(document);
-            if (found == Done) removeStampRecord(*record);
-            if (found != NotDone) return found;
-            // Its word that it issued nothing lets a text it would no longer take be made anew.
-            if (answersWhatItIssued() && pastAcceptancePeriod(*record)) record.reset();
+            stage = Stage::Build;
+            if (const auto settled = settleEarlierRequest(document, *record, resend)) return *settled;
+            stage = Stage::Validation;
+            if (!resend) record.reset();
         }
-        if (record && pastAcceptancePeriod(*record)) return tellPastAcceptancePeriod(document, *record);
 
-        if (record) {
+        if (resend) {
             restoreSealedFields(*record, document);
             progressMaximum(progress_.maximum);
             progressStep(-1, "Timbrando - Enviando de nuevo la solicitud anterior...");
@@ -186,17 +193,30 @@ std::int16_t StampingPacClient::stamp(model::Document& document) {
         stage = Stage::Send;
         progressStep(progress_.built, "Timbrando - Enviando solicitud...");
         rememberSentCfdi(record->cfdi);
-        answer = requestStamp(record->cfdi);
+        try {
+            answer = requestStamp(record->cfdi);
+        } catch (const std::exception& failure) {
+            // A first request that never left this machine leaves nothing for the PAC to settle.
+            if (!resend && http::requestNeverLeft(failure)) removeStampRecord(*record);
+            throw;
+        }
         document.RespuestaMySuiteXML = answer;
 
         stage = Stage::Answer;
         progressStep(progress_.sent, "Timbrando - Procesando respuesta...");
-        if (const auto message = refusal(answer)) {
+        const StampWord word = readStampAnswer(answer);
+        switch (word.kind) {
+        case StampWord::Kind::Stamp:
+            // From here on the PAC holds a stamp for this sale: it is kept whatever fails.
+            return keep(document, *record, answer, false);
+        case StampWord::Kind::Refused:
+            if (resend) return keepUnsettled(document, *record, Unsettled::ResendRefused, word.message);
             removeStampRecord(*record);
-            return refused(document, *message);
+            return refused(document, word.message);
+        case StampWord::Kind::StampedBefore:
+            return keepUnsettled(document, *record, Unsettled::StampNotGiven, word.message);
         }
-        // From here on the PAC holds a stamp for this sale: it is kept whatever fails.
-        return keep(document, *record, answer, false);
+        return NotDone;
     } catch (const std::exception& failure) {
         if (model::isStamped(document)) {
             reportAfterStamp(document, failure, StampTitle);

@@ -2,20 +2,30 @@
 // A stamp as every PAC client makes it: the rules written once here, the exchange with the PAC
 // in steps each client supplies. One sale gets one stamp:
 //   - A stamped document is never sent again.
-//   - A document with a record of an earlier request (stamp_journal.h) is never sealed again:
-//     an answer the record holds is stored with no request; else the recorded PAC is asked for
-//     the document where its service allows (lookUp: what it issued is stored, a failure of the
-//     lookup sends nothing), and the recorded text goes again to that PAC, unless that text is
-//     past the 72 hours in which a PAC takes it: then a PAC that said it issued nothing gets a
-//     CFDI made anew, and for any other the user is told what to do.
+//   - A document with a record of an earlier request (stamp_journal.h) is never sealed again
+//     until the PAC's word settles that record: a stamp (stored), or a clear statement that it
+//     holds nothing for that text (the record goes, and the sale as the host holds it now is
+//     stamped). Anything else keeps the record and tells the user (earlier_request.h).
+//       - An answer the record holds is stored with no request.
+//       - Nothing goes out about the record under another account or mode than its own.
+//       - A PAC that can say what it issued (lookUp) is asked: what it issued is stored (the
+//         user told when the sale was edited since), its word that it issued nothing lets the
+//         current sale be stamped, a failed lookup is no word at all.
+//       - Else the recorded text goes again, as it was, when it is still the sale the host
+//         holds (the same CFDI apart from its date, seal and certificate) and within the 72 hours
+//         in which a PAC takes it: a PAC answers a text it stamped with the stamp it gave. A
+//         refusal of a text sent again says nothing of the first time.
 //   - Else the document's checks (ValidData) come first; then its CFDI is built as the PAC
 //     receives it ("(Error 1)" when that fails; a seal that failed is told as it stands), with a
 //     later fecha when the run sent that text already (distinct_cfdi.h), and recorded, and
 //     nothing is sent unless the record is on disk.
-//   - The request ("(Error 2)" when no answer came), then the answer: written to the record,
-//     then read ("(Error 4)" when it cannot be; a SOAP fault's own text is told with it).
-//   - A refusal is the PAC's word that it holds no stamp for that text: the record goes, the
-//     document is marked failed, reported by mail and the refusal shown (as ShowMsg says).
+//   - The request ("(Error 2)" when no answer came; a first request the transport says never
+//     left leaves no record), then the answer: written to the record, then read ("(Error 4)"
+//     when it cannot be; a SOAP fault's own text is told with it).
+//   - A refusal of a first request is the PAC's word that it holds no stamp for that text: the
+//     record goes, the document is marked failed, reported by mail and the refusal shown (as
+//     ShowMsg says). "Stamped before" is a stamp: taken from the answer when it carries it, else
+//     the record stays and the user is told.
 //   - A stamp is read from the answer and stored first (keepStamp); the record goes once it is
 //     stored, and only then are the files written. A failure after that leaves the document
 //     stamped (reportAfterStamp); a stamp that could not be stored waits in the record. A stamp
@@ -62,9 +72,26 @@ protected:
     virtual std::string stampRequestText(model::Document& document) = 0;
     // One stamp request of that text; the answer. Raises when none came.
     virtual std::string requestStamp(const std::string& cfdi) = 0;
-    // The refusal the answer carries, or nothing when it carries a stamp. Raises when the answer
-    // cannot be read.
-    virtual std::optional<std::string> refusal(const std::string& answer) = 0;
+    // What an answer to a stamp request says. Raises when the answer cannot be read.
+    struct StampWord {
+        enum class Kind {
+            Stamp,          // it carries a stamp for the text sent (given now, or before)
+            Refused,        // the PAC refused the text
+            StampedBefore,  // the PAC stamped the text before and does not give that stamp
+        };
+        Kind kind;
+        std::string message;  // the PAC's words, but for a stamp
+    };
+    virtual StampWord readStampAnswer(const std::string& answer) = 0;
+    // What a PAC with a lookup service says it issued for the document: Done (its stamp taken
+    // and stored), NotDone (its clear word that it issued nothing), NotStored (found, waiting to
+    // be stored) or a stage failure with its text, shown by nobody. Nothing for a PAC without
+    // such a service.
+    struct IssuedWord {
+        std::int16_t outcome;
+        std::string failure;
+    };
+    virtual std::optional<IssuedWord> whatWasIssued(model::Document&) { return std::nullopt; }
     // Reads what identifies the stamp into the document, touching no database. Raises.
     virtual void takeStamp(model::Document& document, const std::string& cfdi, const std::string& answer) = 0;
     // Whether the PAC gave the document its number with the stamp; else the store gives it the
@@ -77,9 +104,6 @@ protected:
     virtual void writeStampedFiles(model::Document& document, const std::string& answer, bool mayAskThePac) = 0;
     // The title of the box that shows a refusal.
     virtual std::string refusalTitle(const model::Document& document, const std::string& message) const;
-    // Whether lookUp asks the PAC (its NotDone is then the PAC's word that it issued nothing),
-    // rather than finding nothing for want of such a service.
-    virtual bool answersWhatItIssued() const { return false; }
 
     // The printed forms of the stamped document (HTML, then the PDF made from it), after the
     // progress step of the files.
@@ -87,6 +111,10 @@ protected:
     const StampProgress& progress() const { return progress_; }
 
 private:
+    // An earlier request whose answer never came, settled by the PAC's word: an outcome when it
+    // is settled or kept, nothing when the PAC holds nothing (the record gone) and the sale is to
+    // be stamped as it is now. `resend` set when the recorded text is to go again.
+    std::optional<std::int16_t> settleEarlierRequest(model::Document& document, StampRecord& record, bool& resend);
     std::int16_t refused(model::Document& document, const std::string& message);
     // The stamp of an answer, stored first, then the files; the record goes once it is stored.
     // An answer the record held (`fromRecord`) is stored with no request at all.

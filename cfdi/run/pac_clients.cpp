@@ -32,14 +32,6 @@ std::int32_t documentOrAccountPac(const model::Document& document) {
     return document.PAC >= 1 ? document.PAC : serviceAccount().pac;
 }
 
-const char* pacName(std::int32_t pac) {
-    switch (pac) {
-    case 1: return "MySuite";
-    case 2: return "Solución Factible";
-    default: return "MySuite (solo timbrado)";
-    }
-}
-
 // The account of the PAC a request about a document goes back to (the one that stamped it, or
 // that an earlier request went to); the run's own when it is that PAC's already. Nothing goes
 // out under another account: when it cannot be loaded, the reason, for the caller to tell.
@@ -47,7 +39,7 @@ std::optional<std::string> accountMissing(const model::Document& document, std::
     if (serviceAccount().pac == pac) return std::nullopt;
     std::int16_t loaded = static_cast<std::int16_t>(pac);
     if (loadPacAccount(loaded)) return std::nullopt;
-    return "No se pudo obtener la cuenta de " + std::string(pacName(pac)) + ", el PAC del documento " +
+    return "No se pudo obtener la cuenta de " + std::string(pac::pacName(pac)) + ", el PAC del documento " +
            std::to_string(document.DocumentID) + "; " + request;
 }
 

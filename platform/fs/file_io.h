@@ -32,6 +32,9 @@ automation::Bytes readBytes(const std::filesystem::path& file);
 // A symbolic link is written through. A device or a pipe in the file's place is written to
 // directly, having no content to keep.
 void writeFile(const std::filesystem::path& file, std::string_view bytes);
+// The same for a file only its owner may read and write (mode 0600, also when it replaces a file
+// of other permissions): what the other users of a shared folder are not to read.
+void writePrivateFile(const std::filesystem::path& file, std::string_view bytes);
 void writeBytes(const std::filesystem::path& file, const automation::Bytes& bytes);
 // The bytes added at the end of the file (created when missing), the whole file written again as
 // writeFile writes it: the file holds either its old content or the old and the new.

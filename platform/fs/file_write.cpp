@@ -55,10 +55,10 @@ stdfs::path temporaryName(const stdfs::path& file) {
 // The temporary file, removed unless it took the file's name.
 class Temporary {
 public:
-    explicit Temporary(const stdfs::path& file) {
+    Temporary(const stdfs::path& file, mode_t mode) {
         do {
             path_ = temporaryName(file);
-            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         } while (fd_ < 0 && errno == EEXIST);
         if (fd_ < 0) detail::raiseFileError(errno, file);
     }
@@ -103,9 +103,11 @@ stdfs::path followedLink(const stdfs::path& file) {
     return ec ? file : target;
 }
 
-}  // namespace
+constexpr mode_t SharedMode = 0666;  // as the umask allows
+constexpr mode_t OwnerOnly = 0600;
 
-void writeFile(const std::filesystem::path& given, std::string_view bytes) {
+// `privateMode`: the file is its owner's alone, whatever permissions a replaced file had.
+void writeWhole(const std::filesystem::path& given, std::string_view bytes, bool privateMode) {
     const stdfs::path file = followedLink(given);
     struct stat old {};
     const bool exists = ::stat(file.c_str(), &old) == 0;
@@ -114,14 +116,23 @@ void writeFile(const std::filesystem::path& given, std::string_view bytes) {
     // A file the user may not write stays as it is, although its folder would take a new one.
     if (exists && ::access(file.c_str(), W_OK) != 0) detail::raiseFileError(errno, given);
 
-    Temporary temporary(file);
-    // A replaced file keeps its permissions; they are set before any byte of the content lands.
-    const bool written = (!exists || ::fchmod(temporary.fd(), old.st_mode & 07777) == 0) &&
+    Temporary temporary(file, privateMode ? OwnerOnly : SharedMode);
+    // A replaced file keeps its permissions (a private one gets the owner's alone); they are set
+    // before any byte of the content lands.
+    const bool modeSet = privateMode ? ::fchmod(temporary.fd(), OwnerOnly) == 0
+                                     : !exists || ::fchmod(temporary.fd(), old.st_mode & 07777) == 0;
+    const bool written = modeSet &&
                          writeAll(temporary.fd(), bytes) && ::fsync(temporary.fd()) == 0 && temporary.close() &&
                          temporary.renameTo(file);
     if (!written) detail::raiseFileError(errno, given);
     flushFolder(file);
 }
+
+}  // namespace
+
+void writeFile(const std::filesystem::path& file, std::string_view bytes) { writeWhole(file, bytes, false); }
+
+void writePrivateFile(const std::filesystem::path& file, std::string_view bytes) { writeWhole(file, bytes, true); }
 
 void appendFile(const std::filesystem::path& file, std::string_view bytes) {
     std::error_code ec;

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/automation/error.h"
 #include "platform/automation/variant.h"
 
 namespace http {
@@ -56,7 +57,26 @@ struct TransportError {
     int number = 0;        // the error number the original's request object raised for it
     std::string message;   // the transfer library's description
     explicit operator bool() const { return kind != TransportErrorKind::None; }
+    // No byte of the request reached the server: the name did not resolve, no connection was
+    // made (refused, unreachable), the address was refused before any connection, or the
+    // secure channel was never set up. A time-out or a connection lost says nothing of it.
+    bool requestNeverLeft() const;
 };
+
+// A transport error raised: the automation error of the original's request object (its number
+// and the message) that still tells what became of the request.
+class TransportFailure : public automation::AutomationError {
+public:
+    explicit TransportFailure(TransportError error);
+    ~TransportFailure() override;
+    const TransportError& error() const noexcept { return error_; }
+
+private:
+    TransportError error_;
+};
+
+// Whether a failure is a transport error whose request never left (see requestNeverLeft).
+bool requestNeverLeft(const std::exception& failure);
 
 struct Request {
     std::string method = "POST";
@@ -84,7 +104,7 @@ struct Response {
     // mark); UTF-8 when neither says.
     std::string text() const;
     automation::Bytes bytes() const { return automation::Bytes(body.begin(), body.end()); }
-    // Raises the transport error as an AutomationError (its number and message); does nothing
+    // Raises the transport error as a TransportFailure (its number and message); does nothing
     // when the server answered, whatever the status.
     void raiseOnTransportError() const;
 

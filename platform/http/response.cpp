@@ -70,8 +70,29 @@ std::string Response::text() const {
     return toUtf8(body, charset);
 }
 
+bool TransportError::requestNeverLeft() const {
+    switch (kind) {
+    case TransportErrorKind::InvalidUrl:
+    case TransportErrorKind::CannotResolve:
+    case TransportErrorKind::CannotConnect:
+    case TransportErrorKind::Tls:
+    case TransportErrorKind::NotSecure: return true;
+    default: return false;
+    }
+}
+
+TransportFailure::TransportFailure(TransportError error)
+    : automation::AutomationError(error.number, error.message), error_(std::move(error)) {}
+
+TransportFailure::~TransportFailure() = default;
+
+bool requestNeverLeft(const std::exception& failure) {
+    const auto* transport = dynamic_cast<const TransportFailure*>(&failure);
+    return transport && transport->error().requestNeverLeft();
+}
+
 void Response::raiseOnTransportError() const {
-    if (error) automation::raise(error.number, error.message);
+    if (error) throw TransportFailure(error);
 }
 
 std::string Response::failure() const {

@@ -55,6 +55,25 @@ std::string Answer::errorText() const {
     return text(paths::Description) + "\r\n" + text(paths::Hint) + "\r\n" + text(paths::Data);
 }
 
+namespace {
+
+constexpr const char* StampedBeforeCode = "307";
+
+// The text of a path, or "" when the answer lacks it.
+std::string optionalText(const Answer& answer, std::string_view path) {
+    try {
+        return answer.text(path);
+    } catch (const automation::AutomationError&) {
+        return {};
+    }
+}
+
+}  // namespace
+
+bool Answer::stampedBefore() const { return optionalText(*this, paths::Code) == StampedBeforeCode; }
+
+bool Answer::carriesStamp() const { return !optionalText(*this, paths::ResponseData1).empty(); }
+
 std::string timeStampText(std::string_view stamp) {
     std::string out(stamp.substr(0, 10));
     out += ' ';

@@ -46,6 +46,10 @@ public:
     // Of a failed answer: the fault text when the flag is empty, else description, hint and
     // message data on three lines.
     std::string errorText() const;
+    // Whether MySuite answers that it stamped the text before (code "307", "previamente
+    // timbrado"), and whether such an answer gives the stamp (the complement in ResponseData1).
+    bool stampedBefore() const;
+    bool carriesStamp() const;
 
 private:
     xml::Document document_;

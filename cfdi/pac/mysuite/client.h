@@ -24,7 +24,9 @@ public:
 
 protected:
     using StampingPacClient::StampingPacClient;
-    std::optional<std::string> refusal(const std::string& answer) override;
+    // A failed answer is a refusal, but for "previously stamped" (code 307): a stamp when the
+    // answer carries the stamp given before, else a stamp not given.
+    StampWord readStampAnswer(const std::string& answer) override;
 };
 
 class MySuiteFullService final : public MySuiteService {
@@ -33,7 +35,9 @@ public:
 
     // Whether MySuite already issued the document under its internal number; when it did, takes
     // its batch and serial, sets CFDStatusID 3, stores it and saves its three files. 1 found, 0
-    // not issued, -1/-2/-3 by stage, NotStored when the stamp found could not be stored.
+    // not issued (MySuite's clear word), -1/-2/-3 by stage (a failed answer among them: it says
+    // nothing of what was issued), NotStored when the stamp found could not be stored. A failure
+    // is shown under "Error al momento de verificar" (as ShowMsg says).
     std::int16_t lookUp(model::Document& document) override;
     // By its UUID (or batch and serial). 1 cancelled now or before, 0 not allowed or refused,
     // -2/-4 by stage.
@@ -47,7 +51,9 @@ private:
     // MySuite numbers the document itself (batch and serial of the answer).
     bool numbersItsDocuments() const override { return true; }
     void writeStampedFiles(model::Document& document, const std::string& answer, bool mayAskThePac) override;
-    bool answersWhatItIssued() const override { return true; }
+    std::optional<IssuedWord> whatWasIssued(model::Document& document) override;
+    // The lookup, its failure told to nobody.
+    IssuedWord lookUpIssued(model::Document& document);
 };
 
 class MySuiteStampOnly final : public MySuiteService {

@@ -71,6 +71,17 @@ void takeStampIdentity(const Answer& answer, model::Document& document) {
 MySuiteFullService::MySuiteFullService() : MySuiteService(FullServicePac, "MySuiteTimbrar", {4, 1, 2, 3, 4}) {}
 
 std::int16_t MySuiteFullService::lookUp(model::Document& document) {
+    const IssuedWord issued = lookUpIssued(document);
+    if (issued.outcome < 0 && !issued.failure.empty() && hostContext().showMsg)
+        ui::inform(issued.failure, "Error al momento de verificar");
+    return issued.outcome;
+}
+
+std::optional<StampingPacClient::IssuedWord> MySuiteFullService::whatWasIssued(model::Document& document) {
+    return lookUpIssued(document);
+}
+
+StampingPacClient::IssuedWord MySuiteFullService::lookUpIssued(model::Document& document) {
     std::int16_t outcome = 0;
     int stage = 1;
     try {
@@ -80,17 +91,21 @@ std::int16_t MySuiteFullService::lookUp(model::Document& document) {
         progressStep(1, "Verificando - Procesando respuesta...");
         document.RespuestaMySuiteXML = text;
         if (text.empty()) {
+            // The transport has shown why.
             progressValue(5);
-            return -1;
+            return {-1, {}};
         }
 
         stage = 2;
         const Answer lookup(text);
+        // A lookup MySuite did not carry out says nothing of what it issued.
+        if (lookup.failed())
+            automation::raise(automation::errors::ObjectError + 0x2506, "MySuite no hizo la consulta: " + lookup.errorText());
         const std::string found = lookup.text(paths::ResponseData1);
         if (found == "0" || found.empty()) {
             document.RespuestaMySuiteDocumentoExiste = text;
             progressStep(5, "Verificando - Documento no existe todavia");
-            return 0;
+            return {NotDone, {}};
         }
         std::string list = foundDocumentsText(lookup.text(paths::ResponseData2));
 
@@ -115,7 +130,7 @@ std::int16_t MySuiteFullService::lookUp(model::Document& document) {
         };
         if (!keepStamp(document, FullServicePac, take, false,
                        "MySuite lo tiene emitido: la próxima vez que se timbre el documento se tomará de nuevo de ahí."))
-            return NotStored;
+            return {NotStored, {}};
 
         progressStep(3, "Verificando - Solicitando archivos...");
         const Answer files(mySuiteRequest("GET_DOCUMENT", document.Serial, document.Folio, "PDF HTML XML"));
@@ -124,19 +139,18 @@ std::int16_t MySuiteFullService::lookUp(model::Document& document) {
             const std::string error = files.errorText();
             if (hostContext().showMsg) ui::inform(error, "Error al momento de verificar");
             progressStep(5, "Verificando - Error en la solicitud de archivos");
-            return outcome;
+            return {outcome, {}};
         }
         saveAnsweredFiles(files, document, false, true);
         progressStep(5, "Verificando - Documento timrado con éxito");
-        return outcome;
+        return {outcome, {}};
     } catch (const std::exception& failure) {
         if (outcome == 1) {
             reportAfterStamp(document, failure, "Error al momento de verificar");
-            return outcome;
+            return {outcome, {}};
         }
-        const std::string message = std::string(verifyStageText(stage)) + "\r\n" + automation::describeFailure(failure);
-        if (hostContext().showMsg) ui::inform(message, "Error al momento de verificar");
-        return static_cast<std::int16_t>(-stage);
+        return {static_cast<std::int16_t>(-stage),
+                std::string(verifyStageText(stage)) + "\r\n" + automation::describeFailure(failure)};
     }
 }
 
@@ -161,10 +175,12 @@ void MySuiteService::fetchFile(const std::string& extension, const std::filesyst
     mySuiteObtenerArchivo(extension, file, document);
 }
 
-std::optional<std::string> MySuiteService::refusal(const std::string& answer) {
+StampingPacClient::StampWord MySuiteService::readStampAnswer(const std::string& answer) {
     const Answer read(answer);
-    if (read.failed()) return read.errorText();
-    return std::nullopt;
+    if (!read.failed()) return {StampWord::Kind::Stamp, {}};
+    if (!read.stampedBefore()) return {StampWord::Kind::Refused, read.errorText()};
+    return read.carriesStamp() ? StampWord{StampWord::Kind::Stamp, {}}
+                              : StampWord{StampWord::Kind::StampedBefore, read.errorText()};
 }
 
 }  // namespace cfdi::pac::mysuite

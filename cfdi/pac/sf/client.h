@@ -35,7 +35,9 @@ private:
     // Sealed here; the answer carries the stamped CFDI, and the document is numbered here.
     std::string stampRequestText(model::Document& document) override;
     std::string requestStamp(const std::string& cfdi) override;
-    std::optional<std::string> refusal(const std::string& answer) override;
+    // Stamped: return status "200" and first-result status "200", or "307" (stamped before: the
+    // answer carries the stamp given then). Any other status is a refusal.
+    StampWord readStampAnswer(const std::string& answer) override;
     void takeStamp(model::Document& document, const std::string& cfdi, const std::string& answer) override;
     void writeStampedFiles(model::Document& document, const std::string& answer, bool mayAskThePac) override;
     std::string refusalTitle(const model::Document& document, const std::string& message) const override;

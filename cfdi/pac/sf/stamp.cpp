@@ -39,15 +39,15 @@ std::string SolucionFactible::stampRequestText(model::Document& document) { retu
 
 std::string SolucionFactible::requestStamp(const std::string& cfdi) { return sfSolicitud("TIMBRAR", cfdi); }
 
-std::optional<std::string> SolucionFactible::refusal(const std::string& text) {
+StampingPacClient::StampWord SolucionFactible::readStampAnswer(const std::string& text) {
     // An answer without its result record cannot be read, whatever its return status says.
     const Answer answer(text);
     const std::string returnStatus = answer.field(Record::StampReturn, "status");
     const std::string resultStatus = answer.field(Record::StampFirstResult, "status");
-    if (returnStatus != "200") return answer.field(Record::StampReturn, "mensaje");
-    // 307: stamped before; the answer carries that stamp.
-    if (resultStatus != "200" && resultStatus != "307") return answer.field(Record::StampFirstResult, "mensaje");
-    return std::nullopt;
+    if (returnStatus != "200") return {StampWord::Kind::Refused, answer.field(Record::StampReturn, "mensaje")};
+    if (resultStatus != "200" && resultStatus != "307")
+        return {StampWord::Kind::Refused, answer.field(Record::StampFirstResult, "mensaje")};
+    return {StampWord::Kind::Stamp, {}};
 }
 
 // What identifies the stamp, read before it is stored; nothing else of the answer is needed

@@ -25,7 +25,7 @@ namespace ui::desktop {
 namespace {
 
 constexpr int PumpInterval = 25;      // milliseconds between looks at the forms' timers
-constexpr int ActivationWait = 1000;  // milliseconds a desktop may take to activate a window
+constexpr int ActivationWait = 3000;  // milliseconds a busy desktop may take to activate a window
 const char* const DesignFont = "Segoe UI";
 
 bool hasDisplay() {

@@ -45,7 +45,7 @@ void ListField::keyPressEvent(QKeyEvent* event) {
 
 void ListField::search() {
     const int entry = entryTyped(typed_);
-    if (entry < 0) setPlaceholderText(QString::fromUtf8("\"%1\" no está en la lista").arg(typed_));
+    setPlaceholderText(entry < 0 ? QString::fromUtf8("\"%1\" no está en la lista").arg(typed_) : QString());
     setCurrentIndex(entry);
 }
 

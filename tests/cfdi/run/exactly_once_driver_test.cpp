@@ -28,12 +28,36 @@ std::vector<std::string> stampedUuidsInLog(const stdfs::path& log) {
     return uuids;
 }
 
-using ExactlyOnce = StampingDriver;
+class ExactlyOnce : public StampingDriver {
+protected:
+    // The clerk corrects the price of the invoice's line and its receiver's RFC: the host's total
+    // goes from 116 to 3016.
+    void editTheSale(int invoice) const {
+        const std::string id = std::to_string(invoice);
+        execute("UPDATE tvInvoicesItems SET \"Price Unit\"=2600, Total=2600 WHERE InvoiceID=" + id + ";"
+                "UPDATE tvInvoices SET \"Sub Total\"=2600, Total=3016, \"Total letter\"='(TRES MIL DIECISEIS PESOS "
+                "00/100 M.N.)' WHERE InvoiceID=" + id + ";"
+                "UPDATE tvCFDDocumentData SET RFCReceptor='CCC030303CC3' WHERE DocumentTable='tvInvoices' AND "
+                "DocumentID=" + id + ";");
+    }
+    // Every stamped XML file of the documents folder.
+    std::vector<std::string> stampedCfdis() const {
+        std::vector<std::string> found;
+        for (const auto& entry : stdfs::directory_iterator(documents_)) {
+            if (entry.path().extension() != ".XML") continue;
+            std::ifstream in(entry.path());
+            found.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        }
+        return found;
+    }
+};
 
 // A PAC that records the stamp and then drops the connection: the next Timbrar gets that stamp
-// (Solución Factible and the stamp-only service are sent the same CFDI again and answer with the
-// stamp they gave; MySuite's full service, which would issue a new document for the invoice sent
-// again, is asked for the document it issued), and the host stores that one UUID.
+// (Solución Factible and the stamp-only service are sent the same CFDI again and answer that they
+// stamped it before, with the stamp they gave; MySuite's full service, which would issue a new
+// document for the invoice sent again, is asked for the document it issued), and the host
+// stores that one UUID. Meanwhile the request's record names the account, never its password
+// or requestor, and only its owner may read it.
 TEST_F(ExactlyOnce, AStampWhoseAnswerWasLostIsTheOneStored) {
     for (const Pac& pac : everyPac()) {
         SCOPED_TRACE(pac.account);
@@ -47,12 +71,20 @@ TEST_F(ExactlyOnce, AStampWhoseAnswerWasLostIsTheOneStored) {
         const auto dropped = olderLayoutCall(pac.account, "1", {"Timbrar"});
         EXPECT_NE(dropped.out.find("Documentos con Error: 1"), std::string::npos) << dropped.out;
         EXPECT_EQ(uuidOf(1), "");
-        EXPECT_TRUE(stdfs::exists(recordOf(pac.account, 1))) << dropped.out;
+        ASSERT_TRUE(stdfs::exists(recordOf(pac.account, 1))) << dropped.out;
+        EXPECT_EQ(stdfs::status(recordOf(pac.account, 1)).permissions(),
+                  stdfs::perms::owner_read | stdfs::perms::owner_write);
+        std::ifstream in(recordOf(pac.account, 1));
+        const std::string record((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const char* secret : {FullServiceRequestor, StampOnlyRequestor, "sf-pass"})
+            EXPECT_EQ(record.find(secret), std::string::npos) << secret << " in the record";
 
         const auto again = olderLayoutCall(pac.account, "1", {"Timbrar"});
         EXPECT_NE(again.out.find("Documentos timbrados: 1"), std::string::npos) << again.out;
         pac.service->setLogFile({});
         const auto uuids = stampedUuidsInLog(log);
+        // The stamp-only and Solución Factible requests went again and got the first stamp back.
+        EXPECT_EQ(uuids.size(), std::string(pac.account) == FullServiceAccount ? 1u : 2u) << again.out;
         ASSERT_FALSE(uuids.empty()) << again.out;
         EXPECT_EQ(std::set<std::string>(uuids.begin(), uuids.end()).size(), 1u) << "one UUID for the sale";
         EXPECT_EQ(uuidOf(1), uuids[0]) << again.out;
@@ -83,6 +115,107 @@ TEST_F(ExactlyOnce, AProcessEndedBeforeTheStoreLeavesTheStampForTheNextRun) {
         EXPECT_EQ(uuidOf(1), pac.service->stampRequests()[0].argument);
         EXPECT_EQ(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=1").toLong(), 3);
         EXPECT_FALSE(stdfs::exists(recordOf(pac.account, 1)));
+    }
+}
+
+// A SOAP fault answers the first request, then the clerk corrects the sale: the CFDI sent then,
+// with the old figures, never goes out again unseen. MySuite's full service, asked, says clearly
+// that it issued nothing, so the sale is issued as the host holds it now. The other two PACs
+// cannot say so: the clerk is told which document waits and what to do, nothing is sent, and once
+// the clerk has done it the sale is stamped as it is now.
+TEST_F(ExactlyOnce, ASaleEditedAfterAnUnansweredRequestIsNeverStampedWithTheOldFigures) {
+    for (const Pac& pac : everyPac()) {
+        SCOPED_TRACE(pac.account);
+        SetUp();
+        createDatabase("ZVK9", olderLayoutBase(pac.account) + invoice(1, "NULL"));
+        pac.service->setStampAnswers({StampAnswer::SoapFault, StampAnswer::Success});
+        const auto faulted = olderLayoutCall(pac.account, "1", {"Timbrar"});
+        EXPECT_NE(faulted.out.find("Documentos con Error: 1"), std::string::npos) << faulted.out;
+        ASSERT_TRUE(stdfs::exists(recordOf(pac.account, 1))) << faulted.out;
+
+        editTheSale(1);
+        const auto edited = olderLayoutCall(pac.account, "1", {"Timbrar"});
+        EXPECT_EQ(edited.status, 0) << edited.out;
+        if (std::string(pac.account) != FullServiceAccount) {
+            EXPECT_EQ(pac.service->stampRequests().size(), 1u) << "nothing sent: " << edited.out;
+            EXPECT_NE(edited.out.find("MSGBOX Timbre pendiente | critical | El documento 1 se envió a timbrar a "),
+                      std::string::npos)
+                << edited.out;
+            EXPECT_NE(edited.out.find("después se modificó el documento"), std::string::npos) << edited.out;
+            EXPECT_NE(edited.out.find(recordOf(pac.account, 1).string()), std::string::npos) << edited.out;
+            EXPECT_EQ(uuidOf(1), "");
+            EXPECT_TRUE(stampedCfdis().empty());
+            // The PAC holds nothing for that CFDI (its answer was the fault): the clerk removes the
+            // record as told.
+            stdfs::remove(recordOf(pac.account, 1));
+            const auto redone = olderLayoutCall(pac.account, "1", {"Timbrar"});
+            EXPECT_NE(redone.out.find("Documentos timbrados: 1"), std::string::npos) << redone.out;
+        } else {
+            EXPECT_NE(edited.out.find("Documentos timbrados: 1"), std::string::npos) << edited.out;
+        }
+        EXPECT_EQ(uuidOf(1).size(), 36u);
+        EXPECT_EQ(pac.service->stampRequests().size(), 2u);
+        const auto cfdis = stampedCfdis();
+        ASSERT_EQ(cfdis.size(), 1u);
+        // The full service writes its amounts with two decimals, the CFDI sealed here as the host has them.
+        EXPECT_TRUE(cfdis[0].find(" total=\"3016\"") != std::string::npos ||
+                    cfdis[0].find(" total=\"3016.00\"") != std::string::npos)
+            << cfdis[0];
+        EXPECT_NE(cfdis[0].find("CCC030303CC3"), std::string::npos) << cfdis[0];
+        EXPECT_NE(cfdis[0].find(uuidOf(1)), std::string::npos);
+        EXPECT_FALSE(stdfs::exists(recordOf(pac.account, 1)));
+    }
+}
+
+// MySuite's full service took the invoice and the connection dropped; the next lookup fails
+// ("Servicio no disponible"): that says nothing of what it issued, so nothing is issued again, the
+// record stays and the clerk is told. Once the lookup answers, the invoice it issued is stored.
+TEST_F(ExactlyOnce, AFailedLookupIssuesNothingAndKeepsTheRequest) {
+    createDatabase("ZVK9", olderLayoutBase(FullServiceAccount) + invoice(1, "NULL"));
+    mySuite_->setStampAnswers({StampAnswer::StampThenDrop, StampAnswer::Success});
+    olderLayoutCall(FullServiceAccount, "1", {"Timbrar"});
+    ASSERT_EQ(mySuite_->stampRequests().size(), 1u);
+    const std::string issued = mySuite_->stampRequests()[0].argument;
+
+    mySuite_->refuseLookups(true);
+    const auto refused = olderLayoutCall(FullServiceAccount, "1", {"Timbrar"});
+    EXPECT_EQ(refused.status, 0) << refused.out;
+    EXPECT_EQ(mySuite_->stampRequests().size(), 1u) << "no second CFDI: " << refused.out;
+    EXPECT_NE(refused.out.find("MSGBOX Timbre pendiente | critical | El documento 1 se envió a timbrar a MySuite"),
+              std::string::npos)
+        << refused.out;
+    EXPECT_NE(refused.out.find("no pudo decir si lo emitió"), std::string::npos) << refused.out;
+    EXPECT_NE(refused.out.find("Servicio no disponible"), std::string::npos) << refused.out;
+    EXPECT_NE(refused.out.find("Documentos con Error: 1"), std::string::npos) << refused.out;
+    EXPECT_TRUE(stdfs::exists(recordOf(FullServiceAccount, 1)));
+    EXPECT_EQ(uuidOf(1), "");
+
+    mySuite_->refuseLookups(false);
+    const auto found = olderLayoutCall(FullServiceAccount, "1", {"Timbrar"});
+    EXPECT_NE(found.out.find("Documentos timbrados: 1"), std::string::npos) << found.out;
+    EXPECT_EQ(mySuite_->stampRequests().size(), 1u);
+    EXPECT_EQ(uuidOf(1), issued);
+    EXPECT_FALSE(stdfs::exists(recordOf(FullServiceAccount, 1)));
+}
+
+// A PAC that refuses the connection never got the request: no record is left behind to be told
+// about later, and the next Timbrar stamps the sale with no word of a pending stamp.
+TEST_F(ExactlyOnce, ARequestThatNeverLeftLeavesNoRecord) {
+    for (const Pac& pac : everyPac()) {
+        SCOPED_TRACE(pac.account);
+        SetUp();
+        createDatabase("ZVK9", olderLayoutBase(pac.account) + invoice(1, "NULL"));
+        pac.service->refuseConnections(true);
+        const auto refused = olderLayoutCall(pac.account, "1", {"Timbrar"});
+        pac.service->refuseConnections(false);
+        EXPECT_NE(refused.out.find("Documentos con Error: 1"), std::string::npos) << refused.out;
+        EXPECT_FALSE(stdfs::exists(recordOf(pac.account, 1))) << refused.out;
+
+        const auto next = olderLayoutCall(pac.account, "1", {"Timbrar"});
+        EXPECT_NE(next.out.find("Documentos timbrados: 1"), std::string::npos) << next.out;
+        EXPECT_EQ(next.out.find("Timbre pendiente"), std::string::npos) << next.out;
+        EXPECT_EQ(pac.service->stampRequests().size(), 1u);
+        EXPECT_EQ(uuidOf(1), pac.service->stampRequests()[0].argument);
     }
 }
 
@@ -206,6 +339,49 @@ TEST_F(ExactlyOnce, AMySuiteCancellationWhoseAccountCannotBeLoadedSendsNothing) 
         << run.out;
     EXPECT_EQ(cell("SELECT CFDStatusCancelledID FROM tvInvoices WHERE InvoiceID=1").toLong(), 0);
     EXPECT_NE(run.out.find("Documentos con Error: 1"), std::string::npos) << run.out;
+}
+
+// Two sales whose CFDIs come out the same text (the same customer, lines and second) get one
+// stamp from the PAC, which answers the second with the first one's: that stamp stays the
+// first's, the second is told and stored with none, and its next stamp is of a new CFDI.
+TEST_F(ExactlyOnce, TwoSalesNeverShareOneStamp) {
+    for (const Pac& pac : {everyPac()[0], everyPac()[1]}) {
+        SCOPED_TRACE(pac.account);
+        SetUp();
+        std::string sameSales;
+        for (int id : {1, 2})
+            sameSales += invoiceHeader(id, "NULL", "MXN", "1", "100", "116", "(CIENTO DIECISEIS PESOS 00/100 M.N.)") +
+                         invoiceLine(id, 1, "1", "100", "100");
+        createDatabase("ZVK9", olderLayoutBase(pac.account) + sameSales);
+        const auto run = olderLayoutCall(pac.account, "1, 2", {"Timbrar"});
+        EXPECT_EQ(run.status, 0) << run.out;
+        ASSERT_EQ(pac.service->stampRequests().size(), 2u) << run.out;
+        const std::string first = uuidOf(1);
+        EXPECT_EQ(first.size(), 36u) << run.out;
+        if (pac.service->stampRequests()[1].argument != first) {
+            // The two CFDIs differ (loaded a second apart, say): two stamps, each stored on its own sale.
+            EXPECT_NE(run.out.find("Documentos timbrados: 2"), std::string::npos) << run.out;
+            EXPECT_EQ(uuidOf(2), pac.service->stampRequests()[1].argument);
+            EXPECT_EQ(uuidOf(2).size(), 36u);
+            EXPECT_EQ(run.out.find("Guardando timbre"), std::string::npos) << run.out;
+            continue;
+        }
+        EXPECT_NE(run.out.find("MSGBOX Guardando timbre | critical | El PAC respondió al CFDI del documento 2 con el "
+                               "timbre (UUID " + first + ") que ya tiene el documento 1"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_NE(run.out.find("Documentos timbrados: 1"), std::string::npos) << run.out;
+        EXPECT_EQ(uuidOf(2), "");
+        EXPECT_NE(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=2").textOr(""), "3");
+        EXPECT_FALSE(stdfs::exists(recordOf(pac.account, 2)));
+
+        std::this_thread::sleep_for(1s);  // the next second's CFDI
+        const auto again = olderLayoutCall(pac.account, "2", {"Timbrar"});
+        EXPECT_NE(again.out.find("Documentos timbrados: 1"), std::string::npos) << again.out;
+        EXPECT_EQ(uuidOf(2).size(), 36u) << again.out;
+        EXPECT_NE(uuidOf(2), first);
+        EXPECT_EQ(uuidOf(1), first);
+    }
 }
 
 // A document whose series makes a refused file name fails after its stamp: that is its message,

@@ -99,6 +99,8 @@ protected:
             pac->forgetDocuments();
             pac->setStampAnswers({StampAnswer::Success});
             pac->onStampRequest({});
+            pac->refuseLookups(false);
+            pac->refuseConnections(false);
         }
         accounts_->failSettingsFrom(0, 0);
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();

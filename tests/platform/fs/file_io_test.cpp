@@ -145,6 +145,20 @@ TEST_F(FileIoTest, AReplacedFileKeepsItsPermissions) {
     }
 }
 
+// A private file is its owner's alone from its first byte, whether it is new or replaces one
+// that others could read, and whatever the process's umask lets through.
+TEST_F(FileIoTest, APrivateFileIsTheOwnersAlone) {
+    const auto ownerOnly = stdfs::perms::owner_read | stdfs::perms::owner_write;
+    const mode_t umask = ::umask(0);
+    fs::writePrivateFile(folder / "new.txt", "uno");
+    fs::writeFile(folder / "shared.txt", "dos");
+    fs::writePrivateFile(folder / "shared.txt", "tres");
+    ::umask(umask);
+    EXPECT_EQ(stdfs::status(folder / "new.txt").permissions(), ownerOnly);
+    EXPECT_EQ(stdfs::status(folder / "shared.txt").permissions(), ownerOnly);
+    EXPECT_EQ(fs::readFile(folder / "shared.txt"), "tres");
+}
+
 TEST_F(FileIoTest, ALinkIsWrittenThroughAndADirectoryIsNotReplaced) {
     stdfs::create_directories(folder / "real");
     fs::writeFile(folder / "real" / "A1.XML", "old");

@@ -139,6 +139,40 @@ TEST(HttpRequest, AddressesThatAreNotWebAddressesAreRefusedWithoutAConnection) {
     }
 }
 
+// Whether a failed request may have reached the server is told by its transport error, and
+// travels with the error raised: a caller that must not send a request twice decides by it.
+TEST(HttpRequest, ATransportErrorTellsWhetherTheRequestLeft) {
+    struct Case {
+        const char* name;
+        std::string address;
+        Timeouts timeouts;
+        TransportErrorKind kind;
+        bool neverLeft;
+    };
+    const Case cases[] = {
+        {"connection refused", "http://127.0.0.1:" + std::to_string(http_test::refusedPort()) + "/x", quick(),
+         TransportErrorKind::CannotConnect, true},
+        {"name that does not resolve", "http://nombre-inexistente.invalid/x", quick(), TransportErrorKind::CannotResolve,
+         true},
+        {"not a web address", "ftp://127.0.0.1/x", quick(), TransportErrorKind::InvalidUrl, true},
+        {"answer not in time", url("/slow"), quick(300), TransportErrorKind::Timeout, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Response response = post(c.address, "body", {}, c.timeouts);
+        EXPECT_EQ(response.error.kind, c.kind) << response.error.message;
+        EXPECT_EQ(response.error.requestNeverLeft(), c.neverLeft);
+        try {
+            response.raiseOnTransportError();
+            ADD_FAILURE() << "no error raised";
+        } catch (const automation::AutomationError& raised) {
+            EXPECT_EQ(raised.number(), response.error.number);
+            EXPECT_EQ(requestNeverLeft(raised), c.neverLeft);
+        }
+    }
+    EXPECT_FALSE(requestNeverLeft(automation::AutomationError(1, "otra falla")));
+}
+
 TEST(HttpRequest, RedirectsAreFollowedAndTheAnswerIsTheLastOne) {
     Response response = post(url("/redirect"), "x", {}, quick());
     ASSERT_FALSE(response.error) << response.error.message;

@@ -83,6 +83,7 @@ TEST_F(HttpTls, AnUnknownCertificateIsRefused) {
     EXPECT_EQ(response.error.kind, TransportErrorKind::Tls) << response.error.message;
     EXPECT_EQ(response.error.number, static_cast<int>(0x80072F8Fu));
     EXPECT_EQ(response.status, 0);
+    EXPECT_TRUE(response.error.requestNeverLeft()) << "nothing goes before the secure channel is set up";
 }
 
 TEST_F(HttpTls, ACertificateTrustedThroughTheBundleIsAccepted) {
@@ -162,6 +163,7 @@ TEST_F(HttpTls, SecretsGoOnlyOverHttps) {
     EXPECT_EQ(response.error.kind, TransportErrorKind::NotSecure) << response.error.message;
     EXPECT_EQ(response.failure(), response.error.message);
     EXPECT_EQ(plain.hits(), 0);
+    EXPECT_TRUE(response.error.requestNeverLeft());
     // The same request over verified HTTPS goes.
     setCaBundle(fixture("loopback_cert.pem"));
     TlsServer secure("loopback");

@@ -1,10 +1,11 @@
 // The PAC stand-ins as a program, for the demo and for runs of the host driver by hand:
-//   pac_service --pac sf|mysuite [--answers "success refusal no-qrcode drop stamp-drop nested-entities"]
-//               [--port N] [--port-file FILE] [--log FILE] [--certificate PEM --key PEM]
+//   pac_service --pac sf|mysuite [--answers "success refusal no-qrcode fault drop stamp-drop nested-entities"]
+//               [--lookups refuse] [--port N] [--port-file FILE] [--log FILE] [--certificate PEM --key PEM]
 //               [--seal-certificate FILE --seal-key FILE --seal-stylesheet XSLT]
 // It listens on 127.0.0.1 until it is sent SIGTERM or SIGINT; with --port-file it writes the
 // port it bound there once it accepts requests, and with --log it appends one line per request
 // as it is answered (a stamp with the UUID it gave). With a certificate and key it serves HTTPS.
+// With --lookups refuse, MySuite's lookups answer "Servicio no disponible".
 // MySuite's full service seals the CFDIs it makes with the seal certificate, its key (in clear)
 // and the original-string stylesheet given.
 #include <iostream>
@@ -16,11 +17,12 @@
 int main(int argc, char** argv) {
     try {
         const auto options = standins::readOptions(argc, argv,
-                                                    {"pac", "answers", "port", "port-file", "log", "certificate", "key",
+                                                    {"pac", "answers", "lookups", "port", "port-file", "log", "certificate", "key",
                                                      "seal-certificate", "seal-key", "seal-stylesheet"});
         const auto get = [&](const std::string& name) { return standins::option(options, name); };
         const std::string pac = get("pac");
         if (pac != "sf" && pac != "mysuite") throw std::invalid_argument("--pac is sf or mysuite");
+        if (!get("lookups").empty() && get("lookups") != "refuse") throw std::invalid_argument("--lookups is refuse");
         if (get("certificate").empty() != get("key").empty())
             throw std::invalid_argument("--certificate and --key go together");
         const standins::IssuerSeal seal{get("seal-certificate"), get("seal-key"), get("seal-stylesheet")};
@@ -32,12 +34,13 @@ int main(int argc, char** argv) {
         PacService service(pac == "sf" ? PacService::Protocol::SolucionFactible : PacService::Protocol::MySuite,
                            get("certificate"), get("key"));
         service.setStampAnswers(PacService::readStampAnswers(standins::option(options, "answers", "success")));
+        service.refuseLookups(get("lookups") == "refuse");
         if (!seal.certificateFile.empty()) service.setIssuerSeal(seal);
         standins::serveUntilSignal(service, std::stoi(standins::option(options, "port", "0")), get("port-file"),
                                    get("log"), pac);
     } catch (const std::invalid_argument& e) {
         std::cerr << "pac_service: " << e.what()
-                  << "\nusage: pac_service --pac sf|mysuite [--answers WORDS] [--port N] [--port-file FILE] [--log FILE] "
+                  << "\nusage: pac_service --pac sf|mysuite [--answers WORDS] [--lookups refuse] [--port N] [--port-file FILE] [--log FILE] "
                      "[--certificate PEM --key PEM] [--seal-certificate FILE --seal-key FILE --seal-stylesheet XSLT]\n";
         return 2;
     } catch (const std::exception& e) {

@@ -22,6 +22,7 @@ namespace {
 constexpr const char* SatCertificate = "20001000000100003992";
 constexpr const char* SatSeal = "c2VsbG9TQVQ=";
 constexpr const char* QrImage = "R0lGODlhAQABAAAAACw=";
+constexpr const char* SoapEnvelope = "http://schemas.xmlsoap.org/soap/envelope/";
 
 // Ten levels of ten references each: some 600 bytes that would expand to 10^9 copies of "lol".
 std::string nestedEntities() {
@@ -234,6 +235,9 @@ struct PacService::Impl {
     mutable std::mutex mutex;
     std::vector<StampAnswer> answers{StampAnswer::Success};
     std::size_t turn = 0;
+    bool lookupsRefused = false;
+    int port = 0;
+    bool refusingConnections = false;
     std::vector<Request> requests;
     std::string logFile;
     std::function<void()> stampHook;
@@ -296,6 +300,17 @@ struct PacService::Impl {
         response.set_content(nestedEntities(), "text/xml; charset=utf-8");
     }
 
+    // The fault a SOAP service answers with when it could not process the request.
+    static void fault(httplib::Response& response, const std::string& envelopePrefix, const std::string& envelopeNamespace) {
+        const std::string& p = envelopePrefix;
+        response.status = 500;
+        response.set_content("<?xml version=\"1.0\" encoding=\"utf-8\"?><" + p + ":Envelope xmlns:" + p + "=\"" +
+                                 envelopeNamespace + "\"><" + p + ":Body><" + p + ":Fault><faultcode>" + p +
+                                 ":Server</faultcode><faultstring>Server was unable to process request.</faultstring></" +
+                                 p + ":Fault></" + p + ":Body></" + p + ":Envelope>",
+                             "text/xml; charset=utf-8");
+    }
+
     static void drop(httplib::Response& response) {
         // A length is promised and nothing is sent: the client sees the connection close.
         response.set_content_provider(512, "text/xml", [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
@@ -319,6 +334,7 @@ struct PacService::Impl {
         const StampAnswer answer = nextStampAnswer();
         if (answer == StampAnswer::DropConnection) return drop(response);
         if (answer == StampAnswer::NestedEntities) return answerNestedEntities(response);
+        if (answer == StampAnswer::SoapFault) return fault(response, "soapenv", SoapEnvelope);
         const bool before = given.count(cfdi) > 0;
         if (answer == StampAnswer::Refusal && !before) {
             const std::string result = "<" + p + ":resultados>" + sfField(p, "mensaje", "CFDI rechazado por el PAC") +
@@ -446,6 +462,7 @@ struct PacService::Impl {
             const StampAnswer scripted = nextStampAnswer();
             if (scripted == StampAnswer::DropConnection) return drop(response);
             if (scripted == StampAnswer::NestedEntities) return answerNestedEntities(response);
+            if (scripted == StampAnswer::SoapFault) return fault(response, "soap", SoapEnvelope);
             // A sealed CFDI gets the one stamp it got before; the full service issues a new
             // document for every native invoice it is sent (its lookup finds what it issued).
             const bool stampOnlyService = transaction == "TIMBRAR";
@@ -469,7 +486,7 @@ struct PacService::Impl {
             }
             requests.back().argument = stamp.uuid;
             if (scripted == StampAnswer::StampThenDrop) return drop(response);
-            answer = stamp.answer;
+            answer = before ? stampedBefore(stamp.answer) : stamp.answer;
             return reply();
         }
         if (transaction == "GET_DOCUMENT") {
@@ -496,6 +513,11 @@ struct PacService::Impl {
             return reply();
         }
         const Logged logged = record({request.path, transaction, account, data1});
+        if (lookupsRefused) {
+            answer.response = {{"Result", "false"}, {"Code", "503"}, {"Description", "Servicio no disponible"},
+                               {"Hint", "Intente más tarde"}, {"Data", ""}};
+            return reply();
+        }
         answer.response = {{"Result", "true"}};
         std::vector<const Issued*> found;
         for (const Issued& document : issued)
@@ -505,6 +527,17 @@ struct PacService::Impl {
         answer.data1 = std::to_string(found.size());
         if (!found.empty()) answer.data2 = base64(foundDocuments(found));
         reply();
+    }
+
+    // The stamp-only service's answer to a CFDI it stamped before: a failed result with code 307
+    // and the complement it gave then.
+    static MySuiteAnswer stampedBefore(const MySuiteAnswer& stamped) {
+        MySuiteAnswer answer = stamped;
+        answer.response = {{"Result", "false"}, {"Code", "307"}, {"Description", "CFDI previamente timbrado"},
+                           {"Hint", "El comprobante ya fue timbrado"}, {"Data", ""}};
+        for (const auto& [name, value] : stamped.response)
+            if (name == "TimeStamp") answer.response.emplace_back(name, value);
+        return answer;
     }
 
     // The found-documents list of a lookup: per document its batch, serial, UUID, receiver,
@@ -534,7 +567,10 @@ PacService::PacService(Protocol protocol, std::string certificateFile, std::stri
 
 PacService::~PacService() { stop(); }
 
-int PacService::start(int port) { return impl_->server.start(port); }
+int PacService::start(int port) {
+    impl_->port = impl_->server.start(port);
+    return impl_->port;
+}
 
 void PacService::stop() { impl_->server.stop(); }
 
@@ -550,6 +586,18 @@ void PacService::setStampAnswers(std::vector<StampAnswer> answers) {
     if (answers.empty()) answers.push_back(StampAnswer::Success);
     impl_->answers = std::move(answers);
     impl_->turn = 0;
+}
+
+void PacService::refuseLookups(bool refuse) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->lookupsRefused = refuse;
+}
+
+void PacService::refuseConnections(bool refuse) {
+    if (refuse == impl_->refusingConnections) return;
+    if (refuse) impl_->server.stop();
+    else impl_->server.start(impl_->port);
+    impl_->refusingConnections = refuse;
 }
 
 void PacService::onStampRequest(std::function<void()> hook) {
@@ -593,6 +641,7 @@ std::vector<StampAnswer> PacService::readStampAnswers(const std::string& text) {
         if (word == "success") answers.push_back(StampAnswer::Success);
         else if (word == "refusal") answers.push_back(StampAnswer::Refusal);
         else if (word == "no-qrcode") answers.push_back(StampAnswer::SuccessWithoutQrCode);
+        else if (word == "fault") answers.push_back(StampAnswer::SoapFault);
         else if (word == "drop") answers.push_back(StampAnswer::DropConnection);
         else if (word == "stamp-drop") answers.push_back(StampAnswer::StampThenDrop);
         else if (word == "nested-entities") answers.push_back(StampAnswer::NestedEntities);

@@ -13,14 +13,16 @@
 //     service issued under that internal number, or batch and serial), "GET_DOCUMENT" (the files
 //     of a UUID this stand-in stamped, or of a batch and serial it issued), "CANCEL_XML".
 // Stamp requests take their answers from a script, in turn (the last one repeated): success,
-// refusal, success without the QR code, a connection closed before the answer (with the stamp
-// not made, or made and kept, as a PAC that committed it before the connection dropped), or a
-// hostile answer (a small document of nested entities that would expand to gigabytes). As a
-// real PAC does, a sealed CFDI text it stamped before is answered with the stamp it gave
-// (Solución Factible: status 307, "previously stamped"; MySuite's stamp-only service: the same
-// answer), whatever the script says, unless the script drops the connection. Every request is
-// written down (operation, the account it came with, never a password, and for a stamp the UUID
-// given).
+// refusal, success without the QR code, a SOAP fault (nothing stamped), a connection closed
+// before the answer (with the stamp not made, or made and kept, as a PAC that committed it before
+// the connection dropped), or a hostile answer (a small document of nested entities that would
+// expand to gigabytes). As the real PACs do, a sealed CFDI text stamped before is answered
+// "previously stamped", whatever the script says unless it drops the connection: Solución
+// Factible with status 307 and the stamp it gave; MySuite's stamp-only service with a failed
+// result, code 307, "CFDI previamente timbrado" and the complement it gave. The full service's
+// lookups can be made to fail ("Servicio no disponible"), and the stand-in can refuse
+// connections as a service that is down does. Every request is written down (operation, the
+// account it came with, never a password, and for a stamp the UUID given).
 
 #include <functional>
 #include <memory>
@@ -32,7 +34,7 @@
 
 namespace standins {
 
-enum class StampAnswer { Success, Refusal, SuccessWithoutQrCode, DropConnection, StampThenDrop, NestedEntities };
+enum class StampAnswer { Success, Refusal, SuccessWithoutQrCode, SoapFault, DropConnection, StampThenDrop, NestedEntities };
 
 // One MySuite answer: the fields of its Response ("Identifier/..." go into Identifier, in the
 // order given) and its three data elements, put in as they stand.
@@ -70,6 +72,10 @@ public:
     std::string address() const;
 
     void setStampAnswers(std::vector<StampAnswer> answers);
+    // Lookups (MySuite's "LOOKUP_ISSUED_...") answered with a failed result, or as they are.
+    void refuseLookups(bool refuse);
+    // Stops listening, so that a connection is refused, or listens again on the same port.
+    void refuseConnections(bool refuse);
     // Runs on the server's thread when a stamp request has arrived, before it is answered (a test
     // takes the host database from the host there, say); other requests are served meanwhile. An
     // empty function ends it.
@@ -88,8 +94,8 @@ public:
     // to it.
     void forgetDocuments();
 
-    // Words separated by blanks or line breaks: "success", "refusal", "no-qrcode", "drop",
-    // "stamp-drop", "nested-entities".
+    // Words separated by blanks or line breaks: "success", "refusal", "no-qrcode", "fault",
+    // "drop", "stamp-drop", "nested-entities".
     static std::vector<StampAnswer> readStampAnswers(const std::string& text);
 
 private:

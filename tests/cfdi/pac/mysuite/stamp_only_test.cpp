@@ -10,6 +10,7 @@
 #include "core/base64.h"
 #include "platform/config/config.h"
 #include "platform/fs/file_io.h"
+#include "platform/runtime/date.h"
 #include "platform/xml/document.h"
 #include "tests/cfdi/pac/mysuite/mysuite_fixture.h"
 #include "tests/cfdi/pac/mysuite/stamped_files.h"
@@ -121,18 +122,94 @@ TEST_F(StampOnlyTest, RefusalAndUnreadableAnswers) {
     }
 }
 
-// No answer came (no connection): the request fails at sending, after the transport said why,
-// and waits in its record to go again as it was.
-TEST_F(StampOnlyTest, NoAnswerFailsAtSendingAndTheRequestWaits) {
-    config::set("Sellaro", "MySuiteProductionAddress", "https://127.0.0.1:1");
-    auto d = sampleDocument();
-    EXPECT_EQ(stampOnly.stamp(*d), -2);
-    config::set("Sellaro", "MySuiteProductionAddress", production.address());
-    EXPECT_EQ(d->RespuestaError, "Problema al enviar al servidor de CFD  (Error 2)");
-    EXPECT_EQ(d->CFDStatusID, -1);
-    EXPECT_EQ(titles(), (std::vector<std::string>{"Error del Webservice de MySuite", "Error al momento de timbrar"}));
-    EXPECT_TRUE(std::filesystem::exists(cfdi::pac::stampRecordFile(*d)));
-    EXPECT_EQ(saves + stores + errorMails, 0);
+// No answer came: the request fails at sending, after the transport said why. When the
+// transport says it never left (the connection refused), nothing waits; else it waits in its
+// record to go again as it was.
+TEST_F(StampOnlyTest, NoAnswerFailsAtSendingAndWaitsOnlyIfTheRequestLeft) {
+    struct Case {
+        const char* why;
+        std::function<void()> arrange;
+        bool recordStays;
+    };
+    const Case cases[] = {
+        {"connection refused", [] { config::set("Sellaro", "MySuiteProductionAddress", "https://127.0.0.1:1"); }, false},
+        {"error page", [this] { production.answerWith([](const Received&) { return std::pair<int, std::string>{503, "<html/>"}; }); },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ui->clearRecords();
+        forgetStampRecords();
+        c.arrange();
+        auto d = sampleDocument();
+        EXPECT_EQ(stampOnly.stamp(*d), -2);
+        config::set("Sellaro", "MySuiteProductionAddress", production.address());
+        production.answerWith({});
+        EXPECT_EQ(d->RespuestaError, "Problema al enviar al servidor de CFD  (Error 2)");
+        EXPECT_EQ(d->CFDStatusID, -1);
+        EXPECT_EQ(titles(), (std::vector<std::string>{"Error del Webservice de MySuite", "Error al momento de timbrar"}));
+        EXPECT_EQ(std::filesystem::exists(cfdi::pac::stampRecordFile(*d)), c.recordStays);
+        EXPECT_EQ(saves + stores + errorMails, 0);
+        documents->clear();
+    }
+}
+
+// MySuite answers a CFDI it stamped before "previamente timbrado" (a failed result, code 307):
+// a stamp, never a refusal. The stamp it gives back is stored; when it gives none, the request
+// stays in its record and the user is told, as when the text sent again is refused (the
+// service may have stamped it the first time).
+TEST_F(StampOnlyTest, APreviouslyStampedAnswerIsAStamp) {
+    const std::string unreadable = "<html><body>Gateway Timeout</body></html>";
+    const std::map<std::string, std::string> stampedBefore = {{"Result", "false"}, {"Code", "307"},
+                                                              {"Description", "CFDI previamente timbrado"},
+                                                              {"Hint", ""}, {"Data", ""},
+                                                              {"TimeStamp", "2014-03-04T15:06:10"}};
+    struct Case {
+        const char* why;
+        std::string answer;
+        int outcome;
+        std::string told;  // "" when stored
+    };
+    const Case cases[] = {
+        {"stamp given back", answerText({stampedBefore, base64("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + Stamp)}),
+         cfdi::pac::Done, ""},
+        {"stamp not given", answerText({stampedBefore}), cfdi::pac::NotDone,
+         "respondió que ya lo había timbrado, pero no dio el timbre: CFDI previamente timbrado"},
+        {"text sent again refused",
+         answerText({{{"Result", "false"}, {"Code", "301"}, {"Description", "Sello inválido"}, {"Hint", "h"}, {"Data", ""}}}),
+         cfdi::pac::NotDone, "el PAC lo rechazó: Sello inválido"},
+    };
+    runtime::setClock([] { return runtime::fromCivil(2014, 3, 4, 16, 0); });  // within the CFDI's 72 hours
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        forgetStampRecords();
+        answerByTransaction(production, {{"TIMBRAR", {unreadable, c.answer}}});
+        const std::size_t before = production.received().size();
+        auto first = sampleDocument();
+        ASSERT_EQ(stampOnly.stamp(*first), cfdi::pac::AnswerFailed);
+        ui->clearRecords();
+        auto again = sampleDocument();
+        EXPECT_EQ(stampOnly.stamp(*again), c.outcome);
+        const auto sent = production.received();
+        ASSERT_EQ(sent.size(), before + 2);
+        EXPECT_EQ(sent[before + 1].data1, sent[before].data1) << "sent again as it was";
+        const bool stored = c.told.empty();
+        EXPECT_EQ(cfdi::pac::readStampRecord(*again).has_value(), !stored);
+        if (stored) {
+            EXPECT_EQ(again->CFDStatusID, 3);
+            EXPECT_EQ(again->RespuestaCFDIFolioFiscal, Uuid);
+            EXPECT_TRUE(std::filesystem::exists(documentFile(*again, "XML")));
+            EXPECT_EQ(stores, 1);
+        } else {
+            EXPECT_EQ(again->CFDStatusID, -1);
+            EXPECT_EQ(titles(), (std::vector<std::string>{"Timbre pendiente"}));
+            EXPECT_NE(messages()[0].text.find(c.told), std::string::npos) << messages()[0].text;
+            EXPECT_EQ(stores, 0);
+        }
+        stores = 0;
+        documents->clear();
+    }
+    runtime::resetClock();
 }
 
 TEST_F(StampOnlyTest, AStampedDocumentStaysStampedWhenItsFilesFail) {

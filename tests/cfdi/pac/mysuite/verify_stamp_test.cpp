@@ -276,53 +276,69 @@ TEST_F(VerifyStampTest, AStampStoredFromItsRecordAsksForNoMissingFile) {
     EXPECT_FALSE(cfdi::pac::readStampRecord(*again).has_value());
 }
 
-// A native invoice sent again would be issued again: a document with an earlier request is first
-// looked up by its internal number. What MySuite issued is stored; only its answer that it
-// issued nothing lets the recorded invoice go again, or one made anew once MySuite would no
-// longer take the recorded one; a lookup that fails sends nothing.
-TEST_F(VerifyStampTest, AnEarlierRequestIsLookedUpBeforeItGoesAgain) {
+// A native invoice sent again would be issued again: a document with an earlier request is
+// looked up by its internal number instead, and the record settled by what MySuite says. What it
+// issued is stored (the user told when the sale was edited since, for that CFDI carries the sale
+// as it was); its clear word that it issued nothing lets the sale be issued as the host holds it
+// now, never the recorded invoice; a lookup that fails or is not carried out says nothing: no
+// invoice goes, the record stays and the user is told.
+TEST_F(VerifyStampTest, AnEarlierRequestIsSettledByWhatMySuiteIssued) {
     const std::string found =
         answerText({{{"Result", "true"}}, "1", foundList({{"FA", "1500", "U-1", "2014-03-04T15:05:09"}})});
     const std::string notFound = answerText({{{"Result", "true"}}, "0"});
-    const std::string recorded = "<FacturaInterna NumeroInterno=\"812\"/>";
+    const std::string unavailable =
+        answerText({{{"Result", "false"}, {"Code", "503"}, {"Description", "Servicio no disponible"}, {"Hint", "h"}, {"Data", ""}}});
     struct Case {
         const char* why;
-        bool recent;  // the recorded invoice is within the 72 hours MySuite takes it
+        bool edited;  // the sale changed since its request
         ByTransaction answers;
         int outcome;
         std::vector<std::string> sent;
-        bool recordStays;
+        std::vector<std::string> titles;
     };
     const Case cases[] = {
         {"issued", false, {{"LOOKUP_ISSUED_INTERNAL_ID", {found}}, {"GET_DOCUMENT", {filesAnswer()}}}, 1,
-         {"LOOKUP_ISSUED_INTERNAL_ID", "GET_DOCUMENT"}, false},
-        {"not issued", true, {{"LOOKUP_ISSUED_INTERNAL_ID", {notFound}}, {"CONVERT_NATIVE_XML", {stampedAnswer()}}}, 1,
-         {"LOOKUP_ISSUED_INTERNAL_ID", "CONVERT_NATIVE_XML"}, false},
-        {"not issued, past 72 hours", false,
+         {"LOOKUP_ISSUED_INTERNAL_ID", "GET_DOCUMENT"}, {}},
+        {"issued, edited since", true, {{"LOOKUP_ISSUED_INTERNAL_ID", {found}}, {"GET_DOCUMENT", {filesAnswer()}}}, 1,
+         {"LOOKUP_ISSUED_INTERNAL_ID", "GET_DOCUMENT"}, {"Documento modificado"}},
+        {"not issued, edited since", true,
          {{"LOOKUP_ISSUED_INTERNAL_ID", {notFound}}, {"CONVERT_NATIVE_XML", {stampedAnswer()}}}, 1,
-         {"LOOKUP_ISSUED_INTERNAL_ID", "CONVERT_NATIVE_XML"}, false},
-        {"lookup fails", true, {{"LOOKUP_ISSUED_INTERNAL_ID", {faultText("x")}}}, -2, {"LOOKUP_ISSUED_INTERNAL_ID"}, true},
+         {"LOOKUP_ISSUED_INTERNAL_ID", "CONVERT_NATIVE_XML"}, {}},
+        {"lookup fault", false, {{"LOOKUP_ISSUED_INTERNAL_ID", {faultText("x")}}}, 0, {"LOOKUP_ISSUED_INTERNAL_ID"},
+         {"Timbre pendiente"}},
+        {"lookup not carried out", false, {{"LOOKUP_ISSUED_INTERNAL_ID", {unavailable}}}, 0,
+         {"LOOKUP_ISSUED_INTERNAL_ID"}, {"Timbre pendiente"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         forgetStampRecords();
+        ui->clearRecords();
         answerByTransaction(production, c.answers);
         const auto before = production.received().size();
         auto d = sampleDocument();
-        const std::string fecha = d->FechaExpedicion;
-        if (c.recent) d->FechaExpedicion = runtime::format(runtime::now(), "yyyy-mm-dd hh:nn:ss");
+        const std::string current = d->getXml();
+        std::string recorded = current;
+        if (c.edited) recorded.replace(recorded.find("<FacturaInterna "), 16, "<FacturaInterna Editada=\"1\" ");
         const auto record = cfdi::pac::recordStampRequest(*d, 1, recorded);
-        d->FechaExpedicion = fecha;
         EXPECT_EQ(fullService.stamp(*d), c.outcome) << ::testing::PrintToString(messageTexts());
         const auto received = production.received();
         std::vector<std::string> sent;
         for (auto r = received.begin() + static_cast<std::ptrdiff_t>(before); r != received.end(); ++r)
             sent.push_back(r->transaction);
         EXPECT_EQ(sent, c.sent);
-        if (sent.back() == "CONVERT_NATIVE_XML")
-            EXPECT_EQ(received.back().data1 == "<![CDATA[" + recorded + "]]>", c.recent) << received.back().data1;
-        EXPECT_EQ(std::filesystem::exists(record.file), c.recordStays);
-        if (c.outcome == 1) EXPECT_EQ(d->CFDStatusID, 3);
+        if (sent.back() == "CONVERT_NATIVE_XML") {
+            EXPECT_EQ(received.back().data1, "<![CDATA[" + current + "]]>");
+        }
+        EXPECT_EQ(std::filesystem::exists(record.file), c.outcome != 1);
+        EXPECT_EQ(titles(), c.titles);
+        if (c.outcome == 1) {
+            EXPECT_EQ(d->CFDStatusID, 3);
+        }
+        if (c.titles == std::vector<std::string>{"Timbre pendiente"}) {
+            EXPECT_EQ(d->CFDStatusID, -1);
+            EXPECT_NE(messages()[0].text.find("no pudo decir si lo emitió"), std::string::npos) << messages()[0].text;
+            EXPECT_EQ(d->RespuestaError, messages()[0].text);
+        }
         documents->clear();
     }
 }
@@ -338,6 +354,13 @@ TEST_F(VerifyStampTest, VerifyErrorsEndAtTheirStage) {
         {"no connection", [] { config::set("Sellaro", "MySuiteProductionAddress", "https://127.0.0.1:1"); }, -1, ""},
         {"fault", [this] { answerByTransaction(production, {{"LOOKUP_ISSUED_INTERNAL_ID", {faultText("x")}}}); }, -2,
          "Respuesta inesperada del servidor de CFD (Error 2)"},
+        {"lookup not carried out",
+         [this] {
+             answerByTransaction(production, {{"LOOKUP_ISSUED_INTERNAL_ID",
+                                               {answerText({{{"Result", "false"}, {"Description", "Servicio no disponible"},
+                                                             {"Hint", ""}, {"Data", ""}}})}}});
+         },
+         -2, "Respuesta inesperada del servidor de CFD (Error 2)"},
         {"list not XML",
          [this] {
              answerByTransaction(production, {{"LOOKUP_ISSUED_INTERNAL_ID", {answerText({{{"Result", "true"}}, "1", base64("<no")})}}});

@@ -128,6 +128,8 @@ TEST_F(StampTest, RefusalsGiveNotDoneWithTheServiceMessageAndAReport) {
         EXPECT_EQ(d->RespuestaError, c.expected);
         EXPECT_EQ(d->RespuestaCFDIFolioFiscal, "");
         EXPECT_EQ(calls, std::vector<std::string>{"ReportErrorByMail"});
+        // A first request refused: the service holds nothing for that CFDI.
+        EXPECT_FALSE(cfdi::pac::readStampRecord(*d).has_value());
         ASSERT_EQ(messages().size(), shown + 1);
         EXPECT_EQ(messages()[shown].text, c.expected);
         EXPECT_EQ(messages()[shown].title, "Error al momento de timbrar (DocumentCFDID 812)\r\n" + c.expected);
@@ -187,15 +189,17 @@ TEST_F(StampTest, NoAnswerFailsAtSendingAfterSayingWhy) {
         std::function<void()> arrange;
         std::string why;  // in the first message
         std::size_t requests;
+        bool recordStays;  // the request reached the service, which may hold a stamp for it
     };
     const Case cases[] = {
-        {"unreachable service", [this] { serviceUnreachable(); }, "127.0.0.1", 0},
+        {"unreachable service", [this] { serviceUnreachable(); }, "127.0.0.1", 0, false},
         {"HTTP error page", [this] { service.answer("Timbrado", "<html><body>Service Unavailable</body></html>", 503); },
-         "HTTP 503", 1},
+         "HTTP 503", 1, true},
         {"address written http://",
-         [this] { config::set("Sellaro", "SFProductionAddress", service.plainAddress(false)); }, "HTTPS", 0},
+         [this] { config::set("Sellaro", "SFProductionAddress", service.plainAddress(false)); }, "HTTPS", 0, false},
         {"redirect to http://",
-         [this] { service.redirect("Timbrado", service.plainAddress(false) + "/ws/services/Timbrado"); }, "redirección", 1},
+         [this] { service.redirect("Timbrado", service.plainAddress(false) + "/ws/services/Timbrado"); }, "redirección", 1,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -217,6 +221,7 @@ TEST_F(StampTest, NoAnswerFailsAtSendingAfterSayingWhy) {
         EXPECT_EQ(messages()[1].text, Error2);
         // Nothing reached the plain address: the requests carry the account's password.
         EXPECT_EQ(service.requests().size(), c.requests);
+        EXPECT_EQ(cfdi::pac::readStampRecord(*d).has_value(), c.recordStays);
     }
 }
 
@@ -332,7 +337,8 @@ TEST_F(StampTest, AStampThatCannotBeStoredWaitsInItsRecord) {
 }
 
 // A request whose answer never came is sent again as it was, never sealed anew: the service
-// answers a text it stamped with that stamp. Only its clear refusal lets a new CFDI be sealed.
+// answers a text it stamped with that stamp. A refusal of the text sent again says nothing of
+// the first time: the record stays and the user is told.
 TEST_F(StampTest, ARequestWithoutAnswerGoesAgainAsItWas) {
     runtime::setClock([] { return runtime::fromCivil(2014, 3, 4, 16, 0); });  // within the CFDI's 72 hours
     service.answer("Timbrado", "<html><body>Gateway Timeout</body></html>", 504);
@@ -354,7 +360,7 @@ TEST_F(StampTest, ARequestWithoutAnswerGoesAgainAsItWas) {
     EXPECT_EQ(second->RespuestaCFDIFolioFiscal, result.uuid);
     EXPECT_FALSE(cfdi::pac::readStampRecord(*second).has_value());
 
-    // A refusal of the recorded text: the record goes, and the next stamping seals anew.
+    // A refusal of the recorded text sent again: the service may have stamped it the first time.
     service.answer("Timbrado", "", 504);
     auto third = sampleInvoice();
     third->FechaExpedicion = "2014-03-06T09:00:00";
@@ -363,11 +369,69 @@ TEST_F(StampTest, ARequestWithoutAnswerGoesAgainAsItWas) {
     refusedResult.status = "301";
     refusedResult.mensaje = "CFDI rechazado";
     service.answer("Timbrado", stampAnswer(false, "200", "", &refusedResult));
+    ui->clearRecords();
+    calls.clear();
     EXPECT_EQ(sf.stamp(*third), cfdi::pac::NotDone);
     runtime::resetClock();
     EXPECT_EQ(requestValue(service.requests().back().body, "cfdi"),
               requestValue(service.requests()[service.requests().size() - 2].body, "cfdi"));
-    EXPECT_FALSE(cfdi::pac::readStampRecord(*third).has_value());
+    const auto kept = cfdi::pac::readStampRecord(*third);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(third->CFDStatusID, -1);
+    EXPECT_TRUE(calls.empty()) << "nothing stored";
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].title, "Timbre pendiente");
+    for (const std::string& part : {std::string("CFDI rechazado"), std::string("no dice si lo timbró la primera vez"),
+                                    kept->file.string()})
+        EXPECT_NE(messages()[0].text.find(part), std::string::npos) << part;
+}
+
+// What goes out about an earlier request goes as it went: the same sale, under the same account
+// and mode. A sale edited since, or another account or mode, sends nothing: the service cannot
+// say that it holds nothing for the text sent, so the user is told what to do and the record stays.
+TEST_F(StampTest, AnEarlierRequestGoesAgainOnlyAsTheSameSaleUnderItsAccount) {
+    struct Case {
+        const char* name;
+        std::function<void(cfdi::model::Document&)> change;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"receiver edited", [](cfdi::model::Document& d) { d.NombreReceptor = "Otro Cliente SA"; },
+         "después se modificó el documento"},
+        {"test mode now", [](cfdi::model::Document&) { cfdi::serviceAccount().testMode = true; },
+         "en modo de producción, y la de hoy es 'acct&user'"},
+        {"another user now", [](cfdi::model::Document&) { cfdi::serviceAccount().pacUser = "otro"; },
+         "la de hoy es 'otro'"},
+    };
+    runtime::setClock([] { return runtime::fromCivil(2014, 3, 4, 16, 0); });  // within the CFDI's 72 hours
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        forgetStampRecords();
+        service.answer("Timbrado", "", 504);
+        auto first = sampleInvoice();
+        ASSERT_EQ(sf.stamp(*first), cfdi::pac::SendFailed);
+        const std::size_t sent = service.requests().size();
+        ui->clearRecords();
+        calls.clear();
+
+        auto again = sampleInvoice();
+        c.change(*again);
+        EXPECT_EQ(sf.stamp(*again), cfdi::pac::NotDone);
+        cfdi::serviceAccount().testMode = false;
+        cfdi::serviceAccount().pacUser = "acct&user";
+        EXPECT_EQ(service.requests().size(), sent) << "nothing sent";
+        EXPECT_TRUE(calls.empty());
+        EXPECT_EQ(again->CFDStatusID, -1);
+        const auto record = cfdi::pac::readStampRecord(*again);
+        ASSERT_TRUE(record.has_value());
+        ASSERT_EQ(messages().size(), 1u);
+        EXPECT_EQ(messages()[0].title, "Timbre pendiente");
+        EXPECT_EQ(messages()[0].icon, ui::Icon::Critical);
+        for (const std::string& part : {c.told, std::string("El documento "), record->file.string()})
+            EXPECT_NE(messages()[0].text.find(part), std::string::npos) << part << "\n" << messages()[0].text;
+        EXPECT_EQ(again->RespuestaError, messages()[0].text);
+    }
+    runtime::resetClock();
 }
 
 // The service takes a CFDI within 72 hours of its fecha. A request older than that whose answer

@@ -421,8 +421,18 @@ TEST_F(DesktopTest, EachAppearanceLeavesAPictureNamedByItsForm) {
 }
 
 // Keys pressed on the widget that has the focus now, as a person types them.
-void typeHere(const QString& text) { desktop::typeKeys(*QApplication::focusWidget(), text); }
-void keyHere(int code) { key(*QApplication::focusWidget(), code); }
+void typeHere(const QString& text) {
+    if (QWidget* focused = QApplication::focusWidget()) desktop::typeKeys(*focused, text);
+    else ADD_FAILURE() << "no widget has the focus to type " << text.toStdString();
+}
+void keyHere(int code) {
+    if (QWidget* focused = QApplication::focusWidget()) key(*focused, code);
+    else ADD_FAILURE() << "no widget has the focus for the key " << code;
+}
+// The window is the active one, as it is for the person who types into it.
+bool active(const QWidget& window) {
+    return DesktopTest::until([&] { return window.isActiveWindow(); });
+}
 
 TEST_F(DesktopTest, ADateFieldTakesTheDateAsTheClerkTypesItAndShowsItBack) {
     const struct {
@@ -439,6 +449,7 @@ TEST_F(DesktopTest, ADateFieldTakesTheDateAsTheClerkTypesItAndShowsItBack) {
         auto dialog = std::make_shared<ui_test::PaymentDialog>();
         std::string shown;
         whenShown([&](ui::Form&, FormWindow& window) {
+            ASSERT_TRUE(active(window));
             desktop::fill(window, "txtAmount", "150");
             desktop::fill(window, "cboAccount", "Banco Sur");
             desktop::fill(window, "dtpDateOperation", c.typed);
@@ -462,6 +473,7 @@ TEST_F(DesktopTest, ADateTheFieldCannotKeepIsRefusedInSpanishBeforeTheWindowGoes
     const std::string how = " Escríbala como dd/mm/aaaa (día, mes y año con sus cuatro cifras).";
     auto dialog = std::make_shared<ui_test::PaymentDialog>();
     whenShown([&](ui::Form& form, FormWindow& window) {
+        ASSERT_TRUE(active(window));
         auto* field = widget<QLineEdit>(window, "dtpDateOperation");
         desktop::fill(window, "txtAmount", "150");
         desktop::fill(window, "cboAccount", "Banco Sur");
@@ -498,6 +510,7 @@ TEST_F(DesktopTest, ADateTheFieldCannotKeepIsRefusedInSpanishBeforeTheWindowGoes
 TEST_F(DesktopTest, TheCalendarBesideADateFieldPicksTheDay) {
     auto dialog = std::make_shared<ui_test::PaymentDialog>();
     whenShown([&](ui::Form&, FormWindow& window) {
+        ASSERT_TRUE(active(window));
         auto* field = widget<QLineEdit>(window, "dtpDateOperation");
         field->setFocus();
         keyHere(Qt::Key_F4);
@@ -547,6 +560,7 @@ TEST_F(DesktopTest, AListChosenByTypingPicksTheEntryWhoseTextWasTyped) {
     for (const auto& c : cases) {
         auto form = std::make_shared<AccountsForm>();
         whenShown([&](ui::Form&, FormWindow& window) {
+            ASSERT_TRUE(active(window));
             auto* list = widget<QComboBox>(window, "cboAccount");
             list->setFocus();
             typeHere(QString::fromUtf8(c.typed));
@@ -562,12 +576,14 @@ TEST_F(DesktopTest, AListChosenByTypingPicksTheEntryWhoseTextWasTyped) {
     // A key undone takes the search back; before anything is typed, the space opens the list.
     auto form = std::make_shared<AccountsForm>();
     whenShown([&](ui::Form&, FormWindow& window) {
+        ASSERT_TRUE(active(window));
         auto* list = widget<QComboBox>(window, "cboAccount");
         list->setFocus();
         typeHere("Cuenta de cheques demos");
         EXPECT_EQ(list->currentIndex(), -1);
         keyHere(Qt::Key_Backspace);
         EXPECT_EQ(list->currentIndex(), 1);
+        EXPECT_TRUE(list->placeholderText().isEmpty());
         list->clearFocus();
         list->setFocus();
         typeHere(" ");

@@ -93,8 +93,9 @@ bool savePicture(Display* display, Window window, int width, int height, const s
     return static_cast<bool>(out);
 }
 
-// Where the OCR reads the word in the picture: its middle, in the picture's pixels.
-std::optional<std::pair<int, int>> findWord(const stdfs::path& picture, const std::string& word) {
+// Where the OCR reads the word in the picture: its middle, in the picture's pixels. `read` gets
+// every word read.
+std::optional<std::pair<int, int>> findWord(const stdfs::path& picture, const std::string& word, std::string& read) {
     // One thread: on a busy machine tesseract's own threads wait on each other for many seconds.
     const std::string command = "OMP_THREAD_LIMIT=1 tesseract '" + picture.string() + "' stdout tsv 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
@@ -109,7 +110,9 @@ std::optional<std::pair<int, int>> findWord(const stdfs::path& picture, const st
         std::vector<std::string> fields;
         std::istringstream cells(line);
         for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
-        if (fields.size() < 12 || fields[11] != word) continue;
+        if (fields.size() < 12 || fields[11].empty()) continue;
+        read += (read.empty() ? "" : " ") + fields[11];
+        if (fields[11] != word) continue;
         try {
             return std::make_pair(std::stoi(fields[6]) + std::stoi(fields[8]) / 2,
                                   std::stoi(fields[7]) + std::stoi(fields[9]) / 2);
@@ -127,8 +130,9 @@ std::string tryClick(Display* display, const std::string& windowTitle, const std
     XGetWindowAttributes(display, *window, &attributes);
     if (!savePicture(display, *window, attributes.width, attributes.height, picture))
         return "the picture of \"" + windowTitle + "\" cannot be taken";
-    const auto at = findWord(picture, word);
-    if (!at) return "\"" + word + "\" is not read in the window \"" + windowTitle + "\"";
+    std::string read;
+    const auto at = findWord(picture, word, read);
+    if (!at) return "\"" + word + "\" is not read in the window \"" + windowTitle + "\", which reads: " + read;
     int x = 0, y = 0;
     Window child = 0;
     XTranslateCoordinates(display, *window, root, at->first / Enlargement, at->second / Enlargement, &x, &y, &child);
@@ -149,7 +153,7 @@ std::string clickWord(const std::string& windowTitle, const std::string& word) {
     static std::atomic<int> serial{0};
     const stdfs::path picture =
         stdfs::temp_directory_path() / ("x-person-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".ppm");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     std::string why;
     do {
         why = tryClick(display.get(), windowTitle, word, picture);

@@ -8,8 +8,8 @@
 
 namespace x_display {
 
-// Clicks the middle of `word` as the window titled `windowTitle` shows it now, waiting up to five
-// seconds for the window to show it. Returns an empty text once clicked, else why not.
+// Clicks the middle of `word` as the window titled `windowTitle` shows it now, waiting up to
+// twenty seconds for the window to show it (reading takes seconds on a busy machine). Returns an empty text once clicked, else why not.
 std::string clickWord(const std::string& windowTitle, const std::string& word);
 
 }  // namespace x_display

@@ -82,26 +82,30 @@ AnswerExtras readAnswer(std::string_view answer) {
 }
 
 // The service's answer; empty when it gave none (an account it does not know) or could not be
-// asked, in which case `failure` tells why.
-std::string answerFromService(std::string* failure = nullptr) {
+// asked, in which case `failure` tells why and `refused` holds the clerk's sentence when an
+// address was refused for not being https://.
+std::string answerFromService(std::string* failure = nullptr, std::string* refused = nullptr) {
     ServiceAccount& account = serviceAccount();
     const HostContext& host = hostContext();
     const Variant range = getParameter("CFDDocumentIDRange");
     std::string query = "BusinessEntityID=" + std::to_string(host.cfdiBusinessEntityId) + "&Cloud=0";
     if (!range.textOr("").empty()) query += "&RangeID=" + runtime::numberToText(core::toNumber(range));
 
-    try {
-        return postForm(accountServicePage("/GetBusinessEntityInfo.aspx?", "/cfd/GetBusinessEntityInfo.asp?") + query);
-    } catch (const std::exception& e) {
-        core::logSkippedFailure("GetBusinessEntityInfo", e);
-    }
+    const auto ask = [&](std::string& answer) {
+        try {
+            answer = postForm(accountServicePage("/GetBusinessEntityInfo.aspx?", "/cfd/GetBusinessEntityInfo.asp?") + query);
+            return true;
+        } catch (const std::exception& e) {
+            core::logSkippedFailure("GetBusinessEntityInfo", e);
+            if (failure) *failure = automation::clerkWords(e);
+            if (refused && dynamic_cast<const InsecureAccountService*>(&e)) *refused = automation::clerkWords(e);
+            return false;
+        }
+    };
+    std::string answer;
+    if (ask(answer)) return answer;
     account.useFallbackServer = true;
-    try {
-        return postForm(accountServicePage("/GetBusinessEntityInfo.aspx?", "/cfd/GetBusinessEntityInfo.asp?") + query);
-    } catch (const std::exception& e) {
-        core::logSkippedFailure("GetBusinessEntityInfo", e);
-        if (failure) *failure = automation::clerkWords(e);
-    }
+    if (ask(answer)) return answer;
     return {};
 }
 
@@ -203,10 +207,11 @@ std::optional<AnswerExtras> fetchSettings() {
     serviceAccount().useFallbackServer = false;
     // The account's RFC is the one this answer gives, if any: never an earlier account's.
     serviceAccount().rfc.clear();
-    const std::string answer = answerFromService();
+    std::string refused;
+    const std::string answer = answerFromService(nullptr, &refused);
     if (answer.empty()) {
-        ui::messageBox("Hubo un problema al conectarse con el servidor de CFDI", ui::Buttons::OK, ui::Icon::Information,
-                       AccountTitle);
+        ui::messageBox(refused.empty() ? "Hubo un problema al conectarse con el servidor de CFDI" : refused,
+                       ui::Buttons::OK, ui::Icon::Information, AccountTitle);
         return std::nullopt;
     }
     try {

@@ -1,25 +1,14 @@
 // The document's stored state, its issue header fields, the issuer and the customer's bank
 // accounts.
 
-#include <cstdio>
-
 #include "cfdi/loader/conversions.h"
 #include "cfdi/loader/load_state.h"
 #include "cfdi/model/collections.h"
+#include "cfdi/model/issue_moment.h"
 
 namespace cfdi::loader {
 
 namespace {
-
-// The CFDI issue moment: "YYYY-MM-DDThh:nn:ss". The clock is read once, so that date and time
-// are of the same moment even when midnight passes between two readings.
-std::string issueMoment() {
-    const auto moment = runtime::toCivil(runtime::now());
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d", moment.year, moment.month, moment.day,
-                  moment.hour, moment.minute, moment.second);
-    return buffer;
-}
 
 void readBankAccounts(const db::Recordset& header, Document& document, db::Recordset& bank) {
     auto accounts = document.bankAccounts();
@@ -68,7 +57,7 @@ void setStoredAndIssuerFields(const LoadState& state, Document& d, db::Recordset
     d.LugarExpedicion = textOr(h, "LugarExpedicion", "Domicilio Fiscal");
     d.noCertificado = strictText(issuer, "noCertificado");
     d.DateDocument = date(h, "FechaExpedicion");
-    d.FechaExpedicion = issueMoment();
+    d.FechaExpedicion = model::issueMoment();
     d.TipoDeComprobanteSAT = strictText(h, "TipoDeComprobanteSAT");
     d.PAC = smallNumber(h, "PAC");
     d.RespuestaCFDSello = text(h, "CFDSello");

@@ -7,8 +7,9 @@
 // raises "La operación <name> no está disponible".
 //
 // One operation is no member: "StoreStamp", the run's storing of a stamp with the document's
-// status and number in one transaction, which the PAC clients' stamp rule (cfdi/pac, below the
-// run) calls through this table.
+// status and number in one transaction (its one argument: whether the store gives the document
+// its next number), which the PAC clients' stamp rule (cfdi/pac, below the run) calls through
+// this table.
 
 #include <cstdint>
 #include <functional>

@@ -9,7 +9,7 @@ bool isStamped(const Document& document) { return document.CFDStatusID == Stampe
 SealFailure::SealFailure(std::string description)
     : automation::AutomationError(automation::errors::ObjectError, std::move(description)) {}
 
-StampOfAnotherDocument::StampOfAnotherDocument(std::string description)
+StampNotKept::StampNotKept(std::string description)
     : automation::AutomationError(automation::errors::ObjectError + 0x2510, std::move(description)) {}
 
 std::string& lastSealFailure() {

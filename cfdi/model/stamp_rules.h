@@ -22,12 +22,25 @@ public:
     explicit SealFailure(std::string description);
 };
 
-// Raised by the store of a stamp whose UUID the host holds already for another document: the
-// PAC answered this document's CFDI with that document's stamp (the two CFDIs are the same
-// text), which is not this document's.
-class StampOfAnotherDocument : public automation::AutomationError {
+// Raised by the store of a stamp that is not this document's to keep: nothing was written, and
+// the description tells the user why, naming the UUIDs.
+class StampNotKept : public automation::AutomationError {
 public:
-    explicit StampOfAnotherDocument(std::string description);
+    explicit StampNotKept(std::string description);
+};
+
+// The host holds the UUID already for another document: the PAC answered this document's CFDI
+// with that document's stamp (the two CFDIs are the same text).
+class StampOfAnotherDocument : public StampNotKept {
+public:
+    using StampNotKept::StampNotKept;
+};
+
+// The document was stamped and stored meanwhile from another desk: that stamp, its number and
+// its files stay the document's.
+class StampedMeanwhile : public StampNotKept {
+public:
+    using StampNotKept::StampNotKept;
 };
 
 // Why the last sealing on this thread failed ("" after a sealing that did not fail): the

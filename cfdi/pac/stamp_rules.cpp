@@ -49,22 +49,24 @@ bool takeStamp(model::Document& document, std::int32_t pac, const std::function<
     }
 }
 
-bool storeStamp(model::Document& document, const std::function<void()>& number, const std::string& whatNext) {
+StoreOutcome storeStamp(model::Document& document, bool assignNumber, const std::string& whatNext) {
     try {
-        number();
-        model::runDocumentOperation("StoreStamp", document);
-        return true;
-    } catch (const model::StampOfAnotherDocument&) {
-        throw;  // no stamp of this document
+        model::runDocumentOperation("StoreStamp", document, {automation::Variant(assignNumber)});
+        return StoreOutcome::Stored;
+    } catch (const model::StampNotKept& notKept) {
+        document.RespuestaError = notKept.description();
+        ui::messageBox(document.RespuestaError, ui::Buttons::OK, ui::Icon::Critical, "Guardando timbre");
+        return StoreOutcome::NotKept;
     } catch (const std::exception& failure) {
         tellStampNotStored(document, "no pudo guardarse: " + describe(failure), whatNext);
-        return false;
+        return StoreOutcome::Waits;
     }
 }
 
-bool keepStamp(model::Document& document, std::int32_t pac, const std::function<void()>& read,
-               const std::function<void()>& number, const std::string& whatNext) {
-    return takeStamp(document, pac, read, whatNext) && storeStamp(document, number, whatNext);
+bool keepStamp(model::Document& document, std::int32_t pac, const std::function<void()>& read, bool assignNumber,
+               const std::string& whatNext) {
+    return takeStamp(document, pac, read, whatNext) &&
+           storeStamp(document, assignNumber, whatNext) == StoreOutcome::Stored;
 }
 
 void reportAfterStamp(model::Document& document, const std::exception& failure, std::string_view title) {

@@ -23,18 +23,25 @@ bool refuseStampedDocument(const model::Document& document);
 
 // A stamp from a PAC's success answer, kept in two steps so that what makes it survive a
 // failure can come between them. takeStamp marks the document stamped by `pac` and lets `read`
-// take the stamp fields from the answer, touching no database; storeStamp lets `number` give
-// the document its number and stores it at once through the "StoreStamp" operation, which
-// raises when it cannot. When a step fails the stamp is not undone: the user is told (whatever
-// ShowMsg says) the UUID, the reason and `whatNext` (where the answer is kept and what becomes
-// of it), RespuestaError holds that text and the result is false; the caller then writes no
-// files. A stamp the host holds for another document raises model::StampOfAnotherDocument.
+// take the stamp fields from the answer, touching no database; storeStamp stores it at once
+// through the "StoreStamp" operation, which gives the document its next number inside the
+// store's transaction when `assignNumber` (PACs that number documents themselves have set it
+// already), and raises when it cannot store. When a step fails the stamp is not undone: the user
+// is told (whatever ShowMsg says) the UUID, the reason and `whatNext` (where the answer is kept
+// and what becomes of it), RespuestaError holds that text; the caller then writes no files. A
+// stamp the store refuses as not this document's (model::StampNotKept: another document holds
+// it, or the document was stamped meanwhile from another desk) is told as the store says.
+enum class StoreOutcome {
+    Stored,
+    Waits,    // not stored: the answer waits where `whatNext` says
+    NotKept,  // not this document's stamp: nothing of it is to be stored, ever
+};
 bool takeStamp(model::Document& document, std::int32_t pac, const std::function<void()>& read,
                const std::string& whatNext);
-bool storeStamp(model::Document& document, const std::function<void()>& number, const std::string& whatNext);
+StoreOutcome storeStamp(model::Document& document, bool assignNumber, const std::string& whatNext);
 // Both, one after the other. True when the stamp is stored whole.
-bool keepStamp(model::Document& document, std::int32_t pac, const std::function<void()>& read,
-               const std::function<void()>& number, const std::string& whatNext);
+bool keepStamp(model::Document& document, std::int32_t pac, const std::function<void()>& read, bool assignNumber,
+               const std::string& whatNext);
 
 // What to say and record when a step after the stored stamp fails (files, QR, printed forms):
 // the document stays stamped; the reason is shown under `title` and kept in RespuestaError.

@@ -5,6 +5,7 @@
 
 #include "cfdi/model/host_services.h"
 #include "cfdi/model/stamp_rules.h"
+#include "cfdi/pac/distinct_cfdi.h"
 #include "cfdi/pac/earlier_request.h"
 #include "cfdi/pac/failure_texts.h"
 #include "cfdi/pac/fault_point.h"
@@ -76,8 +77,6 @@ std::string StampingPacClient::refusalTitle(const model::Document& document, con
     return std::string(StampTitle) + " (DocumentCFDID " + std::to_string(document.DocumentCFDID) + ")";
 }
 
-void StampingPacClient::numberStamped(model::Document& document) { document.Folio = document.getNextFolio(); }
-
 void StampingPacClient::writePrintedForms(const model::Document& document) const {
     const std::string base = model::documentsFolder() + model::buildCfdFileName(document.DocumentID, "");
     progressStep(progress_.files, "Timbrando - Generando archivos...");
@@ -110,17 +109,17 @@ std::int16_t StampingPacClient::keep(model::Document& document, StampRecord& rec
         }
     }
     faultPoint(StampAnswered);
-    try {
-        if (!pac::storeStamp(document, [&] { numberStamped(document); }, whereTheStampWaits(record))) return NotStored;
-    } catch (const model::StampOfAnotherDocument& another) {
-        // Sent again, the same text would get the same stamp: the record goes, and the
-        // document's next stamp is of a new CFDI. Nothing is written over its row meanwhile.
+    switch (pac::storeStamp(document, !numbersItsDocuments(), whereTheStampWaits(record))) {
+    case StoreOutcome::Stored: break;
+    case StoreOutcome::Waits: return NotStored;
+    case StoreOutcome::NotKept:
+        // Sent again, the same text would get the same stamp: the record goes. Nothing is written
+        // over the document's row meanwhile.
         removeStampRecord(record);
-        document.RespuestaError = another.description();
-        ui::messageBox(document.RespuestaError, ui::Buttons::OK, ui::Icon::Critical, "Guardando timbre");
         return NotStored;
     }
     removeStampRecord(record);
+    faultPoint(StampStored);
     writeStampedFiles(document, answer, !fromRecord);
     progressStep(progress_.done, "Timbrando - Documento timbrado con éxito");
     return Done;
@@ -187,13 +186,14 @@ std::int16_t StampingPacClient::stamp(model::Document& document) {
             progressMaximum(progress_.maximum);
             stage = Stage::Build;
             progressStep(-1, "Timbrando - Formando XML...");
-            const std::string cfdi = stampRequestText(document);
+            const std::string cfdi = distinctCfdi(document, [&] { return stampRequestText(document); });
             stage = Stage::Record;
             record = recordStampRequest(document, pac_, cfdi);
         }
 
         stage = Stage::Send;
         progressStep(progress_.built, "Timbrando - Enviando solicitud...");
+        rememberSentCfdi(record->cfdi);
         try {
             answer = requestStamp(record->cfdi);
         } catch (const std::exception& failure) {

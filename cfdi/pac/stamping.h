@@ -16,8 +16,9 @@
 //         in which a PAC takes it: a PAC answers a text it stamped with the stamp it gave. A
 //         refusal of a text sent again says nothing of the first time.
 //   - Else the document's checks (ValidData) come first; then its CFDI is built as the PAC
-//     receives it ("(Error 1)" when that fails; a seal that failed is told as it stands) and
-//     recorded, and nothing is sent unless the record is on disk.
+//     receives it ("(Error 1)" when that fails; a seal that failed is told as it stands), with a
+//     later fecha when the run sent that text already (distinct_cfdi.h), and recorded, and
+//     nothing is sent unless the record is on disk.
 //   - The request ("(Error 2)" when no answer came; a first request the transport says never
 //     left leaves no record), then the answer: written to the record, then read ("(Error 4)"
 //     when it cannot be; a SOAP fault's own text is told with it).
@@ -28,8 +29,9 @@
 //   - A stamp is read from the answer and stored first (keepStamp); the record goes once it is
 //     stored, and only then are the files written. A failure after that leaves the document
 //     stamped (reportAfterStamp); a stamp that could not be stored waits in the record. A stamp
-//     the host holds for another document (the two CFDIs came out the same text) is not this
-//     document's: it is not stored, the user is told, and the record goes.
+//     the host holds for another document (the two CFDIs came out the same text), or one of a
+//     document another desk stamped and stored meanwhile, is not this document's: it is not
+//     stored, no number or file is given for it, the user is told, and the record goes.
 // The process row of the progress window follows the steps.
 
 #include <cstdint>
@@ -92,9 +94,9 @@ protected:
     virtual std::optional<IssuedWord> whatWasIssued(model::Document&) { return std::nullopt; }
     // Reads what identifies the stamp into the document, touching no database. Raises.
     virtual void takeStamp(model::Document& document, const std::string& cfdi, const std::string& answer) = 0;
-    // Gives the stamped document its number, before it is stored: by default the next of its
-    // kind and series (GetNextFolio). Raises.
-    virtual void numberStamped(model::Document& document);
+    // Whether the PAC gave the document its number with the stamp; else the store gives it the
+    // next of its kind and series (GetNextFolio), under the store's write lock.
+    virtual bool numbersItsDocuments() const { return false; }
     // Once the stamp is stored: the rest of the answer and the document's files. A stamp stored
     // from its record is followed by no request (`mayAskThePac` false): a file its answer did not
     // carry is asked for when the document's files are, with the account of the PAC that stamped

@@ -80,39 +80,104 @@ std::optional<std::string> unready(const std::string& path, const std::string& f
 // The desktop opener has no working folder to resolve a bare name against: the full path goes.
 void open(const std::string& folder, const std::string& name) { core::shellOpen("OPEN", folder + name, {}, folder, 1); }
 
-}  // namespace
+// A file that is there but may not be handed out is moved aside, not deleted: the ways of
+// bringing a file back write missing files only, and the file stays until a whole, good one is
+// in its place.
+class SetAside {
+public:
+    explicit SetAside(std::string path) : path_(std::move(path)), aside_(path_ + ".no-valido") {
+        std::error_code ec;
+        std::filesystem::rename(path_, aside_, ec);
+        if (ec) {
+            core::logSkippedFailure("AbrirDocumento",
+                                    std::runtime_error("'" + path_ + "' no pudo apartarse: " + ec.message()));
+            aside_.clear();
+        }
+    }
+    // Once a good file is in place the one set aside goes; with nothing in its place it goes back.
+    ~SetAside() {
+        if (aside_.empty()) return;
+        std::error_code ec;
+        if (std::filesystem::exists(path_, ec)) {
+            if (goodInPlace_) std::filesystem::remove(aside_, ec);
+        } else {
+            std::filesystem::rename(aside_, path_, ec);
+        }
+        if (ec) core::logSkippedFailure("AbrirDocumento", std::runtime_error("'" + aside_ + "': " + ec.message()));
+    }
+    SetAside(const SetAside&) = delete;
+    SetAside& operator=(const SetAside&) = delete;
+    void goodInPlace() { goodInPlace_ = true; }
 
-std::optional<std::string> readyDocumentFile(const std::string& fileExtension, model::Document& document) {
+private:
+    std::string path_, aside_;
+    bool goodInPlace_ = false;
+};
+
+// The way a file of a stamped document comes back, the first that applies: the XML from where
+// its stamp lives; the HTML of the component's own format from the print template (shown, when
+// the user is opening it); MySuite's own files from MySuite; any other re-created here.
+void bringBack(const std::string& fileExtension, model::Document& document, bool preview) {
+    if (fileExtension == "XML" && model::isStamped(document))
+        return restoreStampedXml(getCFDDocumentsFolder() + buildCFDFileName(document.DocumentID, "XML"), document);
+    if (fileExtension == "HTML" && parameterText("CFDHTMLCustomFormat") == "1")
+        return printCFD(document, preview ? "Preview" : "JustCreate");
+    if (document.PAC == 1) return downloadFromMySuite(fileExtension, document);
+    createDocumentFile(fileExtension, document);
+}
+
+std::optional<std::string> ready(const std::string& fileExtension, model::Document& document, bool preview) {
     const std::string path = getCFDDocumentsFolder() + buildCFDFileName(document.DocumentID, fileExtension);
     const auto found = unready(path, fileExtension, document);
     if (!found) return std::nullopt;
-    // A file that is there but is no copy of the stamp goes first: the file services bring back
-    // missing files only. (Should it stay, the check below still keeps it from being handed out.)
-    std::error_code ec;
-    if (!found->empty()) std::filesystem::remove(path, ec);
+    std::optional<SetAside> aside;
+    if (!found->empty()) aside.emplace(path);
     std::string failed;
     try {
-        if (fileExtension == "HTML" && parameterText("CFDHTMLCustomFormat") == "1") {
-            printCFD(document, "Preview");
-        } else if (document.PAC == 1) {
-            downloadFromMySuite(fileExtension, document);
-        } else {
-            createDocumentFile(fileExtension, document);
-        }
+        bringBack(fileExtension, document, preview);
     } catch (const std::exception& failure) {
         core::logSkippedFailure("AbrirDocumento", failure);
         failed = automation::clerkWords(failure);
     }
     const auto still = unready(path, fileExtension, document);
-    if (!still) return std::nullopt;
+    if (!still) {
+        if (aside) aside->goodInPlace();
+        return std::nullopt;
+    }
     if (!failed.empty()) return failed;
     return still->empty() ? found : still;
+}
+
+}  // namespace
+
+std::optional<std::string> readyDocumentFile(const std::string& fileExtension, model::Document& document) {
+    return ready(fileExtension, document, false);
+}
+
+void completeDocumentFiles(model::Document& document) {
+    if (!model::isStamped(document)) return;
+    // The printed forms are made here in the older layout only; MySuite renders its own.
+    const bool printedForms = isOlderLayout() || document.PAC == 1;
+    bool htmlReady = true;
+    for (const char* extension : {"XML", "HTML", "PDF"}) {
+        const std::string_view kind = extension;
+        if (kind != "XML" && !printedForms) continue;
+        // The PDF is made from the HTML: without it there is nothing to make it from.
+        if (kind == "PDF" && document.PAC != 1 && !htmlReady) continue;
+        const auto missing = ready(extension, document, false);
+        if (kind == "HTML") htmlReady = !missing;
+        if (missing && !missing->empty())
+            ui::messageBox("El documento " + std::to_string(document.DocumentID) + " está timbrado (UUID " +
+                               document.RespuestaCFDIFolioFiscal + "), pero su archivo " + extension +
+                               " no pudo completarse: " + *missing + ". Se intentará de nuevo la próxima vez.",
+                           ui::Buttons::OK, ui::Icon::Information, "Archivos del documento");
+    }
 }
 
 void openDocumentFile(const std::string& fileExtension, model::Document& document) {
     const std::string folder = getCFDDocumentsFolder();
     const std::string name = buildCFDFileName(document.DocumentID, fileExtension);
-    const auto reason = readyDocumentFile(fileExtension, document);
+    const auto reason = ready(fileExtension, document, true);
     if (reason) {
         std::string text = "No se pudo abrir el archivo '" + folder + name + "'";
         if (!reason->empty()) text += ": " + *reason;

@@ -83,8 +83,9 @@ bool sendByMail(model::Document& d, bool forceSend) {
                                             std::pair{"XML", flags.attachXml}}) {
         if (!forceSend && !chosen) continue;
         const std::string path = folder + buildCFDFileName(d.DocumentID, extension);
-        // The stamped XML goes out only as the stamped CFDI, brought back first when the file is not.
-        if (std::string_view(extension) == "XML" && model::isStamped(d)) {
+        // A stamped document's files are brought back first when missing, and its XML goes out
+        // only as the stamped CFDI.
+        if (model::isStamped(d)) {
             if (const auto why = readyDocumentFile(extension, d); why && !why->empty()) {
                 ui::messageBox("El archivo '" + path + "' no se adjunta: " + *why + ".", ui::Buttons::OK,
                                ui::Icon::Information, "Sellaro");

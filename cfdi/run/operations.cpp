@@ -34,8 +34,8 @@ void provideOperations() {
         saveDocument(d);
         return Variant();
     });
-    model::provideDocumentOperation("StoreStamp", [](model::Document& d, Args&) {
-        storeStamp(d);
+    model::provideDocumentOperation("StoreStamp", [](model::Document& d, Args& args) {
+        storeStamp(d, args.valueOr(0, Variant(false)).toBool());
         return Variant();
     });
     model::provideDocumentOperation("SetDocumentStatus", [](model::Document& d, Args&) {

@@ -6,9 +6,11 @@
 #include "cfdi/account_settings.h"
 #include "cfdi/after_run.h"
 #include "cfdi/model/seal_materials.h"
+#include "cfdi/pac/distinct_cfdi.h"
 #include "cfdi/pac/stamp_journal.h"
 #include "cfdi/pac/stamp_rules.h"
 #include "cfdi/pac/stamping.h"
+#include "cfdi/run/document_file_open.h"
 #include "cfdi/run/pac_clients.h"
 #include "cfdi/run/waiting_stamps.h"
 #include "cfdi/status_window.h"
@@ -29,7 +31,8 @@ constexpr std::int16_t DoneBefore = 2;
 
 RunServices defaultServices() {
     return {[](std::int16_t& pac) { return connectToCFDIServer(pac); },
-            [](model::Document& d) { afterProcessOpenAndMail(d); }};
+            [](model::Document& d) { afterProcessOpenAndMail(d); },
+            [](model::Document& d) { completeDocumentFiles(d); }};
 }
 
 constexpr const char* RunTitle = "Procesando CFDI";
@@ -94,6 +97,9 @@ void finish(model::Document& d, std::int16_t outcome, bool cancelling, Counts& c
         d.setDocumentStatus();
     } else if (outcome == DoneBefore) {
         ++counts.doneBefore;
+        // Files an earlier run did not finish (a process ended after the store, a busy disk)
+        // are completed from the stamp.
+        runServices().completeDocumentFiles(d);
         if (filesGoOut(d)) openAndMail(d);
     }
 }
@@ -154,8 +160,10 @@ bool processDocuments(model::Documents& documents) {
         if (!runServices().connectToCFDIServer(pac)) return false;
     }
 
-    // The stylesheet, certificate and key are read once for all the documents of the run.
+    // The stylesheet, certificate and key are read once for all the documents of the run, and
+    // no two of its documents send the same CFDI.
     const model::SealingRun sealing;
+    const pac::DistinctCfdiRun distinct;
     const int total = static_cast<int>(all.size());
     setDocumentsMax(total);
     // A click on Cancel waits in the message loop until the run yields: the run yields and then

@@ -1,7 +1,7 @@
 #pragma once
 // The batch run: every loaded document brought to its final state with its PAC (looked up,
-// stamped, cancelled, or found done before), its outcome stored and reported, its files opened
-// and mailed as the after-run options say, progress in the thread's progress window and a
+// stamped, cancelled, or found done before), its outcome stored and reported, the files of a
+// document done before completed, its files opened and mailed as the after-run options say, progress in the thread's progress window and a
 // count at the end: the stamps that reached the database, the cancellations, the documents done
 // before and those with an error. A failure of one document at any step is that document's
 // message; the run goes on with the next one.
@@ -22,6 +22,8 @@ struct RunServices {
     std::function<bool(std::int16_t& pac)> connectToCFDIServer;
     // Opens and mails a done document's files as the after-run options say.
     std::function<void(model::Document&)> afterProcessOpenAndMail;
+    // Writes the files a document stamped before lacks (document_file_open.h).
+    std::function<void(model::Document&)> completeDocumentFiles;
 };
 
 RunServices& runServices();

@@ -6,9 +6,11 @@
 #include "cfdi/document_files.h"
 #include "cfdi/model/stamp_rules.h"
 #include "cfdi/run/document_tables.h"
+#include "cfdi/run/numbering.h"
 #include "cfdi/thread_state.h"
 #include "core/base64.h"
 #include "core/data_access.h"
+#include "core/to_number.h"
 #include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/db/recordset.h"
@@ -142,13 +144,47 @@ void refuseAnotherDocumentsStamp(db::Connection& conn, const model::Document& d)
         "; vuelva a timbrarlo más tarde y su CFDI llevará otra fecha.");
 }
 
+// Another desk may have stamped the same document while this one waited for its answer: its
+// stamp was stored first, and it keeps its number and its files.
+void refuseStampedMeanwhile(db::Connection& conn, const model::Document& d) {
+    const std::int32_t key = hostDocumentId(d.DocumentID);
+    const DocumentTables tables = documentTables(hostContext().dataStructureVersion, d.DocumentTypeID);
+    auto row = openRow(conn, tables.documentRowQuery, key);
+    const bool stamped = !row->eof() && core::toNumber(row->value("CFDStatusID")) == model::StampedStatus;
+    const std::string number = stamped ? row->value("Serial").textOr("") + row->value("Folio").textOr("") : "";
+    row->close();
+    if (!stamped) return;
+    auto cfd = openRow(conn, tables.cfdRowQuery, key);
+    const std::string stored = cfd->eof() ? std::string() : cfd->value("CFDIFolioFiscal").textOr("");
+    cfd->close();
+    const std::string ours = d.RespuestaCFDIFolioFiscal.empty() ? "desconocido" : d.RespuestaCFDIFolioFiscal;
+    std::string text = "El documento " + std::to_string(key) +
+                       " se timbró y se guardó desde otra estación mientras esta esperaba la respuesta del PAC (UUID " +
+                       (stored.empty() ? std::string("aún sin guardar") : stored) +
+                       (number.empty() ? std::string() : ", número " + number) +
+                       "); ese timbre, su número y sus archivos son los del documento. El PAC respondió a esta "
+                       "estación con el UUID " + ours + ", que no se guardó.";
+    if (stored.empty())
+        text += " Si el documento no queda con el UUID " + ours +
+                ", ese CFDI quedó timbrado en el PAC sin documento: cancélelo con el PAC.";
+    else if (stored == d.RespuestaCFDIFolioFiscal)
+        text += " Es el mismo timbre: no hay nada más que hacer.";
+    else
+        text += " Ese segundo CFDI quedó timbrado en el PAC sin documento: cancélelo con el PAC.";
+    throw model::StampedMeanwhile(text);
+}
+
 }  // namespace
 
-void storeStamp(const model::Document& document) {
+void storeStamp(model::Document& document, bool assignNumber) {
     db::Connection* conn = hostConnection();
     if (!conn) throw automation::AutomationError(automation::errors::ObjectError, "No hay conexión con la base de datos");
+    // The write lock first, with the connection's bounded wait: nothing another desk commits can
+    // come between what is read here and what is written.
     db::Transaction transaction(*conn);
+    refuseStampedMeanwhile(*conn, document);
     refuseAnotherDocumentsStamp(*conn, document);
+    if (assignNumber) document.Folio = getNextFolio(document);
     save(document);
     transaction.commit();
 }

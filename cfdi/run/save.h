@@ -12,8 +12,12 @@ namespace cfdi::run {
 void saveDocument(const model::Document& document);
 
 // The same writes as one transaction, for a stamp just received: all of them or none, and a
-// failure raises to the caller (which keeps the PAC's answer) instead of being shown. A UUID the
-// host holds for another document of the kind is not written: model::StampOfAnotherDocument.
-void storeStamp(const model::Document& document);
+// failure raises to the caller (which keeps the PAC's answer) instead of being shown. The
+// transaction holds the host's write lock from its start (waiting for it as long as the
+// connection waits for any lock); inside it the document is checked not to be stamped meanwhile
+// (model::StampedMeanwhile), its UUID not to be another document's
+// (model::StampOfAnotherDocument), and only then, when `assignNumber`, it gets the next number of
+// its kind and series (GetNextFolio). Nothing is written when one of those raises.
+void storeStamp(model::Document& document, bool assignNumber);
 
 }  // namespace cfdi::run

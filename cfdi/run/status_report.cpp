@@ -95,8 +95,10 @@ void setDocumentStatus(const model::Document& d) {
     try {
         const std::string query = statusReportQuery(d);
         if (!hasError(d) && !d.RespuestaArchivoXML.empty()) uploadStampedXml(d);
+        // The report goes in the request's body, as the page's form takes it: it carries the
+        // PAC's whole answer, which no address may hold (and servers keep addresses in their logs).
         const std::string answer =
-            postForm(accountServicePage("/SetDocumentStatus.aspx?", "/cfd/SetDocumentStatus.asp?") + query);
+            postForm(accountServicePage("/SetDocumentStatus.aspx", "/cfd/SetDocumentStatus.asp"), query);
         if (answer != "1") ui::messageBox(ConnectionProblem, ui::Buttons::OK, ui::Icon::Information, ReportTitle);
     } catch (const std::exception& e) {
         showFailure(e, ReportTitle);

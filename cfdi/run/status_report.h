@@ -14,10 +14,11 @@ namespace cfdi::run {
 // The component's own version, as the status report names it after "/DLL-CFDI".
 inline constexpr const char* ComponentVersion = "1.0.0";
 
-// The fields of the status report, in the order the service reads them.
+// The fields of the status report, form-encoded in the order the service reads them.
 std::string statusReportQuery(const model::Document& document);
 
-// Reports the outcome; a reply other than "1" gets a message under "Reportando estatus al
+// Reports the outcome, its fields in the request's body (never in the address: they carry the
+// PAC's whole answer); a reply other than "1" gets a message under "Reportando estatus al
 // servidor de CFDI". Nothing in the model changes.
 void setDocumentStatus(const model::Document& document);
 

@@ -84,8 +84,9 @@ struct Request {
     Headers headers;  // sent as given, in order; the transfer sets Host and Content-Length
     std::string body;
     Timeouts timeouts;
-    // The request carries a private key, a password or a certificate: it is only sent over
-    // HTTPS (verified), and any other address is refused before a connection is made.
+    // The request carries a private key, a password or a certificate, or its answer does (an
+    // account's credentials): it is only sent over HTTPS (verified), and any other address is
+    // refused before a connection is made.
     bool carriesSecrets = false;
 };
 

@@ -11,6 +11,7 @@
 #include "platform/automation/error.h"
 #include "platform/config/config.h"
 #include "platform/http/form.h"
+#include "platform/http/request.h"
 #include "tests/cfdi/cfdi_fixture.h"
 #include "tools/standins/account_service/account_service.h"
 
@@ -19,9 +20,17 @@ namespace {
 
 using automation::Variant;
 
+const std::string LoopbackFixtures = std::string(ADDIN_SOURCE_DIR) + "/tests/platform/http/fixtures/";
+
+// The service over HTTPS, as the component reaches it.
+std::unique_ptr<standins::AccountService> secureService(std::map<std::string, std::string> answers = {}) {
+    return std::make_unique<standins::AccountService>(std::move(answers), LoopbackFixtures + "loopback_cert.pem",
+                                                      LoopbackFixtures + "loopback_key.pem");
+}
+
 // An address where nothing listens: a port the stand-in bound and let go again.
 std::string unreachableAddress() {
-    standins::AccountService closed;
+    standins::AccountService closed({}, LoopbackFixtures + "loopback_cert.pem", LoopbackFixtures + "loopback_key.pem");
     closed.start();
     const std::string address = closed.address();
     closed.stop();
@@ -31,7 +40,7 @@ std::string unreachableAddress() {
 class AccountSettingsTest : public SellaroTest {
 protected:
     static void SetUpTestSuite() {
-        service = std::make_unique<standins::AccountService>();
+        service = secureService();
         service->start();
         nowhere = unreachableAddress();
     }
@@ -39,6 +48,7 @@ protected:
 
     void SetUp() override {
         SellaroTest::SetUp();
+        http::setCaBundle(LoopbackFixtures + "loopback_cert.pem");
         service->clearRequests();
         useLayout(Layout::ZVK9);
         auto& host = cfdi::hostContext();
@@ -304,6 +314,25 @@ TEST_F(AccountSettingsTest, NoAnswerAnywhere) {
     cfdi::hostContext().cfdiBusinessEntityId = 99;
     EXPECT_FALSE(cfdi::getBusinessEntityInfo(pac));
     EXPECT_EQ(messageTexts(), std::vector<std::string>{"Hubo un problema al conectarse con el servidor de CFDI"});
+}
+
+// The service's answers carry the account's credentials: an address written http:// is refused
+// before anything is sent to it, and the box says so, in Spanish.
+TEST_F(AccountSettingsTest, AnAddressThatIsNotHttpsIsRefusedBeforeAnyRequest) {
+    standins::AccountService plain(std::map<std::string, std::string>{{"12", "PAC=1|"}});
+    plain.start();
+    config::set("Sellaro", "AccountServiceAddress", plain.address());
+    config::set("Sellaro", "AccountServiceFallbackAddress", plain.address());
+    std::int16_t pac = 0;
+    EXPECT_FALSE(cfdi::getBusinessEntityInfo(pac));
+    EXPECT_TRUE(plain.requests().empty());
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown()[0].title, "Recuperando información de cliente");
+    EXPECT_EQ(shown()[0].text,
+              "El servidor de CFDI solo se consulta por HTTPS, porque sus respuestas llevan las credenciales de la "
+              "cuenta; la dirección '" + plain.address() + "/cfd/GetBusinessEntityInfo.asp' no empieza con https:// y "
+              "no se le envió nada. Corrija las direcciones AccountServiceAddress y AccountServiceFallbackAddress de la "
+              "configuración del componente.");
 }
 
 // The manifest operations take the account's mode from the host's setting, else from what the

@@ -35,8 +35,8 @@ protected:
 TEST_F(SellaroDriver, ProcessCFDOverFifteenThousandDocuments) {
     std::string ids = "1200, 1201";
     for (int id = 20000; id < 20000 + 14998; ++id) ids += ", " + std::to_string(id);
-    ::setenv("ADDIN_SELLARO_ACCOUNTSERVICEADDRESS", "http://127.0.0.1:1", 1);
-    ::setenv("ADDIN_SELLARO_ACCOUNTSERVICEFALLBACKADDRESS", "http://127.0.0.1:1", 1);
+    ::setenv("ADDIN_SELLARO_ACCOUNTSERVICEADDRESS", "https://127.0.0.1:1", 1);
+    ::setenv("ADDIN_SELLARO_ACCOUNTSERVICEFALLBACKADDRESS", "https://127.0.0.1:1", 1);
     const auto r = driver_support::run("--db " + database() +
                                        " --set DocumentTypeID=5 --set SoftwareZVK=ZVK9 --set SoftwareVersion=TV2.5.9"
                                        " --set " + driver_support::quote("AllIDs=" + ids) +
@@ -50,7 +50,7 @@ TEST_F(SellaroDriver, ProcessCFDOverFifteenThousandDocuments) {
 // A selection that is not a list of whole numbers gets the one selection message of every
 // component, and nothing is asked of any service.
 TEST_F(SellaroDriver, ASelectionThatIsNoListOfNumbersIsRefusedWithTheSelectionMessage) {
-    ::setenv("ADDIN_SELLARO_ACCOUNTSERVICEADDRESS", "http://127.0.0.1:1", 1);
+    ::setenv("ADDIN_SELLARO_ACCOUNTSERVICEADDRESS", "https://127.0.0.1:1", 1);
     for (const char* ids : {"9.6", "1200, abc"}) {
         const auto r = driver_support::run("--db " + database() +
                                            " --set DocumentTypeID=5 --set SoftwareZVK=ZVK9 --set SoftwareVersion=TV2.5.9"

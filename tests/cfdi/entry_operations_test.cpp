@@ -9,6 +9,7 @@
 #include "cfdi/status_window.h"
 #include "platform/automation/error.h"
 #include "platform/config/config.h"
+#include "platform/http/request.h"
 #include "platform/runtime/date.h"
 #include "platform/ui/form.h"
 #include "tests/cfdi/entry_fixture.h"
@@ -319,8 +320,10 @@ TEST_F(StampingTest, ValuesChangedForOneRunAreRestoredWhenTheCallEnds) {
 // account's); the host's RFC stays the issuer's throughout, so that a manifest registered
 // afterwards on the thread goes out under it.
 TEST_F(StampingTest, ALaterManifestGoesUnderTheHostsRfcWhateverTheRunsAccount) {
-    standins::AccountService service;
+    const std::string fixtures = std::string(ADDIN_SOURCE_DIR) + "/tests/platform/http/fixtures/";
+    standins::AccountService service({}, fixtures + "loopback_cert.pem", fixtures + "loopback_key.pem");
     service.start();
+    http::setCaBundle(fixtures + "loopback_cert.pem");
     config::set("Sellaro", "AccountServiceAddress", service.address());
     config::set("Sellaro", "AccountServiceFallbackAddress", service.address());
     config::set("Sellaro", "MySuiteStampOnlyRequestor", "33333333-3333-3333-3333-333333333333");
@@ -351,6 +354,7 @@ TEST_F(StampingTest, ALaterManifestGoesUnderTheHostsRfcWhateverTheRunsAccount) {
         EXPECT_TRUE(cfdi::sfEnviarManifiesto());
         EXPECT_EQ(registeredUnder, "AAA010101AA1");
     }
+    http::setCaBundle({});
     EXPECT_TRUE(messageTexts().empty());
 }
 

@@ -28,7 +28,7 @@ namespace stdfs = std::filesystem;
 using standins::PacService;
 
 constexpr const char* HostRfc = "AAA010101AAA";
-constexpr const char* Unreachable = "http://127.0.0.1:1";
+constexpr const char* Unreachable = "https://127.0.0.1:1";
 
 const std::string LoopbackFixtures = std::string(ADDIN_SOURCE_DIR) + "/tests/platform/http/fixtures/";
 
@@ -38,10 +38,11 @@ protected:
         workspace_.emplace("sellaro-manifest");
         ASSERT_EQ(workspace_->registration().status, 0) << workspace_->registration().out;
         // The service knows account 12, in test mode, under an RFC of its own.
-        accounts_ = std::make_unique<standins::AccountService>(
-            std::map<std::string, std::string>{{"12", "PAC=2|TestMode=1|RFC=ZZZ990101ZZ9|User=otro|"}});
-        accounts_->start();
         const std::string certificate = LoopbackFixtures + "loopback_cert.pem";
+        accounts_ = std::make_unique<standins::AccountService>(
+            std::map<std::string, std::string>{{"12", "PAC=2|TestMode=1|RFC=ZZZ990101ZZ9|User=otro|"}}, certificate,
+            LoopbackFixtures + "loopback_key.pem");
+        accounts_->start();
         sf_ = std::make_unique<PacService>(PacService::Protocol::SolucionFactible, certificate,
                                            LoopbackFixtures + "loopback_key.pem");
         sf_->start();

@@ -49,7 +49,7 @@ private:
     std::string requestStamp(const std::string& cfdi) override;
     void takeStamp(model::Document& document, const std::string& cfdi, const std::string& answer) override;
     // MySuite numbers the document itself (batch and serial of the answer).
-    void numberStamped(model::Document& document) override;
+    bool numbersItsDocuments() const override { return true; }
     void writeStampedFiles(model::Document& document, const std::string& answer, bool mayAskThePac) override;
     std::optional<IssuedWord> whatWasIssued(model::Document& document) override;
     // The lookup, its failure told to nobody.

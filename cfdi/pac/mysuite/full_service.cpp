@@ -129,7 +129,7 @@ StampingPacClient::IssuedWord MySuiteFullService::lookUpIssued(model::Document& 
             document.Folio = serial;
             document.RespuestaDateDocument = issued;
         };
-        if (!keepStamp(document, FullServicePac, take, [] {},
+        if (!keepStamp(document, FullServicePac, take, false,
                        "MySuite lo tiene emitido: la próxima vez que se timbre el documento se tomará de nuevo de ahí."))
             return {NotStored, {}};
 
@@ -164,8 +164,6 @@ std::string MySuiteFullService::requestStamp(const std::string& cfdi) {
 void MySuiteFullService::takeStamp(model::Document& document, const std::string&, const std::string& answer) {
     takeStampIdentity(Answer(answer), document);
 }
-
-void MySuiteFullService::numberStamped(model::Document&) {}
 
 void MySuiteFullService::writeStampedFiles(model::Document& document, const std::string& answer, bool mayAskThePac) {
     progressStep(progress().files, "Timbrando - Generando archivos...");

@@ -172,6 +172,8 @@ TEST_F(FileOpenTest, AnXmlThatIsNotTheStampedCfdiIsWrittenAgainFromTheStamp) {
         EXPECT_TRUE(shown().empty());
         EXPECT_EQ(readFile(path("XML")), c.rewritten ? stamped : c.file);
         EXPECT_EQ(shell->opened().back(), path("XML"));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(cfdi::getCFDDocumentsFolder()), {}), 1)
+            << "the file set aside goes once its replacement is in place";
     }
     EXPECT_TRUE(steps.empty()) << "the stamp was at hand";
 
@@ -186,6 +188,8 @@ TEST_F(FileOpenTest, AnXmlThatIsNotTheStampedCfdiIsWrittenAgainFromTheStamp) {
     cfdi::run::openDocumentFile("XML", doc);
     EXPECT_EQ(steps, (Steps{"MySuiteObtenerArchivo XML"}));
     EXPECT_EQ(shell->opened().size(), openedBefore);
+    EXPECT_TRUE(std::filesystem::is_regular_file(path("XML"))) << "kept: nothing replaced it";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(cfdi::getCFDDocumentsFolder()), {}), 1);
     ASSERT_EQ(shown().size(), 1u);
     EXPECT_EQ(shown()[0].text, "No se pudo abrir el archivo '" + path("XML") +
                                    "': no contiene el CFDI timbrado del documento. El documento ya está timbrado (UUID " +
@@ -211,8 +215,46 @@ TEST_F(FileOpenTest, AStampedXmlIsMailedOnlyAsTheStampedCfdi) {
     doc.RespuestaArchivoXML.clear();
     EXPECT_FALSE(cfdi::run::sendByMail(doc, false));
     EXPECT_EQ(mailer->sent().size(), 1u);
+    EXPECT_EQ(readFile(path("XML")), stamped.substr(0, 40)) << "kept: nothing replaced it";
     EXPECT_EQ(messageTexts(), std::vector<std::string>{"El archivo '" + path("XML") +
                                                        "' no se adjunta: no contiene el CFDI timbrado del documento."});
+}
+
+// The files a stamped document lacks are completed, none opened: the XML from the host's copy
+// (before any PAC), and MySuite's printed forms from MySuite; the printed forms of the other PACs
+// come from the print template, whose absence is told once (no PDF is asked for without the
+// HTML it is made from).
+TEST_F(FileOpenTest, CompletingAStampedDocumentsFilesWritesWhatIsMissingAndOpensNothing) {
+    struct Case {
+        const char* name;
+        std::int16_t pac;
+        Steps steps;
+    };
+    const Case cases[] = {
+        {"MySuite's full service", 1, {"MySuiteObtenerArchivo HTML", "MySuiteObtenerArchivo PDF"}},
+        {"Solución Factible", 2, {}},
+        {"MySuite's stamp-only service", 3, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        steps.clear();
+        ui->clearRecords();
+        std::filesystem::remove(path("XML"));
+        seed("DELETE FROM tvInvoicesCFD;"
+             "INSERT INTO tvInvoicesCFD (InvoiceID, CFDFileXML) VALUES (45, '" + stampedCfdi(Uuid, "h") + "')");
+        doc.PAC = c.pac;
+        cfdi::run::completeDocumentFiles(doc);
+        EXPECT_EQ(readFile(path("XML")), stampedCfdi(Uuid, "h"));
+        EXPECT_EQ(steps, c.steps);
+        if (c.pac == 1) {
+            EXPECT_TRUE(shown().empty()) << ::testing::PrintToString(messageTexts());
+        } else {
+            ASSERT_EQ(shown().size(), 1u) << ::testing::PrintToString(messageTexts());
+            EXPECT_NE(shown()[0].text.find("CFDFactura no encontrado"), std::string::npos);
+        }
+        EXPECT_TRUE(shell->opened().empty());
+        EXPECT_TRUE(service.calls().empty()) << "no PDF without its HTML";
+    }
 }
 
 TEST_F(FileOpenTest, NothingCanRecreateTheXmlOfADocumentWithoutPac) {

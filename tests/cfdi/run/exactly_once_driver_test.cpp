@@ -8,7 +8,6 @@
 #include <future>
 #include <set>
 #include <sstream>
-#include <thread>
 
 #include "tests/cfdi/run/stamping_driver_fixture.h"
 
@@ -31,21 +30,6 @@ std::vector<std::string> stampedUuidsInLog(const stdfs::path& log) {
 
 class ExactlyOnce : public StampingDriver {
 protected:
-    struct Pac {
-        const char* account;
-        PacService* service;
-    };
-    // Solución Factible and MySuite's stamp-only service take a CFDI sealed here, MySuite's full
-    // service the native invoice.
-    std::vector<Pac> everyPac() const {
-        return {{SfAccount, sf_.get()}, {StampOnlyAccount, mySuite_.get()}, {FullServiceAccount, mySuite_.get()}};
-    }
-
-    // The record of an invoice of the company whose account is `entity`.
-    stdfs::path recordOf(const std::string& entity, int invoice) const {
-        return documents_ / ("SolicitudTimbre_" + entity + "_5_" + std::to_string(invoice) + ".txt");
-    }
-
     // The clerk corrects the price of the invoice's line and its receiver's RFC: the host's total
     // goes from 116 to 3016.
     void editTheSale(int invoice) const {
@@ -66,31 +50,6 @@ protected:
         }
         return found;
     }
-
-    // Another program takes the host database as the stamp request arrives (the PAC answers once
-    // it holds it), and lets it go when `release` is ready.
-    void holdTheDatabaseWhenAStampIsAsked(PacService& pac, std::shared_future<void> release) {
-        pac.onStampRequest([this, release] {
-            auto taken = std::make_shared<std::promise<void>>();
-            auto held = taken->get_future();
-            holder_ = std::thread([this, release, taken] {
-                auto conn = db::Connection::openFile(database_);
-                conn->executeScript("BEGIN EXCLUSIVE;");
-                taken->set_value();
-                release.wait();
-                conn->executeScript("COMMIT;");
-                conn->close();
-            });
-            held.wait();
-        });
-    }
-    static std::shared_future<void> after(std::chrono::milliseconds wait) {
-        return std::async(std::launch::async, [wait] { std::this_thread::sleep_for(wait); }).share();
-    }
-    void TearDown() override {
-        if (holder_.joinable()) holder_.join();
-    }
-    std::thread holder_;
 };
 
 // A PAC that records the stamp and then drops the connection: the next Timbrar gets that stamp

@@ -56,6 +56,9 @@ protected:
         cfdi::run::runServices().afterProcessOpenAndMail = [this](Document& d) {
             steps.push_back("files:" + std::to_string(d.DocumentID));
         };
+        cfdi::run::runServices().completeDocumentFiles = [this](Document& d) {
+            steps.push_back("complete:" + std::to_string(d.DocumentID));
+        };
         auto client = [this](const char* name) {
             return [this, name](Document& d) {
                 steps.push_back(std::string(name) + ":" + std::to_string(d.DocumentID));
@@ -116,8 +119,8 @@ TEST_F(RunTest, EachOutcomeIsStoredReportedAndCounted) {
     answers = {{"SFTimbrar:1", 1}, {"MySuiteVerificar:3", 0}, {"SFTimbrar:3", 0}, {"MySuiteVerificar:4", -2}};
 
     EXPECT_TRUE(run());
-    EXPECT_EQ(steps, (Steps{"connect", "SFTimbrar:1", "save:1", "files:1", "report:1", "MySuiteVerificar:3",
-                            "SFTimbrar:3", "save:3", "report:3", "MySuiteVerificar:4", "save:4", "report:4"}));
+    EXPECT_EQ(steps, (Steps{"connect", "SFTimbrar:1", "save:1", "files:1", "report:1", "complete:2",
+                            "MySuiteVerificar:3", "SFTimbrar:3", "save:3", "report:3", "MySuiteVerificar:4", "save:4", "report:4"}));
     ASSERT_EQ(shown().size(), 1u);
     EXPECT_EQ(shown()[0], (cfditest::Shown{"Reporte", "Reporte de proceso:\r\n\r\nDocumentos timbrados: 1\r\n"
                                                       "Documentos timbrados anteriormente: 1\r\n"
@@ -230,7 +233,7 @@ TEST_F(RunTest, WaitingStampsAreStoredFirstWhateverTheSelection) {
     EXPECT_TRUE(run());
     EXPECT_EQ(steps, (Steps{"SFTimbrar:1", "save:1", "files:1", "report:1", "load:5:7", "MySuiteSoloTimbrar:7", "save:7",
                             "report:7", "load:5:8", "connect", "SFTimbrar:2", "save:2", "files:2", "report:2",
-                            "files:3"}));
+                            "complete:3", "files:3"}));
     EXPECT_FALSE(std::filesystem::exists(record3));
     EXPECT_TRUE(std::filesystem::exists(record8));
     ASSERT_EQ(shown().size(), 2u);
@@ -347,7 +350,8 @@ TEST_F(RunTest, NothingToDoNeedsNoAccountService) {
     add(1, 3);
     add(2, 3);
     EXPECT_TRUE(run());
-    EXPECT_EQ(steps, (Steps{"files:1", "files:2"}));
+    // Their files are completed first, where an earlier run left them short.
+    EXPECT_EQ(steps, (Steps{"complete:1", "files:1", "complete:2", "files:2"}));
     EXPECT_EQ(shown()[0].text, "Reporte de proceso:\r\n\r\nDocumentos timbrados anteriormente: 2\r\n");
     EXPECT_FALSE(cfdi::statusWindowLoaded());
 }

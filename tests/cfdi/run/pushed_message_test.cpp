@@ -82,7 +82,7 @@ TEST_F(PushedMessageTest, ReplyTextIsShownAndTheWindowClosesAnyway) {
 }
 
 TEST_F(PushedMessageTest, UnreachableServiceKeepsTheWindowOpen) {
-    config::set("Sellaro", "AccountServiceAddress", "http://127.0.0.1:1");
+    config::set("Sellaro", "AccountServiceAddress", "https://127.0.0.1:1");
     auto window = std::make_shared<FrmCFDMessage>();
     window->responseOptions = "Ok,1";
     window->show(ui::Modality::Modeless);

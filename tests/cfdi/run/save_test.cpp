@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "cfdi/model/document.h"
 #include "cfdi/model/stamp_rules.h"
 #include "cfdi/run/save.h"
 #include "cfdi/thread_state.h"
 #include "core/base64.h"
+#include "platform/automation/error.h"
+#include "platform/db/connection.h"
 #include "platform/runtime/date.h"
 #include "tests/cfdi/cfdi_fixture.h"
 
@@ -129,13 +134,13 @@ TEST_F(SaveTest, StoringAStampIsAllOrNothingAndRaises) {
          "CREATE TRIGGER refuse BEFORE INSERT ON docDocumentCFD BEGIN SELECT RAISE(ABORT, 'disco lleno'); END");
     auto d = stamped(152, 5);
     d.PAC = 3;
-    EXPECT_THROW(cfdi::run::storeStamp(d), std::exception);
+    EXPECT_THROW(cfdi::run::storeStamp(d, false), std::exception);
     EXPECT_TRUE(shown().empty());
     EXPECT_EQ(cell("SELECT CFDStatusID FROM docDocument WHERE DocumentID=152").toLong(), 0) << "rolled back";
     EXPECT_TRUE(cell("SELECT Folio FROM docDocument WHERE DocumentID=152").isNull());
 
     seed("DROP TRIGGER refuse");
-    cfdi::run::storeStamp(d);
+    cfdi::run::storeStamp(d, false);
     EXPECT_EQ(cell("SELECT CFDStatusID FROM docDocument WHERE DocumentID=152").toLong(), 3);
     EXPECT_EQ(cell("SELECT Folio FROM docDocument WHERE DocumentID=152").toText(), "17");
     EXPECT_EQ(cell("SELECT CFDIFolioFiscal FROM docDocumentCFD WHERE DocumentID=152").toText(), "0F1E2D3C-UUID");
@@ -170,7 +175,8 @@ TEST_F(SaveTest, AStampAnotherDocumentHoldsIsNotStored) {
         useLayout(c.layout);
         seed(c.seed);
         try {
-            cfdi::run::storeStamp(stamped(2, c.type));
+            auto second = stamped(2, c.type);
+            cfdi::run::storeStamp(second, false);
             ADD_FAILURE() << "stored";
         } catch (const cfdi::model::StampOfAnotherDocument& refused) {
             EXPECT_NE(refused.description().find("que ya tiene el documento 1"), std::string::npos)
@@ -179,7 +185,67 @@ TEST_F(SaveTest, AStampAnotherDocumentHoldsIsNotStored) {
         const Variant uuid = cell(c.uuidOfDocument2);
         EXPECT_TRUE(uuid.isNull() || uuid.isEmpty()) << "rolled back";
         // Its own row holding it already is no other document's.
-        cfdi::run::storeStamp(stamped(1, c.type));
+        auto first = stamped(1, c.type);
+        cfdi::run::storeStamp(first, false);
+    }
+}
+
+// The store takes the host's write lock before it reads anything: another desk's write
+// transaction is waited for (the connection's bounded wait), and what that desk committed is
+// seen. A document it stamped meanwhile keeps that stamp and number; a document it did not
+// stamp gets the next number after the one that desk took.
+TEST_F(SaveTest, TheStoreWaitsForAnotherDeskAndSeesWhatItStored) {
+    struct Case {
+        const char* name;
+        const char* otherDesk;  // what the other desk commits while it holds the write lock
+        bool stampedMeanwhile;
+    };
+    const Case cases[] = {
+        {"another invoice numbered", "UPDATE tvInvoices SET InvoiceNumber='1', SeriesInvoiceNumber='A' WHERE InvoiceID=2",
+         false},
+        {"this invoice stamped", "UPDATE tvInvoices SET CFDStatusID=3, InvoiceNumber='1', SeriesInvoiceNumber='A' "
+                                 "WHERE InvoiceID=1; INSERT INTO tvInvoicesCFD (InvoiceID, CFDIFolioFiscal) "
+                                 "VALUES (1, 'AAAAAAAA-OTRA-ESTACION')",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        useLayout(Layout::ZVK9);
+        cfdi::hostContext().documentTypeId = 5;
+        seed("INSERT INTO tvInvoices (InvoiceID) VALUES (1), (2)");
+        auto otherDesk = db::Connection::openFile(database->path());
+        otherDesk->executeScript("BEGIN IMMEDIATE;");
+        otherDesk->executeScript(c.otherDesk);
+        std::thread commitLater([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            otherDesk->executeScript("COMMIT;");
+        });
+        auto d = stamped(1, 5);
+        d.Folio.clear();
+        std::string refusal;
+        try {
+            cfdi::run::storeStamp(d, true);
+        } catch (const cfdi::model::StampedMeanwhile& meanwhile) {
+            refusal = meanwhile.description();
+        } catch (const std::exception& other) {
+            ADD_FAILURE() << automation::describeFailure(other);
+        }
+        commitLater.join();
+        otherDesk->close();
+        if (c.stampedMeanwhile) {
+            EXPECT_NE(refusal.find("UUID AAAAAAAA-OTRA-ESTACION"), std::string::npos) << refusal;
+            EXPECT_NE(refusal.find("UUID 0F1E2D3C-UUID"), std::string::npos) << refusal;
+            EXPECT_EQ(cell("SELECT CFDIFolioFiscal FROM tvInvoicesCFD WHERE InvoiceID=1").toText(),
+                      "AAAAAAAA-OTRA-ESTACION");
+            EXPECT_EQ(cell("SELECT InvoiceNumber FROM tvInvoices WHERE InvoiceID=1").textOr(""), "1");
+            EXPECT_EQ(cell("SELECT COUNT(*) FROM tvInvoices WHERE InvoiceNumber IS NOT NULL").toLong(), 1)
+                << "no second number";
+        } else {
+            EXPECT_EQ(refusal, "");
+            EXPECT_EQ(d.Folio, "2");
+            EXPECT_EQ(cell("SELECT InvoiceNumber FROM tvInvoices WHERE InvoiceID=1").textOr(""), "2");
+            EXPECT_EQ(cell("SELECT CFDIFolioFiscal FROM tvInvoicesCFD WHERE InvoiceID=1").toText(), "0F1E2D3C-UUID");
+        }
     }
 }
 

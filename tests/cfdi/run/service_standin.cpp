@@ -1,9 +1,7 @@
 #include "tests/cfdi/run/service_standin.h"
 
-#include <httplib.h>
-
-#include <chrono>
-#include <thread>
+#include "platform/http/request.h"
+#include "tools/standins/server/loopback_server.h"
 
 namespace runtest {
 
@@ -35,12 +33,13 @@ std::string soapAnswer(const std::string& operation, const std::string& result) 
            "Result></" + operation + "Response></s:Body></s:Envelope>";
 }
 
+std::string certificate() { return std::string(ADDIN_SOURCE_DIR) + "/tests/platform/http/fixtures/loopback_cert.pem"; }
+
 }  // namespace
 
 struct ServiceStandin::Impl {
-    httplib::Server server;
-    std::thread thread;
-    int port = 0;
+    standins::LoopbackServer server{certificate(),
+                                    std::string(ADDIN_SOURCE_DIR) + "/tests/platform/http/fixtures/loopback_key.pem"};
     mutable std::mutex mutex;
     std::map<std::string, std::string> answers;
     std::string pdf;
@@ -57,45 +56,45 @@ struct ServiceStandin::Impl {
 
 ServiceStandin::ServiceStandin() : impl_(std::make_unique<Impl>()) {
     Impl& s = *impl_;
+    http::setCaBundle(certificate());
+    httplib::Server& routes = s.server.routes();
     for (const char* page : {"/SetDocumentStatus.aspx", "/GetDocumentCFDID.aspx", "/CFDResponseMessage.aspx",
                              "/fallback/cfd/SetDocumentStatus.asp", "/fallback/cfd/GetDocumentCFDID.asp"}) {
-        s.server.Post(page, [&s](const httplib::Request& request, httplib::Response& response) {
+        s.server.postForm(page, [&s](const httplib::Request& request, httplib::Response& response) {
             s.record(request);
             std::lock_guard lock(s.mutex);
             const auto found = s.answers.find(request.path);
             response.set_content(found == s.answers.end() ? "1" : found->second, "text/plain");
         });
     }
-    s.server.Get("/ElectronicInvoicingService.svc", [&s](const httplib::Request&, httplib::Response& response) {
-        response.set_content(wsdl("http://127.0.0.1:" + std::to_string(s.port), "/ElectronicInvoicingService.svc",
+    routes.Get("/ElectronicInvoicingService.svc", [&s](const httplib::Request&, httplib::Response& response) {
+        response.set_content(wsdl(s.server.address(), "/ElectronicInvoicingService.svc",
                                   "SetDocumentFormats", {"documentCFDID", "html", "xml", "pdf"}),
                              "text/xml; charset=utf-8");
     });
-    s.server.Post("/ElectronicInvoicingService.svc", [&s](const httplib::Request& request, httplib::Response& response) {
+    routes.Post("/ElectronicInvoicingService.svc", [&s](const httplib::Request& request, httplib::Response& response) {
         s.record(request);
         response.set_content(soapAnswer("SetDocumentFormats", "true"), "text/xml; charset=utf-8");
     });
-    s.server.Get("/DocumentService.svc", [&s](const httplib::Request&, httplib::Response& response) {
-        response.set_content(wsdl("http://127.0.0.1:" + std::to_string(s.port), "/DocumentService.svc",
+    routes.Get("/DocumentService.svc", [&s](const httplib::Request&, httplib::Response& response) {
+        response.set_content(wsdl(s.server.address(), "/DocumentService.svc",
                                   "ConvertHtmlToPdf", {"html"}),
                              "text/xml; charset=utf-8");
     });
-    s.server.Post("/DocumentService.svc", [&s](const httplib::Request& request, httplib::Response& response) {
+    routes.Post("/DocumentService.svc", [&s](const httplib::Request& request, httplib::Response& response) {
         s.record(request);
         std::lock_guard lock(s.mutex);
         response.set_content(soapAnswer("ConvertHtmlToPdf", s.pdf), "text/xml; charset=utf-8");
     });
-    s.port = s.server.bind_to_any_port("127.0.0.1");
-    s.thread = std::thread([&s] { s.server.listen_after_bind(); });
-    while (!s.server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    s.server.start();
 }
 
 ServiceStandin::~ServiceStandin() {
     impl_->server.stop();
-    impl_->thread.join();
+    http::setCaBundle({});
 }
 
-std::string ServiceStandin::address() const { return "http://127.0.0.1:" + std::to_string(impl_->port); }
+std::string ServiceStandin::address() const { return impl_->server.address(); }
 
 void ServiceStandin::answer(const std::string& path, std::string text) {
     std::lock_guard lock(impl_->mutex);

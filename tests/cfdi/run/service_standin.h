@@ -1,7 +1,8 @@
 #pragma once
-// The maker's services as the run reaches them, on 127.0.0.1: the account service's plain-text
-// pages, the invoicing service (SetDocumentFormats) and the document service (ConvertHtmlToPdf),
-// both SOAP with their descriptions. Every request is recorded; answers are set per page.
+// The maker's services as the run reaches them, on 127.0.0.1 over HTTPS (its certificate is
+// trusted while it lives): the account service's plain-text pages, the invoicing service
+// (SetDocumentFormats) and the document service (ConvertHtmlToPdf), both SOAP with their
+// descriptions. Every request is recorded; answers are set per page.
 
 #include <map>
 #include <memory>

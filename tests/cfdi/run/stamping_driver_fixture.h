@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/db/connection.h"
@@ -49,13 +52,15 @@ protected:
 
         const std::string common = "Requestor=" + std::string(FullServiceRequestor) +
                                    "|User=demo|RFC=AAA010101AAA|TestMode=False|CFDI=True|CFDMailProcessError=e@example.test|";
-        accounts_ = std::make_unique<standins::AccountService>(std::map<std::string, std::string>{
-            {FullServiceAccount, "PAC=1|" + common}, {SfAccount, "PAC=2|" + common},
-            {StampOnlyAccount, "PAC=3|" + common}});
-        accounts_->start();
-        // Both PACs receive passwords and keys: they are served over HTTPS only.
+        // The PACs receive passwords and keys, the account service gives them: all are served over
+        // HTTPS only.
         const std::string certificate = fixture("tests/platform/http/fixtures/loopback_cert.pem");
         const std::string key = fixture("tests/platform/http/fixtures/loopback_key.pem");
+        accounts_ = std::make_unique<standins::AccountService>(
+            std::map<std::string, std::string>{
+                {FullServiceAccount, "PAC=1|" + common}, {SfAccount, "PAC=2|" + common}, {StampOnlyAccount, "PAC=3|" + common}},
+            certificate, key);
+        accounts_->start();
         sf_ = std::make_unique<PacService>(PacService::Protocol::SolucionFactible, certificate, key);
         sf_->start();
         mySuite_ = std::make_unique<PacService>(PacService::Protocol::MySuite, certificate, key);
@@ -83,7 +88,12 @@ protected:
         workspace_.reset();
     }
 
+    void TearDown() override {
+        if (holder_.joinable()) holder_.join();
+    }
+
     void SetUp() override {
+        if (holder_.joinable()) holder_.join();
         for (PacService* pac : {sf_.get(), mySuite_.get()}) {
             pac->clearRequests();
             pac->forgetDocuments();
@@ -201,6 +211,44 @@ protected:
         return documents_ / ("AAA010101AAA_FACTURA_CFDi-A" + number + "_BBB020202BB2." + extension);
     }
 
+    struct Pac {
+        const char* account;
+        PacService* service;
+    };
+    // Solución Factible and MySuite's stamp-only service take a CFDI sealed here, MySuite's full
+    // service the native invoice.
+    std::vector<Pac> everyPac() const {
+        return {{SfAccount, sf_.get()}, {StampOnlyAccount, mySuite_.get()}, {FullServiceAccount, mySuite_.get()}};
+    }
+
+    // The record of an invoice of the company whose account is `entity`.
+    stdfs::path recordOf(const std::string& entity, int invoice) const {
+        return documents_ / ("SolicitudTimbre_" + entity + "_5_" + std::to_string(invoice) + ".txt");
+    }
+
+    // Another program takes the host database (`begin`: "BEGIN EXCLUSIVE;" keeps readers out
+    // too, "BEGIN IMMEDIATE;" is a writer's lock) as the stamp request arrives (the PAC answers
+    // once it holds it), and lets it go when `release` is ready.
+    void holdTheDatabaseWhenAStampIsAsked(PacService& pac, std::shared_future<void> release,
+                                          const char* begin = "BEGIN EXCLUSIVE;") {
+        pac.onStampRequest([this, release, begin] {
+            auto taken = std::make_shared<std::promise<void>>();
+            auto held = taken->get_future();
+            holder_ = std::thread([this, release, taken, begin] {
+                auto conn = db::Connection::openFile(database_);
+                conn->executeScript(begin);
+                taken->set_value();
+                release.wait();
+                conn->executeScript("COMMIT;");
+                conn->close();
+            });
+            held.wait();
+        });
+    }
+    static std::shared_future<void> after(std::chrono::milliseconds wait) {
+        return std::async(std::launch::async, [wait] { std::this_thread::sleep_for(wait); }).share();
+    }
+
     static const stdfs::path& folder() { return workspace_->folder(); }
 
     static std::optional<driver_support::Workspace> workspace_;
@@ -209,6 +257,7 @@ protected:
     static std::unique_ptr<PacService> mySuite_;
     stdfs::path documents_;
     std::string database_;
+    std::thread holder_;
 };
 
 

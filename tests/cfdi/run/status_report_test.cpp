@@ -50,24 +50,29 @@ TEST_F(StatusReportTest, StampedDocumentUploadsItsXmlThenReportsWithoutError) {
     EXPECT_NE(calls[0].body.find(">5821<"), std::string::npos);
     EXPECT_NE(calls[0].body.find(">PGNmZGk+<"), std::string::npos);
     EXPECT_EQ(calls[1].path, "/SetDocumentStatus.aspx");
-    EXPECT_EQ(calls[1].rawQuery,
+    EXPECT_EQ(calls[1].rawQuery, "");
+    EXPECT_EQ(calls[1].body,
               "Cloud=0&DocumentCFDID=5821&DocumentType=FACTURA&PAC=2&CFDStatusID=3&CFDStatusError="
               "&DateDocument=2026-12-01+09%3A15&CFDSerial=A&CFDFolio=17&CFDStatusCancelledID=0"
               "&CFDStatusCancelError=&SoftwareVersion=QN2.5.13%2FDLL-CFDI" +
                   std::string(cfdi::run::ComponentVersion) + "&SolicitudXML=&RespuestaMySuiteXML=OK");
 }
 
+// The PAC's whole answer goes with a failure, in the request's body: one of 125 kB arrives whole
+// and the address carries none of it.
 TEST_F(StatusReportTest, FailuresCarryTheirTextAsOneValueAndTheRawAnswer) {
     auto d = stampedNow();
     d.CFDStatusID = -1;
     d.RespuestaError = "Error & más = #1";
-    d.RespuestaMySuiteXML = "<raw/>";
+    d.RespuestaMySuiteXML = "<raw>" + std::string(125 * 1024, 'x') + "</raw>";
     d.RespuestaMySuiteDocumentoExiste = "No";
     cfdi::run::setDocumentStatus(d);
+    EXPECT_TRUE(shown().empty()) << (shown().empty() ? "" : shown()[0].text);
     ASSERT_EQ(service.calls().size(), 1u);  // no upload for a failed document
     const auto call = service.calls()[0];
+    EXPECT_EQ(call.rawQuery, "");
     EXPECT_EQ(call.params.at("CFDStatusError"), "Error & más = #1");
-    EXPECT_EQ(call.params.at("RespuestaMySuiteXML"), "<raw/>");
+    EXPECT_EQ(call.params.at("RespuestaMySuiteXML"), d.RespuestaMySuiteXML);
     EXPECT_EQ(call.params.at("RespuestaMySuiteDocumentoExiste"), "No");
     EXPECT_EQ(call.params.count("DateCancelled"), 0u);
 
@@ -96,7 +101,7 @@ TEST_F(StatusReportTest, RefusedReportAndFallbackAddress) {
 }
 
 TEST_F(StatusReportTest, UnreachableServiceIsShown) {
-    config::set("Sellaro", "AccountServiceAddress", "http://127.0.0.1:1");
+    config::set("Sellaro", "AccountServiceAddress", "https://127.0.0.1:1");
     auto d = stampedNow();
     d.RespuestaArchivoXML.clear();
     cfdi::run::setDocumentStatus(d);

@@ -101,11 +101,11 @@ AccountService::AccountService(std::map<std::string, std::string> answers, const
     impl_->answers = std::move(answers);
     Impl& impl = *impl_;
     httplib::Server& routes = impl.server.routes();
-    auto both = [&impl, &routes](const std::string& page, httplib::Server::Handler handler) {
-        routes.Post("/" + page + ".aspx", [&impl, handler](const auto& rq, auto& rs) {
+    auto both = [&impl](const std::string& page, httplib::Server::Handler handler) {
+        impl.server.postForm("/" + page + ".aspx", [&impl, handler](const auto& rq, auto& rs) {
             if (!impl.answeredFailure(rq, rs)) handler(rq, rs);
         });
-        routes.Post("/cfd/" + page + ".asp", handler);
+        impl.server.postForm("/cfd/" + page + ".asp", handler);
     };
     both("GetBusinessEntityInfo", [&impl](const auto& rq, auto& rs) { impl.answerSettings(rq, rs); });
     both("GetDocumentCFDID", [&impl](const auto& rq, auto& rs) { impl.answerDocumentId(rq, rs); });
@@ -118,7 +118,7 @@ AccountService::AccountService(std::map<std::string, std::string> answers, const
         if (hook) hook();
         impl.answerWith(rq, rs, "1");
     });
-    routes.Post("/CFDResponseMessage.aspx", [&impl](const auto& rq, auto& rs) { impl.answerWith(rq, rs, ""); });
+    impl.server.postForm("/CFDResponseMessage.aspx", [&impl](const auto& rq, auto& rs) { impl.answerWith(rq, rs, ""); });
     routes.Post(".*", [&impl](const auto& rq, auto& rs) { impl.answerUnknown(rq, rs); });
     routes.Get(".*", [&impl](const auto& rq, auto& rs) { impl.answerUnknown(rq, rs); });
 }

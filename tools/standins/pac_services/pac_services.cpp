@@ -279,8 +279,18 @@ struct PacService::Impl {
         return Logged(*this);
     }
 
+    // The test's hook of a stamp request, run before the request takes the stand-in's lock: other
+    // requests are served meanwhile, as a PAC serves several clients at once.
+    void beforeStamp() {
+        std::function<void()> hook;
+        {
+            std::lock_guard lock(mutex);
+            hook = stampHook;
+        }
+        if (hook) hook();
+    }
+
     StampAnswer nextStampAnswer() {
-        if (stampHook) stampHook();
         const StampAnswer answer = answers[std::min(turn, answers.size() - 1)];
         ++turn;
         return answer;
@@ -310,6 +320,7 @@ struct PacService::Impl {
         const bool test = request.path.find("/test/") != std::string::npos;
         const std::string p = test ? "ax216" : "ax23";
         const bool cancel = request.body.find("<cancelar") != std::string::npos;
+        if (!cancel) beforeStamp();
         std::lock_guard lock(mutex);
         const std::string user = elementText(request.body, "usuario");
         if (cancel) {
@@ -440,6 +451,7 @@ struct PacService::Impl {
         const std::string data1 = elementText(body, "Data1");
         const std::string data2 = elementText(body, "Data2");
         const std::string ns = attributeValue(body, "RequestTransaction", "xmlns");
+        if (transaction == "TIMBRAR" || transaction == "CONVERT_NATIVE_XML") beforeStamp();
         std::lock_guard lock(mutex);
         const std::string account = elementText(body, "Requestor") + " " + elementText(body, "Entity");
         MySuiteAnswer answer;

@@ -77,7 +77,8 @@ public:
     // Stops listening, so that a connection is refused, or listens again on the same port.
     void refuseConnections(bool refuse);
     // Runs on the server's thread when a stamp request has arrived, before it is answered (a test
-    // takes the host database from the host there, say). An empty function ends it.
+    // takes the host database from the host there, say); other requests are served meanwhile. An
+    // empty function ends it.
     void onStampRequest(std::function<void()> hook);
     // What MySuite's full service seals the CFDIs it makes with; without it their seal
     // attributes are empty. Raises std::exception when a file cannot be read.

@@ -33,6 +33,20 @@ void LoopbackServer::stop() {
     thread_.join();
 }
 
+void LoopbackServer::postForm(const std::string& pattern, httplib::Server::Handler handler) {
+    server_->Post(pattern, [handler](const httplib::Request& request, httplib::Response& response,
+                                     const httplib::ContentReader& read) {
+        httplib::Request whole = request;
+        read([&whole](const char* data, std::size_t length) {
+            whole.body.append(data, length);
+            return true;
+        });
+        if (whole.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0)
+            httplib::detail::parse_query_text(whole.body, whole.params);
+        handler(whole, response);
+    });
+}
+
 std::string LoopbackServer::address() const {
     return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_);
 }

@@ -19,6 +19,10 @@ public:
 
     // Where the stand-in sets its routes, before start.
     httplib::Server& routes() { return *server_; }
+    // A route for POSTs of a web form page, which takes a form body of any size as a web server's
+    // form pages do (the HTTP library's own routes refuse form bodies above 8 kB): the handler gets
+    // the request with its whole body and the body's fields among its parameters.
+    void postForm(const std::string& pattern, httplib::Server::Handler handler);
 
     // Binds 127.0.0.1 on the port (0: any free port) and serves; the port bound. Raises
     // std::runtime_error when the port cannot be bound or the certificate not read.

@@ -146,18 +146,18 @@ void MySuiteTest::SetUp() {
         ++saves;
         return automation::Variant();
     });
-    provideDocumentOperation("StoreStamp", [this](cfdi::model::Document& d, automation::Args&) {
+    // The store numbers the document when asked to, inside its transaction.
+    provideDocumentOperation("StoreStamp", [this](cfdi::model::Document& d, automation::Args& args) {
         ++stores;
         storedXml = d.RespuestaArchivoXML;
         if (!storeFailure.empty()) throw automation::AutomationError(automation::errors::ObjectError, storeFailure);
+        if (args.valueOr(0, automation::Variant(false)).toBool()) d.Folio = "101";
         return automation::Variant();
     });
     provideDocumentOperation("ReportErrorByMail", [this](cfdi::model::Document&, automation::Args&) {
         ++errorMails;
         return automation::Variant();
     });
-    provideDocumentOperation("GetNextFolio",
-                             [](cfdi::model::Document&, automation::Args&) { return automation::Variant("101"); });
     provideDocumentOperation("CanCancel",
                              [this](cfdi::model::Document&, automation::Args&) { return automation::Variant(canCancel); });
 }

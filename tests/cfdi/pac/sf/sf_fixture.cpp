@@ -40,13 +40,14 @@ void SfTest::SetUp() {
         });
     };
     record("Save", Variant());
-    cfdi::model::provideDocumentOperation("StoreStamp", [this](cfdi::model::Document&, automation::Args&) {
+    // The store numbers the document when asked to, inside its transaction.
+    cfdi::model::provideDocumentOperation("StoreStamp", [this](cfdi::model::Document& d, automation::Args& args) {
         calls.push_back("StoreStamp");
         if (!storeFailure.empty()) throw automation::AutomationError(automation::errors::ObjectError, storeFailure);
+        if (args.valueOr(0, Variant(false)).toBool()) d.Folio = "101";
         return Variant();
     });
     record("ReportErrorByMail", Variant());
-    record("GetNextFolio", Variant("101"));
     cfdi::model::provideDocumentOperation("CanCancel", [this](cfdi::model::Document&, automation::Args&) {
         calls.push_back("CanCancel");
         return Variant(mayCancel);

@@ -28,7 +28,7 @@ protected:
 
     StandIn& service = StandIn::instance();
     cfdi::pac::sf::SolucionFactible sf;
-    std::vector<std::string> calls;  // StoreStamp, Save, ReportErrorByMail, GetNextFolio, CanCancel, PrintCFD, ConvertHtmlToPdf
+    std::vector<std::string> calls;  // StoreStamp (which numbers the document "101" when asked to), Save, ReportErrorByMail, CanCancel, PrintCFD, ConvertHtmlToPdf
     bool mayCancel = true;
     std::string storeFailure;  // StoreStamp raises this when set
     std::string htmlFile, pdfFile;

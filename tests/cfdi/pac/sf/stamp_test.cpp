@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "cfdi/pac/distinct_cfdi.h"
 #include "cfdi/pac/sf/client.h"
 #include "cfdi/pac/stamp_journal.h"
 #include "cfdi/thread_state.h"
@@ -68,7 +69,7 @@ TEST_F(StampTest, StampedAnswerIsTakenIntoTheDocumentStoredAndWrittenAsFiles) {
     EXPECT_NE(d->RespuestaMySuiteXML.find("timbrarResponse"), std::string::npos);
 
     // The stamp is stored before its files are named, so that they carry the new number.
-    EXPECT_EQ(calls, (std::vector<std::string>{"GetNextFolio", "StoreStamp", "Save", "PrintCFD", "ConvertHtmlToPdf"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"StoreStamp", "Save", "PrintCFD", "ConvertHtmlToPdf"}));
     EXPECT_EQ(d->PAC, 2);
     const std::string folder = (workFolder / "CFD").string() + "/";
     EXPECT_EQ(fs::readFile(folder + "AAA010101AAA_Factura_CFDi-A101_BBB020202BB2.XML"), stamped);
@@ -262,8 +263,8 @@ TEST_F(StampTest, WhatFailsAfterTheStoredStampLeavesItStamped) {
     };
     const Case cases[] = {
         // A folder where the stamped file should go: the file cannot be written.
-        {"XML file cannot be written", true, false, {"GetNextFolio", "StoreStamp"}},
-        {"answer without qrCode", false, true, {"GetNextFolio", "StoreStamp"}},
+        {"XML file cannot be written", true, false, {"StoreStamp"}},
+        {"answer without qrCode", false, true, {"StoreStamp"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -301,7 +302,7 @@ TEST_F(StampTest, AStampTimeInAnotherFormDoesNotLoseTheStamp) {
     EXPECT_EQ(d->RespuestaCFDIFolioFiscal, result.uuid);
     EXPECT_EQ(d->RespuestaCFDIFechaCertificacion, "sin fecha");
     EXPECT_EQ(d->RespuestaError, "");
-    EXPECT_EQ(calls, (std::vector<std::string>{"GetNextFolio", "StoreStamp", "Save", "PrintCFD", "ConvertHtmlToPdf"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"StoreStamp", "Save", "PrintCFD", "ConvertHtmlToPdf"}));
 }
 
 // A stamp the host database does not take waits, with the answer, in the document's record;
@@ -314,7 +315,7 @@ TEST_F(StampTest, AStampThatCannotBeStoredWaitsInItsRecord) {
     auto d = sampleInvoice();
     EXPECT_EQ(sf.stamp(*d), cfdi::pac::NotStored);
     EXPECT_EQ(d->RespuestaCFDIFolioFiscal, result.uuid);
-    EXPECT_EQ(calls, (std::vector<std::string>{"GetNextFolio", "StoreStamp"})) << "no files without a stored stamp";
+    EXPECT_EQ(calls, (std::vector<std::string>{"StoreStamp"})) << "no files without a stored stamp";
     const auto record = cfdi::pac::readStampRecord(*d);
     ASSERT_TRUE(record.has_value());
     EXPECT_EQ(record->answer, d->RespuestaMySuiteXML);
@@ -331,7 +332,7 @@ TEST_F(StampTest, AStampThatCannotBeStoredWaitsInItsRecord) {
     EXPECT_EQ(service.requests().size(), 1u) << "no second request";
     EXPECT_EQ(again->RespuestaCFDIFolioFiscal, result.uuid);
     EXPECT_EQ(again->RespuestaCFDSello, d->RespuestaCFDSello);
-    EXPECT_EQ(calls, (std::vector<std::string>{"GetNextFolio", "StoreStamp", "Save", "PrintCFD", "ConvertHtmlToPdf"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"StoreStamp", "Save", "PrintCFD", "ConvertHtmlToPdf"}));
     EXPECT_FALSE(cfdi::pac::readStampRecord(*again).has_value()) << "gone once stored";
 }
 
@@ -505,6 +506,39 @@ TEST_F(StampTest, NothingGoesOutForAStampedDocumentOrAFailedSeal) {
         EXPECT_TRUE(calls.empty());
     }
     EXPECT_EQ(messages().back().title, "Error al momento de timbrar");
+}
+
+// Two alike sales of one run, loaded in the same second, would make the same CFDI text: the
+// second goes with the next second's fecha (waited for on the clock), so the PAC gets two CFDIs.
+// Outside a run nothing is waited for.
+TEST_F(StampTest, AlikeSalesOfOneRunNeverSendTheSameCfdi) {
+    // A clock that moves one second every few readings, from the sample's own fecha.
+    int readings = 0;
+    runtime::setClock([&readings] { return runtime::fromCivil(2014, 3, 4, 15, 5, 9 + readings++ / 4); });
+    StampResult first, second;
+    second.uuid = "6B1D2F1F-4053-4E8B-8D6C-1234567890BC";
+    service.answer("Timbrado", stampAnswer(false, "200", "", &first));
+    service.answer("Timbrado", stampAnswer(false, "200", "", &second));
+    std::vector<std::string> fechas;
+    {
+        const cfdi::pac::DistinctCfdiRun run;
+        for (int sale = 0; sale < 2; ++sale) {
+            auto d = sampleInvoice();
+            ASSERT_EQ(d->FechaExpedicion, "2014-03-04T15:05:09");
+            ASSERT_EQ(sf.stamp(*d), cfdi::pac::Done) << ::testing::PrintToString(messageTexts());
+            fechas.push_back(d->FechaExpedicion);
+        }
+    }
+    runtime::resetClock();
+    EXPECT_EQ(fechas, (std::vector<std::string>{"2014-03-04T15:05:09", "2014-03-04T15:05:10"}));
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    const auto sent = [&](std::size_t i) {
+        const automation::Bytes bytes = core::decodeBase64ToBytes(requestValue(requests[i].body, "cfdi"));
+        return std::string(bytes.begin(), bytes.end());
+    };
+    EXPECT_NE(sent(0), sent(1));
+    EXPECT_NE(sent(1).find("fecha=\"2014-03-04T15:05:10\""), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,161 @@
+// Storing a stamp while the host database has other users, as the host calls the component
+// (stamping_driver_fixture.h): two desks stamping one invoice at once, another program's write
+// lock while the answer arrives, alike sales in one run, and a process ended between the store
+// and the document's files.
+
+#include <atomic>
+#include <set>
+
+#include "tests/cfdi/run/stamping_driver_fixture.h"
+
+namespace stampingdriver {
+namespace {
+
+using namespace std::chrono_literals;
+
+class StampStore : public StampingDriver {
+protected:
+    // The files the run wrote for documents (records and files set aside are none of them), by
+    // extension.
+    std::multiset<std::string> documentFiles() const {
+        std::multiset<std::string> extensions;
+        for (const auto& entry : stdfs::directory_iterator(documents_)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find("_FACTURA_CFDi-") == std::string::npos) continue;
+            extensions.insert(entry.path().extension().string());
+        }
+        return extensions;
+    }
+};
+
+// Two desks stamp the same invoice at once, both answered by the PAC before either stores: the one
+// that stores second finds it stamped, keeps its hands off, and tells both UUIDs. The invoice has
+// one stamp, one number and one set of files.
+TEST_F(StampStore, TwoDesksStampingOneInvoiceAtOnceGiveItOneStampNumberAndFileSet) {
+    for (const Pac& pac : everyPac()) {
+        SCOPED_TRACE(pac.account);
+        SetUp();
+        createDatabase("ZVK9", olderLayoutBase(pac.account) + invoice(1, "NULL"));
+        // Each stamp request waits at the PAC for the other desk's.
+        auto arrived = std::make_shared<std::atomic<int>>(0);
+        pac.service->onStampRequest([arrived] {
+            ++*arrived;
+            const auto giveUp = std::chrono::steady_clock::now() + 20s;
+            while (*arrived < 2 && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(10ms);
+        });
+        const auto desk = [&] {
+            return std::async(std::launch::async, [&] { return olderLayoutCall(pac.account, "1", {"Timbrar"}); });
+        };
+        auto firstDesk = desk();
+        auto secondDesk = desk();
+        const driver_support::Result desks[] = {firstDesk.get(), secondDesk.get()};
+        pac.service->onStampRequest({});
+        const auto requests = pac.service->stampRequests();
+        ASSERT_EQ(requests.size(), 2u) << desks[0].out << desks[1].out;
+
+        const std::string stored = uuidOf(1);
+        EXPECT_EQ(stored.size(), 36u);
+        const int told = desks[0].out.find("desde otra estación") != std::string::npos ? 0 : 1;
+        const driver_support::Result& stamping = desks[1 - told];
+        const driver_support::Result& other = desks[told];
+        EXPECT_NE(stamping.out.find("Documentos timbrados: 1"), std::string::npos) << stamping.out;
+        EXPECT_NE(other.out.find("MSGBOX Guardando timbre | critical | El documento 1 se timbró y se guardó desde otra "
+                                 "estación mientras esta esperaba la respuesta del PAC (UUID "),
+                  std::string::npos)
+            << other.out;
+        for (const auto& request : requests) EXPECT_NE(other.out.find(request.argument), std::string::npos) << other.out;
+        EXPECT_EQ(other.out.find("Documentos timbrados: 1"), std::string::npos) << other.out;
+
+        EXPECT_EQ(cell("SELECT COUNT(*) FROM tvInvoices WHERE InvoiceNumber IS NOT NULL").toLong(), 1);
+        if (pac.account != std::string(FullServiceAccount))
+            EXPECT_EQ(cell("SELECT InvoiceNumber FROM tvInvoices WHERE InvoiceID=1").textOr(""), "1") << "no second number";
+        EXPECT_EQ(documentFiles().count(".XML"), 1u) << "one file set";
+        EXPECT_FALSE(stdfs::exists(recordOf(pac.account, 1)));
+    }
+}
+
+// Another program holds the host database's write lock for 3 seconds while the PAC's answer
+// arrives: the store waits for it (the connection waits up to 5) and the stamp is stored in that
+// run, with no box.
+TEST_F(StampStore, AHostWriteLockOfThreeSecondsWhileTheAnswerArrivesIsWaitedFor) {
+    for (const Pac& pac : everyPac()) {
+        SCOPED_TRACE(pac.account);
+        SetUp();
+        createDatabase("ZVK9", olderLayoutBase(pac.account) + invoice(1, "NULL"));
+        holdTheDatabaseWhenAStampIsAsked(*pac.service, after(3s), "BEGIN IMMEDIATE;");
+        const auto run = olderLayoutCall(pac.account, "1", {"Timbrar"});
+        holder_.join();
+        pac.service->onStampRequest({});
+        EXPECT_NE(run.out.find("Documentos timbrados: 1"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("Guardando timbre"), std::string::npos) << run.out;
+        ASSERT_EQ(pac.service->stampRequests().size(), 1u) << run.out;
+        EXPECT_EQ(uuidOf(1), pac.service->stampRequests()[0].argument);
+        EXPECT_FALSE(stdfs::exists(recordOf(pac.account, 1)));
+    }
+}
+
+// Three sales of the same customer and lines, stamped in one run: three CFDIs, three stamps, no
+// refusal (a CFDI that would be the same text as one sent before goes with a later fecha).
+TEST_F(StampStore, ThreeSalesOfTheSameLinesInOneRunGetThreeStamps) {
+    for (const Pac& pac : everyPac()) {
+        SCOPED_TRACE(pac.account);
+        SetUp();
+        std::string sameSales;
+        for (int id : {1, 2, 3})
+            sameSales += invoiceHeader(id, "NULL", "MXN", "1", "100", "116", "(CIENTO DIECISEIS PESOS 00/100 M.N.)") +
+                         invoiceLine(id, 1, "1", "100", "100");
+        createDatabase("ZVK9", olderLayoutBase(pac.account) + sameSales);
+        const auto run = olderLayoutCall(pac.account, "1, 2, 3", {"Timbrar"});
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_NE(run.out.find("Documentos timbrados: 3"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("Guardando timbre"), std::string::npos) << run.out;
+        EXPECT_EQ(pac.service->stampRequests().size(), 3u) << run.out;
+        const std::set<std::string> uuids{uuidOf(1), uuidOf(2), uuidOf(3)};
+        EXPECT_EQ(uuids.size(), 3u) << run.out;
+        for (const auto& uuid : uuids) EXPECT_EQ(uuid.size(), 36u);
+    }
+}
+
+// The process ends after the stamp is stored and before any of its files is written (the
+// component's fault point, see cfdi/pac/fault_point.h): the next Timbrar of the same selection
+// finds the invoice stamped and writes its files as a run that was not ended writes them: the
+// XML (the stamped CFDI, from the host's stored copy) and the printed forms where they are made.
+TEST_F(StampStore, FilesMissingAfterTheStoreAreWrittenByTheNextRun) {
+    for (const Pac& pac : everyPac()) {
+        SCOPED_TRACE(pac.account);
+        SetUp();
+        createDatabase("ZVK9", olderLayoutBase(pac.account) + invoice(1, "NULL") + invoice(2, "NULL"));
+        const auto whole = olderLayoutCall(pac.account, "2", {"Timbrar"});
+        ASSERT_NE(whole.out.find("Documentos timbrados: 1"), std::string::npos) << whole.out;
+        const auto oneSet = documentFiles();
+        ASSERT_EQ(oneSet.count(".XML"), 1u) << whole.out;
+
+        ::setenv("ADDIN_FAULT_POINT", "stamp-stored", 1);
+        const auto ended = olderLayoutCall(pac.account, "1", {"Timbrar"});
+        ::unsetenv("ADDIN_FAULT_POINT");
+        EXPECT_NE(ended.status, 0) << ended.out;
+        const std::string uuid = uuidOf(1);
+        ASSERT_EQ(uuid.size(), 36u) << ended.out;
+        EXPECT_EQ(documentFiles(), oneSet) << "none of its files yet";
+
+        const auto next = olderLayoutCall(pac.account, "1", {"Timbrar"});
+        EXPECT_EQ(next.status, 0) << next.out;
+        EXPECT_NE(next.out.find("Documentos timbrados anteriormente: 1"), std::string::npos) << next.out;
+        EXPECT_EQ(pac.service->stampRequests().size(), 2u) << "no second stamp";
+        auto twoSets = oneSet;
+        twoSets.insert(oneSet.begin(), oneSet.end());
+        EXPECT_EQ(documentFiles(), twoSets) << next.out;
+        std::size_t holdingTheStamp = 0;
+        for (const auto& entry : stdfs::directory_iterator(documents_)) {
+            if (entry.path().extension() != ".XML") continue;
+            std::ifstream in(entry.path());
+            const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (xml.find("UUID=\"" + uuid + "\"") != std::string::npos) ++holdingTheStamp;
+        }
+        EXPECT_EQ(holdingTheStamp, 1u);
+        EXPECT_EQ(uuidOf(1), uuid);
+    }
+}
+
+}  // namespace
+}  // namespace stampingdriver

@@ -1,0 +1,89 @@
+// A stamped document's files as the host opens them (stamping_driver_fixture.h) when the PAC's file
+// service no longer serves them: the stamped CFDI comes from where the host keeps it, and a file
+// that is not it is never deleted before its replacement is in place.
+
+#include <cstdlib>
+
+#include "tests/cfdi/run/stamping_driver_fixture.h"
+
+namespace stampingdriver {
+namespace {
+
+class StampedFiles : public StampingDriver {
+protected:
+    // The one stamped XML of the documents folder.
+    stdfs::path stampedXml() const {
+        stdfs::path found;
+        for (const auto& entry : stdfs::directory_iterator(documents_))
+            if (entry.path().extension() == ".XML") found = entry.path();
+        return found;
+    }
+    static std::string read(const stdfs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    // An opener that writes down what it is given to open.
+    stdfs::path recordingOpener() const {
+        const stdfs::path opener = folder() / "recording-opener.sh";
+        std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << (folder() / "opened.txt").string() << "'\n";
+        stdfs::permissions(opener, stdfs::perms::owner_all);
+        stdfs::remove(folder() / "opened.txt");
+        return opener;
+    }
+};
+
+// A stamped XML that is not the stamped CFDI (cut short), while the host keeps no copy and the
+// PAC's file service refuses (MySuite no longer knows the UUID; Solución Factible has none):
+// AbrirDocumento says why it cannot open it, and the file is still there, as it was.
+TEST_F(StampedFiles, ABadStampedXmlIsKeptWhenNothingCanReplaceIt) {
+    for (const Pac& pac : {everyPac()[0], everyPac()[2]}) {
+        SCOPED_TRACE(pac.account);
+        SetUp();
+        createDatabase("ZVK9", olderLayoutBase(pac.account) + invoice(1, "NULL"));
+        ASSERT_NE(olderLayoutCall(pac.account, "1", {"Timbrar"}).out.find("Documentos timbrados: 1"), std::string::npos);
+        const stdfs::path xml = stampedXml();
+        ASSERT_FALSE(xml.empty());
+        const std::string stamped = read(xml);
+        const std::string cut = stamped.substr(0, stamped.size() / 2);
+        std::ofstream(xml, std::ios::binary | std::ios::trunc) << cut;
+        execute("UPDATE tvInvoicesCFD SET CFDFileXML=NULL");
+        pac.service->forgetDocuments();
+
+        const auto opened = olderLayoutCall(pac.account, "1", {"AbrirDocumento", "XML"});
+        EXPECT_EQ(opened.status, 0) << opened.out;
+        EXPECT_NE(opened.out.find("MSGBOX Abrir Documento | information | No se pudo abrir el archivo '" + xml.string() +
+                                  "': no contiene el CFDI timbrado del documento"),
+                  std::string::npos)
+            << opened.out;
+        EXPECT_EQ(read(xml), cut) << "kept in place";
+        EXPECT_EQ(pac.service->stampRequests().size(), 1u) << "never stamped again";
+    }
+}
+
+// MySuite's full service no longer serves the files of a document it stamped, and its XML is
+// gone: AbrirDocumento XML writes the stamped CFDI the host stored beside the stamp and opens it.
+TEST_F(StampedFiles, TheFullServicesStoredCfdiOpensWhenItsFileServiceRefuses) {
+    createDatabase("ZVK9", olderLayoutBase(FullServiceAccount) + invoice(1, "NULL"));
+    ASSERT_NE(olderLayoutCall(FullServiceAccount, "1", {"Timbrar"}).out.find("Documentos timbrados: 1"),
+              std::string::npos);
+    const stdfs::path xml = stampedXml();
+    ASSERT_FALSE(xml.empty());
+    stdfs::remove(xml);
+    mySuite_->forgetDocuments();
+    mySuite_->clearRequests();
+
+    ::setenv("ADDIN_OPENER", recordingOpener().c_str(), 1);
+    const auto opened = olderLayoutCall(FullServiceAccount, "1", {"AbrirDocumento", "XML"});
+    ::setenv("ADDIN_OPENER", "true", 1);
+    EXPECT_EQ(opened.status, 0) << opened.out;
+    EXPECT_EQ(opened.out.find("MSGBOX"), std::string::npos) << opened.out;
+    const std::string stored = cell("SELECT CFDFileXML FROM tvInvoicesCFD WHERE InvoiceID=1").textOr("");
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(read(xml), stored);
+    EXPECT_NE(stored.find("UUID=\"" + uuidOf(1) + "\""), std::string::npos);
+    EXPECT_EQ(read(folder() / "opened.txt"), xml.string() + "\n");
+    EXPECT_TRUE(mySuite_->requests().empty()) << "the host's copy came first";
+}
+
+}  // namespace
+}  // namespace stampingdriver

@@ -39,6 +39,9 @@ struct ConnectionDescription {
     static ConnectionDescription file(std::string path);
     bool isSQLite() const;
     bool isOdbc() const;
+    // Where the connection goes, for showing (a file, or a server engine's text): never the
+    // account or the password.
+    std::string shown() const;
 };
 
 // When a transaction takes the database's write lock.
@@ -48,6 +51,12 @@ enum class TransactionLock {
     // process, waits until the first ends (SQLite: up to the busy time-out, then fails), so
     // what one reads before writing cannot be changed by another before it commits. Inside an
     // open transaction it is a savepoint of that one, under that one's locks.
+    //
+    // A write transaction given a scope (a name of what it writes: one company's documents, one
+    // document) holds on a server engine the write lock of that scope alone: it waits only for
+    // transactions of the same scope, and they for it, while others go on beside it (their rows
+    // are kept apart by the engine's own row locks). SQLite has one write lock per file: there
+    // the scope changes nothing.
     Write,
 };
 
@@ -91,7 +100,7 @@ public:
     // Transactions nest through savepoints; the level is the number of open ones. A transaction
     // begun with TransactionLock::Write outside any other holds the database's write lock from
     // its start (see TransactionLock).
-    int beginTrans(TransactionLock lock = TransactionLock::Deferred);
+    int beginTrans(TransactionLock lock = TransactionLock::Deferred, std::string_view lockScope = {});
     void commitTrans();
     void rollbackTrans();
     int transactionLevel() const;
@@ -112,7 +121,7 @@ using ConnectionRef = std::shared_ptr<Connection>;
 // Begins a transaction on construction; rolls it back on destruction unless committed.
 class Transaction {
 public:
-    explicit Transaction(Connection&, TransactionLock lock = TransactionLock::Deferred);
+    explicit Transaction(Connection&, TransactionLock lock = TransactionLock::Deferred, std::string_view lockScope = {});
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

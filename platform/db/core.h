@@ -70,8 +70,9 @@ public:
     // Savepoints. A user frame is a transaction of the caller; a row frame guards a new row.
     // Frames end in any order: a row frame that ends under a later frame is released when the
     // frames above it have ended; a user frame that ends takes the frames above it with it.
-    // writeLock: the outermost frame takes the database's write lock at once (TransactionLock).
-    int beginFrame(bool user, bool writeLock = false);
+    // writeLock: the outermost frame takes the database's write lock at once (TransactionLock),
+    // of the scope given when there is one.
+    int beginFrame(bool user, bool writeLock = false, std::string_view lockScope = {});
     void releaseFrame(int id);
     void commitUserFrame();    // the innermost user frame
     void rollbackUserFrame();  // the innermost user frame
@@ -116,6 +117,9 @@ protected:
     virtual void rollbackSavepoint(int id, bool outermost) = 0;
 
     static std::string savepointName(int id) { return "acc_sp" + std::to_string(id); }
+    // The scope of the write lock the outermost frame being opened takes ("" for the whole
+    // database), for an engine whose write lock can be narrower than the database.
+    const std::string& writeLockScope() const { return writeLockScope_; }
     std::shared_ptr<Recordset> makeRecordset(std::unique_ptr<RecordsetState>);
 
 private:
@@ -130,6 +134,7 @@ private:
     std::string dataSource_;
     std::vector<Frame> frames_;
     int nextFrame_ = 1;
+    std::string writeLockScope_;
     std::vector<RecordsetState*> recordsets_;
 };
 

@@ -108,8 +108,17 @@ void choosePacInTestMode(std::int16_t& pac) {
     ServiceAccount& account = serviceAccount();
     const auto answer = ui::inputBox("Seleccione el PAC (1=MySuite Factura, 2=Solución Factible, 3=MySuite Timbrado)",
                                      "PAC", std::to_string(account.pac));
-    // Cancelling leaves nothing to read, as an empty answer does.
-    pac = Variant(answer.value_or("")).toInt();
+    // Cancelling leaves nothing to read, as an empty answer does; the run cannot go on without a
+    // PAC, and the clerk is told so in words instead of the conversion's own.
+    const std::string typed = answer.value_or("");
+    if (!runtime::parseNumber(typed)) {
+        const std::string what = typed.empty() ? std::string("No se eligió el PAC del modo de prueba")
+                                               : "\"" + typed + "\" no es el número de un PAC";
+        automation::raise(automation::errors::TypeMismatch,
+                          what + ", así que no se continúa. Vuelva a intentarlo y escriba 1 (MySuite Factura), "
+                                 "2 (Solución Factible) o 3 (MySuite Timbrado).");
+    }
+    pac = Variant(typed).toInt();
     account.pac = pac;
 }
 
@@ -226,12 +235,14 @@ bool getBusinessEntityInfo(std::int16_t& pac) {
 
 bool settleAccountMode() {
     ServiceAccount& account = serviceAccount();
-    if (account.modeKnown) return true;
+    // The host's own word comes first, so that whatever a run learned meanwhile, the request and
+    // the registration of one manifest go to the same service.
     const std::string setting = parameterText("CFDITestMode");
     if (!setting.empty()) {
         account.testMode = setting == "1";
         return true;
     }
+    if (account.modeKnown) return true;
     account.useFallbackServer = false;
     std::string failure;
     const std::string answer = answerFromService(&failure);

@@ -21,10 +21,10 @@ namespace cfdi {
 bool getBusinessEntityInfo(std::int16_t& pac);
 
 // The account's mode (test or production) for the operations outside a run whose address and
-// account follow it (the manifest): the mode an answer of the service already gave on this
-// thread; else the host's setting "CFDITestMode" ("1" test, any other text production); else
-// the mode alone from the account service, nothing else of its answer applied (the host's RFC
-// stays the issuer's). False, after a message that says the mode could not be learned, why (the
+// account follow it (the manifest): the host's setting "CFDITestMode" in the layout's own
+// settings table ("1" test, any other text production); else the mode an answer of the service
+// already gave on this thread; else the mode alone from the account service, nothing else of its
+// answer applied (the host's RFC stays the issuer's). False, after a message that says the mode could not be learned, why (the
 // service not answering, or not knowing the account) and where it can be set.
 bool settleAccountMode();
 

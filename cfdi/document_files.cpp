@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "cfdi/document_kinds.h"
+#include "cfdi/model/issuer_entity.h"
 #include "cfdi/settings.h"
 #include "cfdi/thread_state.h"
 #include "core/component.h"
@@ -53,12 +54,17 @@ std::string receiverRfc(db::Connection* conn, const RowColumns& columns, const s
     return withoutDashesAndBlanks(vat);
 }
 
+// The issuer view's row of the issuer the loader reads: in the newer layout the organisation
+// that names the host's CFD entity, so that a file written during a stamping run (named with
+// the account's RFC) is found again by every later open, mail and re-creation.
 std::string issuerRfc(db::Connection* conn) {
     HostContext& host = hostContext();
-    if (host.rfc.empty())
-        host.rfc = core::lookupField(conn, "RFCEmisor", "vwCFDDatosEmisor",
-                                     "clng(BusinessEntityID)=" + std::to_string(host.cfdiBusinessEntityId))
-                       .textOr("");
+    if (host.rfc.empty()) {
+        const std::string condition =
+            isOlderLayout() ? "clng(BusinessEntityID)=" + std::to_string(host.cfdiBusinessEntityId)
+                            : "BusinessEntityID=" + std::to_string(model::issuerBusinessEntityId());
+        host.rfc = core::lookupField(conn, "RFCEmisor", "vwCFDDatosEmisor", condition).textOr("");
+    }
     return withoutDashesAndBlanks(host.rfc);
 }
 

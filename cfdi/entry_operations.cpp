@@ -56,15 +56,18 @@ std::string cancellationSummary(int toCancel) {
 }
 
 // What one call changes of the thread's state for its own run (the kind turned into donation
-// receipts by the request checks, the selection narrowed to the documents to cancel, the Cancel
-// button's mark) is put back when the call ends, whichever way it ends, so that the next call
-// on the thread starts from what the host set.
+// receipts by the request checks, the selection narrowed to the documents to cancel, the RFC an
+// account of the service puts in the host's place, the Cancel button's mark) is put back when the
+// call ends, whichever way it ends, so that the next call on the thread starts from what the host
+// set: a manifest registered after a stamping run goes out under the host's own RFC.
 class CallValuesKept {
 public:
-    CallValuesKept() : documentTypeId_(hostContext().documentTypeId), allIds_(hostContext().allIds) {}
+    CallValuesKept()
+        : documentTypeId_(hostContext().documentTypeId), allIds_(hostContext().allIds), rfc_(hostContext().rfc) {}
     ~CallValuesKept() {
         hostContext().documentTypeId = documentTypeId_;
         hostContext().allIds = allIds_;
+        hostContext().rfc = rfc_;
         threadState().runCancelled = false;
     }
     CallValuesKept(const CallValuesKept&) = delete;
@@ -73,6 +76,7 @@ public:
 private:
     std::int32_t documentTypeId_;
     std::string allIds_;
+    std::string rfc_;
 };
 
 void showError(const std::exception& e, const char* title) {

@@ -6,8 +6,8 @@
 namespace cfdi {
 
 std::string_view settingsTable() {
-    // Only an explicit newer layout reads engParameter; 0 (not told) reads the older table.
-    return hostContext().dataStructureVersion == NewerLayout ? "engParameter" : "engParameters";
+    // A host that has not told its layout is taken for the newer one, as the document tables are.
+    return isOlderLayout() ? "engParameters" : "engParameter";
 }
 
 automation::Variant getParameter(std::string_view key) { return getParameter(key, hostConnection()); }

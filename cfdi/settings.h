@@ -1,6 +1,6 @@
 #pragma once
-// The host's settings as Sellaro reads them: `engParameters` in the older layout (and while the
-// host has not told the layout), `engParameter` in the newer one.
+// The host's settings as Sellaro reads them: `engParameters` in the older layout, `engParameter`
+// in the newer one (also while the host has not told the layout, as for the document tables).
 
 #include <string_view>
 

@@ -2,6 +2,7 @@
 
 #include "conversion/invoice_run.h"
 #include "core/component.h"
+#include "core/data_access.h"
 #include "core/diagnostics.h"
 #include "core/documents.h"
 #include "core/selection.h"
@@ -34,10 +35,14 @@ bool moduleNamesKnown(Host& host, ModuleCheck check, std::string_view operation)
 
 bool alreadyInvoiced(db::Connection& conn, const InvoiceKind& kind, const InvoiceMark& mark, std::int32_t documentId) {
     const std::string invoices = kind.headerTable, documents = mark.table;
+    // A host whose invoices cannot be marked deleted keeps only invoices that stand.
+    const std::string standing = core::tableHasField(&conn, "Deleted", invoices)
+                                     ? " AND (" + invoices + ".Deleted Is Null OR " + invoices + ".Deleted = 0)"
+                                     : std::string();
     return !conn
                 .scalar("SELECT " + invoices + ".InvoiceID FROM " + documents + " INNER JOIN " + invoices + " ON " +
                             invoices + ".InvoiceID = " + documents + "." + mark.column + " WHERE " + documents + "." +
-                            mark.key + " = ? AND (" + invoices + ".Deleted Is Null OR " + invoices + ".Deleted = 0)",
+                            mark.key + " = ?" + standing,
                         {automation::Variant(documentId)})
                 .isNull();
 }

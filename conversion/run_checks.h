@@ -29,8 +29,8 @@ struct InvoiceMark {
 };
 
 // Whether a source document is already invoiced: its mark, read from its row when asked, names
-// an invoice of that kind that exists and is not marked deleted (`Deleted`). The mark of an
-// invoice deleted or gone no longer holds the document.
+// an invoice of that kind that exists and is not marked deleted (`Deleted`, where the invoices'
+// table has that column). The mark of an invoice deleted or gone no longer holds the document.
 bool alreadyInvoiced(db::Connection& conn, const InvoiceKind& kind, const InvoiceMark& mark, std::int32_t documentId);
 
 // The selection's keys in plain decimal joined by ", " (empty when nothing is selected), or

@@ -152,13 +152,15 @@ void invoicePayment(core::ClsMain& self) {
         ui::inform("Solo se puede seleccionar una factura a la vez", Title);
         return;
     }
-    if (allIds.find_first_not_of(" \t") == std::string::npos) {
+    const bool blank = allIds.find_first_not_of(" \t") == std::string::npos;
+    const auto selected = blank ? std::optional<std::int32_t>(0) : core::checkedSingleKey(allIds, Title);
+    if (!selected) return;
+    const std::int32_t invoiceId = *selected;
+    // Nothing selected, or the 0 the host hands over when its grid has no row selected.
+    if (invoiceId == 0) {
         ui::inform("Tiene que seleccionar una factura en la lista", Title);
         return;
     }
-    const auto selected = core::checkedSingleKey(allIds, Title);
-    if (!selected) return;
-    const std::int32_t invoiceId = *selected;
 
     db::Connection* conn = core::hostConnection();
     const std::string invoice = "InvoiceID=" + std::to_string(invoiceId);

@@ -16,7 +16,10 @@ constexpr const char* Title = "Pago de factura";
 void InvoicePaymentForm::createControls() {
     setCaption(Title);
     add<ui::Label>("Label1").setCaption("Monto cobrado");
-    add<ui::TextBox>("txtAmount").setText("0.00");
+    auto& amount = add<ui::TextBox>("txtAmount");
+    amount.setText("0.00");
+    // The amount due stands there: what the clerk types replaces it.
+    amount.onGotFocus = [this] { textBox("txtAmount").selectAll(); };
     add<ui::Label>("lblAMountDetail");
     add<ui::Label>("Label3").setCaption("Cuenta");
     add<ui::ComboBox>("cboAccount");

@@ -24,12 +24,13 @@ using automation::Variant;
 
 constexpr const char* Title = "Orden de compra";
 
-// Every column of the current row as an element of its name holding the value's text.
+// Every column of the current row as an element of its name holding the value's text, with the
+// ampersand and the angle brackets as entities and quotes as written, as the catalog reads it.
 std::string columnElements(const db::Recordset& row) {
     std::string out;
     for (std::size_t column = 0; column < row.fieldCount(); ++column) {
         const std::string& name = row.field(column).name;
-        out += "<" + name + ">" + xml::escapeText(row.value(column).textOr()) + "</" + name + ">";
+        out += "<" + name + ">" + xml::escapeContent(row.value(column).textOr()) + "</" + name + ">";
     }
     return out;
 }

@@ -52,15 +52,7 @@ void addToPools(const db::Recordset& row, double listAmount, NegativePools& pool
     pools.total += amount;
 }
 
-// Withheld IVA rates as they are written on documents, read to one decimal: the bucket of the
-// document's totals and the rate the line then carries (0 keeps it).
-struct WithheldBucket {
-    double rounded;
-    double Document::*base;
-    double Document::*amount;
-    double rate;
-};
-
+// Withheld IVA rates as they are written on documents, read to one decimal.
 const WithheldBucket withheldBuckets[] = {
     {4, &Document::TotalesImpuestoIVARetenidoBase4, &Document::TotalesImpuestoIVARetenidoMonto4, 0},
     {5, &Document::TotalesImpuestoIVARetenidoBase5, &Document::TotalesImpuestoIVARetenidoMonto5, 0},
@@ -78,13 +70,10 @@ void withheldIva(const db::Recordset& row, Document& d, DocumentItem& line) {
     if (runtime::format(line.ConceptoExRetencionIVATasa, "0.00") == runtime::format(10.67, "0.00"))
         line.ConceptoExRetencionIVATasa = 10.666667;
     line.ConceptoExRetencionIVAMonto = number(row, "ConceptoExRetencionIVAMonto");
-    const double rounded = core::toNumber(automation::Variant(runtime::format(line.ConceptoExRetencionIVATasa, "0.0")));
-    for (const auto& bucket : withheldBuckets) {
-        if (bucket.rounded != rounded) continue;
-        if (bucket.rate != 0) line.ConceptoExRetencionIVATasa = bucket.rate;
-        d.*bucket.base += line.ConceptoExRetencionIVABase;
-        d.*bucket.amount += line.ConceptoExRetencionIVAMonto;
-        break;
+    if (const WithheldBucket* bucket = withheldBucket(line.ConceptoExRetencionIVATasa)) {
+        if (bucket->rate != 0) line.ConceptoExRetencionIVATasa = bucket->rate;
+        d.*bucket->base += line.ConceptoExRetencionIVABase;
+        d.*bucket->amount += line.ConceptoExRetencionIVAMonto;
     }
     d.TotalIVARetenido += line.ConceptoExRetencionIVAMonto;
 }
@@ -196,6 +185,13 @@ void readLine(const LoadState& state, const db::Recordset& row, Document& d, Neg
 }
 
 }  // namespace
+
+const WithheldBucket* withheldBucket(double rate) {
+    const double rounded = core::toNumber(automation::Variant(runtime::format(rate, "0.0")));
+    for (const auto& bucket : withheldBuckets)
+        if (bucket.rounded == rounded) return &bucket;
+    return nullptr;
+}
 
 void addTransferredIva(Document& d, const DocumentItem& line) {
     const double rate = line.ConceptoExImpuestoTasa;

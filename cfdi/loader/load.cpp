@@ -8,6 +8,7 @@
 #include "cfdi/loader/load_state.h"
 #include "cfdi/model/collections.h"
 #include "cfdi/model/host_services.h"
+#include "cfdi/model/issuer_entity.h"
 #include "core/data_access.h"
 #include "core/selection.h"
 #include "core/to_number.h"
@@ -75,11 +76,9 @@ void visitNegativeLineInvoices(db::Connection& conn, const std::string& ids) {
 
 std::shared_ptr<db::Recordset> openIssuer(const LoadState& state) {
     if (!state.newerLayout) return state.conn->openRecordset("SELECT * FROM vwCFDDatosEmisor");
-    const auto entity = core::lookupField(state.conn, "BusinessEntityID", "orgBusinessEntity",
-                                          "CFDBusinessEntityID=" + std::to_string(model::cfdiBusinessEntityId()));
     return state.conn->openRecordset("SELECT * FROM vwCFDDatosEmisor WHERE BusinessEntityID=?",
                                       db::CursorKind::ForwardOnly, db::LockKind::ReadOnly,
-                                      {automation::Variant(toLong(core::toNumber(entity)))});
+                                      {automation::Variant(model::issuerBusinessEntityId())});
 }
 
 void setIdentity(const LoadState& state, Document& d, bool getDocumentId) {

@@ -64,6 +64,8 @@ std::optional<Micros> decimal(std::string_view text, std::optional<int> maxDecim
     return negative ? -value : value;
 }
 
+}  // namespace
+
 std::string microsText(Micros value) {
     const Micros whole = value < 0 ? -value : value;
     std::string fraction = std::to_string(whole % 1000000);
@@ -71,8 +73,6 @@ std::string microsText(Micros value) {
     while (fraction.size() > 2 && fraction.back() == '0') fraction.pop_back();
     return (value < 0 ? "-" : "") + std::to_string(whole / 1000000) + "." + fraction;
 }
-
-}  // namespace
 
 bool isSchemaDate(std::string_view t) {
     if (t.size() != 10 || t[4] != '-' || t[7] != '-' || !digits(t.substr(0, 4)) || !digits(t.substr(5, 2)) ||

@@ -8,11 +8,16 @@
 //   and subTotal - descuento + transferred - withheld taxes (the local ones of the local-taxes
 //   complement included) to total.
 
+#include <string>
 #include <string_view>
 
 #include "platform/xml/node.h"
 
 namespace cfdi::model {
+
+// An amount held in millionths as a decimal text of at least two decimals ("1925.60",
+// "213.5455"), as messages name amounts.
+std::string microsText(long long amount);
 
 // The text is a date in the schema's form "yyyy-mm-dd" and a real day.
 bool isSchemaDate(std::string_view text);

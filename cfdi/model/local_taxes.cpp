@@ -1,13 +1,8 @@
 #include "cfdi/model/local_taxes.h"
 
-#include <algorithm>
-#include <cmath>
 #include <string>
 
-#include "cfdi/model/collections.h"
 #include "cfdi/model/document.h"
-#include "cfdi/model/xml_template.h"
-#include "platform/runtime/rounding.h"
 #include "platform/runtime/text.h"
 #include "platform/xml/document.h"
 
@@ -31,11 +26,9 @@ xml::Node complementHolder(xml::Node& root) {
     return root.insertBefore(holder, cfdiChild(root, "Addenda"));
 }
 
-long long cents(double value) { return std::llround(runtime::roundHalfAwayFromZero(value, 2) * 100); }
-
 void addEntries(xml::Node& complement, std::string_view element, std::string_view nameAttribute,
-                std::string_view rateAttribute, const std::vector<LocalTax>& taxes) {
-    for (const LocalTax& tax : taxes) {
+                std::string_view rateAttribute, const std::vector<TaxAtRate>& taxes) {
+    for (const TaxAtRate& tax : taxes) {
         xml::Node entry = complement.ownerDocument().createElementNS(LocalTaxesNamespace, element);
         entry.setAttribute(nameAttribute, LocalTaxName);
         entry.setAttribute(rateAttribute, amountText(tax.rate));
@@ -44,49 +37,16 @@ void addEntries(xml::Node& complement, std::string_view element, std::string_vie
     }
 }
 
-// A native line of a local tax filled from the document's one total: one copy per local tax in
-// its place, each with its rate and amount in the amounts' form.
-void splitNativeLine(xml::Node line, const std::vector<LocalTax>& taxes) {
-    if (taxes.size() < 2) return;
-    xml::Node parent = line.parentNode();
-    for (const LocalTax& tax : taxes) {
-        xml::Node copy = parent.insertBefore(line.cloneNode(true), line);
-        copy.setAttribute("Tasa", runtime::decimalText(tax.rate, 6));
-        copy.setText(applyFieldFormat(automation::Variant(tax.amount), "0.00").toText());
-    }
-    parent.removeChild(line);
-}
-
 }  // namespace
 
 bool hasLocalTaxes(const Document& d) { return d.TotalImpuestoTrasladoLocal > 0 || d.TotalImpuestoRetenidoLocal > 0; }
 
-std::vector<LocalTax> localTaxes(Document& d, bool transferred) {
+std::vector<TaxAtRate> localTaxes(Document& d, bool transferred) {
     const double total = transferred ? d.TotalImpuestoTrasladoLocal : d.TotalImpuestoRetenidoLocal;
     if (!(total > 0)) return {};
-    std::vector<LocalTax> taxes;
-    for (const auto& line : d.documentItems()->records()) {
-        const double amount =
-            transferred ? line->ConceptoExImpuestoTrasladoLocalMonto : line->ConceptoExImpuestoRetenidoLocalMonto;
-        if (amount == 0) continue;
-        const double rate =
-            transferred ? line->ConceptoExImpuestoTrasladoLocalTasa : line->ConceptoExImpuestoRetenidoLocalTasa;
-        auto same = std::find_if(taxes.begin(), taxes.end(), [&](const LocalTax& tax) {
-            return runtime::decimalText(tax.rate, 6) == runtime::decimalText(rate, 6);
-        });
-        if (same == taxes.end()) same = taxes.insert(taxes.end(), LocalTax{rate, 0});
-        same->amount += amount;
-    }
+    std::vector<TaxAtRate> taxes = taxesByRate(d, transferred ? LocalTransferred : LocalWithheld);
     if (taxes.empty())
         return {{transferred ? d.TotalesImpuestoTrasladoLocalTasa : d.TotalesImpuestoRetenidoLocalTasa, total}};
-    long long sum = 0;
-    LocalTax* largest = nullptr;
-    for (LocalTax& tax : taxes) {
-        tax.amount = static_cast<double>(cents(tax.amount)) / 100;
-        sum += cents(tax.amount);
-        if (!largest || tax.amount > largest->amount) largest = &tax;
-    }
-    largest->amount = static_cast<double>(cents(largest->amount) + cents(total) - sum) / 100;
     return taxes;
 }
 
@@ -120,19 +80,6 @@ void addLocalTaxesComplement(xml::Node root, Document& d) {
     if (xml::Node location = root.getAttributeNode("xsi:schemaLocation"); !location.isNull() &&
                                                                            location.namespaceUri() == SchemaInstance)
         location.setText(location.text() + " " + std::string(LocalTaxesSchema));
-}
-
-void splitNativeLocalTaxes(xml::Node root, Document& d) {
-    if (!hasLocalTaxes(d)) return;
-    for (const xml::Node& group : root.childNodes()) {
-        if (group.nodeType() != xml::NodeType::Element) continue;
-        std::vector<xml::Node> lines;
-        for (const xml::Node& line : group.childNodes())
-            if (line.nodeType() == xml::NodeType::Element && line.getAttribute("Impuesto") == "LOCAL" &&
-                (line.localName() == "Traslado" || line.localName() == "Retencion"))
-                lines.push_back(line);
-        for (const xml::Node& line : lines) splitNativeLine(line, localTaxes(d, line.localName() == "Traslado"));
-    }
 }
 
 }  // namespace cfdi::model

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cfdi/model/line_taxes.h"
 #include "platform/xml/node.h"
 
 namespace cfdi::model {
@@ -20,17 +21,10 @@ inline constexpr std::string_view LocalTaxesNamespace = "http://www.sat.gob.mx/i
 // The document transfers or withholds local taxes.
 bool hasLocalTaxes(const Document& document);
 
-// One local tax of the document: its rate and amount (in cents).
-struct LocalTax {
-    double rate = 0;
-    double amount = 0;
-};
-
 // The document's transferred (or else withheld) local taxes, one per rate in the order its
-// lines first name them, each the sum of its lines. Together they are the document's total of
-// that kind to the cent: the largest takes what rounding leaves. A document whose lines carry
+// lines first name them, each the sum of its lines (line_taxes.h). A document whose lines carry
 // none gives its total at its rate.
-std::vector<LocalTax> localTaxes(Document& document, bool transferred);
+std::vector<TaxAtRate> localTaxes(Document& document, bool transferred);
 
 // The first child of `parent` in the CFDI namespace with that local name, or a null node.
 xml::Node cfdiChild(const xml::Node& parent, std::string_view localName);
@@ -42,10 +36,5 @@ xml::Node localTaxesComplement(const xml::Node& root);
 // cfdi:Complemento made where the schema puts it when there is none), when the document has
 // local taxes and the CFDI does not carry the complement yet.
 void addLocalTaxesComplement(xml::Node root, Document& document);
-
-// In a native invoice (the full service's own format) under `root`, each line of its totals for
-// a local tax (Impuesto="LOCAL"), which a template fills from the document's one total of that
-// kind, becomes one line per local tax of the document, each with its rate and amount.
-void splitNativeLocalTaxes(xml::Node root, Document& document);
 
 }  // namespace cfdi::model

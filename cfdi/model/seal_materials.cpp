@@ -1,8 +1,7 @@
 #include "cfdi/model/seal_materials.h"
 
-#include <cmath>
-
 #include "cfdi/model/host_services.h"
+#include "cfdi/model/issuer_entity.h"
 #include "core/data_access.h"
 #include "core/db_password.h"
 #include "core/to_number.h"
@@ -36,10 +35,7 @@ void SealMaterials::readCredentials() {
     std::string scrambled;
     if (dataStructureVersion() == 10) {
         db::Connection* conn = hostConnection();
-        const double entity = core::toNumber(core::lookupField(
-            conn, "BusinessEntityID", "orgBusinessEntity",
-            "CFDBusinessEntityID=" + std::to_string(cfdiBusinessEntityId())));
-        const std::string where = "BusinessEntityID=" + std::to_string(std::llround(entity));
+        const std::string where = "BusinessEntityID=" + std::to_string(issuerBusinessEntityId());
         certificateFile_ = core::lookupField(conn, "CFDCertified", "orgBusinessEntity", where).textOr("");
         keyFile_ = core::lookupField(conn, "CFDKey", "orgBusinessEntity", where).textOr("");
         scrambled = core::lookupField(conn, "CFDPassword", "orgBusinessEntity", where).textOr("");

@@ -3,6 +3,7 @@
 #include "cfdi/model/document.h"
 #include "cfdi/model/host_services.h"
 #include "cfdi/model/local_taxes.h"
+#include "cfdi/model/tax_entries.h"
 #include "cfdi/model/xml_template.h"
 #include "core/to_number.h"
 #include "platform/automation/error.h"
@@ -35,13 +36,14 @@ std::string fillTemplateFile(const std::filesystem::path& file, Document& docume
         automation::raise(TemplateUnreadable,
                           "No se pudo leer la plantilla XML '" + file.string() + "': " + dom.parseError().describe());
     fillXmlTemplate(dom.childNodes(), document);
-    // A CFDI's local taxes travel in their complement, and a native invoice's in one line per
-    // tax: what the template's fields, one total of each kind, cannot shape.
+    // A CFDI's local taxes travel in their complement, and every tax at each of its rates in an
+    // entry of its own: what the template's fields, one total of each kind, cannot shape.
     if (const xml::Node root = dom.documentElement(); root.isNull()) {
     } else if (root.localName() == "Comprobante" && root.namespaceUri() == CfdiNamespace) {
+        addTaxEntriesByRate(root, document);
         addLocalTaxesComplement(root, document);
     } else {
-        splitNativeLocalTaxes(root, document);
+        addNativeTaxEntriesByRate(root, document);
     }
     return foldAccents(dom.xml());
 }

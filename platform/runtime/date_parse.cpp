@@ -76,15 +76,6 @@ bool validDate(int y, int m, int d) {
   return y >= 100 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= lastDayOfMonth(y, m);
 }
 
-// Order of day, month and year in the regional short date: 'd', 'm', 'y' in the order met.
-std::string shortDateOrder(const locale::Settings& settings) {
-  std::string order;
-  for (char c : lower(settings.shortDateFormat)) {
-    if ((c == 'd' || c == 'm' || c == 'y') && order.find(c) == std::string::npos) order += c;
-  }
-  return order.size() == 3 ? order : "dmy";
-}
-
 std::optional<Date> parseDatePart(std::string_view text, const locale::Settings& settings) {
   auto tokens = tokenize(text);
   if (!tokens) return std::nullopt;
@@ -169,6 +160,14 @@ std::optional<long> parseTimePart(std::string_view text, const locale::Settings&
 }
 
 }  // namespace
+
+std::string shortDateOrder(const locale::Settings& settings) {
+  std::string order;
+  for (char c : lower(settings.shortDateFormat)) {
+    if ((c == 'd' || c == 'm' || c == 'y') && order.find(c) == std::string::npos) order += c;
+  }
+  return order.size() == 3 ? order : "dmy";
+}
 
 std::optional<Date> parseDate(std::string_view input) {
   const locale::Settings& settings = locale::current();

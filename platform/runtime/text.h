@@ -6,6 +6,10 @@
 
 #include "platform/runtime/date.h"
 
+namespace locale {
+struct Settings;
+}
+
 // Conversions between numbers, dates and text under the current regional settings.
 namespace runtime {
 
@@ -35,6 +39,8 @@ std::optional<double> parseNumber(std::string_view);
 // "yyyy-mm-dd", month names, an optional time "hh:nn[:ss]" with an optional AM/PM designator,
 // ISO "yyyy-mm-ddThh:nn:ss", or a time alone. Two-digit years: 00-29 are 20xx, 30-99 are 19xx.
 std::optional<Date> parseDate(std::string_view);
+// Day, month and year as the regional short date orders them: "dmy", "mdy" or "ymd".
+std::string shortDateOrder(const locale::Settings&);
 
 // The leading number of the text, whatever follows: "." is always the decimal point, blanks
 // anywhere are skipped, "&H"/"&O" literals; no number gives 0.

@@ -6,13 +6,14 @@ namespace shell {
 
 bool RecordingShell::open(const std::string& target) {
     std::lock_guard lock(mutex_);
-    calls_.push_back({Kind::Open, target, {}});
+    calls_.push_back({Kind::Open, target, {}, {}});
     return openResult_;
 }
 
-int RecordingShell::start(const std::string& program, const std::vector<std::string>& arguments) {
+int RecordingShell::start(const std::string& program, const std::vector<std::string>& arguments,
+                          const Environment& environment) {
     std::lock_guard lock(mutex_);
-    calls_.push_back({Kind::Start, program, arguments});
+    calls_.push_back({Kind::Start, program, arguments, environment});
     if (missing_.count(program) != 0) automation::raise(53, "File not found: " + program);
     return nextProcessId_++;
 }

@@ -17,11 +17,13 @@ public:
         Kind kind;
         std::string target;  // the file opened, or the program started
         std::vector<std::string> arguments;
+        Environment environment = {};  // what a started program was given on top of the caller's
         bool operator==(const Call&) const = default;
     };
 
     bool open(const std::string& target) override;
-    int start(const std::string& program, const std::vector<std::string>& arguments) override;
+    int start(const std::string& program, const std::vector<std::string>& arguments,
+              const Environment& environment = {}) override;
 
     // Script: starting this program raises as a missing program does; open answers `result`.
     void makeMissing(const std::string& program);

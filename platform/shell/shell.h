@@ -3,11 +3,16 @@
 // without waiting for it. Reached through an installable interface so that tests and the
 // driver can record what would have been launched instead of launching it.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace shell {
+
+// Variables a started program gets on top of the caller's own environment, each replacing a
+// variable of the same name.
+using Environment = std::map<std::string, std::string>;
 
 class Shell {
 public:
@@ -20,8 +25,10 @@ public:
     // Starts `program` with `arguments`, each one argv element exactly as given (no shell, no
     // quoting). A program without "/" is looked up on PATH. The program runs hidden: no
     // terminal input, its own session. Returns its process id without waiting; raises
-    // "File not found" (53) when it cannot be started.
-    virtual int start(const std::string& program, const std::vector<std::string>& arguments) = 0;
+    // "File not found" (53) when it cannot be started. `environment` is given to the program
+    // alone; the caller's own environment is not changed.
+    virtual int start(const std::string& program, const std::vector<std::string>& arguments,
+                      const Environment& environment = {}) = 0;
 };
 
 // The shell every caller in the process uses. Installing nullptr goes back to the system shell.

@@ -8,7 +8,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/automation/error.h"
 #include "platform/fs/environment.h"
@@ -69,6 +71,17 @@ void reapWhenDone(pid_t pid) {
     }).detach();
 }
 
+// The caller's environment with `overrides` in place of the variables of the same names.
+std::vector<std::string> childEnvironment(const Environment& overrides) {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view text(*entry);
+        if (!overrides.contains(std::string(text.substr(0, text.find('='))))) entries.emplace_back(text);
+    }
+    for (const auto& [name, value] : overrides) entries.push_back(name + "=" + value);
+    return entries;
+}
+
 }  // namespace
 
 std::string SystemShell::opener() { return fs::environmentValue("ADDIN_OPENER").value_or("xdg-open"); }
@@ -82,19 +95,30 @@ bool SystemShell::open(const std::string& target) {
     }
 }
 
-int SystemShell::start(const std::string& program, const std::vector<std::string>& arguments) {
+int SystemShell::start(const std::string& program, const std::vector<std::string>& arguments,
+                       const Environment& environment) {
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 2);
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
 
+    std::vector<std::string> variables;
+    std::vector<char*> envp;
+    char** childEnv = environ;
+    if (!environment.empty()) {
+        variables = childEnvironment(environment);
+        for (auto& variable : variables) envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        childEnv = envp.data();
+    }
+
     SpawnSetup setup;
     setup.hide();
     pid_t pid = 0;
     const bool onPath = program.find('/') == std::string::npos;
-    int error = onPath ? posix_spawnp(&pid, program.c_str(), setup.actions(), setup.attributes(), argv.data(), environ)
-                       : posix_spawn(&pid, program.c_str(), setup.actions(), setup.attributes(), argv.data(), environ);
+    int error = onPath ? posix_spawnp(&pid, program.c_str(), setup.actions(), setup.attributes(), argv.data(), childEnv)
+                       : posix_spawn(&pid, program.c_str(), setup.actions(), setup.attributes(), argv.data(), childEnv);
     if (error != 0)
         automation::raise(FileNotFound, "File not found: " + program + " (" + std::strerror(error) + ")");
     reapWhenDone(pid);

@@ -9,7 +9,8 @@ namespace shell {
 class SystemShell : public Shell {
 public:
     bool open(const std::string& target) override;
-    int start(const std::string& program, const std::vector<std::string>& arguments) override;
+    int start(const std::string& program, const std::vector<std::string>& arguments,
+              const Environment& environment = {}) override;
 
     // The opener program in use (ADDIN_OPENER read at every call).
     static std::string opener();

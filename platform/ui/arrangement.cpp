@@ -46,8 +46,10 @@ bool isSign(const Label& label) {
     return length > 0 && length <= MaxSignCharacters;
 }
 
-ArrangedLine::Placement captionPlacement(const Label* label) {
+ArrangedLine::Placement captionPlacement(const Label* label, const Control& field) {
     if (!label) return ArrangedLine::Placement::Beside;
+    // What a progress bar's label says changes as the work goes on: above the bar, it never moves it.
+    if (field.kind() == ControlKind::ProgressBar) return ArrangedLine::Placement::Above;
     const std::string text = captionOf(*label);
     const bool name = !text.empty() && words(text) <= MaxNameWords && text.find('\n') == std::string::npos;
     return name ? ArrangedLine::Placement::Beside : ArrangedLine::Placement::Above;
@@ -116,13 +118,21 @@ Arrangement arrange(const Form& form, const std::function<bool(const Control&)>&
             Label* caption = pairedLabel(control);
             if (!caption) std::swap(caption, pending);
             flushPending();
-            result.lines.push_back({caption, captionPlacement(caption), {control}});
+            result.lines.push_back({caption, captionPlacement(caption, *control), {control}});
         }
         afterField = true;
         afterSign = false;
     }
     flushPending();
     return result;
+}
+
+std::string fieldCaption(const Form& form, const Control& field) {
+    for (const auto& line : arrange(form).lines)
+        if (line.caption && !line.items.empty() && line.items.front() == &field &&
+            line.placement != ArrangedLine::Placement::Across && line.placement != ArrangedLine::Placement::Note)
+            return captionOf(*line.caption);
+    return {};
 }
 
 }  // namespace ui

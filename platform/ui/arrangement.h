@@ -12,12 +12,13 @@
 //   names it.
 // - A label of one or two characters right after a field is a sign on that field's line (the "X"
 //   and "%" of a formula), and a field right after such a sign goes on the same line.
-// - A caption that reads as a name (a few words) stands beside its field; a sentence, or a
-//   caption still empty (a status written later), stands above it.
+// - A caption that reads as a name (a few words) stands beside its field; a sentence, a caption
+//   still empty (a status written later) or the caption of a progress bar stands above it.
 // - Any other label is a text of its own: a note under the field right before it, else a line
 //   across the window.
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/ui/controls.h"
@@ -42,5 +43,9 @@ struct Arrangement {
 
 // Arranges the controls for which `include` holds (every control when it is empty).
 Arrangement arrange(const Form& form, const std::function<bool(const Control&)>& include = {});
+
+// The words of the label that names a field ("Fecha" for dtpDateOperation); empty when no label
+// names it.
+std::string fieldCaption(const Form& form, const Control& field);
 
 }  // namespace ui

@@ -9,6 +9,7 @@
 #include "platform/shell/shell.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/ui.h"
+#include "platform/print/spooler.h"
 #include "printing/printers/printer_info.h"
 #include "core/diagnostics.h"
 
@@ -19,25 +20,17 @@ namespace {
 constexpr int YieldsAfterStart = 10000;
 constexpr auto PollInterval = std::chrono::milliseconds(100);
 
-// Puts the previous default printer back however printing ends.
-class DefaultPrinterRestore {
-public:
-    DefaultPrinterRestore(std::string previous, bool needed) : previous_(std::move(previous)), needed_(needed) {}
-    ~DefaultPrinterRestore() {
-        if (!needed_) return;
-        try {
-            printers::MakeDefaultPrinter(previous_);
-        } catch (const std::exception& e) {
-            core::logSkippedFailure("restoring the default printer", e);
-        }
-    }
-    DefaultPrinterRestore(const DefaultPrinterRestore&) = delete;
-    DefaultPrinterRestore& operator=(const DefaultPrinterRestore&) = delete;
-
-private:
-    std::string previous_;
-    bool needed_;
-};
+// What the print program is given so that it prints on the chosen printer: CUPS programs (lp,
+// and every program printing through libcups) take their destination from LPDEST, then PRINTER,
+// before the user's saved default. The chosen printer thus reaches that one program alone, and
+// the user's default printer is never changed under another program. No name, or a name no
+// printer has, gives nothing: the program prints on the default printer. Raises when the
+// spooler cannot be reached.
+shell::Environment destinationOf(const std::string& printerName) {
+    const auto printer = print::current()->findPrinter(printerName);
+    if (!printer) return {};
+    return {{"LPDEST", printer->printerName}, {"PRINTER", printer->printerName}};
+}
 
 template <class Step>
 void skippable(const char* what, Step&& step) {
@@ -78,17 +71,14 @@ void printReport(const std::string& printerName, std::int16_t& copies, const std
         ui::inform("No se encontró el archivo '" + file + "': no se imprimió nada", "Brantly");
         return;
     }
-    const std::string previous = printers::DefaultPrinterName();
-    const bool switchPrinter = printerName != previous;
-    DefaultPrinterRestore restore(previous, switchPrinter);
-    if (switchPrinter) printers::MakeDefaultPrinter(printerName);
+    const shell::Environment destination = destinationOf(printerName);
 
     if (copies == 0) copies = 1;
     std::string program;
     try {
         program = printProgram().string();
         const auto target = fs::localPath(file);
-        for (int copy = 1; copy <= copies; ++copy) shell::current()->start(program, {target});
+        for (int copy = 1; copy <= copies; ++copy) shell::current()->start(program, {target}, destination);
     } catch (const std::exception& e) {
         // The copies left would fail alike: the user is told once, and nothing is waited for.
         core::logSkippedFailure("starting the print program", e);

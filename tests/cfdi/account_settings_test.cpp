@@ -165,11 +165,25 @@ TEST_F(AccountSettingsTest, TestModeLetsTheUserChooseThePac) {
     EXPECT_EQ(cfdi::serviceAccount().pacUser, "sf-test-user");
     EXPECT_EQ(cfdi::serviceAccount().pacPassword, "sf-test-secret");
 
-    ui->queue("Cancel");
-    ui->clearRecords();
-    EXPECT_FALSE(fetch("TestMode=True|", pac = 0));
-    ASSERT_EQ(ui->messages().size(), 1u);
-    EXPECT_EQ(ui->messages()[0].title, "Recuperando información de cliente");
+    // Cancelled, emptied or not a number: the clerk reads what happened and what to type.
+    const struct {
+        const char* answer;
+        std::string text;
+    } refusals[] = {
+        {"Cancel", "No se eligió el PAC del modo de prueba"},
+        {"", "No se eligió el PAC del modo de prueba"},
+        {"dos", "\"dos\" no es el número de un PAC"},
+    };
+    for (const auto& refusal : refusals) {
+        ui->queue(refusal.answer);
+        ui->clearRecords();
+        EXPECT_FALSE(fetch("TestMode=True|", pac = 0)) << refusal.answer;
+        ASSERT_EQ(ui->messages().size(), 1u) << refusal.answer;
+        EXPECT_EQ(ui->messages()[0].title, "Recuperando información de cliente");
+        EXPECT_EQ(ui->messages()[0].text,
+                  refusal.text + ", así que no se continúa. Vuelva a intentarlo y escriba 1 (MySuite Factura), "
+                                 "2 (Solución Factible) o 3 (MySuite Timbrado).");
+    }
 }
 
 TEST_F(AccountSettingsTest, VersionGate) {
@@ -286,8 +300,8 @@ TEST_F(AccountSettingsTest, NoAnswerAnywhere) {
     EXPECT_EQ(messageTexts(), std::vector<std::string>{"Hubo un problema al conectarse con el servidor de CFDI"});
 }
 
-// The manifest operations take the account's mode from what the thread already knows, else from
-// the host's setting, else from the account service, of whose answer they take the mode alone:
+// The manifest operations take the account's mode from the host's setting, else from what the
+// thread already knows, else from the account service, of whose answer they take the mode alone:
 // the issuer stays the host's. They hand their texts on, and say plainly why they cannot go on.
 TEST_F(AccountSettingsTest, ManifestOperationsTakeTheModeTheyCanAndKeepTheHostsRfc) {
     std::vector<std::string> received;
@@ -318,6 +332,10 @@ TEST_F(AccountSettingsTest, ManifestOperationsTakeTheModeTheyCanAndKeepTheHostsR
     EXPECT_EQ(received.size(), 10u);
     EXPECT_EQ(received[6], "Cuauhtémoc");
     EXPECT_TRUE(messageTexts().empty());  // no PAC to choose, even in test mode
+    // The host's setting comes first, whatever the thread learned from the service.
+    setParameter("CFDITestMode", "0");
+    EXPECT_TRUE(cfdi::sfGenerarManifiesto(args));
+    EXPECT_EQ(modes.back(), false);
 
     // A thread that knows nothing yet, with the service out of reach: the host's setting decides.
     cfdi::serviceAccount() = cfdi::ServiceAccount{};
@@ -334,7 +352,7 @@ TEST_F(AccountSettingsTest, ManifestOperationsTakeTheModeTheyCanAndKeepTheHostsR
     // requested.
     seed("DELETE FROM engParameters WHERE [Key] = 'CFDITestMode';");
     EXPECT_FALSE(cfdi::sfGenerarManifiesto(args));
-    EXPECT_EQ(modes.size(), 5u);
+    EXPECT_EQ(modes.size(), 6u);
     ASSERT_EQ(messageTexts().size(), 1u);
     const std::string down = messageTexts()[0];
     EXPECT_EQ(down.rfind("No se pudo consultar el servicio de cuentas de CFDI: ", 0), 0u) << down;

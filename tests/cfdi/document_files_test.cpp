@@ -88,6 +88,21 @@ TEST_F(FileNamesTest, EmptyIssuerRfcIsFilledFromTheIssuerView) {
     EXPECT_EQ(cfdi::hostContext().rfc, "CCC-010101 CC3");
 }
 
+// The newer layout's issuer is the organisation whose row names the host's CFD entity, as the
+// loader and the seal find it: its row of the issuer view, not one keyed by the entity number.
+TEST_F(FileNamesTest, TheNewerLayoutsIssuerIsTheOrganisationOfTheCfdEntity) {
+    useLayout(Layout::QN);
+    seed("INSERT INTO docDocument (DocumentID, FolioPrefix, Folio) VALUES (45, 'A', '00123');"
+         "INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName, CFDBusinessEntityID) VALUES "
+         "(7, 'Otra', NULL), (70, 'Empresa Demo', 7);"
+         "INSERT INTO vwCFDDatosEmisor (BusinessEntityID, RFCEmisor) VALUES (7, 'ZZZ010101ZZ1'), "
+         "(70, 'CCC-010101 CC3')");
+    cfdi::hostContext().documentTypeId = 5;
+    cfdi::hostContext().cfdiBusinessEntityId = 7;
+    cfdi::hostContext().rfc.clear();
+    EXPECT_EQ(cfdi::buildCFDFileName(45, "XML"), "CCC010101CC3_FACTURA_CFDi-A123_.XML");
+}
+
 TEST_F(FileNamesTest, IssuerNotFoundLeavesTheNameBeginningWithTheSeparator) {
     olderLayoutInvoice();
     cfdi::hostContext().rfc.clear();

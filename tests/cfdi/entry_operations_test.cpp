@@ -6,10 +6,13 @@
 #include "cfdi/operations.h"
 #include "cfdi/request_checks.h"
 #include "cfdi/thread_state.h"
+#include "cfdi/status_window.h"
 #include "platform/automation/error.h"
+#include "platform/config/config.h"
 #include "platform/runtime/date.h"
 #include "platform/ui/form.h"
 #include "tests/cfdi/entry_fixture.h"
+#include "tools/standins/account_service/account_service.h"
 
 namespace cfditest {
 namespace {
@@ -308,6 +311,45 @@ TEST_F(StampingTest, ValuesChangedForOneRunAreRestoredWhenTheCallEnds) {
         EXPECT_EQ(cfdi::hostContext().allIds, "2");
         EXPECT_FALSE(cfdi::threadState().runCancelled);
     }
+}
+
+// An account of the service puts an RFC of its own in the host's place for a stamping run (the
+// answer's RFC, or the stamp-only account's); once the run ends the host's RFC is back, so that a
+// manifest registered afterwards on the thread goes out under it.
+TEST_F(StampingTest, TheRunsAccountRfcIsTheHostsAgainForALaterManifest) {
+    standins::AccountService service;
+    service.start();
+    config::set("Sellaro", "AccountServiceAddress", service.address());
+    config::set("Sellaro", "AccountServiceFallbackAddress", service.address());
+    config::set("Sellaro", "MySuiteStampOnlyRequestor", "33333333-3333-3333-3333-333333333333");
+    config::set("Sellaro", "MySuiteStampOnlyRFC", "TIM010101AA1");
+    config::set("Sellaro", "SFProductionUser", "sf-user");
+    config::set("Sellaro", "SFProductionPassword", "sf-secret");
+    readyOlderLayout("2");
+    setParameter("CFDITestMode", "0");
+    std::string rfcInRun, registeredUnder;
+    cfdi::provideOperation(cfdi::hooks::ProcessDocuments, [&](automation::Args&) {
+        std::int16_t pac = 0;
+        EXPECT_TRUE(cfdi::connectToCFDIServer(pac));  // as the batch run begins
+        cfdi::unloadStatusWindow();
+        rfcInRun = cfdi::hostContext().rfc;
+        return Variant(true);
+    });
+    cfdi::provideOperation(cfdi::hooks::SFRegistrarManifiesto, [&](automation::Args&) {
+        registeredUnder = cfdi::hostContext().rfc;
+        return Variant(true);
+    });
+    for (const auto& [answer, accountRfc] : {std::pair{"PAC=3|", "TIM010101AA1"},
+                                             std::pair{"PAC=2|RFC=ZZZ990101ZZ9|", "ZZZ990101ZZ9"}}) {
+        SCOPED_TRACE(answer);
+        service.setAnswer("1", answer);
+        cfdi::timbrar();
+        EXPECT_EQ(rfcInRun, accountRfc);
+        EXPECT_EQ(cfdi::hostContext().rfc, "AAA010101AA1");
+        EXPECT_TRUE(cfdi::sfEnviarManifiesto());
+        EXPECT_EQ(registeredUnder, "AAA010101AA1");
+    }
+    EXPECT_TRUE(messageTexts().empty());
 }
 
 class ErrorDisplayTest : public EntryTest {

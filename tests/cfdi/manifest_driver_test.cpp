@@ -1,7 +1,8 @@
 // The issuer's manifest as the host asks for it and registers it: the host driver on a fixture
-// database, with the account service and the certification provider stood in for on 127.0.0.1.
-// The account's mode comes from what is known (the host's setting, or the service's answer, of
-// which nothing else is taken); the manifest is registered under the host's RFC.
+// database of either layout, with the account service and the certification provider stood in
+// for on 127.0.0.1. The account's mode comes from the host's setting in the layout's own settings
+// table, else from the service's answer, of which nothing else is taken; the manifest is
+// registered under the host's RFC.
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,23 @@ protected:
                             << credentials.password << "')" << moreSettings << ";";
         const auto created = driver_support::run({"new-db", "--layout", "ZVK9", "--seed", seed.string(), database_});
         ASSERT_EQ(created.status, 0) << created.out;
+        layout_ = "ZVK9";
+    }
+
+    // A host database of the newer layout: the FIEL files on the entity's row, and the setting
+    // "CFDITestMode" in its own settings table.
+    void createNewerDatabase(const std::string& testMode) {
+        const auto& credentials = crypto_test::credentials();
+        const stdfs::path seed = folder() / "manifest-seed-qn.sql";
+        std::ofstream(seed) << "INSERT INTO orgBusinessEntity (OfficialName, CFDBusinessEntityID, FIELArchivoCER, "
+                               "FIELArchivoKEY, FIELCertificatePassword) VALUES ('Empresa Demo SA de CV', 12, '"
+                            << credentials.certificateDer.string() << "', '" << credentials.keyDer.string() << "', '"
+                            << credentials.password << "');\nINSERT INTO engParameter (\"Key\", \"Value\") VALUES "
+                               "('CFDITestMode', '"
+                            << testMode << "');";
+        const auto created = driver_support::run({"new-db", "--layout", "QN", "--seed", seed.string(), database_});
+        ASSERT_EQ(created.status, 0) << created.out;
+        layout_ = "QN";
     }
 
     static void accountServiceDown() {
@@ -90,15 +108,21 @@ protected:
         ::setenv("ADDIN_SELLARO_ACCOUNTSERVICEFALLBACKADDRESS", Unreachable, 1);
     }
 
+    // The request as the host makes it: the older layout names itself, the newer one need not
+    // (a host that does not set SoftwareZVK works in the newer layout).
     driver_support::Result request() const {
-        return driver_support::run({"--db", database_, "--set", std::string("RFC=") + HostRfc, "--set",
-                                    "CFDIBusinessEntityID=12", "Sellaro.clsMain", "SFGenerarManifiesto",
-                                    "Empresa Demo SA de CV", HostRfc, "Av. Reforma", "100", "Centro", "06000",
-                                    "Cuauhtemoc", "CDMX", "Mexico", "demo@example.test"});
+        std::vector<std::string> arguments{"--db", database_, "--set", std::string("RFC=") + HostRfc};
+        if (layout_ == "ZVK9") arguments.insert(arguments.end(), {"--set", "SoftwareZVK=ZVK9"});
+        arguments.insert(arguments.end(),
+                         {"--set", "CFDIBusinessEntityID=12", "Sellaro.clsMain", "SFGenerarManifiesto",
+                          "Empresa Demo SA de CV", HostRfc, "Av. Reforma", "100", "Centro", "06000", "Cuauhtemoc",
+                          "CDMX", "Mexico", "demo@example.test"});
+        return driver_support::run(arguments);
     }
+    // The registration needs the layout named.
     driver_support::Result registration() const {
         return driver_support::run({"--db", database_, "--set", std::string("RFC=") + HostRfc, "--set",
-                                    "SoftwareZVK=ZVK9", "--set", "CFDIBusinessEntityID=12", "Sellaro.clsMain",
+                                    "SoftwareZVK=" + layout_, "--set", "CFDIBusinessEntityID=12", "Sellaro.clsMain",
                                     "SFEnviarManifiesto"});
     }
 
@@ -111,6 +135,7 @@ protected:
     static std::unique_ptr<standins::AccountService> accounts_;
     static std::unique_ptr<PacService> sf_;
     std::string database_;
+    std::string layout_ = "ZVK9";
 };
 
 std::optional<driver_support::Workspace> ManifestDriver::workspace_;
@@ -152,6 +177,38 @@ TEST_F(ManifestDriver, TheAccountServiceGivesTheModeAndLeavesTheIssuerTheHosts) 
         EXPECT_EQ(r.argument, HostRfc);
     }
     EXPECT_EQ(accounts_->requests().size(), 2u);  // one per call: each is a thread of its own
+}
+
+// The newer layout, the request made without SoftwareZVK: the host's setting in its own settings
+// table decides for both the request and the registration, over the service, which marks the
+// account as in test mode.
+TEST_F(ManifestDriver, TheNewerLayoutsSettingSendsRequestAndRegistrationToOneService) {
+    struct Case {
+        const char* testMode;
+        const char* path;
+        const char* account;
+    };
+    for (const Case c : {Case{"1", "/test/ws/services/Utilerias", "sf-test"},
+                         Case{"0", "/prod/ws/services/Utilerias", "sf-user"}}) {
+        SCOPED_TRACE(std::string("CFDITestMode=") + c.testMode);
+        sf_->clearRequests();
+        stdfs::remove(database_);
+        ASSERT_NO_FATAL_FAILURE(createNewerDatabase(c.testMode));
+        const auto requested = request();
+        EXPECT_EQ(requested.pair(), std::make_pair(std::string("True\n"), 0));
+        const auto registered = registration();
+        EXPECT_EQ(registered.pair(), std::make_pair(std::string("True\n"), 0));
+        const auto sent = sf_->requests();
+        ASSERT_EQ(sent.size(), 2u);
+        for (const auto& r : sent) {
+            EXPECT_EQ(r.path.rfind(c.path, 0), 0u) << r.path;
+            EXPECT_EQ(r.account, c.account);
+            EXPECT_EQ(r.argument, HostRfc);
+        }
+        EXPECT_EQ(sent[0].operation, "generarManifiesto");
+        EXPECT_EQ(sent[1].operation, "registraFirmaManifiesto");
+    }
+    EXPECT_TRUE(accounts_->requests().empty());
 }
 
 // Neither known nor askable: the user is told why, and where the mode can be given.

@@ -21,9 +21,9 @@ TEST_F(SettingsTest, EachLayoutReadsItsOwnSettingsTable) {
     const Case cases[] = {
         {Layout::ZVK9, 9, "engParameters", Variant("older")},
         {Layout::QN, 10, "engParameter", Variant("newer")},
-        // A layout never told reads the older table, even in a database that lacks it.
-        {Layout::ZVK9, 0, "engParameters", Variant("older")},
-        {Layout::QN, 0, "engParameter", Variant()},
+        // A layout never told is the newer one: its table is read, even in a database that lacks it.
+        {Layout::QN, 0, "engParameter", Variant("newer")},
+        {Layout::ZVK9, 0, "engParameters", Variant()},
         // The newer table asked of an older database: the failure reads as a missing key.
         {Layout::ZVK9, 10, "engParameters", Variant()},
     };
@@ -71,7 +71,7 @@ TEST_F(SettingsTest, KindsNameTablesAndKeysByLayout) {
         {10, 5, "FACTURA", "docDocument", "DocumentID"},
         {10, 9, "RECIBO_DE_ARRENDAMIENTO", "docDocument", "DocumentID"},
         {10, 11, "", "docDocument", "DocumentID"},
-        // Not told yet: the newer layout's table, while settings come from the older one.
+        // Not told yet: the newer layout's table, as for its settings.
         {0, 5, "FACTURA", "docDocument", "DocumentID"},
     };
     for (const auto& c : cases) {

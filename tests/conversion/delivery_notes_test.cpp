@@ -115,13 +115,27 @@ TEST_F(DeliveryNotes, ANoteIsNotInvoicedTwice) {
     EXPECT_EQ(noteMark("tvSupplierOrdersendingNote", 9001), Variant(invoiceIds("tvSupplierInvoice")[1]));
 }
 
+// A host whose supplier invoices' table has no `Deleted` column cannot mark one deleted: every
+// supplier invoice that exists holds its notes, which are invoiced once and then named.
+TEST_F(DeliveryNotes, WithoutADeletedColumnEverySupplierInvoiceHoldsItsNotes) {
+    seed("ALTER TABLE tvSupplierInvoice DROP COLUMN Deleted;");
+    run(SupplierNotesModule, "9001", "ConvertSupDeliveriesToInvoice");
+    EXPECT_EQ(invoiceIds("tvSupplierInvoice").size(), 1u);
+    EXPECT_TRUE(ui->messages().empty());
+    run(SupplierNotesModule, "9001", "ConvertSupDeliveriesToInvoice");
+    EXPECT_EQ(invoiceIds("tvSupplierInvoice").size(), 1u);
+    EXPECT_EQ(messageTexts(),
+              std::vector<std::string>{"Estas remisiones ya están facturadas y no se facturan de nuevo: 9001"});
+}
+
 // Whether a note is invoiced is asked inside the invoice's transaction; a check that fails leaves
 // the note as it is and is shown once the transaction is over.
 TEST_F(DeliveryNotes, ANoteThatCannotBeCheckedIsLeftAndShown) {
-    seed("ALTER TABLE tvInvoices RENAME COLUMN Deleted TO Gone;");
+    // The invoices' key under another name: the mark names no column the check can join on.
+    seed("ALTER TABLE tvInvoices RENAME COLUMN InvoiceID TO InvoiceKey;");
     const auto& levels = watchTransactionsAtMessages();
     run(ClientNotesModule, "7003", "ConvertClDeliveriesToInvoice");
-    EXPECT_TRUE(invoiceIds().empty());
+    EXPECT_EQ(conn->scalar("SELECT Count(*) FROM tvInvoices").toInt(), 0);
     EXPECT_TRUE(noteMark("tvClientOrderSendingNote", 7003).isNull());
     EXPECT_FALSE(refreshGrid());
     ASSERT_EQ(messageTexts().size(), 1u);

@@ -119,7 +119,7 @@ protected:
             INSERT INTO tvSupplierOrdersItems (OrderID, LineNbr, StockID, Quantity, Description, "Price Unit", Total, "Key",
                                                VATPerc) VALUES
                 (61, 2, 2, 1, 'Lámpara', 5.5, 5.5, 'L-2', 0),
-                (61, 1, 1, 2, 'Tornillos & tuercas <1/4>', 10, 20, 'T-1', 16),
+                (61, 1, 1, 2, 'Tornillos "3/8" & tuercas <1/4> d''Ana', 10, 20, 'T-1', 16),
                 (61, 3, 99, 1, 'Sin producto', 1, 1, NULL, 0),
                 (63, 1, 1, 1, 'Tornillos', 10, 10, 'T-1', 16);
         )");
@@ -137,6 +137,7 @@ protected:
     }
 };
 
+// The description's ampersand and angle brackets travel as entities, its quotes as written.
 TEST_F(OrderUpload, TheOrderTravelsAsBase64XmlInTheQueryAndItsCatalogIdIsStored) {
     services.queueCatalogAnswer("1523");
     run("SincronizarOrdenDeCompra", "61", OrdersModule);
@@ -145,7 +146,8 @@ TEST_F(OrderUpload, TheOrderTravelsAsBase64XmlInTheQueryAndItsCatalogIdIsStored)
         "<Document><HEADER><Branch_OrderID>61</Branch_OrderID><DateOrder>15/11/2026</DateOrder><Currency>MXN</Currency>"
         "<SubTotal>25.5</SubTotal><VAT>12.8</VAT><Total>28.77</Total><Language>3</Language><Rate>1</Rate></HEADER>"
         "<ITEMS><ITEM><Quantity>2</Quantity><StockID>9001</StockID><Key>T-1</Key>"
-        "<Description>Tornillos &amp; tuercas &lt;1/4&gt;</Description><Price__Unit>10</Price__Unit><Total>20</Total>"
+        "<Description>Tornillos \"3/8\" &amp; tuercas &lt;1/4&gt; d'Ana</Description><Price__Unit>10</Price__Unit>"
+        "<Total>20</Total>"
         "<LineNbr>1</LineNbr><VATPerc>16</VATPerc></ITEM>"
         "<ITEM><Quantity>1</Quantity><StockID>9002</StockID><Key>L-2</Key><Description>Lámpara</Description>"
         "<Price__Unit>5.5</Price__Unit><Total>5.5</Total><LineNbr>2</LineNbr><VATPerc>0</VATPerc></ITEM></ITEMS></Document>";

@@ -61,6 +61,10 @@ TEST_F(OperationsDriver, OperationsAndPublicClassesAreReachedByName) {
     // Unanswered, the payment dialog is closed and nothing is booked.
     EXPECT_EQ(onDatabase("--set AllIDs=6001 Orrick.clsMain ExecuteFunction InvoicePayment"),
               "FORM frmInvoicePayment | Pago de factura | modal\nRefreshGrid=False\n");
+    // The host's 0 for a grid without a selected row opens no dialog on an invoice 0.
+    EXPECT_EQ(onDatabase("--set AllIDs=0 Orrick.clsMain ExecuteFunction InvoicePayment"),
+              "MSGBOX Pago de factura | information | Tiene que seleccionar una factura en la lista\n"
+              "RefreshGrid=False\n");
 
     for (const char* creatable : {"Orrick.clsProducts", "Orrick.clsDocuments", "Orrick.clsDocumentItems"}) {
         const auto created = run(std::string(creatable) + " Count");

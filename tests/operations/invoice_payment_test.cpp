@@ -83,6 +83,7 @@ TEST_F(InvoicePayment, RefusesAnythingButOneSelectedInvoice) {
                  {"10,", "Solo se puede seleccionar una factura a la vez"},
                  {"", "Tiene que seleccionar una factura en la lista"},
                  {" ", "Tiene que seleccionar una factura en la lista"},
+                 {"0", "Tiene que seleccionar una factura en la lista"},  // the host's "no row"
                  {"9.6", invalid("9.6")},
                  {"abc", invalid("abc")},
                  {"1e1", invalid("1e1")},

@@ -2,8 +2,8 @@
 // The tests' own CUPS daemon (tests/support/cups_daemon.sh), started by CTest before every
 // test of an executable registered with CUPS_DAEMON and stopped after them. Its printers:
 // Oficina (the daemon's default), Etiquetas, Informes (stopped), EnEspera (stopped), Reservada
-// (stopped) and Avisos (ready, warning that its toner is low); each writes what it prints to its
-// own file.
+// (stopped), Avisos (ready, warning that its toner is low) and Listados (ready); each writes what
+// it prints to its own file.
 //
 // Tests of several executables run at once against it: each test prints on a printer no other
 // test uses, and use() gives each test process its own user settings, so that a default printer

@@ -10,6 +10,7 @@
 #   EnEspera     stopped, for spooler tests that look at the queued job
 #   Reservada    stopped, never printed on
 #   Avisos       ready, and reporting the warning that its toner is low
+#   Listados     ready, for reports printed through the driver on a chosen printer
 #
 #   cups_daemon.sh start <folder>   writes the socket's path to <folder>/server; writes
 #                                   <folder>/unavailable with the reason when the daemon cannot be
@@ -121,6 +122,7 @@ CONF
   printer EnEspera Stopped no
   printer Reservada Stopped no
   printer Avisos Idle no toner-low-warning
+  printer Listados Idle no
 } > "$root/printers.conf"
 
 setsid "$root/bin/cupsd" -f -c "$root/cupsd.conf" -s "$root/cups-files.conf" \

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/db/connection.h"
+#include "platform/runtime/format.h"
 #include "tests/platform/ui/desktop/x_display.h"
 #include "tests/support/driver_fixture.h"
 #include "tests/tools/command_output.h"
@@ -41,23 +42,46 @@ protected:
         DriverTest::SetUp();
         if (HasFatalFailure()) return;
         ADDIN_REQUIRE_X_DISPLAY();
-        for (const auto& database : {scripted(), onDesktop()}) {
-            const auto created = driver_support::run("new-db --layout ZVK9 --seed " + std::string(ADDIN_SOURCE_DIR) +
-                                                     "/tests/fixtures/seed/operations_demo.sql " + database);
-            ASSERT_EQ(created.status, 0) << created.out;
-        }
+        for (const auto& database : {scripted(), onDesktop()}) makeDatabase(database);
+    }
+
+    static void makeDatabase(const std::string& database) {
+        std::filesystem::remove(database);
+        const auto created = driver_support::run("new-db --layout ZVK9 --seed " + std::string(ADDIN_SOURCE_DIR) +
+                                                 "/tests/fixtures/seed/operations_demo.sql " + database);
+        ASSERT_EQ(created.status, 0) << created.out;
+        // An account whose name begins another's, listed before it.
+        db::Connection::openFile(database)->execute(
+            "INSERT INTO tvBankAccounts (AccountID, Currency, AccountName, Bank, InitialBalance) "
+            "VALUES (501, 'MXN', 'Cuenta de cheques', 'Banco del Centro', 0)");
     }
 
     std::string scripted() const { return (folder() / "scripted.db").string(); }
     std::string onDesktop() const { return (folder() / "desktop.db").string(); }
     stdfs::path pictures() const { return folder() / "pictures"; }
 
-    // The payment dialog as the user fills it: 135 received on D-6001.
-    static std::string payment() {
+    // The payment dialog as the user fills it: 135 received on D-6001, each field typed.
+    static std::string payment(const std::string& account = "Cuenta de cheques demo",
+                               const std::string& date = "10/12/2026") {
         return "--set AllIDs=6001 --fill frmInvoicePayment.txtAmount=135"
-               " --fill 'frmInvoicePayment.cboAccount=Cuenta de cheques demo'"
-               " --fill frmInvoicePayment.dtpDateOperation=2026-12-10 --press frmInvoicePayment.cmdOK"
+               " --fill 'frmInvoicePayment.cboAccount=" + account + "'"
+               " --fill frmInvoicePayment.dtpDateOperation=" + date + " --press frmInvoicePayment.cmdOK"
                " Orrick.clsMain ExecuteFunction InvoicePayment";
+    }
+
+    // The bank operations the payment booked, "AccountID DateOperation Amount": those the
+    // database of the scripted run, untouched, does not hold.
+    std::vector<std::string> booked() const {
+        const std::string seeded =
+            db::Connection::openFile(scripted())->openRecordset("SELECT MAX(BankOperationID) FROM tvBank")->value(0).textOr();
+        auto conn = db::Connection::openFile(onDesktop());
+        std::vector<std::string> result;
+        auto rs = conn->openRecordset("SELECT AccountID, DateOperation, Amount FROM tvBank WHERE BankOperationID > " +
+                                      seeded + " ORDER BY BankOperationID");
+        for (; !rs->eof(); rs->moveNext())
+            result.push_back(rs->value(0).textOr() + " " + runtime::format(rs->value(1).toDate(), "yyyy-mm-dd") + " " +
+                             rs->value(2).textOr());
+        return result;
     }
 };
 
@@ -80,6 +104,36 @@ TEST_F(GuiDriver, APaymentTypedIntoItsWindowIsBookedAsTheScriptedRunBooksIt) {
     EXPECT_FALSE(stdfs::exists(pictures() / "frmInvoicePayment-05.png"));
 }
 
+TEST_F(GuiDriver, ThePaymentsDateAndAccountTypedKeyByKeyAreBookedAsTyped) {
+    const struct {
+        const char* account;
+        const char* date;
+        std::vector<std::string> booked;  // the interest, then the principal
+    } cases[] = {
+        {"Cuenta de cheques demo", "10/12/2026", {"6001 2026-12-10 35", "6001 2026-12-10 100"}},
+        {"Cuenta de cheques", "5/11/2026", {"501 2026-11-05 35", "501 2026-11-05 100"}},
+    };
+    for (const auto& c : cases) {
+        makeDatabase(onDesktop());  // a fresh one for each
+        const auto r = driver_support::run("--gui --db " + onDesktop() + " " + payment(c.account, c.date));
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(r.out, "FORM frmInvoicePayment | Pago de factura | modal\nRefreshGrid=True\n");
+        EXPECT_EQ(booked(), c.booked) << c.account << " " << c.date;
+    }
+}
+
+TEST_F(GuiDriver, ADateWhoseYearTheDatabaseCannotHoldIsRefusedInSpanishAndNothingIsBooked) {
+    const auto r = driver_support::run("--gui --db " + onDesktop() + " " + payment("Cuenta de cheques demo", "10/12/0026"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out,
+              "FORM frmInvoicePayment | Pago de factura | modal\n"
+              "MSGBOX Pago de factura | information | El año 26 de \"10/12/0026\" en \"Fecha\" está fuera de los que "
+              "guarda la base de datos (1753 a 9999). Escríbala como dd/mm/aaaa (día, mes y año con sus cuatro cifras).\n"
+              "RefreshGrid=False\n");
+    EXPECT_TRUE(booked().empty());
+    EXPECT_EQ(rows(onDesktop(), "tvCreditNotes"), rows(scripted(), "tvCreditNotes"));
+}
+
 TEST_F(GuiDriver, ThePictureOfAWindowReadsInTheWindowsOwnWords) {
     ::setenv("QT_SCALE_FACTOR", "2", 1);  // as large as a screen scaled to 200 % shows it
     const auto r = driver_support::run("--gui --screenshots " + pictures().string() + " --db " + onDesktop() + " " +
@@ -88,7 +142,7 @@ TEST_F(GuiDriver, ThePictureOfAWindowReadsInTheWindowsOwnWords) {
     ASSERT_EQ(r.status, 0) << r.out;
     const auto picture = pictures() / "frmInvoicePayment-04.png";
     ASSERT_TRUE(stdfs::exists(picture));
-    const std::string read = commandOutput("tesseract " + driver_support::quote(picture.string()) + " stdout 2>/dev/null");
+    const std::string read = commandOutput("OMP_THREAD_LIMIT=1 tesseract " + driver_support::quote(picture.string()) + " stdout 2>/dev/null");
     for (const char* words : {"Pago de factura", "Monto cobrado", "Cuenta", "Fecha", "Aceptar", "Cancelar", "135",
                               "Cuenta de cheques demo", "10/12/2026"})
         EXPECT_NE(read.find(words), std::string::npos) << words << " not read in:\n" << read;

@@ -11,11 +11,12 @@
 #include "platform/automation/registry.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
-#include "platform/runtime/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "platform/ui/arrangement.h"
 #include "platform/ui/scripted_ui.h"
 #include "platform/ui/terminal_ui.h"
+#include "platform/ui/typed_date.h"
 #include "tools/addin/gui_mode.h"
 #include "tools/addin/host_form.h"
 
@@ -34,7 +35,7 @@ Variant argumentValue(const std::string& text) {
     return Variant(text);
 }
 
-// A control set as the user would: typed text, a list entry by its text, a date (yyyy-mm-dd),
+// A control set as the user would: typed text, a list entry by its text, a date as typed,
 // a check box by 1 or 0; a step without a value presses the button.
 void performStep(ui::Form& form, const FormStep& step) {
     if (!step.value) {
@@ -48,9 +49,10 @@ void performStep(ui::Form& form, const FormStep& step) {
     } else if (auto* list = dynamic_cast<ui::ComboBox*>(control)) {
         list->choose(value);
     } else if (auto* date = dynamic_cast<ui::DatePicker*>(control)) {
-        const auto parsed = runtime::parseDate(value);
-        if (!parsed) throw std::invalid_argument("not a date for " + step.form + "." + step.control + ": " + value);
-        date->pick(Variant(*parsed));
+        // Read as the date field on the desktop reads what the person types.
+        const auto typed = ui::readTypedDate(value, ui::fieldCaption(form, *date));
+        if (!typed.date) throw std::invalid_argument(typed.refusal);
+        date->pick(Variant(*typed.date));
     } else if (auto* check = dynamic_cast<ui::CheckBox*>(control)) {
         check->setChecked(value == "1");
     } else {

@@ -8,6 +8,8 @@ namespace cfd::dialogs {
 
 namespace {
 
+constexpr int Margin = 120;  // twips around the text and the button
+
 // A layout step that cannot be applied (a size that would be negative in a window made very
 // small) is left out; the others still apply.
 void layoutStep(const char* what, const std::function<void()>& step) {
@@ -29,8 +31,8 @@ FrmCFDError::FrmCFDError() : ui::Form("frmCFDError") {
 void FrmCFDError::createControls() {
     resize(7200, 5505);
     auto& text = add<ui::Label>("txtmsg");
-    text.setLeft(120);
-    text.setTop(120);
+    text.setLeft(Margin);
+    text.setTop(Margin);
     auto& close = add<ui::Button>("cmdClose");
     close.setCaption("&Cerrar");
     close.setWidth(1365);
@@ -39,12 +41,14 @@ void FrmCFDError::createControls() {
 }
 
 void FrmCFDError::onResize() {
+    // The size is the window's inside: Cerrar stands in its lower right corner and the text takes
+    // the rest, each the text's own margin from the edges and from each other.
     auto& close = button("cmdClose");
     auto& text = label("txtmsg");
-    layoutStep("frmCFDError layout", [&] { close.setLeft(width() - close.width() - 375); });
-    layoutStep("frmCFDError layout", [&] { close.setTop(height() - close.height() - 660); });
-    layoutStep("frmCFDError layout", [&] { text.setWidth(width() - 375); });
-    layoutStep("frmCFDError layout", [&] { text.setHeight(close.top() - 160); });
+    layoutStep("frmCFDError layout", [&] { close.setLeft(width() - close.width() - Margin); });
+    layoutStep("frmCFDError layout", [&] { close.setTop(height() - close.height() - Margin); });
+    layoutStep("frmCFDError layout", [&] { text.setWidth(width() - 2 * Margin); });
+    layoutStep("frmCFDError layout", [&] { text.setHeight(close.top() - 2 * Margin); });
 }
 
 }  // namespace cfd::dialogs

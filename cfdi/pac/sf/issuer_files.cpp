@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "cfdi/model/host_services.h"
+#include "cfdi/model/issuer_entity.h"
 #include "core/base64.h"
 #include "core/data_access.h"
 #include "core/db_password.h"
@@ -28,10 +29,7 @@ IssuerFiles read(const Sources& olderSettings, const Sources& newerColumns) {
     IssuerFiles files;
     if (model::dataStructureVersion() == 10) {
         db::Connection* conn = model::hostConnection();
-        const auto entity = static_cast<std::int64_t>(
-            core::toNumber(core::lookupField(conn, "BusinessEntityID", "orgBusinessEntity",
-                                             "CFDBusinessEntityID=" + std::to_string(model::cfdiBusinessEntityId()))));
-        const std::string where = "BusinessEntityID=" + std::to_string(entity);
+        const std::string where = "BusinessEntityID=" + std::to_string(model::issuerBusinessEntityId());
         auto column = [&](std::string_view name) { return textOf(core::lookupField(conn, name, "orgBusinessEntity", where)); };
         files.certificatePath = column(newerColumns.certificate);
         files.keyPath = column(newerColumns.key);

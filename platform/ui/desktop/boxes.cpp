@@ -1,8 +1,12 @@
 #include "platform/ui/desktop/boxes.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <cstring>
 
 namespace ui::desktop {
@@ -35,12 +39,11 @@ const StandardWord standardWords[] = {
     {QMessageBox::Discard, "Discard", "Descartar"},
 };
 
-// The menu of a text box.
-const std::pair<const char*, const char*> editingWords[] = {
-    {"&Undo", "&Deshacer"}, {"&Redo", "&Rehacer"},  {"Cu&t", "Cor&tar"},
-    {"&Copy", "&Copiar"},   {"&Paste", "&Pegar"},   {"Delete", "Eliminar"},
-    {"Select All", "Seleccionar todo"},
-};
+// Room in a title bar beside the title: the window's icon and its buttons.
+constexpr int TitleBarButtons = 112;
+// Inside an input box: the margins around its contents, and a text field's frame and padding.
+constexpr int BoxMargin = 12;
+constexpr int EditPadding = 16;
 
 QMessageBox::Icon boxIcon(Icon icon) {
     switch (icon) {
@@ -84,15 +87,25 @@ QString SpanishWords::translate(const char*, const char* sourceText, const char*
     if (!sourceText) return {};
     for (const auto& word : standardWords)
         if (std::strcmp(word.english, sourceText) == 0) return QString::fromUtf8(word.spanish);
-    for (const auto& [english, spanish] : editingWords)
-        if (std::strcmp(english, sourceText) == 0) return QString::fromUtf8(spanish);
     return {};
 }
 
-std::unique_ptr<QMessageBox> makeMessageBox(const Message& message, QWidget* parent) {
+int titleBarWidth(const QString& title, const QFont& font) {
+    QFont bold = font;
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(title) + TitleBarButtons;
+}
+
+std::unique_ptr<QMessageBox> makeMessageBox(const Message& message, QWidget* parent, const QFont& font) {
     auto box = std::make_unique<QMessageBox>(boxIcon(message.icon), QString::fromStdString(message.title),
                                              QString::fromStdString(message.text), QMessageBox::NoButton, parent);
+    box->setFont(font);
     box->setTextFormat(Qt::PlainText);
+    // The box is at least as wide as its title: a room-taking row under the rest, since the box
+    // sizes itself to its layout.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(titleBarWidth(box->windowTitle(), font), 0, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     const auto answers = answersOf(message.buttons);
     for (Answer answer : answers) box->addButton(standardButton(answer))->setText(spanishCaption(standardButton(answer)));
     // The first button is the default one, as in the original boxes; Escape gives the answer of
@@ -110,14 +123,22 @@ Answer answerOf(const QMessageBox& box, const Message& message) {
 
 QAbstractButton* buttonFor(QMessageBox& box, Answer answer) { return box.button(standardButton(answer)); }
 
-std::unique_ptr<QInputDialog> makeInputBox(const InputRequest& request, QWidget* parent) {
+std::unique_ptr<QInputDialog> makeInputBox(const InputRequest& request, QWidget* parent, const QFont& font) {
     auto box = std::make_unique<QInputDialog>(parent);
+    box->setFont(font);
     box->setInputMode(QInputDialog::TextInput);
     box->setWindowTitle(QString::fromStdString(request.title));
     box->setLabelText(QString::fromStdString(request.prompt));
     box->setTextValue(QString::fromStdString(request.defaultText));
     box->setOkButtonText(spanishCaption(QMessageBox::Ok));
     box->setCancelButtonText(spanishCaption(QMessageBox::Cancel));
+    // Wide enough for the title, every line of the prompt and the proposed answer whole: the
+    // field for the answer takes that width, and the box lays itself out around it.
+    const QFontMetrics metrics(font);
+    int text = metrics.horizontalAdvance(box->textValue()) + EditPadding;
+    for (const QString& line : box->labelText().split(QLatin1Char('\n'))) text = std::max(text, metrics.horizontalAdvance(line));
+    if (auto* answer = box->findChild<QLineEdit*>())
+        answer->setMinimumWidth(std::max(titleBarWidth(box->windowTitle(), font) - 2 * BoxMargin, text));
     return box;
 }
 

@@ -18,8 +18,8 @@ namespace ui::desktop {
 // "Omitir", "Anular"...).
 QString spanishCaption(QMessageBox::StandardButton button);
 
-// Qt's own words for its standard buttons and the text editing menu, in Spanish: installed on
-// the application the presenter makes, so that every dialog of it speaks Spanish.
+// The words of Spanish message boxes for Qt's standard buttons, over the toolkit's own Spanish:
+// installed on the application the presenter makes, so that every dialog of it speaks Spanish.
 class SpanishWords final : public QTranslator {
 public:
     using QTranslator::QTranslator;
@@ -27,13 +27,18 @@ public:
     bool isEmpty() const override { return false; }
 };
 
-std::unique_ptr<QMessageBox> makeMessageBox(const Message& message, QWidget* parent);
+// The width a window needs for its title to be read whole in its title bar.
+int titleBarWidth(const QString& title, const QFont& font);
+
+// Boxes in the font given, each at least as wide as its title.
+std::unique_ptr<QMessageBox> makeMessageBox(const Message& message, QWidget* parent, const QFont& font);
 // The answer of the button that closed the box; closing it otherwise gives the box's escape
 // answer (Cancel, No, or OK for a box with OK alone).
 Answer answerOf(const QMessageBox& box, const Message& message);
 // The box's button for an answer.
 QAbstractButton* buttonFor(QMessageBox& box, Answer answer);
 
-std::unique_ptr<QInputDialog> makeInputBox(const InputRequest& request, QWidget* parent);
+// Wide enough for its prompt and its proposed answer too.
+std::unique_ptr<QInputDialog> makeInputBox(const InputRequest& request, QWidget* parent, const QFont& font);
 
 }  // namespace ui::desktop

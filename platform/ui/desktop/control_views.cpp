@@ -2,17 +2,20 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <cmath>
+#include <optional>
 
-#include "platform/locale/locale.h"
 #include "platform/ui/captions.h"
+#include "platform/ui/desktop/date_field.h"
 #include "platform/ui/desktop/form_window.h"
 #include "platform/ui/desktop/grid_view.h"
+#include "platform/ui/desktop/list_field.h"
+#include "platform/ui/typed_date.h"
 
 namespace ui::desktop {
 
@@ -29,8 +32,21 @@ class LabelView final : public ControlView {
 public:
     LabelView(FormWindow& window, Label& label, QWidget* parent)
         : ControlView(window, label, new QLabel(parent)), label_(static_cast<QLabel*>(widget())) {
-        label_->setTextFormat(Qt::PlainText);
-        label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setUp(*label_);
+    }
+    // A label that scrolls its text when the text is longer than the room the design gives it.
+    LabelView(FormWindow& window, Label& label, QScrollArea* panel)
+        : ControlView(window, label, panel), label_(new QLabel) {
+        setUp(*label_);
+        label_->setWordWrap(true);
+        label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        panel->setFrameShape(QFrame::NoFrame);
+        panel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        panel->setWidgetResizable(true);
+        // The window's own background behind the text, as behind a label.
+        panel->viewport()->setAutoFillBackground(false);
+        label_->setAutoFillBackground(false);
+        panel->setWidget(label_);
     }
 
 protected:
@@ -40,6 +56,11 @@ protected:
     }
 
 private:
+    static void setUp(QLabel& label) {
+        label.setTextFormat(Qt::PlainText);
+        label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+
     QLabel* label_;
 };
 
@@ -79,7 +100,7 @@ private:
 class ComboBoxView final : public ControlView {
 public:
     ComboBoxView(FormWindow& window, ComboBox& combo, QWidget* parent)
-        : ControlView(window, combo, new QComboBox(parent)), box_(static_cast<QComboBox*>(widget())) {
+        : ControlView(window, combo, new ListField(parent)), box_(static_cast<ListField*>(widget())) {
         box_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         box_->setEditable(!combo.listOnly());
         QObject::connect(box_, &QComboBox::currentIndexChanged, box_, [this](int index) {
@@ -111,7 +132,7 @@ protected:
     }
 
 private:
-    QComboBox* box_;
+    ListField* box_;
 };
 
 class CheckBoxView final : public ControlView {
@@ -176,45 +197,71 @@ private:
     QProgressBar* bar_;
 };
 
-// The regional short date ("dd/mm/yyyy") as Qt writes it ("dd/MM/yyyy").
-QString dateFormat() {
-    QString format = qt(locale::current().shortDateFormat);
-    for (auto& c : format)
-        if (c == QLatin1Char('m')) c = QLatin1Char('M');
-    return format;
+QDate qtDate(runtime::Date date) {
+    const auto civil = runtime::toCivil(date);
+    return QDate(civil.year, civil.month, civil.day);
 }
 
 class DatePickerView final : public ControlView {
 public:
     DatePickerView(FormWindow& window, DatePicker& picker, QWidget* parent)
-        : ControlView(window, picker, new QDateEdit(parent)), edit_(static_cast<QDateEdit*>(widget())) {
-        edit_->setCalendarPopup(true);
-        edit_->setDisplayFormat(dateFormat());
-        edit_->setMinimumDate(QDate(100, 1, 1));
-        edit_->setSpecialValueText(QString::fromUtf8("\xE2\x80\x94"));  // no date
-        QObject::connect(edit_, &QDateEdit::dateChanged, edit_, [this](const QDate& date) {
-            act([this, date](Control& control) {
-                auto value = date == edit_->minimumDate()
-                                 ? automation::Variant::null()
-                                 : automation::Variant(runtime::fromCivil(date.year(), date.month(), date.day()));
-                static_cast<DatePicker&>(control).setValue(value);
-            });
-        });
+        : ControlView(window, picker, new DateField(parent)), field_(static_cast<DateField*>(widget())) {
+        // Only what the person types: the texts the view writes itself raise nothing.
+        QObject::connect(field_, &QLineEdit::textEdited, field_, [this] { typed_ = true; });
+        field_->onPicked = [this](const QDate& day) {
+            const auto date = runtime::fromCivil(day.year(), day.month(), day.day());
+            field_->setText(qt(dateFieldText(automation::Variant(date))));
+            keep(date);
+        };
+        field_->shownDay = [this] {
+            const auto read = readTypedDate(field_->text().toStdString(), {});
+            return read.date ? qtDate(*read.date) : QDate();
+        };
+    }
+
+    std::string settle(std::string_view caption) override {
+        if (!typed_) return {};
+        const std::string text = field_->text().toStdString();
+        // Emptied where the form allows no date at all.
+        if (text.empty() && shown_ && shown_->isNull()) {
+            typed_ = false;
+            return {};
+        }
+        const auto read = readTypedDate(text, caption);
+        if (!read.date) return read.refusal;
+        keep(*read.date);
+        return {};
     }
 
 protected:
     void pullValue(Control& control) override {
         const auto& value = static_cast<DatePicker&>(control).value();
-        QDate date = edit_->minimumDate();
-        if (!value.isNull() && !value.isEmpty()) {
-            const auto civil = runtime::toCivil(value.toDate());
-            date = QDate(civil.year, civil.month, civil.day);
+        const bool setByCode = !shown_ || !(*shown_ == value);
+        shown_ = value;
+        // What the clerk is typing stays until the field takes it or refuses it; a value the
+        // form's code sets replaces it.
+        if (typed_ && !setByCode) return;
+        typed_ = false;
+        // Taken, it stays as typed while the clerk is in the field, and is shown back in the
+        // regional form once the clerk has left.
+        if (field_->hasFocus()) {
+            const auto read = readTypedDate(field_->text().toStdString(), {});
+            if (read.date && !value.isNull() && !value.isEmpty() && runtime::dateOnly(value.toDate()) == *read.date) return;
         }
-        if (edit_->date() != date) edit_->setDate(date);
+        const QString text = qt(dateFieldText(value));
+        if (field_->text() != text) field_->setText(text);
     }
 
 private:
-    QDateEdit* edit_;
+    void keep(runtime::Date date) {
+        typed_ = false;
+        shown_ = automation::Variant(date);
+        act([date](Control& control) { static_cast<DatePicker&>(control).setValue(automation::Variant(date)); });
+    }
+
+    DateField* field_;
+    bool typed_ = false;                        // the text is the person's, not taken yet
+    std::optional<automation::Variant> shown_;  // the value the field was last brought up to
 };
 
 }  // namespace
@@ -238,15 +285,17 @@ void ControlView::pull(Control& control) {
 }
 
 void ControlView::act(std::function<void(Control&)> action) {
-    if (pulling_) return;
+    if (pulling_ || !window_.accepts(name_)) return;
     window_.act([name = name_, action = std::move(action)](Form& form) {
         if (Control* control = form.find(name)) action(*control);
     });
 }
 
-std::unique_ptr<ControlView> makeView(FormWindow& window, Control& control, QWidget* parent) {
+std::unique_ptr<ControlView> makeView(FormWindow& window, Control& control, QWidget* parent, bool placed) {
     switch (control.kind()) {
-        case ControlKind::Label: return std::make_unique<LabelView>(window, static_cast<Label&>(control), parent);
+        case ControlKind::Label:
+            if (placed) return std::make_unique<LabelView>(window, static_cast<Label&>(control), new QScrollArea(parent));
+            return std::make_unique<LabelView>(window, static_cast<Label&>(control), parent);
         case ControlKind::TextBox: return std::make_unique<TextBoxView>(window, static_cast<TextBox&>(control), parent);
         case ControlKind::ComboBox: return std::make_unique<ComboBoxView>(window, static_cast<ComboBox&>(control), parent);
         case ControlKind::CheckBox: return std::make_unique<CheckBoxView>(window, static_cast<CheckBox&>(control), parent);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/ui/controls.h"
 
@@ -31,10 +32,17 @@ public:
     // taken for the person's doing.
     void pull(Control& control);
 
+    // Hands what the person typed over to the control, for a widget that holds it back until
+    // the person moves on (a date field takes the date once it is all typed). When the control
+    // cannot take it, the text stays and the sentence that refuses it comes back, naming the
+    // field by `caption`; otherwise nothing.
+    virtual std::string settle(std::string_view caption) { return {}; }
+
 protected:
     virtual void pullValue(Control& control) = 0;
     // What the person did, applied to the control (found again by name: the form's code may have
-    // reloaded it) unless the change comes from pull().
+    // reloaded it) unless the change comes from pull() or the window refuses it (another field
+    // holds a text it cannot take).
     void act(std::function<void(Control&)> action);
     bool pulling() const { return pulling_; }
 
@@ -47,6 +55,8 @@ private:
 };
 
 // The view of a control, its widget a child of `parent`; nullptr for a timer, which has none.
-std::unique_ptr<ControlView> makeView(FormWindow& window, Control& control, QWidget* parent);
+// `placed`: the design gives the control its place and size (a label's text then scrolls within
+// them when it is longer).
+std::unique_ptr<ControlView> makeView(FormWindow& window, Control& control, QWidget* parent, bool placed);
 
 }  // namespace ui::desktop

@@ -1,12 +1,15 @@
 #include "platform/ui/desktop/desktop_ui.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFontDatabase>
 #include <QInputDialog>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
+#include <QTranslator>
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
@@ -21,7 +24,8 @@ namespace ui::desktop {
 
 namespace {
 
-constexpr int PumpInterval = 25;  // milliseconds between looks at the forms' timers
+constexpr int PumpInterval = 25;      // milliseconds between looks at the forms' timers
+constexpr int ActivationWait = 1000;  // milliseconds a desktop may take to activate a window
 const char* const DesignFont = "Segoe UI";
 
 bool hasDisplay() {
@@ -39,6 +43,11 @@ QApplication& application() {
     static char name[] = "addin";
     static char* argv[] = {name, nullptr};
     auto* app = new QApplication(argc, argv);
+    // The toolkit's own words (the menus of a text field, the calendar's) in Spanish, then the
+    // words of the Spanish message boxes over them.
+    auto* toolkitWords = new QTranslator(app);
+    if (toolkitWords->load(QLocale(QLocale::Spanish), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app->installTranslator(toolkitWords);
     app->installTranslator(new SpanishWords(app));
     return *app;
 }
@@ -148,6 +157,14 @@ void DesktopUi::appeared(FormWindow& window) {
     unsettled_.emplace_back(&window);
     QTimer::singleShot(0, &window, [this, target = &window] {
         unsettled_.erase(std::remove(unsettled_.begin(), unsettled_.end(), target), unsettled_.end());
+        // Whoever stands in for the person acts once the window is the active one, as the person
+        // would: the focus and what follows it (a field selecting its text) are there by then.
+        const QPointer<FormWindow> guard(target);
+        QElapsedTimer waited;
+        waited.start();
+        while (guard && guard->isVisible() && !guard->isActiveWindow() && waited.elapsed() < ActivationWait)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (!guard) return;
         Form* form = target->form();
         if (!form || !target->isVisible()) return;
         Depth depth(depth_);  // the hook may close the window: it stays until the hook is done
@@ -268,13 +285,13 @@ int DesktopUi::runBox(QDialog& box, const std::string& name, const std::function
 }
 
 Answer DesktopUi::showMessage(const Message& message) {
-    auto box = makeMessageBox(message, topWindow());
+    auto box = makeMessageBox(message, topWindow(), font_);
     runBox(*box, "MessageBox", messageHook_ ? std::function<void()>([&] { messageHook_(*box, message); }) : nullptr);
     return answerOf(*box, message);
 }
 
 std::optional<std::string> DesktopUi::askInput(const InputRequest& request) {
-    auto box = makeInputBox(request, topWindow());
+    auto box = makeInputBox(request, topWindow(), font_);
     const bool accepted =
         runBox(*box, "InputBox", inputHook_ ? std::function<void()>([&] { inputHook_(*box, request); }) : nullptr) ==
         QDialog::Accepted;

@@ -15,6 +15,7 @@ namespace ui::desktop {
 namespace {
 
 constexpr int FieldMinimumTwips = 2400;  // a field is at least this wide (160 pixels at 96 dpi)
+constexpr int StatusLines = 2;
 
 bool isField(ControlKind kind) {
     return kind == ControlKind::TextBox || kind == ControlKind::ComboBox || kind == ControlKind::DatePicker ||
@@ -39,6 +40,11 @@ QLayout* arrangedLayout(QWidget& host, const Arrangement& arrangement,
                 if (caption) grid->addWidget(caption, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
                 break;
         }
+        // A progress bar's status keeps room for two lines, so that the bar stays where it is
+        // while the status changes.
+        if (caption && line.placement == ArrangedLine::Placement::Above && !line.items.empty() &&
+            line.items.front()->kind() == ControlKind::ProgressBar)
+            caption->setMinimumHeight(StatusLines * caption->fontMetrics().lineSpacing());
         auto* items = new QHBoxLayout;
         for (Control* item : line.items) {
             QWidget* widget = widgetOf(*item);

@@ -1,20 +1,25 @@
 #include "platform/ui/desktop/form_window.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QEventLoop>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPalette>
 #include <QResizeEvent>
 
 #include "platform/ui/desktop/desktop_ui.h"
 #include "platform/ui/desktop/form_layout.h"
 #include "platform/ui/desktop/twips.h"
+#include "platform/ui/arrangement.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/names.h"
 
 namespace ui::desktop {
 
 namespace {
-constexpr int ArrangedMinimumTwips = 6300;  // a window laid out here is at least 420 pixels wide
+constexpr int ArrangedMinimumTwips = 6300;   // a window laid out here is at least 420 pixels wide
+constexpr int ArrangedMaximumTwips = 10800;  // and, unless a word needs more, at most 720
 }
 
 FormWindow::FormWindow(DesktopUi& ui, Form& form, bool modal)
@@ -25,7 +30,7 @@ FormWindow::FormWindow(DesktopUi& ui, Form& form, bool modal)
     setLocale(ui.locale());
     for (const auto& control : form.controls()) {
         design_.emplace_back(control->name(), control->kind());
-        if (auto view = makeView(*this, *control, this)) views_.push_back(std::move(view));
+        if (auto view = makeView(*this, *control, this, placedByDesign(form, *control))) views_.push_back(std::move(view));
     }
     placed_ = layOut(*this, form, [this](const Control& control) { return view(control.name()); });
     applyTabOrder(form);
@@ -36,14 +41,18 @@ FormWindow::FormWindow(DesktopUi& ui, Form& form, bool modal)
         setAutoFillBackground(true);
     }
     designed_ = form.width() > 0 && form.height() > 0;
-    const bool resizable = form.resizable().value_or(!designed_);
+    // A window laid out here keeps the size its contents need, unless it holds a grid, which
+    // takes whatever room the person gives it.
+    const bool holdsGrid = std::any_of(form.controls().begin(), form.controls().end(),
+                                       [](const auto& control) { return control->kind() == ControlKind::Grid; });
+    const bool resizable = form.resizable().value_or(!designed_ && holdsGrid);
     Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (resizable) flags |= Qt::WindowMinMaxButtonsHint;
     setWindowFlags(flags);
     setSizeGripEnabled(resizable);
     if (designed_) applyDesignSize(form);
-    else setMinimumWidth(toPixels(ArrangedMinimumTwips, *this));
-    if (!resizable && !designed_ && layout()) layout()->setSizeConstraint(QLayout::SetFixedSize);
+    else if (resizable) setMinimumWidth(toPixels(ArrangedMinimumTwips, *this));
+    fitted_ = !designed_ && !resizable && layout();
     refresh();
 }
 
@@ -94,6 +103,23 @@ void FormWindow::applyDesignSize(const Form& form) {
     }
 }
 
+void FormWindow::fitContents() {
+    QLayout& contents = *layout();
+    contents.activate();
+    // The width is chosen once, from what the contents would like, so that texts written later
+    // wrap within it instead of moving everything; it grows only for a word wider than it.
+    if (fittedWidth_ == 0)
+        fittedWidth_ = std::clamp(contents.totalSizeHint().width(), toPixels(ArrangedMinimumTwips, *this),
+                                  toPixels(ArrangedMaximumTwips, *this));
+    fittedWidth_ = std::max(fittedWidth_, contents.totalMinimumSize().width());
+    int height = contents.hasHeightForWidth() ? contents.totalHeightForWidth(fittedWidth_)
+                                              : contents.totalSizeHint().height();
+    height = std::max(height, contents.totalMinimumSize().height());
+    // Never smaller while shown: a shorter text does not move what stands below it.
+    if (isVisible()) height = std::max(height, this->height());
+    if (size() != QSize(fittedWidth_, height)) setFixedSize(fittedWidth_, height);
+}
+
 bool FormWindow::refresh() {
     Form* form = this->form();
     if (!form || !form->isVisible()) return false;
@@ -106,6 +132,7 @@ bool FormWindow::refresh() {
         view->pull(*control);
         if (placed_.count(view->name())) place(*view->widget(), *control);
     }
+    if (fitted_) fitContents();
     // The form's code moved the focus.
     const Control* active = form->activeControl();
     if (active && active->name() != focused_) {
@@ -121,10 +148,40 @@ void FormWindow::act(const std::function<void(Form&)>& action) {
     ui_.act(*this, [&] { action(*form); });
 }
 
+bool FormWindow::accepts(std::string_view acting) {
+    Form* form = this->form();
+    if (!form || isCancel(*form, acting)) return true;
+    for (const auto& field : views_)
+        if (!sameName(field->name(), acting) && !settle(*field)) return false;
+    return true;
+}
+
+bool FormWindow::isCancel(const Form& form, std::string_view control) {
+    const auto* button = dynamic_cast<const Button*>(form.find(control));
+    return button && button->isCancel();
+}
+
+bool FormWindow::settle(ControlView& field) {
+    Form* form = this->form();
+    const Control* control = form ? form->find(field.name()) : nullptr;
+    if (!control) return true;
+    const std::string refusal = field.settle(fieldCaption(*form, *control));
+    if (refusal.empty()) return true;
+    // The clerk is put back where the text stands, then told why.
+    focused_ = field.name();
+    field.widget()->setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(field.widget())) edit->selectAll();
+    ui_.act(*this, [&] { ui::inform(refusal, form->caption()); });
+    return false;
+}
+
 void FormWindow::focusMoved(QWidget* focused) {
     for (const auto& view : views_) {
         if (view->widget() != focused && !view->widget()->isAncestorOf(focused)) continue;
         if (view->name() == focused_) return;
+        // Leaving a field hands what was typed into it over, or is refused (not for Cancel).
+        if (Form* form = this->form(); form && !isCancel(*form, view->name()))
+            if (ControlView* left = this->view(focused_); left && !settle(*left)) return;
         focused_ = view->name();
         act([name = view->name()](Form& form) {
             if (Control* control = form.find(name); control && !control->hasFocus()) control->setFocus();

@@ -45,6 +45,10 @@ public:
 
     // Runs what the person did; see DesktopUi::act.
     void act(const std::function<void(Form&)>& action);
+    // Whether the control `acting` may take what the person does now: the other fields first
+    // take what was typed into them (a date field holds it back until then); one that cannot
+    // refuses, puts the focus back on itself and says why. The cancel button is always taken.
+    bool accepts(std::string_view acting);
     // Makes the control of the focused widget the form's active control.
     void focusMoved(QWidget* focused);
 
@@ -61,9 +65,14 @@ protected:
 
 private:
     void applyDesignSize(const Form& form);
+    // A window laid out here takes the size its contents need.
+    void fitContents();
     // Tab moves between the widgets in the form's tab order.
     void applyTabOrder(const Form& form);
     ControlView* view(std::string_view controlName) const;
+    // The field takes what was typed into it; false, once the refusal is shown, when it cannot.
+    bool settle(ControlView& field);
+    static bool isCancel(const Form& form, std::string_view control);
 
     DesktopUi& ui_;
     std::weak_ptr<Form> owner_;  // empty for a form nobody shares: then only `form_`
@@ -76,6 +85,8 @@ private:
     std::set<std::string> placed_;  // controls at the design's own positions
     bool designed_ = false;         // the design gives the window's size
     std::pair<int, int> designSize_{0, 0};
+    bool fitted_ = false;  // sized to its contents (fitContents)
+    int fittedWidth_ = 0;
     std::string focused_;  // the control whose widget last took the focus
     QEventLoop* loop_ = nullptr;
     std::exception_ptr error_;

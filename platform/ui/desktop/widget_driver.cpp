@@ -3,14 +3,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <stdexcept>
 #include <string>
 
-#include "platform/runtime/text.h"
 #include "platform/ui/desktop/form_window.h"
 
 namespace ui::desktop {
@@ -37,35 +35,45 @@ void key(QWidget& target, int code, Qt::KeyboardModifiers modifiers, const QStri
     QApplication::sendEvent(&target, &release);
 }
 
+// The key that types a character: the keyboard's codes for the Latin-1 characters are their
+// capitals' code points.
+int keyCode(QChar c) {
+    const QChar capital = c.toUpper();
+    return capital.unicode() >= 0x20 && capital.unicode() <= 0xff ? capital.unicode() : Qt::Key_unknown;
+}
+
 void type(QLineEdit& edit, const QString& text) {
     edit.setFocus();
     // Selected as a person selects it; the selection is not offered to other programs, which a
     // display shared by several at once may refuse.
     edit.selectAll();
     if (text.isEmpty()) key(edit, Qt::Key_Delete, Qt::NoModifier);
-    for (const QChar c : text) key(edit, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    typeKeys(edit, text);
 }
 
 }  // namespace
 
+void typeKeys(QWidget& target, const QString& text) {
+    for (const QChar c : text) key(target, keyCode(c), Qt::NoModifier, QString(c));
+}
+
 void fill(FormWindow& window, std::string_view control, std::string_view value) {
     QWidget* widget = window.widget(control);
     const QString text = QString::fromUtf8(value.data(), static_cast<int>(value.size()));
-    if (qobject_cast<QLineEdit*>(widget)) {
-        type(*widgetOf<QLineEdit>(window, control), text);
-    } else if (qobject_cast<QComboBox*>(widget)) {
-        auto* list = widgetOf<QComboBox>(window, control);
-        const int index = list->findText(text, Qt::MatchExactly);
-        if (index < 0) throw std::invalid_argument(described(window, control) + " has no entry \"" + std::string(value) + "\"");
+    if (auto* list = qobject_cast<QComboBox*>(widget); list && !list->isEditable()) {
+        list = widgetOf<QComboBox>(window, control);
+        if (list->findText(text, Qt::MatchExactly) < 0)
+            throw std::invalid_argument(described(window, control) + " has no entry \"" + std::string(value) + "\"");
+        // A search of its own: whatever was typed into the list before is forgotten.
+        list->clearFocus();
         list->setFocus();
-        list->setCurrentIndex(index);
-    } else if (qobject_cast<QDateEdit*>(widget)) {
-        auto* picker = widgetOf<QDateEdit>(window, control);
-        const auto date = runtime::parseDate(value);
-        if (!date) throw std::invalid_argument("not a date for " + described(window, control) + ": " + std::string(value));
-        const auto civil = runtime::toCivil(*date);
-        picker->setFocus();
-        picker->setDate(QDate(civil.year, civil.month, civil.day));
+        typeKeys(*list, text);
+    } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        widgetOf<QComboBox>(window, control);
+        type(*combo->lineEdit(), text);
+    } else if (qobject_cast<QLineEdit*>(widget)) {
+        // Text boxes and date fields alike: the date as the person types it.
+        type(*widgetOf<QLineEdit>(window, control), text);
     } else if (qobject_cast<QCheckBox*>(widget)) {
         auto* check = widgetOf<QCheckBox>(window, control);
         if ((value == "1") != check->isChecked()) check->click();
@@ -80,6 +88,8 @@ void press(FormWindow& window, std::string_view button) {
     if (!target->isVisible() || !target->isEnabled())
         throw std::invalid_argument(described(window, button) + " cannot be pressed now");
     target->setFocus();
+    // A window that kept the focus on a field whose text it refused is not pressed on.
+    if (window.isActiveWindow() && !target->hasFocus()) return;
     target->click();
 }
 

@@ -5,16 +5,23 @@
 
 #include <string_view>
 
+class QString;
+class QWidget;
+
 namespace ui::desktop {
 
 class FormWindow;
 
-// A text box gets the text typed over its whole content, key by key; a list the entry of that
-// text; a date picker the date (any date text the regional settings read, or yyyy-mm-dd); a check
-// box is checked by "1" and cleared by "0". Throws std::invalid_argument for a control the window
-// has no widget for, or a value it cannot take.
+// Typed key by key, as a person types: a text box gets the text over its whole content; a
+// drop-down list the entry of that text, its letters typed into the list; a date field the date
+// as written (what the field reads of it: "10/12/2026", "5/11/2026", "10122026", yyyy-mm-dd). A
+// check box is checked by "1" and cleared by "0". Throws std::invalid_argument for a control the
+// window has no widget for, or a list without that entry; what the window refuses of a typed
+// value, it refuses as it refuses a person's.
 void fill(FormWindow& window, std::string_view control, std::string_view value);
-// Clicks the button.
+// Each character of the text as the key that types it, pressed and released on the widget.
+void typeKeys(QWidget& target, const QString& text);
+// Clicks the button, unless the window keeps the focus on a field whose text it refuses.
 void press(FormWindow& window, std::string_view button);
 // Clicks the window's close box.
 void closeBox(FormWindow& window);

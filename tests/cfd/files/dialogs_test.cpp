@@ -113,17 +113,19 @@ TEST_F(DialogsTest, ErrorWindowLaysOutItsControlsAndSkipsStepsThatWouldGoNegativ
     ui->onForm("frmCFDError", [this](ui::Form& form) {
         auto& close = form.button("cmdClose");
         auto& text = form.label("txtmsg");
-        EXPECT_EQ(close.left(), 7200 - 1365 - 375);
-        EXPECT_EQ(close.top(), 5505 - 345 - 660);
-        EXPECT_EQ(text.width(), 7200 - 375);
-        EXPECT_EQ(text.height(), close.top() - 160);
+        // The size is the window's inside: Cerrar in its lower right corner, the text above it,
+        // each 120 twips from the edges and from each other.
+        EXPECT_EQ(close.left(), 7200 - 1365 - 120);
+        EXPECT_EQ(close.top(), 5505 - 345 - 120);
+        EXPECT_EQ(text.width(), 7200 - 240);
+        EXPECT_EQ(text.height(), close.top() - 240);
 
         const int heightBefore = text.height();
-        form.resize(300, 6000);  // narrower than 375 twips plus the button
-        EXPECT_EQ(close.left(), 300 - 1365 - 375);  // a position may be negative
-        EXPECT_EQ(text.width(), 7200 - 375);        // a width may not: that step is left out
-        EXPECT_EQ(close.top(), 6000 - 345 - 660);   // the steps after it still apply
-        EXPECT_EQ(text.height(), close.top() - 160);
+        form.resize(200, 6000);  // narrower than the text's two margins
+        EXPECT_EQ(close.left(), 200 - 1365 - 120);  // a position may be negative
+        EXPECT_EQ(text.width(), 7200 - 240);        // a width may not: that step is left out
+        EXPECT_EQ(close.top(), 6000 - 345 - 120);   // the steps after it still apply
+        EXPECT_EQ(text.height(), close.top() - 240);
         EXPECT_NE(text.height(), heightBefore);
         EXPECT_EQ(diagnostics.size(), 1u);
         form.press("cmdClose");

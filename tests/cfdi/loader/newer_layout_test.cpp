@@ -193,10 +193,10 @@ TEST_F(NewerLayoutTest, EachLocalTaxRateTravelsAsItsOwnTax) {
 }
 
 // The newer layout's lines carry their own discounts and reach the CFDI through the same
-// settling as the older layout's: unit values that only a division gives, a discounted line, a
+// settling as the older layout's: amounts of more than two decimals, a discounted line, a
 // rebate line and IVA at 16 and 0 still make amounts of the schema's decimals that add up.
 TEST_F(NewerLayoutTest, LoadedDocumentMakesACfdiWhoseAmountsAddUp) {
-    const long id = addDocument(173.13, 188.52);
+    const long id = addDocument(173.12, 188.51);
     db->conn().execute("UPDATE docDocumentCFDData SET RFCReceptor = 'BBB020202BB2' WHERE DocumentID = " +
                        std::to_string(id));
     auto line = [&](int nbr, double quantity, double price, double discount, double vat, const char* unit) {
@@ -208,7 +208,7 @@ TEST_F(NewerLayoutTest, LoadedDocumentMakesACfdiWhoseAmountsAddUp) {
                                        {"Code", Variant("K" + std::to_string(nbr))},
                                        {"Description", Variant("Artículo " + std::to_string(nbr))}});
     };
-    line(1, 3, 100.0 / 3, 0, 16, "PIEZA");
+    line(1, 3, 33.33, 0, 16, "PIEZA");
     line(2, 7, 10.99, 0, 0, "CAJA");
     line(3, 1.5, 12.345, 12.5, 16, "KG");
     line(4, 1, -20, 0, 16, "NA");
@@ -219,9 +219,11 @@ TEST_F(NewerLayoutTest, LoadedDocumentMakesACfdiWhoseAmountsAddUp) {
     const std::string xml = cfdi::model::fillTemplateFile(
         std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/XMLSAT.Standard.xml", *d);
     sat_reference::expectAcceptedByPac(xml, false);
-    // The sale's own total: lines net of their discount and of the rebate (173.1328125), IVA
-    // at 16 on 96.2028125 (15.39); neither the rebate nor a discount is counted twice.
-    EXPECT_NE(xml.find(" total=\"188.52\""), std::string::npos) << xml;
+    // The sale's own total: lines net of their discount and of the rebate (173.1228125), IVA
+    // at 16 on each line so reduced (13.24 and 2.15); neither the rebate nor a discount is
+    // counted twice. The lines are shown whole: 1.5 × 12.345 is 18.5175.
+    EXPECT_NE(xml.find(" total=\"188.51\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("valorUnitario=\"12.345\" importe=\"18.5175\""), std::string::npos) << xml;
 }
 
 TEST_F(NewerLayoutTest, CustomerNotListedForAccountsGetsNone) {

@@ -11,6 +11,7 @@
 #include "platform/xml/document.h"
 #include "platform/automation/error.h"
 #include "platform/runtime/date.h"
+#include "platform/runtime/text.h"
 #include "tests/support/sat_reference.h"
 #include "tests/cfdi/loader/loader_fixture.h"
 
@@ -193,33 +194,40 @@ TEST_F(OlderLayoutTest, InvoiceCarriesStampIssuerReceiverLinesTaxesAndAccounts) 
     EXPECT_EQ(cfdIdRequests, (std::vector<std::int32_t>{1}));
 }
 
-// The host rounds each line's VAT: three lines of 10.03 at 16 % make 4.80 of VAT and a total of
-// 34.89, and the CFDI carries exactly those (not the 4.81 and 34.90 that the sum rounded once
-// would give); a host that rounds the sum gets its own figures too. Figures that do not add up
-// beyond a cent a line are refused, both amounts named, and nothing of ours replaces them.
+// The host rounds each line's VAT: lines of 10.03 at 16 % make 1.60 of VAT each, and the CFDI
+// carries the sum of those cents and the host's total (not the 4.81 and 34.90 that the sum
+// rounded once would give); a host that rounds the sum gets its own figures too. A total that
+// no rounding of the taxes gives (a cent per tax total) is refused, both amounts named, however
+// many lines the sale has; so are lines that do not make the subtotal.
 TEST_F(OlderLayoutTest, TheCfdiCarriesTheHostsTaxesAndTotalOrIsRefused) {
     struct Case {
         const char* why;
+        int lines;
         double subTotal, total;
         double vat;           // the CFDI's VAT when it is accepted
         const char* refusal;  // "" accepted
     };
     const Case cases[] = {
-        {"VAT rounded by line", 30.09, 34.89, 4.80, ""},
-        {"VAT rounded on the sum", 30.09, 34.90, 4.81, ""},
-        {"a total of other figures", 30.09, 35.00, 0,
+        {"VAT rounded by line", 3, 30.09, 34.89, 4.80, ""},
+        {"VAT rounded on the sum", 3, 30.09, 34.90, 4.81, ""},
+        {"a total of other figures", 3, 30.09, 35.00, 0,
          "Los importes del documento no cuadran: su total es 35.00, pero su subtotal 30.09 más impuestos trasladados "
-         "(4.81) menos impuestos retenidos (0.00) da 34.90. El CFDI no se genera con importes distintos de los "
+         "(4.80) menos impuestos retenidos (0.00) da 34.89. El CFDI no se genera con importes distintos de los "
          "registrados; corrija el documento"},
-        {"a subtotal of other lines", 31.00, 35.96, 0,
+        {"a subtotal of other lines", 3, 31.00, 35.96, 0,
          "Los importes del documento no cuadran: sus partidas suman 30.09 y, menos 0.00 de descuentos, dan 30.09, "
          "pero su subtotal es 31.00. El CFDI no se genera con importes distintos de los registrados; corrija el "
          "documento"},
+        {"200 lines with VAT rounded by line", 200, 2006, 2326, 320, ""},
+        {"200 lines whose total is 1.50 off", 200, 2006, 2327.50, 0,
+         "Los importes del documento no cuadran: su total es 2327.50, pero su subtotal 2006.00 más impuestos "
+         "trasladados (320.00) menos impuestos retenidos (0.00) da 2326.00. El CFDI no se genera con importes "
+         "distintos de los registrados; corrija el documento"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         const long id = addInvoice(c.subTotal, {{"RFCReceptor", Variant("ABC010203XY9")}}, {{"Total", Variant(c.total)}});
-        for (int i = 1; i <= 3; ++i) addLine(id, i, 1, 10.03, 10.03, 16);
+        for (int i = 1; i <= c.lines; ++i) addLine(id, i, 1, 10.03, 10.03, 16);
         auto d = only(*load(5, Variant(std::to_string(id))));
         ASSERT_TRUE(d);
         EXPECT_EQ(d->amountsRefusal(), c.refusal);
@@ -227,9 +235,229 @@ TEST_F(OlderLayoutTest, TheCfdiCarriesTheHostsTaxesAndTotalOrIsRefused) {
         if (*c.refusal) continue;
         EXPECT_DOUBLE_EQ(d->TotalesImpuestoIVAMonto16, c.vat);
         EXPECT_DOUBLE_EQ(d->TotalTrasladosFederales, c.vat);
+        double lines = 0;
+        for (const auto& line : d->documentItems()->records()) lines += line->ConceptoExImpuestoMonto;
+        EXPECT_NEAR(lines, c.vat, 1e-9) << "the lines' taxes make the total";
         sat_reference::expectAcceptedByPac(
             cfdi::model::fillTemplateFile(std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/XMLSAT.Standard.xml", *d),
             false);
+    }
+}
+
+// A fee receipt of five lines at 16 % of VAT withholding VAT at 10.6667 % and ISR at 10 % (the
+// receipt's rates), which the host books line by line to the cent: VAT 365.72, withholdings
+// 243.83 and 228.59, total 2179.11, where each tax rounded on its sum would give 365.73, 243.82
+// and 228.58. Every tax of the CFDI is the host's, none takes another's rounding; a host that
+// rounds each tax on its sum gets those; a total neither gives is refused.
+TEST_F(OlderLayoutTest, EveryTaxIsTheSumOfItsLinesToTheCent) {
+    struct Case {
+        const char* why;
+        double total;
+        const char* taxes;    // as the CFDI writes them; "" refused
+        const char* refusal;  // "" accepted
+    };
+    const Case cases[] = {
+        {"taxes booked line by line", 2179.11,
+         "<cfdi:Impuestos totalImpuestosRetenidos=\"472.42\" totalImpuestosTrasladados=\"365.72\"><cfdi:Retenciones>"
+         "<cfdi:Retencion impuesto=\"ISR\" importe=\"228.59\"/><cfdi:Retencion impuesto=\"IVA\" importe=\"243.83\"/>"
+         "</cfdi:Retenciones><cfdi:Traslados><cfdi:Traslado impuesto=\"IVA\" tasa=\"16.00\" importe=\"365.72\"/>",
+         ""},
+        {"taxes rounded on their sums", 2179.14,
+         "<cfdi:Impuestos totalImpuestosRetenidos=\"472.4\" totalImpuestosTrasladados=\"365.73\"><cfdi:Retenciones>"
+         "<cfdi:Retencion impuesto=\"ISR\" importe=\"228.58\"/><cfdi:Retencion impuesto=\"IVA\" importe=\"243.82\"/>"
+         "</cfdi:Retenciones><cfdi:Traslados><cfdi:Traslado impuesto=\"IVA\" tasa=\"16.00\" importe=\"365.73\"/>",
+         ""},
+        {"a total no rounding gives", 2179.20, "",
+         "Los importes del documento no cuadran: su total es 2179.20, pero su subtotal 2285.81 más impuestos "
+         "trasladados (365.72) menos impuestos retenidos (472.42) da 2179.11. El CFDI no se genera con importes "
+         "distintos de los registrados; corrija el documento"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const long id = db->insert("tvHonoraryNotes", {{"HonoraryNoteNumber", Variant("31")},
+                                                       {"SeriesHonoraryNoteNumber", Variant("RH")},
+                                                       {"ClientID", Variant(3)},
+                                                       {"Date HonoraryNote", Variant(runtime::fromCivil(2014, 1, 5))},
+                                                       {"Sub Total", Variant(2285.81)}, {"Total", Variant(c.total)},
+                                                       {"RetencionIVAPerc", Variant(10.6667)},
+                                                       {"RetencionISRPerc", Variant(10.0)},
+                                                       {"DocumentCFDID", Variant(12)}});
+        addData("tvHonoraryNotes", id, {{"RFCReceptor", Variant("ABC010203XY9")}});
+        int number = 0;
+        for (double fee : {768.65, 669.31, 391.09, 142.36, 314.40})
+            db->insert("tvHonoraryNotesItems", {{"HonoraryNoteID", Variant(id)}, {"LineNbr", Variant(++number)},
+                                                {"Quantity", Variant(1.0)}, {"Price Unit", Variant(fee)},
+                                                {"Total", Variant(fee)}, {"VATPerc", Variant(16.0)},
+                                                {"Description", Variant("Honorarios")}});
+        auto d = only(*load(8, Variant(std::to_string(id))));
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->amountsRefusal(), c.refusal);
+        if (*c.refusal) continue;
+        double vat = 0, withheldVat = 0, isr = 0;
+        for (const auto& line : d->documentItems()->records()) {
+            vat += line->ConceptoExImpuestoMonto;
+            withheldVat += line->ConceptoExRetencionIVAMonto;
+            isr += line->ConceptoExRetencionISRMonto;
+        }
+        EXPECT_NEAR(vat, d->TotalIVATrasladado, 1e-9);
+        EXPECT_NEAR(withheldVat, d->TotalIVARetenido, 1e-9);
+        EXPECT_NEAR(withheldVat, d->TotalesImpuestoIVARetenidoMonto10_6, 1e-9);
+        EXPECT_NEAR(isr, d->TotalISRRetenido, 1e-9);
+        const std::string xml = cfdi::model::fillTemplateFile(
+            std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/XMLSAT.Standard.xml", *d);
+        sat_reference::expectAcceptedByPac(xml, false);
+        EXPECT_NE(xml.find(c.taxes), std::string::npos) << xml;
+        EXPECT_NE(xml.find(" total=\"" + runtime::numberToText(c.total) + "\""), std::string::npos) << xml;
+    }
+}
+
+// IEPS at 8 % and at 26.5 %: one entry per rate, in the CFDI and in the full service's own XML,
+// each the sum of its lines; the authority's original string reads both.
+TEST_F(OlderLayoutTest, EachIepsRateIsItsOwnTax) {
+    const long id = addInvoice(1423, {{"RFCReceptor", Variant("ABC010203XY9")}}, {{"Total", Variant(1825.57)}});
+    db->insert("tvInvoicesItems", {{"InvoiceID", Variant(id)}, {"LineNbr", Variant(1)}, {"Quantity", Variant(2.0)},
+                                   {"Price Unit", Variant(546.5)}, {"Total", Variant(1093.0)}, {"VATPerc", Variant(16.0)},
+                                   {"IEPSPerc", Variant(8.0)}, {"Description", Variant("Refresco")}, {"Unit", Variant("CAJA")}});
+    db->insert("tvInvoicesItems", {{"InvoiceID", Variant(id)}, {"LineNbr", Variant(2)}, {"Quantity", Variant(1.0)},
+                                   {"Price Unit", Variant(330.0)}, {"Total", Variant(330.0)}, {"VATPerc", Variant(16.0)},
+                                   {"IEPSPerc", Variant(26.5)}, {"Description", Variant("Licor")}, {"Unit", Variant("CAJA")}});
+    auto d = only(*load(5, Variant(std::to_string(id))));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->amountsRefusal(), "");
+    EXPECT_DOUBLE_EQ(d->TotalIEPSTrasladado, 174.89);
+
+    const std::filesystem::path templates = std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi";
+    const std::string xml = cfdi::model::fillTemplateFile(templates / "XMLSAT.Standard.xml", *d);
+    sat_reference::expectAcceptedByPac(xml, false);
+    EXPECT_NE(xml.find("<cfdi:Traslado impuesto=\"IVA\" tasa=\"16.00\" importe=\"227.68\"/><cfdi:Traslado "
+                       "impuesto=\"IEPS\" tasa=\"8\" importe=\"87.44\"/><cfdi:Traslado impuesto=\"IEPS\" "
+                       "tasa=\"26.5\" importe=\"87.45\"/></cfdi:Traslados>"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(sat_reference::originalString(xml).find("|IVA|16.00|227.68|IEPS|8|87.44|IEPS|26.5|87.45|402.57||"),
+              std::string::npos)
+        << sat_reference::originalString(xml);
+
+    const std::string native = cfdi::model::fillTemplateFile(templates / "XMLMySuite.Standard.xml", *d);
+    EXPECT_NE(native.find("<Traslado Impuesto=\"IEPS\" Tasa=\"8\">87.44</Traslado><Traslado Impuesto=\"IEPS\" "
+                          "Tasa=\"26.5\">87.45</Traslado>"),
+              std::string::npos)
+        << native;
+}
+
+// A line of the CFDI is the sale's: its unit value as the host holds it (to the six decimals the
+// schema allows), its amount the quantity times that, as the schema asks; its discounts as the
+// sale gives them. A line whose figures the schema cannot hold so is refused, line and figure
+// named, rather than shown with figures of our own.
+TEST_F(OlderLayoutTest, EachLineIsItsQuantityTimesTheHostsUnitValue) {
+    struct Line {
+        double quantity, price, total;
+        Variant discount;
+    };
+    struct Case {
+        const char* why;
+        const char* currency;
+        std::vector<Line> lines;
+        double subTotal, total;
+        const char* shown;    // in the CFDI
+        const char* refusal;  // "" accepted
+    };
+    const Case cases[] = {
+        {"a price of four decimals", "MXN", {{7, 30.5065, 213.5455, Variant::null()}}, 213.5455, 247.7155,
+         "cantidad=\"7\" unidad=\"PIEZA\" descripcion=\"Articulo\" valorUnitario=\"30.5065\" importe=\"213.5455\"",
+         ""},
+        {"a larger one", "MXN", {{1, 1234.5678, 1234.5678, Variant::null()}}, 1234.5678, 1432.1078,
+         "valorUnitario=\"1234.5678\" importe=\"1234.5678\"", ""},
+        {"a price in dollars", "USD", {{3, 53.302, 159.906, Variant::null()}}, 159.906, 185.496,
+         "valorUnitario=\"53.302\" importe=\"159.906\"", ""},
+        {"a price the schema's decimals cannot hold", "MXN", {{3, 100.0 / 3, 100, Variant::null()}}, 100, 116, "",
+         "Los importes del documento no cuadran: la partida 1 (Artículo) vale 100.00, pero su cantidad por su valor "
+         "unitario es 3 × 33.333333 = 99.999999, y el CFDI exige que el importe de un concepto sea su cantidad por su "
+         "valor unitario (de a lo más seis decimales). El CFDI no se genera con importes distintos de los registrados; "
+         "corrija el documento"},
+        {"an amount other than its quantity by its price", "MXN", {{7, 30.5065, 213.55, Variant::null()}}, 213.55,
+         247.72, "",
+         "Los importes del documento no cuadran: la partida 1 (Artículo) vale 213.55, pero su cantidad por su valor "
+         "unitario es 7 × 30.5065 = 213.5455, y el CFDI exige que el importe de un concepto sea su cantidad por su "
+         "valor unitario (de a lo más seis decimales). El CFDI no se genera con importes distintos de los "
+         "registrados; corrija el documento"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const long id = addInvoice(c.subTotal, {{"RFCReceptor", Variant("ABC010203XY9")}},
+                                   {{"Total", Variant(c.total)}, {"Currency", Variant(c.currency)}});
+        int number = 0;
+        for (const Line& l : c.lines) addLine(id, ++number, l.quantity, l.price, l.total, 16, l.discount);
+        auto d = only(*load(5, Variant(std::to_string(id))));
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->amountsRefusal(), c.refusal);
+        if (*c.refusal) continue;
+        const std::string xml = cfdi::model::fillTemplateFile(
+            std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/XMLSAT.Standard.xml", *d);
+        sat_reference::expectAcceptedByPac(xml, false);
+        EXPECT_NE(xml.find(c.shown), std::string::npos) << xml;
+    }
+}
+
+// The discounts of a line meeting a rebate, as the sale gives them: its own at its rate on its
+// list amount, the rebate's share at its rate on what the line was worth before it; the CFDI
+// shows the line whole and both in its discount.
+TEST_F(OlderLayoutTest, ALinesOwnDiscountAndItsShareOfARebateStayApart) {
+    const long id = addInvoice(720, {{"RFCReceptor", Variant("ABC010203XY9")}}, {{"Total", Variant(835.2)}});
+    addLine(id, 1, 1, 1000, 900, 16, Variant(10.0));
+    addLine(id, 2, 1, -180, -180, 16);
+    auto d = only(*load(5, Variant(std::to_string(id))));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->amountsRefusal(), "");
+    auto line = d->documentItems()->records().at(0);
+    EXPECT_DOUBLE_EQ(line->ConceptoImporte, 1000);
+    EXPECT_DOUBLE_EQ(line->ConceptoExDescuentoMonto, 280);
+    EXPECT_DOUBLE_EQ(line->ConceptoExImpuestoBase, 720);
+    auto discounts = d->documentDiscounts()->records();
+    ASSERT_EQ(discounts.size(), 2u);
+    EXPECT_EQ(discounts[0]->Key, "ID10");
+    EXPECT_DOUBLE_EQ(discounts[0]->TotalDescuentoBase, 1000);
+    EXPECT_DOUBLE_EQ(discounts[0]->TotalDescuentoMonto, 100);
+    EXPECT_EQ(discounts[1]->Key, "ID20");
+    EXPECT_DOUBLE_EQ(discounts[1]->TotalDescuentoBase, 900);
+    EXPECT_DOUBLE_EQ(discounts[1]->TotalDescuentoMonto, 180);
+    EXPECT_DOUBLE_EQ(d->TotalesDescuentoMonto, 280);
+    EXPECT_DOUBLE_EQ(d->TotalesSubTotalBruto, 1000);
+    EXPECT_DOUBLE_EQ(d->TotalesImpuestoIVAMonto16, 115.2);
+    const std::string xml = cfdi::model::fillTemplateFile(
+        std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/XMLSAT.Standard.xml", *d);
+    sat_reference::expectAcceptedByPac(xml, false);
+    EXPECT_NE(xml.find("subTotal=\"1000\" descuento=\"280\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("valorUnitario=\"1000\" importe=\"1000\""), std::string::npos) << xml;
+}
+
+// A rebate whose tax no other line carries at its rate has nothing to come off: the document is
+// refused naming the rebate, the tax and the rate, and still loads (so the run can say why).
+TEST_F(OlderLayoutTest, ARebateAtARateNoLineHasIsRefusedNamingIt) {
+    struct Case {
+        const char* why;
+        double vat, vatRetention;  // of the rebate
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"VAT at 0 %", 0, 0,
+         "La bonificación de la partida 2 (Artículo, -50.00) lleva IVA a la tasa 0 %, y ninguna otra partida del "
+         "documento lo lleva a esa tasa por un importe del cual descontarla. El CFDI no se genera; corrija la tasa de "
+         "la bonificación o el documento"},
+        {"withheld VAT at 4 %", 16, 4,
+         "La bonificación de la partida 2 (Artículo, -50.00) lleva IVA retenido a la tasa 4 %, y ninguna otra partida del "
+         "documento lo lleva a esa tasa por un importe del cual descontarla. El CFDI no se genera; corrija la tasa de "
+         "la bonificación o el documento"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const long id = addInvoice(50);
+        addLine(id, 1, 1, 100, 100, 16);
+        addLine(id, 2, 1, -50, -50, c.vat, Variant::null(), c.vatRetention);
+        auto d = only(*load(5, Variant(std::to_string(id))));
+        ASSERT_TRUE(d);
+        EXPECT_TRUE(messageTexts().empty());
+        EXPECT_EQ(d->amountsRefusal(), c.refusal);
     }
 }
 
@@ -328,7 +556,7 @@ TEST_F(OlderLayoutTest, NegativeLinesAtOtherRatesShareOverTheSubtotal) {
 
 TEST_F(OlderLayoutTest, CascadingDiscountsComeFromTheViewAndReachTheFirstFourSlots) {
     setParameter("CascadingDiscountSumItem", Variant("1"));
-    const long id = addInvoice(300);
+    const long id = addInvoice(255);
     addLine(id, 1, 1, 300, 300, 16, Variant(10.0));
     const double rates[] = {5, 2, 1, 3, 4};
     for (double rate : rates) addDiscount(id, "Servicio", 300, rate, 3 * rate);
@@ -347,7 +575,7 @@ TEST_F(OlderLayoutTest, CascadingDiscountsComeFromTheViewAndReachTheFirstFourSlo
     EXPECT_DOUBLE_EQ(line->ConceptoExDescuentoTasa4, 3);
     EXPECT_DOUBLE_EQ(line->ConceptoExDescuentoTasa, 10);
     EXPECT_DOUBLE_EQ(d->TotalesDescuentoMonto, 45);
-    EXPECT_DOUBLE_EQ(d->TotalesSubTotalBruto, 345);
+    EXPECT_DOUBLE_EQ(d->TotalesSubTotalBruto, 300);
 }
 
 TEST_F(OlderLayoutTest, CascadingFlagOnlyForExactlyOne) {
@@ -479,13 +707,6 @@ TEST_F(OlderLayoutTest, FailuresShowAMessageAndKeepOnlyWholeDocuments) {
          5, "1,2", 1},
         {"null partialities flag",
          [](OlderLayoutTest& t) { t.addInvoice(100, {{"FormOfPaymentPartialities", Variant::null()}}); }, 5, "1", 0},
-        {"negative rate-0 line without positive base",
-         [](OlderLayoutTest& t) {
-             const long id = t.addInvoice(100);
-             t.addLine(id, 1, 1, 100, 100, 16);
-             t.addLine(id, 2, 1, -50, -50, 0);
-         },
-         5, "1", 0},
         {"null cascading setting",
          [](OlderLayoutTest& t) { t.addInvoice(100); t.setParameter("CascadingDiscountSumItem", Variant::null()); }, 5, "1", 0},
     };
@@ -557,9 +778,9 @@ TEST_F(OlderLayoutTest, DocumentTheAccountServiceGaveNoIdentifierLoadsWithoutOne
 }
 
 TEST_F(OlderLayoutTest, LoadedInvoiceMakesASchemaValidCfdiWhoseAmountsAddUp) {
-    // Unit values that only a division gives, a rebate line, IVA at 16 and 0, a withholding.
-    const long id = addInvoice(175.4475, {{"LugarExpedicion", Variant("Monterrey, N.L.")}, {"RFCReceptor", Variant("ABC-010203 XY9")}},
-                               {{"Total", Variant(189.2345)}});
+    // Amounts of four decimals, a rebate line, IVA at 16 and 0, a withholding.
+    const long id = addInvoice(175.4375, {{"LugarExpedicion", Variant("Monterrey, N.L.")}, {"RFCReceptor", Variant("ABC-010203 XY9")}},
+                               {{"Total", Variant(189.2175)}});
     auto line = [&](int nbr, double quantity, double price, double total, double vat, double retention, const char* unit) {
         db->insert("tvInvoicesItems", {{"InvoiceID", Variant(id)}, {"LineNbr", Variant(nbr)},
                                        {"Quantity", Variant(quantity)}, {"Price Unit", Variant(price)},
@@ -568,7 +789,7 @@ TEST_F(OlderLayoutTest, LoadedInvoiceMakesASchemaValidCfdiWhoseAmountsAddUp) {
                                        {"Key", Variant("K" + std::to_string(nbr))},
                                        {"Description", Variant("Artículo " + std::to_string(nbr))}});
     };
-    line(1, 3, 100.0 / 3, 100, 16, 0, "PIEZA");
+    line(1, 3, 33.33, 99.99, 16, 0, "PIEZA");
     line(2, 7, 10.99, 76.93, 0, 0, "CAJA");
     line(3, 1.5, 12.345, 18.5175, 16, 10.67, "KG");
     line(4, 1, -20, -20, 16, 0, "NA");

@@ -5,12 +5,15 @@
 // before any request, saying why.
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <vector>
 
+#include "platform/runtime/text.h"
 #include "platform/xml/document.h"
 #include "tests/cfdi/run/stamping_driver_fixture.h"
 #include "tests/platform/crypto/test_credentials.h"
@@ -91,10 +94,11 @@ protected:
                                    ", '16 47 3807 6000123', '2026-11-02 00:00:00', 'Manzanillo'") +
                              newerLine(5, 2, "1", "200", "200", "3"));
     }
-    driver_support::Result newerLayoutCall(const std::string& account, const std::string& ids) const {
+    driver_support::Result newerLayoutCall(const std::string& account, const std::string& ids,
+                                           const std::vector<std::string>& call = {"Timbrar"}) const {
         return sellaro({"SoftwareZVK=QN", "SoftwareVersion=QN3.1.0", "DocumentTypeID=5",
                         "CFDIBusinessEntityID=" + account, "AllIDs=" + ids},
-                       {"Timbrar"});
+                       call);
     }
     // The stamped CFDI of a document of the newer layout, whose file names carry no receiver.
     std::string newerCfdi(int document) const {
@@ -255,6 +259,119 @@ TEST_F(SaleFiguresDriver, SalesOfTheNewerLayoutGoAsTheHostBookedThem) {
     }
 }
 
+// What a CFDI says of its taxes, as numbers: each entry by kind, the transferred ones with their
+// rate ("Traslado IEPS 26.5", "Retencion ISR"), and "total".
+std::map<std::string, double> taxFigures(const std::string& cfdi) {
+    std::map<std::string, double> figures;
+    const xml::Document document = xml::Document::parse(cfdi);
+    const xml::Node root = document.documentElement();
+    auto number = [](const xml::Node& node, const char* attribute) {
+        return std::stod(node.getAttribute(attribute).value_or("0"));
+    };
+    figures["total"] = number(root, "total");
+    for (const xml::Node& tax : root.selectNodes("cfdi:Impuestos/cfdi:Retenciones/cfdi:Retencion"))
+        figures["Retencion " + tax.getAttribute("impuesto").value_or("")] += number(tax, "importe");
+    for (const xml::Node& tax : root.selectNodes("cfdi:Impuestos/cfdi:Traslados/cfdi:Traslado")) {
+        std::ostringstream rate;
+        rate << number(tax, "tasa");
+        figures["Traslado " + tax.getAttribute("impuesto").value_or("") + " " + rate.str()] += number(tax, "importe");
+    }
+    return figures;
+}
+
+// A fees invoice whose lines round otherwise one by one than in sum (VAT at 16 %, VAT withheld
+// at 10.6667 %, ISR withheld at 10 %), a sale with IEPS at 8 % and at 26.5 %, and a line priced
+// at 30.5065 × 7, on databases of both layouts through each of the three PACs. Every tax figure
+// of the CFDI sent is the host's sum of its lines' cents (each IEPS rate its own entry), the
+// total is the host's, the unit value is the host's price; the CFDI is valid against the
+// authority's schema and its seal verifies over the authority's original string.
+TEST_F(SaleFiguresDriver, EveryTaxAndUnitValueIsTheHostsLineByLine) {
+    const auto& credentials = crypto_test::credentials();
+    mySuite_->setIssuerSeal({credentials.certificateDer.string(), credentials.keyClearDer.string(),
+                             sat_reference::originalStringStylesheet().string()});
+    using Figures = std::map<std::string, double>;
+    const Figures fees = {{"total", 2179.11}, {"Traslado IVA 16", 365.72}, {"Retencion IVA", 243.83},
+                          {"Retencion ISR", 228.59}};
+    const Figures ieps = {{"total", 1825.57}, {"Traslado IVA 16", 227.68}, {"Traslado IEPS 8", 87.44},
+                          {"Traslado IEPS 26.5", 87.45}};
+    const Figures fourDecimals = {{"total", 247.7155}, {"Traslado IVA 16", 34.17}};
+    const double feeLines[] = {768.65, 669.31, 391.09, 142.36, 314.40};
+
+    // The older layout: the fees are a fee receipt, withholding at the receipt's rates.
+    std::string olderFees =
+        "INSERT INTO tvHonoraryNotes (HonoraryNoteID, SeriesHonoraryNoteNumber, ClientID, \"Date HonoraryNote\", "
+        "Currency, Rate, \"Sub Total\", Total, \"Total letter\", RetencionIVAPerc, RetencionISRPerc) VALUES (1, 'H', "
+        "3, '2026-12-14 10:00:00', 'MXN', 1, 2285.81, 2179.11, '(DOS MIL CIENTO SETENTA Y NUEVE PESOS 11/100 M.N.)', "
+        "10.6667, 10);"
+        "INSERT INTO tvCFDDocumentData (DocumentTable, DocumentID, LugarExpedicion, TipoDeComprobanteSAT, RFCReceptor, "
+        "NombreReceptor, ReceptorDomicilioFiscalCalle, ReceptorDomicilioFiscalNumeroExterior, "
+        "ReceptorDomicilioFiscalColonia, ReceptorDomicilioFiscalMunicipio, ReceptorDomicilioFiscalEstado, "
+        "ReceptorDomicilioFiscalPais, ReceptorDomicilioFiscalCodigoPostal, MetodoDePago, FormOfPaymentPartialities) "
+        "VALUES ('tvHonoraryNotes', 1, 'Guadalajara, Jalisco', 'ingreso', 'BBB020202BB2', 'Cliente Uno', 'Calle 1', "
+        "'7', 'Americana', 'Zapopan', 'Jalisco', 'Mexico', '45000', 'Transferencia', 0);";
+    std::string newerFees;
+    for (int i = 0; i < 5; ++i) {
+        const std::string fee = runtime::decimalText(feeLines[i], 2);
+        olderFees += "INSERT INTO tvHonoraryNotesItems (HonoraryNoteID, LineNbr, Quantity, Description, \"Price Unit\", "
+                     "Total, VATPerc) VALUES (1, " + std::to_string(i + 1) + ", 1, 'Honorarios', " + fee + ", " + fee +
+                     ", 16);";
+        newerFees += newerLine(1, i + 1, "1", fee, fee, "0", ", VATRetentionPerc, ISRRetentionPerc", ", 10.6667, 10");
+    }
+    const std::string olderSales =
+        sale(2, "MXN", "1", "1423", "1825.57",
+             invoiceLine(2, 1, "2", "546.5", "1093") + invoiceLine(2, 2, "1", "330", "330") +
+                 "UPDATE tvInvoicesItems SET IEPSPerc=8 WHERE InvoiceID=2 AND LineNbr=1;"
+                 "UPDATE tvInvoicesItems SET IEPSPerc=26.5 WHERE InvoiceID=2 AND LineNbr=2;") +
+        sale(3, "MXN", "1", "213.5455", "247.7155", invoiceLine(3, 1, "7", "30.5065", "213.5455"));
+    const std::string newerSales =
+        newerSale(1, "MXN", "1", "2285.81", "2179.11", "(DOS MIL CIENTO SETENTA Y NUEVE PESOS 11/100 M.N.)", newerFees) +
+        newerSale(2, "MXN", "1", "1423", "1825.57", "(MIL OCHOCIENTOS VEINTICINCO PESOS 57/100 M.N.)",
+                  newerLine(2, 1, "2", "546.5", "1093", "0", ", IEPSPerc", ", 8") +
+                      newerLine(2, 2, "1", "330", "330", "0", ", IEPSPerc", ", 26.5")) +
+        newerSale(3, "MXN", "1", "213.5455", "247.7155", "(DOSCIENTOS CUARENTA Y SIETE PESOS 72/100 M.N.)",
+                  newerLine(3, 1, "7", "30.5065", "213.5455"));
+
+    for (const char* layout : {"ZVK9", "QN"}) {
+        for (const char* account : {SfAccount, StampOnlyAccount, FullServiceAccount}) {
+            SCOPED_TRACE(std::string(layout) + " " + account);
+            SetUp();
+            const bool newer = std::string(layout) == "QN";
+            createDatabase(layout, newer ? newerLayoutBase(account) + newerSales
+                                         : olderLayoutBase(account) + olderFees + olderSales);
+            std::vector<driver_support::Result> runs;
+            if (newer) {
+                runs.push_back(newerLayoutCall(account, "1, 2, 3"));
+            } else {
+                runs.push_back(olderLayoutCall(account, "2, 3", {"Timbrar"}));
+                runs.push_back(sellaro({"SoftwareZVK=ZVK9", "SoftwareVersion=TV2.5.9", "DocumentTypeID=8",
+                                        "CFDIBusinessEntityID=" + std::string(account), "AllIDs=1"},
+                                       {"Timbrar"}));
+            }
+            for (const auto& run : runs) {
+                EXPECT_EQ(run.status, 0) << run.out;
+                EXPECT_EQ(run.out.find("Documentos con Error"), std::string::npos) << run.out;
+            }
+            std::map<double, std::string> byTotal;
+            for (const std::string& cfdi : allCfdis()) byTotal[taxFigures(cfdi).at("total")] = cfdi;
+            ASSERT_EQ(byTotal.size(), 3u);
+            for (const Figures* expected : {&fees, &ieps, &fourDecimals}) {
+                const std::string& cfdi = byTotal[expected->at("total")];
+                SCOPED_TRACE(cfdi);
+                Figures figures = taxFigures(cfdi);
+                for (auto& [name, amount] : figures) amount = std::round(amount * 10000) / 10000;
+                EXPECT_EQ(figures, *expected);
+                xml::Document stamped = xml::Document::parse(cfdi);
+                // The full service's own addenda aside, as a PAC's are no part of the CFDI it checks.
+                for (xml::Node addenda : stamped.documentElement().selectNodes("cfdi:Addenda"))
+                    stamped.documentElement().removeChild(addenda);
+                sat_reference::expectAcceptedByPac(stamped.xml(), true);
+            }
+            for (const char* shown : {"cantidad=\"7\"", "valorUnitario=\"30.5065\"", "importe=\"213.5455\""})
+                EXPECT_NE(byTotal[247.7155].find(shown), std::string::npos) << shown << " in " << byTotal[247.7155];
+        }
+    }
+}
+
 // MySuite's full service makes the CFDI itself, of the native invoice it receives: what it
 // receives are the host's figures, each local tax at its rate included, so the CFDI it makes of
 // each sale of either layout carries the host's total to the cent, adds up exactly and is valid
@@ -330,7 +447,8 @@ TEST_F(SaleFiguresDriver, TheFullServiceReceivesTheHostsFiguresOfEitherLayout) {
 }
 
 // What cannot be sent as it stands is refused before any request, in Spanish, naming why: a
-// sale whose own figures do not add up (both amounts), a key of another certificate, a text
+// sale whose own figures do not add up (both amounts; a 200-line sale gets no more leeway than
+// one line's), a key of another certificate, a text
 // with a NUL in it or with bytes that are not UTF-8 (the field), a customs date typed as text
 // that is no date (the field and its value), a template without the seal's attribute (by name). The full
 // service, which seals the CFDI it makes, gets the same checks of what the host sends.
@@ -340,6 +458,8 @@ TEST_F(SaleFiguresDriver, WhatCannotBeSentAsItStandsIsRefusedBeforeAnyRequest) {
     for (const char* file : {"XMLSAT.Standard.xml", "XMLMySuite.Standard.xml", "cadenaoriginal_3_2.xslt"})
         stdfs::copy_file(fixture(std::string("tests/fixtures/cfdi/") + file), data / file,
                          stdfs::copy_options::overwrite_existing);
+    std::string hundredsOfLines;
+    for (int i = 1; i <= 200; ++i) hundredsOfLines += invoiceLine(1, i, "1", "10.03", "10.03");
     std::string unsealed = readText(data / "XMLSAT.Standard.xml");
     unsealed.erase(unsealed.find(" sello=\"\""), 9);
     std::ofstream(data / "SinSello.xml") << unsealed;
@@ -354,6 +474,9 @@ TEST_F(SaleFiguresDriver, WhatCannotBeSentAsItStandsIsRefusedBeforeAnyRequest) {
         {"figures that do not add up", sale(1, "MXN", "1", "100", "120", invoiceLine(1, 1, "1", "100", "100")),
          "Los importes del documento no cuadran: su total es 120.00, pero su subtotal 100.00 más impuestos "
          "trasladados (16.00) menos impuestos retenidos (0.00) da 116.00"},
+        {"200 lines whose figures are off by 1.50", sale(1, "MXN", "1", "2006", "2327.50", hundredsOfLines),
+         "Los importes del documento no cuadran: su total es 2327.50, pero su subtotal 2006.00 más impuestos "
+         "trasladados (320.00) menos impuestos retenidos (0.00) da 2326.00"},
         {"a key of another certificate",
          invoice(1, "NULL") + "UPDATE engParameters SET \"Value\"=" +
              quoted(crypto_test::credentials().otherKeyDer.string()) + " WHERE \"Key\"='CFDArchivoKEY';",
@@ -396,10 +519,12 @@ TEST_F(SaleFiguresDriver, WhatCannotBeSentAsItStandsIsRefusedBeforeAnyRequest) {
     ::unsetenv("SELLARO_DATA_DIR");
 }
 
-// The newer layout's refusals before any request: its sale whose figures do not add up, its
+// The newer layout's refusals before any request: its sales whose figures do not add up, its
 // issuer's key of another certificate, a NUL in its line's description.
 TEST_F(SaleFiguresDriver, WhatTheNewerLayoutCannotSendAsItStandsIsRefusedBeforeAnyRequest) {
     const std::string lines = newerLine(1, 1, "1", "100", "100");
+    std::string hundredsOfLines;
+    for (int i = 1; i <= 200; ++i) hundredsOfLines += newerLine(1, i, "1", "10.03", "10.03");
     struct Case {
         const char* why;
         std::string key;  // the issuer's key file; "" its own
@@ -412,6 +537,12 @@ TEST_F(SaleFiguresDriver, WhatTheNewerLayoutCannotSendAsItStandsIsRefusedBeforeA
          newerSale(1, "MXN", "1", "100", "120", "(CIENTO VEINTE PESOS 00/100 M.N.)", lines),
          "Los importes del documento no cuadran: su total es 120.00, pero su subtotal 100.00 más impuestos "
          "trasladados (16.00) menos impuestos retenidos (0.00) da 116.00",
+         false},
+        {"200 lines whose figures are off by 1.50", "",
+         newerSale(1, "MXN", "1", "2006", "2327.50", "(DOS MIL TRESCIENTOS VEINTISIETE PESOS 50/100 M.N.)",
+                   hundredsOfLines),
+         "Los importes del documento no cuadran: su total es 2327.50, pero su subtotal 2006.00 más impuestos "
+         "trasladados (320.00) menos impuestos retenidos (0.00) da 2326.00",
          false},
         {"a key of another certificate", crypto_test::credentials().otherKeyDer.string(),
          newerSale(1, "MXN", "1", "100", "116", "(CIENTO DIECISEIS PESOS 00/100 M.N.)", lines),
@@ -432,6 +563,40 @@ TEST_F(SaleFiguresDriver, WhatTheNewerLayoutCannotSendAsItStandsIsRefusedBeforeA
             expectRefusedBeforeAnyRequest(newerLayoutCall(account, "1"), account, c.message,
                                           "docDocument WHERE DocumentID=1");
         }
+    }
+}
+
+// The newer layout with the issuer view keyed by the organisation, as the demonstration seed
+// has it: a later AbrirDocumento, outside any run (without the account's RFC), finds the XML the
+// stamping run wrote and opens that file, asking no PAC for anything.
+TEST_F(SaleFiguresDriver, TheNewerLayoutOpensTheXmlItsStampingRunWrote) {
+    const stdfs::path log = folder() / "opened.log";
+    const stdfs::path opener = folder() / "record-opened.sh";
+    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << log.string() << "'\n";
+    stdfs::permissions(opener, stdfs::perms::owner_all);
+    for (const char* account : {SfAccount, FullServiceAccount}) {
+        SCOPED_TRACE(account);
+        SetUp();
+        stdfs::remove(log);
+        createDatabase("QN", newerLayoutBase(account) +
+                                 newerSale(1, "MXN", "1", "100", "116", "(CIENTO DIECISEIS PESOS 00/100 M.N.)",
+                                           newerLine(1, 1, "1", "100", "100")));
+        const auto stamped = newerLayoutCall(account, "1");
+        ASSERT_NE(stamped.out.find("Documentos timbrados: 1"), std::string::npos) << stamped.out;
+        const std::string folio = cell("SELECT Folio FROM docDocument WHERE DocumentID=1").textOr("");
+        const stdfs::path xml = documents_ / ("AAA010101AAA_FACTURA_CFDi-A" + folio + "_.XML");
+        ASSERT_TRUE(stdfs::is_regular_file(xml)) << stamped.out;
+        const std::string written = readText(xml);
+        const std::size_t requests = sf_->requests().size() + mySuite_->requests().size();
+
+        ::setenv("ADDIN_OPENER", opener.c_str(), 1);
+        const auto opened = newerLayoutCall(account, "1", {"AbrirDocumento", "XML"});
+        ::setenv("ADDIN_OPENER", "true", 1);
+        EXPECT_EQ(opened.status, 0) << opened.out;
+        EXPECT_EQ(opened.out.find("MSGBOX"), std::string::npos) << opened.out;
+        EXPECT_EQ(readText(log), xml.string() + "\n") << opened.out;
+        EXPECT_EQ(readText(xml), written) << "the run's own file";
+        EXPECT_EQ(sf_->requests().size() + mySuite_->requests().size(), requests) << "no PAC asked again";
     }
 }
 

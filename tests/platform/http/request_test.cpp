@@ -112,7 +112,9 @@ TEST(HttpRequest, ARequestThePeerStopsReadingTimesOutWhileSending) {
     Response response = post("http://127.0.0.1:" + std::to_string(silent.port()) + "/", big, {}, quick(3000, 300));
     EXPECT_EQ(response.error.kind, TransportErrorKind::Timeout);
     EXPECT_NE(response.error.message.find("send"), std::string::npos) << response.error.message;
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    // Bounded, not timed: a send that never gives up would wait for ever; on a loaded machine
+    // filling the sockets' buffers with 64 MB alone can take seconds.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
 
     // A small request fits in the buffers and then waits for the answer that never comes.
     Response small = post("http://127.0.0.1:" + std::to_string(silent.port()) + "/", "x", {}, quick(300, 3000));

@@ -1,6 +1,7 @@
 // Writes down how it was started, for the shell tests: whether it leads its own session,
-// whether its input is /dev/null, then every argument followed by a NUL. The file named in
-// ARGV_PROBE_OUT appears whole (written aside, then renamed).
+// whether its input is /dev/null, then every argument followed by a NUL, then, when
+// ARGV_PROBE_SHOW names variables (separated by ","), "NAME=value" or "NAME unset" for each on a
+// line of its own. The file named in ARGV_PROBE_OUT appears whole (written aside, then renamed).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,17 @@ int main(int argc, char** argv) {
     std::string text = std::string(getsid(0) == getpid() ? "own-session" : "shared-session") + "\n" +
                        (inputIsNull ? "input-null" : "input-inherited") + "\n";
     for (int i = 1; i < argc; ++i) text += std::string(argv[i]) + '\0';
+    if (const char* show = std::getenv("ARGV_PROBE_SHOW")) {
+        std::string names = show;
+        for (std::size_t start = 0; start <= names.size();) {
+            std::size_t end = names.find(',', start);
+            if (end == std::string::npos) end = names.size();
+            const std::string name = names.substr(start, end - start);
+            const char* value = std::getenv(name.c_str());
+            text += value ? name + "=" + value + "\n" : name + " unset\n";
+            start = end + 1;
+        }
+    }
     std::string aside = std::string(out) + ".part";
     FILE* file = std::fopen(aside.c_str(), "wb");
     if (file == nullptr) return 3;

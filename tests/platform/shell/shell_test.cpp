@@ -78,6 +78,22 @@ TEST_F(SystemShellTest, ArgumentsArriveAsGivenInTheirOwnHiddenSession) {
     EXPECT_EQ(waitForProbe(), "own-session\ninput-null\n" + tricky + '\0' + std::string(1, '\0') + "second" + '\0');
 }
 
+// Variables given for the program replace the caller's own of the same name, for that program
+// alone; the rest of the caller's environment reaches it as it is.
+TEST_F(SystemShellTest, GivenVariablesReachTheProgramAloneOverTheCallersOwn) {
+    ScopedEnv out("ARGV_PROBE_OUT", output.string());
+    ScopedEnv show("ARGV_PROBE_SHOW", "LPDEST,PRINTER,ARGV_PROBE_KEPT");
+    ScopedEnv callers("LPDEST", "Oficina");
+    ScopedEnv kept("ARGV_PROBE_KEPT", "tal cual");
+    ScopedEnv printer("PRINTER", std::nullopt);
+    shell::SystemShell system;
+    system.start(ARGV_PROBE_PATH, {"informe.html"}, {{"LPDEST", "Listados"}, {"PRINTER", "Listados"}});
+    EXPECT_EQ(waitForProbe(), std::string("own-session\ninput-null\ninforme.html") + '\0' +
+                                  "LPDEST=Listados\nPRINTER=Listados\nARGV_PROBE_KEPT=tal cual\n");
+    EXPECT_STREQ(std::getenv("LPDEST"), "Oficina");
+    EXPECT_EQ(std::getenv("PRINTER"), nullptr);
+}
+
 TEST_F(SystemShellTest, OpenHandsTheTargetToTheConfiguredOpener) {
     ScopedEnv out("ARGV_PROBE_OUT", output.string());
     ScopedEnv opener("ADDIN_OPENER", ARGV_PROBE_PATH);

@@ -83,31 +83,47 @@ TEST(BrantlyDriver, NamedFormatsWithBlanksAroundThem) {
     ::unsetenv("ADDIN_REGISTRY");
 }
 
-// A report printed through the driver on a printer that warns its toner is low reaches it: the
-// warning does not hold the printer. The printer is the user's default already, so the print
-// program finds it whenever it starts.
-TEST(BrantlyDriver, PrintsOnAPrinterThatWarnsOfLowToner) {
+// Reports printed through the driver on a chosen printer while the user's default is another
+// (the daemon's Oficina), with lp as the print program: every report comes out of the chosen
+// printer, whatever lp's timing, and the default printer is never changed. A printer that only
+// warns (toner low) prints like a ready one.
+TEST(BrantlyDriver, ReportsComeOutOfTheChosenPrinterAndTheDefaultStays) {
     constexpr const char* Lp = "/usr/bin/lp";
     if (auto why = cups_test::use(report_test::scratchFolder() / "driver-cups"); !why.empty()) GTEST_SKIP() << why;
     if (!fsys::exists(Lp)) GTEST_SKIP() << "no print program " << Lp << " (package cups-client)";
     ASSERT_NO_FATAL_FAILURE(registerBrantly());
     print::CupsSpooler spooler;
-    ASSERT_TRUE(spooler.setDefaultPrinter("Avisos"));
-    const auto file = report_test::scratchFolder() / "toner-low.html";
-    const std::string content = "<html><body>Informe con poco toner</body></html>\r\n";
-    report_test::writeBytes(file, content);
-    const std::size_t before = cups_test::printed("Avisos").size();
-
+    ASSERT_EQ(spooler.defaultPrinter(), "Oficina");
+    const std::size_t officeBefore = cups_test::printed("Oficina").size();
     ::setenv("ADDIN_BRANTLY_PRINTPROGRAM", Lp, 1);
-    const auto r = driver_support::run(std::vector<std::string>{"--set", "objPrinterName=Avisos", "--set", "NbrCopies=1",
-                                                                "Brantly.Main", "PrintReport", file.string()});
+
+    struct Case {
+        const char* printer;
+        int reports;
+    };
+    for (const Case c : {Case{"Listados", 20}, Case{"Avisos", 3}}) {
+        const std::size_t before = cups_test::printed(c.printer).size();
+        std::size_t bytes = 0;
+        std::vector<std::string> contents;
+        for (int n = 1; n <= c.reports; ++n) {
+            const auto file = report_test::scratchFolder() / (std::string(c.printer) + "-" + std::to_string(n) + ".html");
+            contents.push_back("<html><body>Informe " + std::to_string(n) + " para " + c.printer + "</body></html>\r\n");
+            report_test::writeBytes(file, contents.back());
+            bytes += contents.back().size();
+            const auto r = driver_support::run(std::vector<std::string>{"--set", std::string("objPrinterName=") + c.printer,
+                                                                        "--set", "NbrCopies=1", "Brantly.Main",
+                                                                        "PrintReport", file.string()});
+            EXPECT_EQ(r.status, 0) << r.out;
+            EXPECT_EQ(r.out.find("MSGBOX"), std::string::npos) << r.out;
+        }
+        ASSERT_TRUE(cups_test::waitForOutput(c.printer, before + bytes)) << c.printer;
+        const std::string printed = cups_test::printed(c.printer).substr(before);
+        EXPECT_EQ(printed.size(), bytes) << c.printer;
+        for (const auto& content : contents) EXPECT_NE(printed.find(content), std::string::npos) << content;
+    }
     ::unsetenv("ADDIN_BRANTLY_PRINTPROGRAM");
-    EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(r.out.find("MSGBOX"), std::string::npos) << r.out;
-    ASSERT_TRUE(cups_test::waitForOutput("Avisos", before + content.size()));
-    EXPECT_EQ(cups_test::printed("Avisos").substr(before), content);
-    EXPECT_EQ(spooler.defaultPrinter(), "Avisos");
-    spooler.setDefaultPrinter("Oficina");
+    EXPECT_EQ(cups_test::printed("Oficina").size(), officeBefore);
+    EXPECT_EQ(spooler.defaultPrinter(), "Oficina");
     ::unsetenv("ADDIN_REGISTRY");
 }
 

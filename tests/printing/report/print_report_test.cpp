@@ -1,6 +1,6 @@
-// PrintReport: the print program started once per copy on the chosen printer, the default
-// printer switched and restored, the bounded wait for the printer; and a real print through the
-// tests' own CUPS daemon.
+// PrintReport: the print program started once per copy with the chosen printer as its own
+// destination, the user's default printer never touched, the bounded wait for the printer; and a
+// real print through the tests' own CUPS daemon.
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
@@ -83,12 +83,14 @@ protected:
 
 }  // namespace
 
-TEST_F(PrintReportTest, ThreeCopiesOnTheChosenPrinterThenTheDefaultComesBack) {
+// The real print program, started through the system shell: each copy gets the printer as its
+// destination (spelt as the spooler spells it), and the default printer is never set.
+TEST_F(PrintReportTest, ThreeCopiesGoToTheChosenPrinterAndTheDefaultIsNeverTouched) {
     const std::string file = report("my reports/factura 1.html");
-    print("Laser", 3, file);
+    print("laser", 3, file);
     auto lines = recorded(3);
-    EXPECT_EQ(lines, std::vector<std::string>(3, "1\t" + file));
-    EXPECT_EQ(spooler_->defaultHistory(), (std::vector<std::string>{"Laser", "Office"}));
+    EXPECT_EQ(lines, std::vector<std::string>(3, "1\t" + file + "\tLPDEST=Laser"));
+    EXPECT_TRUE(spooler_->defaultHistory().empty());
     EXPECT_EQ(spooler_->defaultPrinter(), "Office");
 }
 
@@ -105,12 +107,18 @@ TEST_F(PrintReportTest, CopiesZeroPrintsOnceAndKeepsOneNegativePrintsNothing) {
     EXPECT_TRUE(recorder->started().empty());
 }
 
-TEST_F(PrintReportTest, EmptyPrinterNameKeepsTheDefaultAndSetsItAgain) {
+// No printer named, or a name no printer has: the program is given no destination and prints on
+// the default printer, which stays as it was.
+TEST_F(PrintReportTest, NoPrinterOrAnUnknownOnePrintsOnTheDefault) {
     auto recorder = std::make_shared<shell::RecordingShell>();
     shell::install(recorder);
-    print("", 1, report("a.html"));
-    // The empty name changes nothing; the previous default is set again at the end.
-    EXPECT_EQ(spooler_->defaultHistory(), std::vector<std::string>{"Office"});
+    for (const std::string printer : {"", "Nowhere"}) {
+        recorder->clear();
+        print(printer, 1, report("a.html"));
+        ASSERT_EQ(recorder->started().size(), 1u) << printer;
+        EXPECT_TRUE(recorder->started()[0].environment.empty()) << printer;
+    }
+    EXPECT_TRUE(spooler_->defaultHistory().empty());
     EXPECT_EQ(spooler_->defaultPrinter(), "Office");
 }
 
@@ -152,14 +160,14 @@ TEST_F(PrintReportTest, WarningsLeaveThePrinterReady) {
     EXPECT_EQ(spooler_->defaultPrinter(), "Office");
 }
 
-TEST_F(PrintReportTest, APrintProgramThatCannotStartIsToldOnceAndTheDefaultIsStillRestored) {
+TEST_F(PrintReportTest, APrintProgramThatCannotStartIsToldOnce) {
     std::vector<std::string> logged;
     core::setDiagnosticSink([&](const std::string& line) { logged.push_back(line); });
     const std::string program = (report_test::scratchFolder() / "no-such-program").string();
     config::set("Brantly", "PrintProgram", program);
     EXPECT_NO_THROW(print("Laser", 2, report("a.html")));
     core::setDiagnosticSink({});
-    EXPECT_EQ(spooler_->defaultPrinter(), "Office");
+    EXPECT_TRUE(spooler_->defaultHistory().empty());
     ASSERT_EQ(environment_.ui().messages().size(), 1u);
     EXPECT_EQ(environment_.ui().messages()[0].text,
               "No se pudo iniciar el programa de impresión '" + program + "': no se imprimió nada");
@@ -179,14 +187,19 @@ TEST_F(PrintReportTest, AFileThatIsNotThereIsToldAndNothingStarts) {
     EXPECT_EQ(environment_.ui().messages()[0].title, "Brantly");
 }
 
-TEST_F(PrintReportTest, AnUnreachableSpoolerIsRaised) {
+TEST_F(PrintReportTest, AnUnreachableSpoolerIsRaisedBeforeAnythingStarts) {
+    auto recorder = std::make_shared<shell::RecordingShell>();
+    shell::install(recorder);
     spooler_->failWith(print::spooler_error::ServerUnavailable);
-    EXPECT_THROW(print("Laser", 1, report("a.html")), automation::AutomationError);
+    for (const std::string printer : {"Laser", ""}) {
+        EXPECT_THROW(print(printer, 1, report("a.html")), automation::AutomationError) << printer;
+    }
+    EXPECT_TRUE(recorder->started().empty());
 }
 
-// Against the tests' own CUPS daemon, with lp as the print program: it prints on the user's
-// default printer, which PrintReport makes the chosen one for the time of printing. The chosen
-// printer is stopped, so PrintReport waits for it (long enough for lp) and the job stays queued.
+// Against the tests' own CUPS daemon, with lp as the print program: lp takes the chosen printer
+// from what PrintReport gives it, while the user's default stays the daemon's. The chosen printer
+// is stopped, so the job stays queued and can be read back.
 TEST(PrintReportCups, AGeneratedReportReachesTheChosenPrintersQueue) {
     constexpr const char* Lp = "/usr/bin/lp";
     if (auto why = cups_test::use(report_test::scratchFolder() / "cups"); !why.empty()) GTEST_SKIP() << why;
@@ -194,7 +207,7 @@ TEST(PrintReportCups, AGeneratedReportReachesTheChosenPrintersQueue) {
     report_test::ReportEnvironment environment;
     print::install(std::make_shared<print::CupsSpooler>());
     config::set("Brantly", "PrintProgram", Lp);
-    config::set("Brantly", "PrinterWaitMilliseconds", "3000");
+    config::set("Brantly", "PrinterWaitMilliseconds", "300");
 
     auto main = std::make_shared<report::Main>();
     auto database = report_test::openDatabase(report_test::databaseFrom(report_test::fixtureFolder() / "seed.sql"));
@@ -207,8 +220,13 @@ TEST(PrintReportCups, AGeneratedReportReachesTheChosenPrintersQueue) {
     main->callValues("PrintReport", {Variant(output.string())});
 
     EXPECT_TRUE(environment.ui().messages().empty());
-    EXPECT_EQ(print::current()->defaultPrinter(), "Oficina");  // restored
-    const auto jobs = print::current()->jobs("Informes");
+    EXPECT_EQ(print::current()->defaultPrinter(), "Oficina");
+    // lp is not waited for: its job appears when it has run.
+    std::vector<print::JobRecord> jobs;
+    for (int attempt = 0; attempt < 100 && jobs.empty(); ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        jobs = print::current()->jobs("Informes");
+    }
     ASSERT_EQ(jobs.size(), 1u);
     char spooled[32];
     std::snprintf(spooled, sizeof spooled, "d%05d-001", jobs[0].id);

@@ -74,6 +74,20 @@ job() {
         failed_steps=$((failed_steps + 1))
         summary_add "FAILED" "$title"
     fi
+    spanish_boxes "$title" "$out"
+}
+
+# spanish_boxes TITLE OUTPUT: every box and window the call showed speaks to the clerk in
+# Spanish; one with an English sentence (words no Spanish text has, outside the names it quotes)
+# fails the step.
+spanish_boxes() {
+    local english
+    english=$(grep -E '^(MSGBOX|INPUTBOX|FORM) ' <<<"$2" | sed "s/'[^']*'//g; s/\"[^\"]*\"//g" |
+        grep -iwE 'the|is|are|not|of|and|to|with|was|cannot|could|missing|failed|mismatch|configured|invalid' || true)
+    [ -n "$english" ] || return 0
+    printf '!! a box speaks English: %s\n' "$(shortened "$english")"
+    failed_steps=$((failed_steps + 1))
+    summary_add "FAILED" "$1: a box speaks English"
 }
 
 # refusal TITLE ARG...: a call that is refused on purpose; a refusal raised to the host is
@@ -85,6 +99,7 @@ refusal() {
     show_call "$@"
     out=$(addin "$@" 2>&1) || true
     [ -z "$out" ] || shortened "$out" | sed 's/^ERROR \(-\{0,1\}[0-9]*\): /refused (error \1): /; s/^ERROR: /refused: /'
+    spanish_boxes "$step_title" "$out"
 }
 
 # A check of the demo's own: its failure counts as a failed step.

@@ -15,6 +15,9 @@ refusal "two invoices at once" --db "$db" --set ModuleID=6 --set 'AllIDs=1200, 1
 job "The printed form of invoice A120 filled with its stamp values and printed" \
     --db "$db" Orrick.clsMain PrintCFDHTML 5 1200
 print_jobs "the printed form of invoice A120"
+job "The printed form of invoice A120 to be mailed: the client's address asked in its box (left unsent)" \
+    --db "$db" --set ModuleID=6 --set 'AllIDs=1200' --press frmCFDInvoice.cmdSendMail --answer Cancel \
+    Orrick.clsMain CreateCFDHTML
 job "The waiting window of invoice A122: the server issued it, its printout is made and printed" \
     --db "$db" Orrick.clsMain OpenCFD 5 1202
 print_jobs "the printout of invoice A122"

@@ -10,7 +10,7 @@ job "The interest due on invoice D-6001" --db "$db" Orrick.clsMain GetInterests 
 job "The rate of dollars in pesos" --db "$db" Orrick.clsMain GetRate MXN USD
 job "Invoice D-6001 paid through its window: 135.00, of which 35.00 interest (a charge note), one write" \
     --db "$db" --set 'AllIDs=6001' --fill frmInvoicePayment.txtAmount=135 \
-    --fill 'frmInvoicePayment.cboAccount=Cuenta de cheques demo' --fill frmInvoicePayment.dtpDateOperation=2026-12-10 \
+    --fill 'frmInvoicePayment.cboAccount=Cuenta de cheques demo' --fill frmInvoicePayment.dtpDateOperation=10/12/2026 \
     --press frmInvoicePayment.cmdOK Orrick.clsMain ExecuteFunction InvoicePayment
 summary_add "Orrick: payment booked" "$(sqlite3 "$db" "SELECT group_concat(printf('%.2f', Amount), ' + ') FROM tvBank
     WHERE AccountID = 6001 AND DateOperation LIKE '2026-12-10%'") on account 6001, 2026-12-10 (host.db, tvBank)"

@@ -7,7 +7,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QApplication>
+#include <QImage>
 #include <algorithm>
+
+#include "tests/tools/command_output.h"
 
 #include "platform/ui/desktop/widget_driver.h"
 #include <QTableWidget>
@@ -35,6 +39,24 @@ std::vector<std::string> DesktopPresenter::textsOf(const QWidget& window) {
         }
     }
     return texts;
+}
+
+std::string DesktopPresenter::read(const std::filesystem::path& picture) {
+    const QImage image(QString::fromStdString(picture.string()));
+    if (image.isNull()) return {};
+    // In grey, which reads the light texts on dark ground too (the title bar, a selected text),
+    // at two sizes, each reading a few letters the other misses.
+    std::string text;
+    for (int times : {2, 3}) {
+        const auto copy = std::filesystem::path(picture).replace_extension(".read.png");
+        image.scaled(image.size() * times, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_Grayscale8)
+            .save(QString::fromStdString(copy.string()));
+        // One thread: the OCR's own threads wait on each other for minutes on a busy machine.
+        text += tools_test::commandOutput("OMP_THREAD_LIMIT=1 tesseract '" + copy.string() + "' stdout 2>/dev/null");
+        std::filesystem::remove(copy);
+    }
+    return text;
 }
 
 void DesktopPresenter::answerBoxes() {

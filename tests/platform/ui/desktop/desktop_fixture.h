@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QWidget>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -65,6 +66,9 @@ public:
 
     // Every text the window shows: its labels, buttons, check boxes, fields and headers.
     static std::vector<std::string> textsOf(const QWidget& window);
+
+    // What OCR reads in a picture, enlarged as a screen at 200 % and at 300 % would show it.
+    static std::string read(const std::filesystem::path& picture);
 
     // From now on the boxes nobody expects are answered with their default button and their
     // texts kept in `boxes`, so that a test sees them instead of waiting for a person.

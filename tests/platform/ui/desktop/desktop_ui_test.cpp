@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
-#include <QDateEdit>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QMenu>
 #include <QImage>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -54,7 +56,7 @@ TEST_F(DesktopTest, AModalFormIsAWindowOfItsCaptionAndControlsAndReturnsOnceHidd
                                  "&Aceptar", "&Cancelar", "Banco Norte", "Banco Sur", "0.00"})
             EXPECT_TRUE(shows(texts, text)) << text;
         for (const auto& control : form.controls()) EXPECT_FALSE(shows(texts, control->name())) << control->name();
-        EXPECT_EQ(widget<QDateEdit>(window, "dtpDateOperation")->text().toStdString(), "14/12/2026");
+        EXPECT_EQ(widget<QLineEdit>(window, "dtpDateOperation")->text().toStdString(), "14/12/2026");
 
         // Each label beside the field it names, the buttons in a row at the foot.
         for (auto [label, field] : {std::pair{"Label1", "txtAmount"}, {"Label3", "cboAccount"}, {"Label2", "dtpDateOperation"}}) {
@@ -416,6 +418,183 @@ TEST_F(DesktopTest, EachAppearanceLeavesAPictureNamedByItsForm) {
     EXPECT_EQ(picture.width(), windowSize.width());
     EXPECT_GT(picture.height(), windowSize.height());  // the caption bar above the window
     std::filesystem::remove_all(folder);
+}
+
+// Keys pressed on the widget that has the focus now, as a person types them.
+void typeHere(const QString& text) { desktop::typeKeys(*QApplication::focusWidget(), text); }
+void keyHere(int code) { key(*QApplication::focusWidget(), code); }
+
+TEST_F(DesktopTest, ADateFieldTakesTheDateAsTheClerkTypesItAndShowsItBack) {
+    const struct {
+        const char* typed;
+        runtime::Date saved;
+        const char* shownBack;
+    } cases[] = {
+        {"10/12/2026", runtime::fromCivil(2026, 12, 10), "10/12/2026"},
+        {"5/11/2026", runtime::fromCivil(2026, 11, 5), "05/11/2026"},
+        {"10122026", runtime::fromCivil(2026, 12, 10), "10/12/2026"},
+        {"1-3-27", runtime::fromCivil(2027, 3, 1), "01/03/2027"},
+    };
+    for (const auto& c : cases) {
+        auto dialog = std::make_shared<ui_test::PaymentDialog>();
+        std::string shown;
+        whenShown([&](ui::Form&, FormWindow& window) {
+            desktop::fill(window, "txtAmount", "150");
+            desktop::fill(window, "cboAccount", "Banco Sur");
+            desktop::fill(window, "dtpDateOperation", c.typed);
+            // What the clerk typed stays while the clerk is in the field...
+            EXPECT_EQ(widget<QLineEdit>(window, "dtpDateOperation")->text().toStdString(), c.typed);
+            // ... and comes back in the regional form once the clerk leaves it.
+            keyHere(Qt::Key_Tab);
+            until([&] { return widget<QLineEdit>(window, "dtpDateOperation")->text().toStdString() == c.shownBack; });
+            shown = widget<QLineEdit>(window, "dtpDateOperation")->text().toStdString();
+            desktop::press(window, "cmdOK");
+        });
+        dialog->show(ui::Modality::Modal);
+        EXPECT_FALSE(dialog->Cancelled) << c.typed;
+        EXPECT_EQ(dialog->datePicker("dtpDateOperation").value(), automation::Variant(c.saved)) << c.typed;
+        EXPECT_EQ(shown, c.shownBack) << c.typed;
+    }
+}
+
+TEST_F(DesktopTest, ADateTheFieldCannotKeepIsRefusedInSpanishBeforeTheWindowGoesOn) {
+    answerBoxes();
+    const std::string how = " Escríbala como dd/mm/aaaa (día, mes y año con sus cuatro cifras).";
+    auto dialog = std::make_shared<ui_test::PaymentDialog>();
+    whenShown([&](ui::Form& form, FormWindow& window) {
+        auto* field = widget<QLineEdit>(window, "dtpDateOperation");
+        desktop::fill(window, "txtAmount", "150");
+        desktop::fill(window, "cboAccount", "Banco Sur");
+
+        // Aceptar (clicked, or Enter in the field) does not go on with a year the database
+        // cannot hold: the box says why and the clerk is back in the field.
+        desktop::fill(window, "dtpDateOperation", "10/12/0026");
+        desktop::press(window, "cmdOK");
+        keyHere(Qt::Key_Return);
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(boxes, std::vector<std::string>(2, "El año 26 de \"10/12/0026\" en \"Fecha\" está fuera de los que guarda "
+                                                      "la base de datos (1753 a 9999)." + how));
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        EXPECT_EQ(field->text().toStdString(), "10/12/0026");
+
+        // Leaving it, with Tab or for another field, is refused the same way.
+        boxes.clear();
+        desktop::fill(window, "dtpDateOperation", "31/02/2026");
+        keyHere(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        window.widget("txtAmount")->setFocus();
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        EXPECT_EQ(boxes, std::vector<std::string>(2, "\"31/02/2026\" no es una fecha que se pueda leer en \"Fecha\"." + how));
+
+        // Cancel is always there.
+        desktop::press(window, "cmdCancel");
+    });
+    dialog->show(ui::Modality::Modal);
+    EXPECT_TRUE(dialog->Cancelled);
+    EXPECT_EQ(dialog->datePicker("dtpDateOperation").value(),
+              automation::Variant(runtime::fromCivil(2026, 12, 14, 20, 8, 48)));
+}
+
+TEST_F(DesktopTest, TheCalendarBesideADateFieldPicksTheDay) {
+    auto dialog = std::make_shared<ui_test::PaymentDialog>();
+    whenShown([&](ui::Form&, FormWindow& window) {
+        auto* field = widget<QLineEdit>(window, "dtpDateOperation");
+        field->setFocus();
+        keyHere(Qt::Key_F4);
+        auto* calendar = field->findChild<QCalendarWidget*>();
+        ASSERT_NE(calendar, nullptr);
+        EXPECT_TRUE(until([&] { return calendar->isVisible(); }));
+        EXPECT_EQ(calendar->selectedDate(), QDate(2026, 12, 14));  // on the field's day
+        emit calendar->activated(QDate(2027, 1, 6));
+        EXPECT_FALSE(calendar->isVisible());
+        EXPECT_EQ(field->text().toStdString(), "06/01/2027");
+        desktop::press(window, "cmdCancel");
+    });
+    dialog->show(ui::Modality::Modal);
+    EXPECT_EQ(dialog->datePicker("dtpDateOperation").value(), automation::Variant(runtime::fromCivil(2027, 1, 6)));
+}
+
+class AccountsForm : public ui::Form {
+public:
+    AccountsForm() : Form("frmAccounts") {}
+
+protected:
+    void createControls() override {
+        setCaption("Cuentas");
+        add<ui::Label>("Label1").setCaption("Cuenta");
+        auto& accounts = add<ui::ComboBox>("cboAccount");
+        accounts.addItem("Cuenta de cheques", std::int32_t{501});
+        accounts.addItem("Cuenta de cheques demo", std::int32_t{6001});
+        accounts.addItem("Caja chica", std::int32_t{7});
+        auto& ok = add<ui::Button>("cmdOK");
+        ok.setCaption("&Aceptar");
+        ok.onClick = [this] { hide(); };
+    }
+};
+
+TEST_F(DesktopTest, AListChosenByTypingPicksTheEntryWhoseTextWasTyped) {
+    const struct {
+        const char* typed;
+        int entry;  // -1: none
+    } cases[] = {
+        {"Cuenta de cheques demo", 1},  // not its shorter neighbour; the space opens nothing
+        {"Cuenta de cheques", 0},
+        {"cuenta de cheques DEMO", 1},
+        {"Cuenta de ch", 0},  // the first that begins so
+        {"Caj", 2},
+        {"Cuenta de ahorro", -1},
+    };
+    for (const auto& c : cases) {
+        auto form = std::make_shared<AccountsForm>();
+        whenShown([&](ui::Form&, FormWindow& window) {
+            auto* list = widget<QComboBox>(window, "cboAccount");
+            list->setFocus();
+            typeHere(QString::fromUtf8(c.typed));
+            EXPECT_FALSE(list->view()->isVisible()) << c.typed;
+            if (c.entry < 0)  // and the box says so
+                EXPECT_EQ(list->placeholderText().toStdString(), "\"" + std::string(c.typed) + "\" no está en la lista");
+            desktop::press(window, "cmdOK");
+        });
+        form->show(ui::Modality::Modal);
+        EXPECT_EQ(form->comboBox("cboAccount").listIndex(), c.entry) << c.typed;
+    }
+
+    // A key undone takes the search back; before anything is typed, the space opens the list.
+    auto form = std::make_shared<AccountsForm>();
+    whenShown([&](ui::Form&, FormWindow& window) {
+        auto* list = widget<QComboBox>(window, "cboAccount");
+        list->setFocus();
+        typeHere("Cuenta de cheques demos");
+        EXPECT_EQ(list->currentIndex(), -1);
+        keyHere(Qt::Key_Backspace);
+        EXPECT_EQ(list->currentIndex(), 1);
+        list->clearFocus();
+        list->setFocus();
+        typeHere(" ");
+        EXPECT_TRUE(until([&] { return list->view()->isVisible(); }));
+        list->hidePopup();
+        desktop::press(window, "cmdOK");
+    });
+    form->show(ui::Modality::Modal);
+    EXPECT_EQ(form->comboBox("cboAccount").listIndex(), 1);
+}
+
+TEST_F(DesktopTest, TheToolkitsOwnMenusSpeakSpanish) {
+    auto dialog = std::make_shared<ui_test::PaymentDialog>();
+    std::vector<std::string> words;
+    whenShown([&](ui::Form&, FormWindow& window) {
+        for (const char* field : {"txtAmount", "dtpDateOperation"}) {
+            std::unique_ptr<QMenu> menu(widget<QLineEdit>(window, field)->createStandardContextMenu());
+            for (const QAction* action : menu->actions())
+                if (!action->isSeparator()) words.push_back(action->text().split(QLatin1Char('\t')).front().remove(QLatin1Char('&')).toStdString());
+        }
+        desktop::press(window, "cmdCancel");
+    });
+    dialog->show(ui::Modality::Modal);
+    EXPECT_FALSE(words.empty());
+    for (const char* english : {"Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All", "Step up", "Step down"})
+        EXPECT_EQ(std::find(words.begin(), words.end(), english), words.end()) << english;
+    EXPECT_NE(std::find(words.begin(), words.end(), "Copiar"), words.end());
 }
 
 }  // namespace

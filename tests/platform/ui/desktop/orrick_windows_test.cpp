@@ -7,7 +7,14 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QFontMetrics>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <filesystem>
+#include <unistd.h>
 
 #include "cfd/files/dialogs/document_type_dialog.h"
 #include "cfd/files/dialogs/error_dialog.h"
@@ -155,14 +162,15 @@ TEST_F(OrrickWindows, TheErrorWindowLaysItselfOutWhenThePersonResizesIt) {
     auto window = std::make_shared<cfd::dialogs::FrmCFDError>();
     window->label("txtmsg").setCaption("Hubo un error al generar la factura electrónica");
     whenShown([&](ui::Form& form, FormWindow& shown) {
-        // At first: Cerrar 375 twips from the right and 660 from the bottom of 7200 by 5505.
-        EXPECT_EQ(shown.widget("cmdClose")->geometry(), QRect(364, 300, 91, 23));
-        EXPECT_EQ(shown.widget("txtmsg")->geometry(), QRect(8, 8, 455, 289));
+        // At first: Cerrar in the lower right corner of 7200 by 5505 twips, 120 from both edges,
+        // the text above it with the same margins.
+        EXPECT_EQ(shown.widget("cmdClose")->geometry(), QRect(381, 336, 91, 23));
+        EXPECT_EQ(shown.widget("txtmsg")->geometry(), QRect(8, 8, 464, 320));
         shown.resize(600, 400);
         EXPECT_TRUE(until([&] { return form.width() == 9000; }));
         EXPECT_EQ(form.height(), 6000);
-        EXPECT_TRUE(until([&] { return shown.widget("cmdClose")->geometry() == QRect(484, 333, 91, 23); }));
-        EXPECT_EQ(shown.widget("txtmsg")->width(), 575);
+        EXPECT_TRUE(until([&] { return shown.widget("cmdClose")->geometry() == QRect(501, 369, 91, 23); }));
+        EXPECT_EQ(shown.widget("txtmsg")->width(), 584);
         desktop::press(shown, "cmdClose");
     });
     window->show(ui::Modality::Modal);
@@ -189,6 +197,95 @@ TEST_F(OrrickWindows, TheWaitingWindowPollsOnItsTimerWhileItIsShown) {
     EXPECT_FALSE(ui::findOpenForm("frmeInvoiceRequest"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// A folder of pictures of this test's own.
+std::filesystem::path picturesFolder() {
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    auto folder = std::filesystem::temp_directory_path() /
+                  ("orrick_windows_pictures_" + std::to_string(::getpid())) / test->name();
+    std::filesystem::remove_all(folder);
+    return folder;
+}
+
+bool reads(const std::string& read, const std::string& words) { return read.find(words) != std::string::npos; }
+
+TEST_F(OrrickWindows, ThePaymentAmountIsSelectedWhenTheWindowOpensSoWhatIsTypedReplacesIt) {
+    auto window = std::make_shared<operations::InvoicePaymentForm>();
+    window->textBox("txtAmount").setText("1,195.00");
+    window->TotalBalance = 1195;
+    whenShown([&](ui::Form&, FormWindow& shown) {
+        EXPECT_TRUE(until([&] { return QApplication::focusWidget() == shown.widget("txtAmount"); }));
+        desktop::typeKeys(*QApplication::focusWidget(), "135");
+        desktop::press(shown, "cmdCancel");
+    });
+    window->show(ui::Modality::Modal);
+    EXPECT_EQ(window->textBox("txtAmount").text(), "135");
+}
+
+TEST_F(OrrickWindows, TheMailInputBoxShowsItsTitlePromptAndAddressWhole) {
+    installTemplate("CFDFactura.htm", "CFDFactura.htm");
+    const auto folder = picturesFolder();
+    desktop->saveScreenshotsIn(folder);
+    whenShown([&](ui::Form& form, FormWindow& shown) {
+        if (form.name() == "frmCFDInvoice") desktop::press(shown, "cmdSendMail");
+    });
+    std::string read;
+    bool addressFits = false;
+    desktop->onInputShown([&](QInputDialog& box, const ui::InputRequest&) {
+        read = DesktopPresenter::read(folder / "InputBox-01.png");
+        auto* address = box.findChild<QLineEdit*>();
+        addressFits = address->width() > QFontMetrics(address->font()).horizontalAdvance(address->text()) + 8;
+        box.reject();
+    });
+    select(filestest::InvoicesModule, "1200");
+    call("CreateCFDHTML");
+    EXPECT_TRUE(addressFits);
+    // The title to its last letter, beside the close box; the address to its end.
+    for (const char* words : {"Envio de comprobante x", "Email cliente", "ompras@esperanza.example"})
+        EXPECT_TRUE(reads(read, words)) << words << " not read in:\n" << read;
+    EXPECT_TRUE(mailer->sent().empty());
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(OrrickWindows, TheErrorWindowShowsALongTextWholeAndScrollsALongerOne) {
+    const auto folder = picturesFolder();
+    auto lines = [](int count) {
+        std::string text;
+        for (int line = 1; line < count; ++line)
+            text += "Linea " + std::to_string(line) + ": el nodo Concepto no cumple con el esquema del comprobante.\n";
+        return text + "Fin del mensaje de prueba";
+    };
+    struct Case {
+        int lines;
+        bool scrolls;
+    };
+    for (const Case c : {Case{14, false}, Case{60, true}}) {
+        desktop->saveScreenshotsIn(folder);
+        auto window = std::make_shared<cfd::dialogs::FrmCFDError>();
+        window->label("txtmsg").setCaption(lines(c.lines));
+        std::string read;
+        whenShown([&](ui::Form&, FormWindow& shown) {
+            auto* text = widget<QScrollArea>(shown, "txtmsg");
+            EXPECT_EQ(text->verticalScrollBar()->isVisible(), c.scrolls) << c.lines;
+            // Cerrar at the foot, below the text.
+            const QRect close = shown.widget("cmdClose")->geometry();
+            EXPECT_EQ(close.bottom(), shown.height() - 9);
+            EXPECT_LT(text->geometry().bottom(), close.top());
+            // Scrolled to its end, the last line reads whole.
+            text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
+            QCoreApplication::processEvents();
+            desktop->screenshot(shown, "frmCFDError");
+            read = DesktopPresenter::read(folder / "frmCFDError-02.png");
+            std::filesystem::remove_all(folder);
+            desktop::press(shown, "cmdClose");
+        });
+        window->show(ui::Modality::Modal);
+        EXPECT_TRUE(reads(read, "Mensaje de error")) << read;
+        EXPECT_TRUE(reads(read, "Fin del mensaje de prueba")) << c.lines << " lines, read:\n" << read;
+        EXPECT_TRUE(reads(read, "Cerrar")) << read;
+    }
 }
 
 }  // namespace

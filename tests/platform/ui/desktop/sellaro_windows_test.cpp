@@ -6,6 +6,9 @@
 
 #include <QPushButton>
 #include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <unistd.h>
 
 #include "cfdi/model/collections.h"
 #include "cfdi/model/document.h"
@@ -40,6 +43,28 @@ protected:
         }
         SellaroTest::TearDown();
     }
+
+    // A stamping run through Solución Factible played by a fake client, each document saved as
+    // `saved` says; the account service is reached at once.
+    std::shared_ptr<runtest::FakePacClient> stampingRun(std::function<void(cfdi::model::Document&)> saved) {
+        using cfdi::model::Document;
+        cfdi::run::provideOperations();
+        cfdi::model::provideDocumentOperation("Save", [saved](Document& d, automation::Args&) {
+            saved(d);
+            return Variant();
+        });
+        cfdi::model::provideDocumentOperation("SetDocumentStatus", [](Document&, automation::Args&) { return Variant(); });
+        cfdi::run::runServices().connectToCFDIServer = [](std::int16_t& pac) {
+            cfdi::showStatusWindow("Contactando al servidor de CFDI...");
+            pac = 2;
+            cfdi::serviceAccount().pac = 2;
+            return true;
+        };
+        cfdi::run::runServices().afterProcessOpenAndMail = [](Document&) {};
+        auto sf = std::make_shared<runtest::FakePacClient>();
+        cfdi::run::setPacClient(2, sf);
+        return sf;
+    }
 };
 
 TEST_F(SellaroWindows, EachWindowOpensWithItsCaptionAndItsControlsCaptions) {
@@ -63,21 +88,7 @@ TEST_F(SellaroWindows, EachWindowOpensWithItsCaptionAndItsControlsCaptions) {
 TEST_F(SellaroWindows, TheProgressWindowsCancelStopsTheRunAfterTheDocumentUnderWay) {
     using cfdi::model::Document;
     std::vector<std::string> steps;
-    cfdi::run::provideOperations();
-    cfdi::model::provideDocumentOperation("Save", [&](Document& d, automation::Args&) {
-        steps.push_back("save:" + std::to_string(d.DocumentID));
-        return Variant();
-    });
-    cfdi::model::provideDocumentOperation("SetDocumentStatus", [](Document&, automation::Args&) { return Variant(); });
-    cfdi::run::runServices().connectToCFDIServer = [](std::int16_t& pac) {
-        cfdi::showStatusWindow("Contactando al servidor de CFDI...");
-        pac = 2;
-        cfdi::serviceAccount().pac = 2;
-        return true;
-    };
-    cfdi::run::runServices().afterProcessOpenAndMail = [](Document&) {};
-    auto sf = std::make_shared<runtest::FakePacClient>();
-    cfdi::run::setPacClient(2, sf);
+    auto sf = stampingRun([&](Document& d) { steps.push_back("save:" + std::to_string(d.DocumentID)); });
     sf->stampWith = [&](Document& d) {
         steps.push_back("stamp:" + std::to_string(d.DocumentID));
         if (d.DocumentID == 2) {
@@ -102,6 +113,67 @@ TEST_F(SellaroWindows, TheProgressWindowsCancelStopsTheRunAfterTheDocumentUnderW
     EXPECT_EQ(steps, (std::vector<std::string>{"stamp:1", "save:1", "stamp:2", "save:2"}));
     EXPECT_FALSE(cfdi::statusWindowLoaded());
     EXPECT_TRUE(boxes.empty()) << boxes.front();
+    cfdi::run::resetPacClients();
+    cfdi::run::resetRunServices();
+}
+
+TEST_F(SellaroWindows, TheProgressWindowShowsEveryTextOfARunWholeWithItsBarsStandingStill) {
+    using cfdi::model::Document;
+    const auto folder = std::filesystem::temp_directory_path() / ("sellaro_windows_pictures_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    desktop->saveScreenshotsIn(folder);
+    auto sf = stampingRun([](Document&) {});
+
+    // Where the window's rows stand, at each step of each document.
+    struct Rows {
+        QRect documentsText, documentsBar, processText, processBar;
+        bool operator==(const Rows&) const = default;
+    };
+    std::vector<Rows> rows;
+    std::vector<std::filesystem::path> pictures;
+    sf->stampWith = [&](Document&) {
+        for (const char* step : {"Timbrando - Enviando solicitud...", "Timbrando - Generando archivos..."}) {
+            cfdi::setProcessText(step);
+            ui::doEvents();
+            auto* window = desktop->windowOf(*cfdi::statusWindow());
+            rows.push_back({window->widget("lblStatusDocuments")->geometry(), window->widget("pgbStatusDocuments")->geometry(),
+                            window->widget("lblStatusProcess")->geometry(), window->widget("pgbStatusProcess")->geometry()});
+            desktop->screenshot(*window, "frmStatus");
+            pictures.push_back(folder / ("frmStatus-0" + std::to_string(pictures.size() + 2) + ".png"));
+        }
+        return std::int16_t{1};
+    };
+    const char* clients[] = {"Ferreteria La Esperanza", "Comercializadora de Herramientas y Materiales del Norte SA de CV",
+                             "Abarrotes Don Pepe"};
+    cfdi::model::Documents documents;
+    for (std::int32_t id : {1, 2, 3}) {
+        auto d = documents.add("D" + std::to_string(id));
+        d->DocumentID = id;
+        d->DocumentCFDID = 9000 + id;
+        d->NombreReceptor = clients[id - 1];
+    }
+    EXPECT_TRUE(cfdi::run::processDocuments(documents));
+
+    ASSERT_EQ(rows.size(), 6u);
+    for (const auto& at : rows) {
+        EXPECT_EQ(at, rows.front());  // nothing moves as the texts change
+        // Each text above its bar, the bars in one column.
+        EXPECT_LE(at.documentsText.bottom(), at.documentsBar.top());
+        EXPECT_LE(at.processText.bottom(), at.processBar.top());
+        EXPECT_EQ(at.documentsBar.left(), at.processBar.left());
+        EXPECT_EQ(at.documentsBar.width(), at.processBar.width());
+    }
+    // Every picture reads the whole of both texts: the long client name to its last word.
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const std::string read = DesktopPresenter::read(pictures[i]);
+        const int document = static_cast<int>(i / 2) + 1;
+        for (const std::string& words :
+             {std::string("Generacion de CFDI"), "Documento " + std::to_string(document) + " de 3",
+              std::string(clients[document - 1]).substr(std::string(clients[document - 1]).rfind(' ') + 1),
+              std::string(i % 2 ? "Generando archivos..." : "Enviando solicitud..."), std::string("Cancelar")})
+            EXPECT_NE(read.find(words), std::string::npos) << words << " not read in " << pictures[i] << ":\n" << read;
+    }
+    std::filesystem::remove_all(folder);
     cfdi::run::resetPacClients();
     cfdi::run::resetRunServices();
 }

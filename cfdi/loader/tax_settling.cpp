@@ -1,0 +1,183 @@
+// The document's taxes as the host booked them: each line's tax to the cent, each tax of a kind
+// and rate the sum of its lines. A host that rounds a tax on its sum instead (or its total
+// otherwise by the rounding of one document: a cent per tax total) gets that too, the cent put
+// on the lines of that tax whose rounding gave it; a tax never takes another's rounding.
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "cfdi/loader/figures.h"
+#include "cfdi/loader/load_state.h"
+#include "cfdi/model/cfdi_figures.h"
+#include "cfdi/model/collections.h"
+#include "cfdi/model/line_taxes.h"
+
+namespace cfdi::loader {
+
+namespace {
+
+using figures::Micros;
+using model::DocumentItem;
+using model::LineTax;
+
+struct LineShare {
+    DocumentItem* line;
+    Micros exact;  // the line's tax as the host's figures give it, to the millionth
+};
+
+// One tax of the document at one rate.
+struct TaxTotal {
+    const LineTax* tax;
+    double rate;
+    std::vector<LineShare> lines;
+    Micros exact = 0;    // the sum of the lines' exact taxes
+    Micros booked = 0;   // the sum of the lines' taxes to the cent
+    Micros settled = 0;  // what the CFDI carries
+
+    Micros sign() const { return tax->transferred ? 1 : -1; }
+    // What this total may be: its lines' cents, or its exact sum rounded to the cent (half away
+    // from zero first, then the other way).
+    std::vector<Micros> choices() const {
+        const Micros rounded = figures::cents(figures::value(exact));
+        std::vector<Micros> found{booked};
+        for (Micros c : {rounded, figures::centBelow(exact), figures::centAbove(exact)})
+            if (c >= 0 && std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
+        return found;
+    }
+};
+
+// Each line's taxes to the cent, gathered by kind and rate.
+std::vector<TaxTotal> bookLineTaxes(Document& d) {
+    std::vector<TaxTotal> totals;
+    for (const auto& line : d.documentItems()->records()) {
+        for (const LineTax* tax : model::lineTaxes()) {
+            double& amount = (*line).*tax->amount;
+            if (amount == 0) continue;
+            const double rate = (*line).*tax->rate;
+            auto total = std::find_if(totals.begin(), totals.end(), [&](const TaxTotal& t) {
+                return t.tax == tax && model::sameRate(t.rate, rate);
+            });
+            if (total == totals.end()) total = totals.insert(totals.end(), TaxTotal{tax, rate, {}});
+            const Micros exact = figures::micros(amount);
+            const Micros booked = figures::cents(amount);
+            amount = figures::value(booked);
+            total->lines.push_back({line.get(), exact});
+            total->exact += exact;
+            total->booked += booked;
+        }
+    }
+    for (TaxTotal& t : totals) t.settled = t.booked;
+    return totals;
+}
+
+// The totals that make `difference` (the host's total less the subtotal and the booked taxes)
+// with the fewest totals moved from their lines' sum, and of those the fewest moved otherwise
+// than by rounding their exact sum half away from zero. False when none does.
+bool settleDifference(std::vector<TaxTotal>& totals, Micros difference) {
+    struct Path {
+        int moved = 0, unusual = 0;
+        std::vector<Micros> values;
+    };
+    std::map<Micros, Path> reach{{0, {}}};
+    for (const TaxTotal& t : totals) {
+        std::map<Micros, Path> next;
+        const auto choices = t.choices();
+        for (const auto& [sum, path] : reach) {
+            for (std::size_t i = 0; i < choices.size(); ++i) {
+                Path p = path;
+                p.moved += i > 0;
+                p.unusual += i > 1;
+                p.values.push_back(choices[i]);
+                const Micros reached = sum + t.sign() * (choices[i] - t.booked);
+                auto [at, fresh] = next.try_emplace(reached, p);
+                if (!fresh && std::tie(p.moved, p.unusual) < std::tie(at->second.moved, at->second.unusual))
+                    at->second = std::move(p);
+            }
+        }
+        reach = std::move(next);
+    }
+    const auto found = reach.find(difference);
+    if (found == reach.end()) return false;
+    for (std::size_t i = 0; i < totals.size(); ++i) totals[i].settled = found->second.values[i];
+    return true;
+}
+
+// A total moved from its lines' sum: the cents go to the lines whose own rounding left them
+// (the largest remainder first), then to the largest lines.
+void pinOnLines(TaxTotal& t) {
+    Micros move = t.settled - t.booked;
+    if (move == 0) return;
+    const Micros step = move > 0 ? figures::PerCent : -figures::PerCent;
+    auto remainder = [&](const LineShare& s) { return s.exact - figures::micros((*s.line).*t.tax->amount); };
+    std::vector<LineShare> order = t.lines;
+    std::stable_sort(order.begin(), order.end(), [&](const LineShare& a, const LineShare& b) {
+        return remainder(a) * step > remainder(b) * step;
+    });
+    for (std::size_t i = 0; move != 0; i = (i + 1) % order.size()) {
+        double& amount = (*order[i].line).*t.tax->amount;
+        amount = figures::value(figures::micros(amount) + step);
+        move -= step;
+    }
+}
+
+double sumOf(Document& d, double DocumentItem::*field, const std::function<bool(const DocumentItem&)>& take) {
+    Micros sum = 0;
+    for (const auto& line : d.documentItems()->records())
+        if (take(*line)) sum += figures::micros((*line).*field);
+    return figures::value(sum);
+}
+
+// The document's tax totals from its lines' taxes.
+void writeTotals(Document& d) {
+    auto all = [](const DocumentItem&) { return true; };
+    auto vatAt = [](double rate) { return [rate](const DocumentItem& l) { return l.ConceptoExImpuestoTasa == rate; }; };
+    d.TotalesImpuestoIVAMonto0 = sumOf(d, &DocumentItem::ConceptoExImpuestoMonto, vatAt(0));
+    d.TotalesImpuestoIVAMonto11 = sumOf(d, &DocumentItem::ConceptoExImpuestoMonto, vatAt(11));
+    d.TotalesImpuestoIVAMonto16 = sumOf(d, &DocumentItem::ConceptoExImpuestoMonto, vatAt(16));
+    d.TotalIVATrasladado = sumOf(d, &DocumentItem::ConceptoExImpuestoMonto, all);
+    d.TotalesImpuestoIEPSMonto = d.TotalIEPSTrasladado = sumOf(d, &DocumentItem::ConceptoExIEPSMonto, all);
+    d.TotalTrasladosFederales = figures::value(figures::micros(d.TotalIVATrasladado) + figures::micros(d.TotalIEPSTrasladado));
+
+    for (double Document::*bucket :
+         {&Document::TotalesImpuestoIVARetenidoMonto4, &Document::TotalesImpuestoIVARetenidoMonto5,
+          &Document::TotalesImpuestoIVARetenidoMonto7_3, &Document::TotalesImpuestoIVARetenidoMonto10,
+          &Document::TotalesImpuestoIVARetenidoMonto10_6, &Document::TotalesImpuestoIVARetenidoMonto11,
+          &Document::TotalesImpuestoIVARetenidoMonto16})
+        d.*bucket = 0;
+    for (const auto& line : d.documentItems()->records())
+        if (const WithheldBucket* bucket = withheldBucket(line->ConceptoExRetencionIVATasa))
+            d.*bucket->amount = figures::value(figures::micros(d.*bucket->amount) +
+                                               figures::micros(line->ConceptoExRetencionIVAMonto));
+    d.TotalIVARetenido = sumOf(d, &DocumentItem::ConceptoExRetencionIVAMonto, all);
+    d.TotalesImpuestoISRRetenidoMonto10 = d.TotalISRRetenido = sumOf(d, &DocumentItem::ConceptoExRetencionISRMonto, all);
+    d.TotalRetencionesFederales = figures::value(figures::micros(d.TotalIVARetenido) + figures::micros(d.TotalISRRetenido));
+
+    d.TotalesImpuestoTrasladoLocalMonto = d.TotalImpuestoTrasladoLocal =
+        sumOf(d, &DocumentItem::ConceptoExImpuestoTrasladoLocalMonto, all);
+    d.TotalesImpuestoRetenidoLocalMonto = d.TotalImpuestoRetenidoLocal =
+        sumOf(d, &DocumentItem::ConceptoExImpuestoRetenidoLocalMonto, all);
+}
+
+}  // namespace
+
+void settleTaxes(Document& d, Micros subTotal, Micros total) {
+    std::vector<TaxTotal> totals = bookLineTaxes(d);
+    Micros transferred = 0, withheld = 0;
+    for (const TaxTotal& t : totals) (t.tax->transferred ? transferred : withheld) += t.booked;
+    const Micros difference = total - (subTotal + transferred - withheld);
+    if (difference != 0 && !settleDifference(totals, difference)) {
+        refuseFigures(d, "su total es " + model::microsText(total) + ", pero su subtotal " + model::microsText(subTotal) +
+                             " más impuestos trasladados (" + model::microsText(transferred) +
+                             ") menos impuestos retenidos (" + model::microsText(withheld) + ") da " +
+                             model::microsText(subTotal + transferred - withheld));
+    } else {
+        for (TaxTotal& t : totals) pinOnLines(t);
+    }
+    writeTotals(d);
+}
+
+}  // namespace cfdi::loader

@@ -60,17 +60,21 @@ void InvoicePaymentForm::loadAccounts() {
 
 void InvoicePaymentForm::confirm() {
     const double amount = core::toNumber(automation::Variant(textBox("txtAmount").text()));
+    // Each refusal leaves the focus on the field to correct.
     if (amount <= 0) {
         ui::inform("Tiene que especificar un monto", Title);
+        textBox("txtAmount").setFocus();
         return;
     }
     if (amount > TotalBalance) {
         ui::inform("El monto no puede ser superior al balance total", Title);
         label("lblAMountDetail").setCaption(runtime::format(TotalBalance, "Standard"));
+        textBox("txtAmount").setFocus();
         return;
     }
     if (comboBox("cboAccount").listIndex() < 0) {
         ui::inform("Tiene que especificar una cuenta bancaria", Title);
+        comboBox("cboAccount").setFocus();
         return;
     }
     Cancelled = false;

@@ -16,9 +16,14 @@ constexpr const char* Title = "Cambio masivo de precios";
 void PriceChangeForm::createControls() {
     setCaption(Title);
     add<ui::Label>("Label4").setCaption("Esta formula se aplicara a los productos seleccionados");
-    add<ui::ComboBox>("cboPriceType").setListOnly(true);
+    // The formula's line names its two fields by signs alone ("X", "%"): read out, they need names.
+    auto& priceType = add<ui::ComboBox>("cboPriceType");
+    priceType.setListOnly(true);
+    priceType.setAccessibleName("Precio");
     add<ui::Label>("Label3").setCaption("X");
-    add<ui::TextBox>("txtPricePerc").setText("100");
+    auto& percentage = add<ui::TextBox>("txtPricePerc");
+    percentage.setText("100");
+    percentage.setAccessibleName("Porcentaje");
     add<ui::Label>("Label1").setCaption("%");
     add<ui::Label>("Label2").setCaption("Redondeo");
     add<ui::ComboBox>("cboRoundPrice").setListOnly(true);

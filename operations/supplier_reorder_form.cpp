@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "core/data_access.h"
 #include "core/diagnostics.h"
 #include "core/held_messages.h"
 #include "core/thread_state.h"
@@ -46,7 +47,8 @@ ClsProducts& SupplierReorderForm::products() {
 void SupplierReorderForm::createControls() {
     setCaption(Caption);
     auto& grid = add<ui::Grid>(Grid);
-    grid.addColumn({"StockID", "StockID", false, {}});
+    // A row added in the grid names its product before anything else: an order line needs one.
+    grid.addColumn({"StockID", "StockID", false, {}, true});
     grid.addColumn({"Familly", "Familia", false, {}});
     grid.addColumn({"Group", "Grupo", false, {}});
     grid.addColumn({"Item", "Producto", false, {}});
@@ -105,7 +107,21 @@ void SupplierReorderForm::rowChanged(int row) {
 
 void SupplierReorderForm::rowAdded(int row) {
     std::string key = "IDNew";
-    writeRow(*products().add(key), row);
+    auto product = products().add(key);
+    writeRow(*product, row);
+    if (isStockProduct(product->StockID)) return;
+    const std::string typed = grid(Grid).cell(row, "StockID").textOr();
+    products().remove(Variant(key));
+    grid(Grid).removeRow(row);
+    ui::inform("No hay ningún producto con StockID " + typed +
+                   ": la fila no se agregó. Escriba en la fila nueva el StockID de un producto del inventario.",
+               Caption);
+}
+
+bool SupplierReorderForm::isStockProduct(std::int32_t stockId) {
+    if (stockId <= 0) return false;
+    auto& conn = core::requireConnection(core::hostConnection());
+    return !core::lookupField(&conn, "StockID", "tvStock", "StockID=" + std::to_string(stockId)).isEmptyOrNull();
 }
 
 void SupplierReorderForm::rowDeleted(int row) { products().remove(Variant(row + 1)); }
@@ -120,7 +136,15 @@ void SupplierReorderForm::generate() {
             return;
         }
         const auto list = products().all();
-        for (const auto& product : list) {
+        for (std::size_t row = 0; row < list.size(); ++row) {
+            const auto& product = list[row];
+            // An order line always names its product.
+            if (product->StockID == 0) {
+                ui::inform("La fila " + std::to_string(row + 1) +
+                               " no tiene producto: bórrela y agregue el producto en la fila nueva.",
+                           OrderTitle);
+                return;
+            }
             if (product->SupplierID == 0) {
                 ui::inform("Falta asignar proveedores", OrderTitle);
                 return;

@@ -35,7 +35,9 @@ private:
     // Puts the products back into the grid: row i shows the i-th product.
     void fetchRows();
     void rowChanged(int row);
+    // A row added with a StockID that names no product of the stock is taken back, with a word.
     void rowAdded(int row);
+    static bool isStockProduct(std::int32_t stockId);
     void rowDeleted(int row);
     void generate();
     void writeRow(ClsProduct& product, int row);

@@ -157,6 +157,15 @@ bool processDocuments(model::Documents& documents) {
     const model::SealingRun sealing;
     const int total = static_cast<int>(all.size());
     setDocumentsMax(total);
+    // A click on Cancel waits in the message loop until the run yields: the run yields and then
+    // reads the flag, so that a click made while one document was under way stops the run before
+    // the next one begins.
+    auto cancelledMeanwhile = [] {
+        ui::doEvents();
+        if (!threadState().runCancelled) return false;
+        unloadStatusWindow();
+        return true;
+    };
     int position = 0;
     for (const auto& d : all) {
         if (d->DocumentCFDID == 0) {
@@ -168,7 +177,7 @@ bool processDocuments(model::Documents& documents) {
         ++position;
         setDocumentsText("Documento " + std::to_string(position) + " de " + std::to_string(total) + " (ID" +
                          std::to_string(d->DocumentID) + ") - " + d->NombreReceptor);
-        ui::doEvents();
+        if (cancelledMeanwhile()) return false;
 
         // A document whose waiting stamp was tried first is done with for this run.
         if (!storedFirst.count(d.get())) {
@@ -178,12 +187,8 @@ bool processDocuments(model::Documents& documents) {
             });
         }
 
-        if (threadState().runCancelled) {
-            unloadStatusWindow();
-            return false;
-        }
         setDocumentsValue(position);
-        ui::doEvents();
+        if (cancelledMeanwhile()) return false;
     }
 
     const std::string report = reportText(counts);

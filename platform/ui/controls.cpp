@@ -323,9 +323,23 @@ void Grid::edit(int row, int column, Variant value) {
     if (auto handler = onCellChanged) fire([handler, row, column] { handler(row, column); });
 }
 
+bool Grid::takesOnNewRow(int column) const {
+    const bool anyAskedFirst =
+        std::any_of(columns_.begin(), columns_.end(), [](const GridColumn& c) { return c.askedFirst; });
+    const GridColumn& col = columns_.at(column);
+    return anyAskedFirst ? col.askedFirst : col.editable;
+}
+
 int Grid::appendRow(std::vector<Variant> values) {
     requireUsable("add a row to");
     if (!allowAddNew_) throw std::logic_error(name() + " of " + form().name() + " does not allow adding rows");
+    for (int column = 0; column < columnCount(); ++column) {
+        const bool given = column < static_cast<int>(values.size()) && !values[column].isEmptyOrNull() &&
+                           !values[column].textOr().empty();
+        if (columns_[column].askedFirst && !given)
+            throw std::logic_error("a new row of " + name() + " in " + form().name() + " takes its " +
+                                   columns_[column].key + " first");
+    }
     setFocus();
     int row = addRow(std::move(values));
     if (auto handler = onRowAdded) fire([handler, row] { handler(row); });

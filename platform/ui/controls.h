@@ -44,6 +44,10 @@ public:
     virtual void setEnabled(bool enabled) { enabled_ = enabled; }
     const std::string& tag() const { return tag_; }
     void setTag(std::string tag) { tag_ = std::move(tag); }
+    // What a presenter that reads the window out instead of showing it (the terminal) calls a
+    // field that no caption beside it names; empty for a field that has one.
+    const std::string& accessibleName() const { return accessibleName_; }
+    void setAccessibleName(std::string name) { accessibleName_ = std::move(name); }
 
     // Position and size in twips. A negative size raises "Invalid property value", as the
     // original does, so that layout code written for it fails at the same step.
@@ -73,6 +77,7 @@ private:
     bool visible_ = true;
     bool enabled_ = true;
     std::string tag_;
+    std::string accessibleName_;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
 };
 
@@ -235,6 +240,9 @@ struct GridColumn {
     bool editable = false;
     // A drop-down column: each cell holds a value and shows its text.
     std::vector<std::pair<automation::Variant, std::string>> valueList;
+    // What a row is about (its product, say): the user gives it first on a row being added, and
+    // a row is not added without it. Read-only on the rows already there unless editable.
+    bool askedFirst = false;
 };
 
 // Rows by columns of values. Filling it from code raises nothing; the user's edits, added and
@@ -272,7 +280,10 @@ public:
 
     // The user.
     void edit(int row, int column, automation::Variant value);  // refuses a read-only column
+    // Refuses a row without a value in a column asked first.
     int appendRow(std::vector<automation::Variant> values);
+    // The columns a row being added takes: those asked first, or when none is, the editable ones.
+    bool takesOnNewRow(int column) const;
     void deleteRow(int row);
     void selectRow(int row);
 

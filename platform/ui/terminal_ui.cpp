@@ -1,5 +1,6 @@
 #include "platform/ui/terminal_ui.h"
 
+#include <algorithm>
 #include <charconv>
 #include <istream>
 #include <ostream>
@@ -95,9 +96,36 @@ std::string labelKey(const Form& form, const Control& label) { return form.name(
 
 const char* const Cancelling = "\x1b";  // Esc then Enter
 
+// How a field is asked for: by the caption beside it (a sentence above it is a text of its own,
+// and a sign before it, the "X" of a formula, names nothing), else by its accessible name, else by
+// its kind; a sign that ends its line after it (a unit, "%") follows its value.
+struct FieldWords {
+    std::string name, after;
+};
+
+FieldWords fieldWords(const ArrangedLine& line, std::size_t index) {
+    const Control& control = *line.items[index];
+    FieldWords words;
+    if (index == 0 && line.caption && line.placement == ArrangedLine::Placement::Beside)
+        words.name = plainCaption(line.caption->caption());
+    if (words.name.empty()) words.name = control.accessibleName();
+    if (words.name.empty()) words.name = kindWord(control.kind());
+    // A sign between two fields is the formula's operator, not a unit of either.
+    const bool signAfter = index + 1 < line.items.size() && line.items[index + 1]->kind() == ControlKind::Label;
+    const bool fieldAfterSign = index + 2 < line.items.size() && line.items[index + 2]->kind() != ControlKind::Label;
+    if (signAfter && !fieldAfterSign)
+        words.after = " " + plainCaption(static_cast<const Label&>(*line.items[index + 1]).caption());
+    return words;
+}
+
 }  // namespace
 
-TerminalUi::TerminalUi(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
+TerminalUi::TerminalUi(std::istream& in, std::ostream& out, InputWait inputWait)
+    : in_(in), out_(out), inputWait_(std::move(inputWait)) {}
+
+bool TerminalUi::Asking::asks(const Control& field) const {
+    return all || (!only.empty() && sameName(field.name(), only));
+}
 
 bool TerminalUi::readLine(std::string& line) {
     out_ << std::flush;
@@ -151,7 +179,7 @@ void TerminalUi::printText(const Form& form, const Label& label) {
     if (label.visible() && !label.caption().empty()) out_ << "  " << label.caption() << "\n";
 }
 
-void TerminalUi::presentLines(Form& form, bool ask) {
+void TerminalUi::presentLines(Form& form, const Asking* asking) {
     const Arrangement arrangement = arrange(form);
     for (const auto& line : arrangement.lines) {
         if (line.caption && line.placement != ArrangedLine::Placement::Beside) printText(form, *line.caption);
@@ -176,7 +204,7 @@ void TerminalUi::presentLines(Form& form, bool ask) {
                     for (int column = 0; column < grid.columnCount(); ++column) out_ << " | " << grid.cellText(row, column);
                     out_ << "\n";
                 }
-            } else if (ask && !inputEnded_ && isField(*item) && takesInput(*item)) {
+            } else if (asking && asking->asks(*item) && !inputEnded_ && isField(*item) && takesInput(*item)) {
                 promptField(line, index);
             }
         }
@@ -185,19 +213,14 @@ void TerminalUi::presentLines(Form& form, bool ask) {
 
 void TerminalUi::render(Form& form) {
     out_ << "\n== " << form.caption() << " ==\n";
-    presentLines(form, false);
+    presentLines(form, nullptr);
 }
 
 void TerminalUi::promptField(const ArrangedLine& line, std::size_t index) {
     Control& control = *line.items[index];
-    // Asked for by the label that names it, or by the signs around it on its line ("X", "%").
-    std::string before, after;
-    const bool firstField = index == 0 || line.items[index - 1]->kind() != ControlKind::Label;
-    if (line.caption && index == 0) before = plainCaption(line.caption->caption());
-    else if (!firstField) before = plainCaption(static_cast<const Label&>(*line.items[index - 1]).caption());
-    if (index + 1 < line.items.size() && line.items[index + 1]->kind() == ControlKind::Label)
-        after = " " + plainCaption(static_cast<const Label&>(*line.items[index + 1]).caption());
-    if (before.empty()) before = kindWord(control.kind());
+    const FieldWords words = fieldWords(line, index);
+    const std::string& before = words.name;
+    const std::string& after = words.after;
 
     std::string answer;
     switch (control.kind()) {
@@ -241,13 +264,66 @@ void TerminalUi::promptField(const ArrangedLine& line, std::size_t index) {
     }
 }
 
+std::optional<Variant> TerminalUi::cellValue(const GridColumn& column, const std::string& text) {
+    if (column.valueList.empty()) return Variant(text);
+    std::string names;
+    for (const auto& [stored, shown] : column.valueList) {
+        if (shown == text) return stored;
+        names += (names.empty() ? "" : ", ") + shown;
+    }
+    out_ << "  (" << text << " no est\xC3\xA1 en la lista de " << column.caption << ": " << names << ")\n";
+    return std::nullopt;
+}
+
+void TerminalUi::addGridRow(Grid& grid) {
+    if (!grid.allowAddNew()) {
+        out_ << "  (no se pueden agregar filas)\n";
+        return;
+    }
+    // The columns the new row takes; one asked first is needed, and some value anyway.
+    std::vector<Variant> values(grid.columnCount());
+    bool given = false;
+    for (int column = 0; column < grid.columnCount(); ++column) {
+        if (!grid.takesOnNewRow(column)) continue;
+        const GridColumn& target = grid.columns()[column];
+        out_ << "  Fila nueva, " << target.caption << ": ";
+        std::string text;
+        std::optional<Variant> value;
+        if (readLine(text) && !text.empty() && text != Cancelling) value = cellValue(target, text);
+        if (!value && target.askedFirst) {
+            out_ << "  (sin " << target.caption << " no se agrega la fila)\n";
+            return;
+        }
+        if (value) values[column] = *value, given = true;
+    }
+    if (!given) {
+        out_ << "  (no se agreg\xC3\xB3 ninguna fila)\n";
+        return;
+    }
+    const int before = grid.rowCount();
+    grid.appendRow(std::move(values));
+    // The form may have refused the row; a row it kept takes its other columns now.
+    if (grid.rowCount() <= before) return;
+    const int row = grid.rowCount() - 1;
+    for (int column = 0; column < grid.columnCount() && row < grid.rowCount(); ++column) {
+        const GridColumn& target = grid.columns()[column];
+        if (!target.editable || grid.takesOnNewRow(column)) continue;
+        out_ << "  Fila " << row + 1 << ", " << target.caption << " [" << grid.cellText(row, column) << "]: ";
+        std::string text;
+        if (!readLine(text) || text.empty() || text == Cancelling) continue;
+        if (auto value = cellValue(target, text)) grid.edit(row, column, *value);
+    }
+}
+
 void TerminalUi::gridCommand(Grid& grid, const std::string& line) {
     std::istringstream words(line);
     std::string verb;
     int row = 0, column = 0;
     words >> verb >> row;
     const bool rowExists = row >= 1 && row <= grid.rowCount();
-    if (isOneOf(verb, {"editar", "edit"}) && words >> column) {
+    if (isOneOf(verb, {"agregar", "add"})) {
+        addGridRow(grid);
+    } else if (isOneOf(verb, {"editar", "edit"}) && words >> column) {
         std::string value;
         std::getline(words >> std::ws, value);
         if (!rowExists || column < 1 || column > grid.columnCount()) {
@@ -259,20 +335,7 @@ void TerminalUi::gridCommand(Grid& grid, const std::string& line) {
             out_ << "  (la columna " << target.caption << " no se puede cambiar)\n";
             return;
         }
-        Variant cell(value);
-        if (!target.valueList.empty()) {
-            bool listed = false;
-            std::string names;
-            for (const auto& [stored, shown] : target.valueList) {
-                if (shown == value) cell = stored, listed = true;
-                names += (names.empty() ? "" : ", ") + shown;
-            }
-            if (!listed) {
-                out_ << "  (" << value << " no est\xC3\xA1 en la lista de " << target.caption << ": " << names << ")\n";
-                return;
-            }
-        }
-        grid.edit(row - 1, column - 1, cell);
+        if (auto cell = cellValue(target, value)) grid.edit(row - 1, column - 1, *cell);
     } else if (isOneOf(verb, {"borrar", "delete"})) {
         if (!grid.allowDelete()) out_ << "  (no se pueden borrar filas)\n";
         else if (!rowExists) out_ << "  (no hay esa fila)\n";
@@ -285,47 +348,100 @@ void TerminalUi::gridCommand(Grid& grid, const std::string& line) {
     }
 }
 
-TerminalUi::Round TerminalUi::promptAction(Form& form, bool modal) {
+TerminalUi::Round TerminalUi::promptAction(Form& form, bool modal, Asking& asking) {
     std::vector<std::string> buttons;
     Grid* grid = nullptr;
+    // The fields by the names they are asked for, so that the person can ask for one again.
+    std::vector<std::pair<std::string, std::string>> fields;
     const Arrangement arrangement = arrange(form);
     for (Button* button : arrangement.buttons)
         if (takesInput(*button)) buttons.push_back(button->name());
     for (const auto& line : arrangement.lines)
-        for (Control* item : line.items)
-            if (!grid && item->kind() == ControlKind::Grid && takesInput(*item)) grid = static_cast<Grid*>(item);
+        for (std::size_t index = 0; index < line.items.size(); ++index) {
+            Control* item = line.items[index];
+            if (!takesInput(*item)) continue;
+            if (!grid && item->kind() == ControlKind::Grid) grid = static_cast<Grid*>(item);
+            if (isField(*item)) fields.emplace_back(fieldWords(line, index).name, item->name());
+        }
     out_ << " ";
     for (std::size_t i = 0; i < buttons.size(); ++i)
         out_ << " " << i + 1 << ") " << plainCaption(form.button(buttons[i]).caption());
     out_ << "  0) " << (modal ? "Cerrar la ventana" : "Dejarla abierta") << "\n";
-    if (grid) out_ << "  (editar <fila> <columna> <valor>, borrar <fila>, elegir <fila>)\n";
+    if (grid)
+        out_ << "  (" << (grid->allowAddNew() ? "agregar, " : "")
+             << "editar <fila> <columna> <valor>, borrar <fila>, elegir <fila>)\n";
+    if (!asking.all && !fields.empty()) {
+        out_ << "  (o el nombre de un campo para cambiarlo:";
+        for (std::size_t i = 0; i < fields.size(); ++i) out_ << (i ? ", " : " ") << fields[i].first;
+        out_ << ")\n";
+    }
     out_ << "> ";
     std::string line;
     if (!readLine(line)) return Round::Leave;
+    // Unless the answer says otherwise, the next round asks no field again.
+    asking = Asking{false, {}};
     if (auto number = wholeNumber(line)) {
         if (*number == 0) return Round::Leave;
-        if (*number >= 1 && *number <= static_cast<int>(buttons.size())) form.press(buttons[*number - 1]);
-        else out_ << "  (no hay acci\xC3\xB3n " << *number << ")\n";
+        if (*number < 1 || *number > static_cast<int>(buttons.size())) {
+            out_ << "  (no hay acci\xC3\xB3n " << *number << ")\n";
+            return Round::Continue;
+        }
+        form.press(buttons[*number - 1]);
+        // A refusal leaves the focus on the field to correct: that one is asked again.
+        if (form.isVisible())
+            if (Control* focused = form.activeControl(); focused && isField(*focused) && takesInput(*focused))
+                asking.only = focused->name();
         return Round::Continue;
     }
+    for (const auto& [name, control] : fields)
+        if (sameName(name, line)) {
+            asking.only = control;
+            return Round::Continue;
+        }
     if (grid) gridCommand(*grid, line);
     else out_ << "  (no se entendi\xC3\xB3; escriba el n\xC3\xBAmero de una acci\xC3\xB3n)\n";
     return Round::Continue;
 }
 
-TerminalUi::Round TerminalUi::promptRound(Form& form, bool modal) {
+TerminalUi::Round TerminalUi::promptRound(Form& form, bool modal, Asking& asking) {
     out_ << "\n== " << form.caption() << " ==\n";
-    presentLines(form, true);
+    presentLines(form, &asking);
     if (!form.isVisible()) return Round::Continue;
-    return promptAction(form, modal);
+    return promptAction(form, modal, asking);
 }
 
 void TerminalUi::waitOnTimers(Form& form) {
+    bool told = false;
     while (form.isVisible()) {
         auto due = nextTimerDue(&form);
         if (!due) return;
-        clock_.waitUntil(*due);
-        doEvents();
+        if (!inputWait_ || inputEnded_) {
+            clock_.waitUntil(*due);
+            doEvents();
+            continue;
+        }
+        if (!told) {
+            out_ << "  0) Cerrar la ventana sin esperar m\xC3\xA1s\n" << std::flush;
+            told = true;
+        }
+        if (!inputWait_(std::max(Millis(0), *due - clock_.now()))) {
+            doEvents();
+            continue;
+        }
+        std::string line;
+        if (!readLine(line)) continue;
+        if (line == "0") form.close();
+        else out_ << "  (escriba 0 y Enter para cerrar la ventana)\n";
+    }
+}
+
+void TerminalUi::workUntilClosed(Form& form) {
+    Asking asking;
+    while (form.isVisible()) {
+        if (promptRound(form, true, asking) == Round::Continue) continue;
+        form.close();
+        if (form.isVisible() && inputEnded_)
+            throw std::logic_error("modal form " + form.name() + " refuses to close and the input has ended");
     }
 }
 
@@ -336,12 +452,7 @@ void TerminalUi::runModal(Form& form) {
         render(form);
         waitOnTimers(form);
     }
-    while (form.isVisible()) {
-        if (promptRound(form, true) == Round::Continue) continue;
-        form.close();
-        if (form.isVisible() && inputEnded_)
-            throw std::logic_error("modal form " + form.name() + " refuses to close and the input has ended");
-    }
+    workUntilClosed(form);
 }
 
 void TerminalUi::shown(Form& form) {
@@ -350,8 +461,22 @@ void TerminalUi::shown(Form& form) {
 }
 
 void TerminalUi::interact(Form& form) {
+    Asking asking;
     while (form.isVisible() && !inputEnded_)
-        if (promptRound(form, false) == Round::Leave) return;
+        if (promptRound(form, false, asking) == Round::Leave) return;
+}
+
+void TerminalUi::runWhileFormsAreOpen() {
+    while (!inputEnded_) {
+        std::shared_ptr<Form> open;
+        for (const auto& form : openForms())
+            if (form->isVisible()) {
+                open = form;
+                break;
+            }
+        if (!open) return;
+        workUntilClosed(*open);
+    }
 }
 
 void TerminalUi::printChangedLabels() {

@@ -7,15 +7,21 @@
 // which Enter keeps; Esc then Enter, or the end of input, cancels.
 //
 // A modal form is shown as prompts until it hides or unloads, laid out as arrangement.h says:
-// texts of their own and progress bars are printed, each field is asked for by the caption that
-// names it with its current value as the default (a list as numbered entries, a check box s/n, a
-// date in the regional short date), a grid is printed as a table; then it asks which button to
-// press, numbered by their captions (0 is the close box). At that question "editar <fila>
-// <columna> <valor>", "borrar <fila>" and "elegir <fila>" change the form's grid (counting from 1).
-// A form without buttons or input (a waiting window) is left to its timers, on the real clock.
+// texts of their own and progress bars are printed, each field is asked for by the caption beside
+// it (or, with none, by its accessible name) with its current value as the default (a list as
+// numbered entries, a check box s/n, a date in the regional short date), a grid is printed as a
+// table; then it asks which button to press, numbered by their captions (0 is the close box).
+// When a button leaves the form open (a refusal), the next round asks only the field the form's
+// code put the focus on; at the question, a field's name asks that field again. At that question
+// "agregar", "editar <fila> <columna> <valor>", "borrar <fila>" and "elegir <fila>" change the
+// form's grid (counting from 1); "agregar" asks the new row's columns, those it takes first first.
+// A form without buttons or input (a waiting window) is left to its timers, on the real clock,
+// while the person may close it with 0 (when the terminal can tell that a line was typed).
 
+#include <functional>
 #include <iosfwd>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "platform/ui/arrangement.h"
@@ -26,11 +32,17 @@ namespace ui {
 
 class TerminalUi final : public Ui {
 public:
-    TerminalUi(std::istream& in, std::ostream& out);
+    // Waits up to the time for the person to type a line; true once one is there to be read.
+    using InputWait = std::function<bool(Millis)>;
+
+    TerminalUi(std::istream& in, std::ostream& out, InputWait inputWait = {});
 
     // Lets the user work with an open form (typically one shown without a modal loop) until
     // they leave it with 0, or the form hides or unloads.
     void interact(Form& form);
+    // Lets the user work with every window still open (those shown without a modal loop), one
+    // after the other, until each is closed (0 is its close box) or the input ends.
+    void runWhileFormsAreOpen();
 
     Answer showMessage(const Message& message) override;
     std::optional<std::string> askInput(const InputRequest& request) override;
@@ -43,21 +55,31 @@ public:
 
 private:
     enum class Round { Continue, Leave };
-    Round promptRound(Form& form, bool modal);
+    // Which fields a round asks for: all of them, or only the one named (none when empty).
+    struct Asking {
+        bool all = true;
+        std::string only;
+        bool asks(const Control& field) const;
+    };
+    Round promptRound(Form& form, bool modal, Asking& asking);
+    void workUntilClosed(Form& form);
     void render(Form& form);
-    // The form's lines top to bottom: texts, progress bars and grids printed, and with `ask` each
-    // field asked for in its place.
-    void presentLines(Form& form, bool ask);
+    // The form's lines top to bottom: texts, progress bars and grids printed, and each field that
+    // `asking` asks for asked in its place.
+    void presentLines(Form& form, const Asking* asking);
     void printText(const Form& form, const Label& label);
     void promptField(const ArrangedLine& line, std::size_t index);
-    Round promptAction(Form& form, bool modal);
+    Round promptAction(Form& form, bool modal, Asking& asking);
     void gridCommand(Grid& grid, const std::string& line);
+    void addGridRow(Grid& grid);
+    std::optional<automation::Variant> cellValue(const GridColumn& column, const std::string& text);
     void waitOnTimers(Form& form);
     void printChangedLabels();
     bool readLine(std::string& line);
 
     std::istream& in_;
     std::ostream& out_;
+    InputWait inputWait_;
     SteadyClock clock_;
     bool busy_ = false;
     bool inputEnded_ = false;

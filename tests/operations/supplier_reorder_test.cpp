@@ -206,6 +206,57 @@ TEST_F(SupplierReorder, RowsAddedInTheGridAreOrderedToo) {
     EXPECT_EQ(form->opened.size(), 2u);
 }
 
+// A row added in the grid names its product first: the grid takes no row without one, and the
+// window takes back, with a word, a row whose StockID names no product of the stock.
+TEST_F(SupplierReorder, ARowAddedInTheGridNamesAProductOfTheStock) {
+    run("SupplierReorder", "12", StockModule);
+    auto& products = std::dynamic_pointer_cast<operations::SupplierReorderForm>(window())->products();
+    EXPECT_THROW(grid().appendRow({{}, {}, {}, Variant("Lámpara"), Variant(3.0), Variant(7)}), std::logic_error);
+    struct Case {
+        Variant stockId;
+        bool kept;
+    };
+    const Case cases[] = {{Variant(999), false}, {Variant("abc"), false}, {Variant(0), false}, {Variant("15"), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stockId.textOr());
+        const auto told = titledMessages().size();
+        const int rows = grid().rowCount();
+        grid().appendRow({c.stockId, {}, {}, {}, Variant(3.0), Variant(7)});
+        EXPECT_EQ(grid().rowCount(), rows + (c.kept ? 1 : 0));
+        EXPECT_EQ(products.count(), grid().rowCount());
+        const auto messages = titledMessages();
+        const std::vector<std::string> now(messages.begin() + static_cast<long>(told), messages.end());
+        if (c.kept) EXPECT_TRUE(now.empty());
+        else
+            EXPECT_EQ(now, std::vector<std::string>{"Productos por ordenar|No hay ningún producto con StockID " +
+                                                    c.stockId.textOr() + ": la fila no se agregó. Escriba en la fila "
+                                                    "nueva el StockID de un producto del inventario."});
+    }
+    window()->press("cmdGenerate");
+    EXPECT_EQ(orderLines().size(), 2u);
+    for (const auto& line : orderLines()) EXPECT_TRUE(line.stockId == 12 || line.stockId == 15) << line.stockId;
+}
+
+// A row without a product (from the host's work table) is never ordered: Generate names it and
+// writes nothing until it is deleted.
+TEST_F(SupplierReorder, ARowWithoutAProductStopsGenerate) {
+    seed("INSERT INTO tvSupplierReorder (StockID, QtyToOrder, SupplierID) VALUES (NULL, 3, 7);");
+    run("SupplierReorder", "12", StockModule);
+    ASSERT_EQ(grid().rowCount(), 2);
+    const int productless = grid().cell(0, "StockID").toLong() == 0 ? 0 : 1;
+    window()->press("cmdGenerate");
+    EXPECT_EQ(titledMessages(), std::vector<std::string>{"Orden de compra|La fila " + std::to_string(productless + 1) +
+                                                         " no tiene producto: bórrela y agregue el producto en la fila "
+                                                         "nueva."});
+    EXPECT_TRUE(orderLines().empty());
+    ASSERT_TRUE(window());
+
+    grid().deleteRow(productless);
+    window()->press("cmdGenerate");
+    ASSERT_EQ(orderLines().size(), 1u);
+    EXPECT_EQ(orderLines()[0].stockId, 12);
+}
+
 TEST_F(SupplierReorder, AnEmptyGridClosesTheWindowWithoutOrders) {
     run("SupplierReorder", "12", StockModule);
     grid().deleteRow(0);

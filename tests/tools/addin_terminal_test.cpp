@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "platform/db/connection.h"
 #include "tests/support/driver_fixture.h"
+#include "tests/support/terminal_session.h"
 #include "tests/tools/command_output.h"
 
 namespace {
@@ -23,6 +25,33 @@ protected:
     }
 
     std::string database() const { return (folder() / "host.db").string(); }
+
+    automation::Variant cell(const std::string& sql) const { return db::Connection::openFile(database())->scalar(sql); }
+
+    // A person at the terminal: waits for each prompt and types the line that answers it.
+    struct Step {
+        std::string prompt, line;
+    };
+    std::string answered(const std::vector<std::string>& arguments, const std::vector<Step>& steps) const {
+        std::vector<std::string> words{"--db", database()};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        driver_support::TerminalSession session(words);
+        for (const Step& step : steps) {
+            if (!session.waitFor(step.prompt)) {
+                ADD_FAILURE() << "no prompt \"" << step.prompt << "\" in:\n" << session.shown();
+                return session.shown();
+            }
+            session.type(step.line);
+        }
+        EXPECT_EQ(session.finish(), 0) << session.shown();
+        return session.shown();
+    }
+
+    static int times(const std::string& shown, const std::string& text) {
+        int count = 0;
+        for (auto at = shown.find(text); at != std::string::npos; at = shown.find(text, at + 1)) ++count;
+        return count;
+    }
 
     // The driver on a terminal of its own, the lines typed into it, and what the terminal shows.
     std::string session(const std::string& arguments, const std::string& typed) const {
@@ -45,6 +74,57 @@ TEST_F(TerminalDriver, ThePaymentWindowAsksInItsOwnWords) {
                              "cboAccount", "dtpDateOperation", "cmdOK", "cmdCancel", "close", "window", "yyyy",
                              "not understood", "OK"})
         EXPECT_EQ(shown.find(word), std::string::npos) << word << " in:\n" << shown;
+}
+
+// The price dialog's fields are asked by their names, not by the formula's signs nor by the
+// sentence above them; a refused percentage is the only field asked again.
+TEST_F(TerminalDriver, ThePriceDialogAsksItsFieldsByNameAndAgainOnlyTheRefusedOne) {
+    const std::string shown = answered({"--set", "AllIDs=6001", "Orrick.clsMain", "ExecuteFunction", "ProductPriceChange"},
+                                       {{"Precio [Costo] (número): ", "2"},
+                                        {"Porcentaje [100] %: ", "0"},
+                                        {"Redondeo [(Ningun)] (número): ", ""},
+                                        {"\n> ", "1"},
+                                        {"Tiene que especificar un porcentage\nEnter: Aceptar > ", ""},
+                                        {"Porcentaje [0] %: ", "110"},
+                                        {"\n> ", "1"},
+                                        {"Enter: Aceptar > ", ""}});
+    EXPECT_NE(shown.find("Cambios aplicados con éxito"), std::string::npos) << shown;
+    EXPECT_EQ(times(shown, "Precio ["), 1) << shown;
+    EXPECT_EQ(times(shown, "Redondeo ["), 1) << shown;
+    EXPECT_EQ(times(shown, "Porcentaje ["), 2) << shown;
+    for (const char* wrong : {"X [", "seleccionados [", "Lista [", "Texto ["})
+        EXPECT_EQ(shown.find(wrong), std::string::npos) << wrong << " in:\n" << shown;
+    EXPECT_NEAR(cell("SELECT PriceList FROM tvStock WHERE StockID=6001").toDouble(), 27.5, 1e-4);
+    EXPECT_EQ(cell("SELECT CostPrice FROM tvStock WHERE StockID=6001").toDouble(), 12.5);
+}
+
+// The reorder window stays open for the person after the call: its grid is edited, a row is
+// added by its product (one that names no product is refused), and the orders are generated.
+TEST_F(TerminalDriver, TheReorderWindowIsEditedAndAddedToOnTheTerminal) {
+    const std::string shown = answered(
+        {"--set", "ModuleID=6002", "--set", "AllIDs=6001, 6003", "Orrick.clsMain", "ExecuteFunction", "SupplierReorder"},
+        {{"\n> ", "agregar"},
+         {"Fila nueva, StockID: ", "9999"},
+         {"Enter: Aceptar > ", ""},
+         {"\n> ", "agregar"},
+         {"Fila nueva, StockID: ", "6002"},
+         {"Fila 3, Cantidad [", "7"},
+         {"Fila 3, Proveedor [", "Importadora Azteca"},
+         {"\n> ", "editar 2 6 Papelera del Norte"},
+         {"\n> ", "1"}});
+    EXPECT_NE(shown.find("No hay ningún producto con StockID 9999"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("OpenDocument SupplierOrder"), std::string::npos) << shown;
+    // The orders of this run come after the two of the fixture.
+    EXPECT_EQ(cell("SELECT count(*) FROM tvSupplierOrdersItems WHERE OrderID > 6002").toLong(), 3);
+    EXPECT_EQ(cell("SELECT count(*) FROM tvSupplierOrdersItems WHERE StockID IS NULL OR StockID=0").toLong(), 0);
+    EXPECT_EQ(cell("SELECT Quantity FROM tvSupplierOrdersItems i INNER JOIN tvSupplierOrders o ON o.OrderID = i.OrderID"
+                   " WHERE i.OrderID > 6002 AND i.StockID=6002 AND o.SupplierID=6002")
+                  .toDouble(),
+              7);
+    EXPECT_EQ(cell("SELECT count(*) FROM tvSupplierOrdersItems i INNER JOIN tvSupplierOrders o ON o.OrderID = i.OrderID"
+                   " WHERE i.OrderID > 6002 AND i.StockID=6003 AND o.SupplierID=6001")
+                  .toLong(),
+              1);
 }
 
 }  // namespace

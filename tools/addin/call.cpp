@@ -1,5 +1,6 @@
 #include "tools/addin/call.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,10 +61,18 @@ void performStep(ui::Form& form, const FormStep& step) {
     }
 }
 
-void installUi(const Options& options, std::ostream& out) {
+// Whether the person typed a line within the time (the terminal hands over whole lines).
+bool lineTypedWithin(ui::Millis time) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    return ::poll(&input, 1, static_cast<int>(time.count())) > 0;
+}
+
+// The terminal's presenter when a person runs the driver on one; nullptr otherwise.
+std::shared_ptr<ui::TerminalUi> installUi(const Options& options, std::ostream& out) {
     if (options.interactive && isatty(STDIN_FILENO)) {
-        ui::install(std::make_shared<ui::TerminalUi>(std::cin, out));
-        return;
+        auto terminal = std::make_shared<ui::TerminalUi>(std::cin, out, lineTypedWithin);
+        ui::install(terminal);
+        return terminal;
     }
     auto scripted = std::make_shared<ui::ScriptedUi>(options.answers, &out);
     std::vector<std::string> forms;
@@ -75,14 +84,16 @@ void installUi(const Options& options, std::ostream& out) {
                 if (step.form == name) performStep(form, step);
         });
     ui::install(scripted);
+    return nullptr;
 }
 
 }  // namespace
 
 int runCall(const Options& options, std::ostream& out) {
     std::optional<GuiSession> gui;
+    std::shared_ptr<ui::TerminalUi> terminal;
     if (options.gui) gui.emplace(options, out);
-    else installUi(options, out);
+    else terminal = installUi(options, out);
 
     ObjectRef object = automation::createObject(options.progId);
     const auto& info = object->classInfo();
@@ -102,6 +113,9 @@ int runCall(const Options& options, std::ostream& out) {
     if (info.find("RefreshGrid")) out << "RefreshGrid=" << (object->get("RefreshGrid").toBool() ? "True" : "False") << '\n';
     out.flush();
     if (gui) gui->finish();
+    // The windows the call left open keep working, as they do for the host, until the person
+    // closes them.
+    if (terminal) terminal->runWhileFormsAreOpen();
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <algorithm>
 #include <cstring>
 
@@ -41,8 +42,7 @@ const StandardWord standardWords[] = {
 
 // Room in a title bar beside the title: the window's icon and its buttons.
 constexpr int TitleBarButtons = 112;
-// Inside an input box: the margins around its contents, and a text field's frame and padding.
-constexpr int BoxMargin = 12;
+// A text field's frame and padding.
 constexpr int EditPadding = 16;
 
 QMessageBox::Icon boxIcon(Icon icon) {
@@ -137,8 +137,10 @@ std::unique_ptr<QInputDialog> makeInputBox(const InputRequest& request, QWidget*
     const QFontMetrics metrics(font);
     int text = metrics.horizontalAdvance(box->textValue()) + EditPadding;
     for (const QString& line : box->labelText().split(QLatin1Char('\n'))) text = std::max(text, metrics.horizontalAdvance(line));
+    const int margins = box->style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, box.get()) +
+                        box->style()->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, box.get());
     if (auto* answer = box->findChild<QLineEdit*>())
-        answer->setMinimumWidth(std::max(titleBarWidth(box->windowTitle(), font) - 2 * BoxMargin, text));
+        answer->setMinimumWidth(std::max(titleBarWidth(box->windowTitle(), font) - margins, text));
     return box;
 }
 

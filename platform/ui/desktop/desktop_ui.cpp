@@ -157,6 +157,7 @@ void DesktopUi::appeared(FormWindow& window) {
     unsettled_.emplace_back(&window);
     QTimer::singleShot(0, &window, [this, target = &window] {
         unsettled_.erase(std::remove(unsettled_.begin(), unsettled_.end(), target), unsettled_.end());
+        if (!windowHook_ && !screenshots_) return;
         // Whoever stands in for the person acts once the window is the active one, as the person
         // would: the focus and what follows it (a field selecting its text) are there by then.
         const QPointer<FormWindow> guard(target);

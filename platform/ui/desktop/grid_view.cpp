@@ -58,6 +58,7 @@ public:
         table_->setContextMenuPolicy(Qt::ActionsContextMenu);
 
         QObject::connect(table_, &QTableWidget::itemChanged, table_, [this](QTableWidgetItem* item) { edited(*item); });
+        followEditors(table_->itemDelegate());
         QObject::connect(table_, &QTableWidget::currentCellChanged, table_, [this](int row, int, int previous, int) {
             if (row == previous) return;
             act([row](Control& control) {
@@ -87,12 +88,17 @@ protected:
                 if (!item) table_->setItem(row, column, item = new QTableWidgetItem);
                 if (item->text() != text) item->setText(text);
                 Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-                if (grid.column(column).editable) flags |= Qt::ItemIsEditable;
+                if (newRow ? grid.takesOnNewRow(column) : grid.column(column).editable) flags |= Qt::ItemIsEditable;
                 if (item->flags() != flags) item->setFlags(flags);
             }
         }
-        if (grid.selectedRow() >= 0 && table_->currentRow() != grid.selectedRow())
-            table_->setCurrentCell(grid.selectedRow(), std::max(0, table_->currentColumn()));
+        // The row the code selects becomes the current one; the person's own move (into the new
+        // row, say) stands until the code selects another.
+        if (grid.selectedRow() != pulledSelection_) {
+            pulledSelection_ = grid.selectedRow();
+            if (pulledSelection_ >= 0 && table_->currentRow() != pulledSelection_)
+                table_->setCurrentCell(pulledSelection_, std::max(0, table_->currentColumn()));
+        }
         if (!sized_) {
             table_->resizeColumnsToContents();
             sized_ = true;
@@ -110,6 +116,12 @@ private:
         }
         GridView& view;
     };
+
+    // What the person typed in a cell reaches the form while the cell's editor is still open, and
+    // the table is brought up to date only once it has closed (the form may have refused the row).
+    void followEditors(QAbstractItemDelegate* delegate) {
+        QObject::connect(delegate, &QAbstractItemDelegate::closeEditor, table_, [this] { act([](Control&) {}); });
+    }
 
     // A cell's editor is open: it is the focused widget, inside the table's viewport.
     bool editing() const {
@@ -134,7 +146,9 @@ private:
             if (col.valueList.empty()) continue;
             std::vector<QString> texts;
             for (const auto& entry : col.valueList) texts.push_back(qt(entry.second));
-            table_->setItemDelegateForColumn(column, new ListDelegate(table_, std::move(texts)));
+            auto* delegate = new ListDelegate(table_, std::move(texts));
+            table_->setItemDelegateForColumn(column, delegate);
+            followEditors(delegate);
         }
         sized_ = false;
     }
@@ -156,7 +170,7 @@ private:
             const Variant value = valueOf(grid.column(column), text);
             if (row < grid.rowCount()) {
                 grid.edit(row, column, value);
-            } else if (grid.allowAddNew() && !text.isEmpty()) {
+            } else if (grid.allowAddNew() && grid.takesOnNewRow(column) && !text.isEmpty()) {
                 std::vector<Variant> values(grid.columnCount());
                 values[column] = value;
                 grid.appendRow(std::move(values));
@@ -179,6 +193,7 @@ private:
     QTableWidget* table_;
     DeleteKey deleteKey_{*this};
     bool sized_ = false;
+    int pulledSelection_ = -1;
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "platform/db/connection.h"
 #include "tests/support/driver_fixture.h"
+#include "tests/support/terminal_session.h"
 #include "tools/standins/pac_services/pac_services.h"
 
 namespace {
@@ -74,6 +75,19 @@ TEST_F(OpenCFDDriver, ATemplateNameOutsideTheComponentsFolderIsRefused) {
         << r.out;
     EXPECT_FALSE(stdfs::exists(printLog()));
     EXPECT_TRUE(stdfs::is_empty(folder() / "orrick" / "CFD"));
+}
+
+// On a terminal, the person leaves the waiting window with 0 instead of sitting through its polls
+// and the question after them.
+TEST_F(OpenCFDDriver, OnATerminalTheWaitingWindowIsLeftWithZero) {
+    driver_support::TerminalSession session({"--db", (folder() / "host.db").string(), "Orrick.clsMain", "OpenCFD", "5",
+                                             "1201"});
+    ASSERT_TRUE(session.waitFor("== Solicitud de factura ==\n")) << session.shown();
+    ASSERT_TRUE(session.waitFor("0) Cerrar la ventana sin esperar más\n")) << session.shown();
+    session.type("0");
+    EXPECT_EQ(session.finish(), 0) << session.shown();
+    EXPECT_EQ(session.shown().find("Desea reintentar"), std::string::npos) << session.shown();
+    EXPECT_FALSE(stdfs::exists(printLog()));
 }
 
 TEST_F(OpenCFDDriver, AReportThatCannotBeBuiltIsToldAndStartsNoPrintProgram) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -380,27 +381,46 @@ TEST_F(RunTest, DocumentWithoutIdentifierStopsTheRun) {
     EXPECT_FALSE(cfdi::statusWindowLoaded());
 }
 
-TEST_F(RunTest, CancelButtonStopsAfterTheDocumentUnderWay) {
-    answers = {{"SFTimbrar:1", 1}, {"SFTimbrar:2", 1}, {"SFTimbrar:3", 1}};
-    add(1, 0);
-    add(2, 0);
-    add(3, 0);
-    std::vector<std::string> captions;
-    ui->onYield([&] {
-        if (!cfdi::statusWindowLoaded()) return;
-        auto window = cfdi::statusWindow();
-        const std::string caption = window->label("lblStatusDocuments").caption();
-        if (captions.empty() || captions.back() != caption) captions.push_back(caption);
-        if (caption.rfind("Documento 2 de 3", 0) == 0) window->press("cmdCancel");
-    });
-    EXPECT_FALSE(run());
-    EXPECT_EQ(steps, (Steps{"connect", "SFTimbrar:1", "save:1", "files:1", "report:1", "SFTimbrar:2", "save:2",
-                            "files:2", "report:2"}));
-    EXPECT_TRUE(shown().empty());
-    EXPECT_FALSE(cfdi::statusWindowLoaded());
-    EXPECT_EQ(captions, (std::vector<std::string>{"Cargando documentos...",
-                                                  "Documento 1 de 3 (ID1) - Cliente 1",
-                                                  "Documento 2 de 3 (ID2) - Cliente 2"}));
+// A click on Cancel reaches the run when it next yields: the document under way is finished, and
+// the next one never begins, whichever step the click came during.
+TEST_F(RunTest, CancelStopsTheRunBeforeTheNextDocumentBegins) {
+    const Steps firstDocument{"connect", "SFTimbrar:1", "save:1", "files:1", "report:1"};
+    Steps twoDocuments = firstDocument;
+    for (const char* step : {"SFTimbrar:2", "save:2", "files:2", "report:2"}) twoDocuments.push_back(step);
+    struct Case {
+        const char* clickedDuring;  // a step, or the caption the documents row shows
+        Steps done;
+    };
+    const Case cases[] = {
+        {"SFTimbrar:1", firstDocument},  // while the PAC stamps the first
+        {"report:1", firstDocument},     // as the first is reported, after its last yield
+        {"Documento 2 de 3 (ID2) - Cliente 2", firstDocument},
+        {"SFTimbrar:2", twoDocuments},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clickedDuring);
+        TearDown();
+        SetUp();
+        steps.clear();
+        documents.clear();
+        answers = {{"SFTimbrar:1", 1}, {"SFTimbrar:2", 1}, {"SFTimbrar:3", 1}};
+        for (int id : {1, 2, 3}) add(id, 0);
+        bool clicked = false;
+        ui->onYield([&] {
+            if (clicked || !cfdi::statusWindowLoaded()) return;
+            auto window = cfdi::statusWindow();
+            const bool during = std::find(steps.begin(), steps.end(), c.clickedDuring) != steps.end() ||
+                                window->label("lblStatusDocuments").caption() == c.clickedDuring;
+            if (!during) return;
+            clicked = true;
+            window->press("cmdCancel");
+        });
+        EXPECT_FALSE(run());
+        EXPECT_TRUE(clicked);
+        EXPECT_EQ(steps, c.done);
+        EXPECT_TRUE(shown().empty());  // no report
+        EXPECT_FALSE(cfdi::statusWindowLoaded());
+    }
 }
 
 TEST_F(RunTest, ProgressWindowStartsBlankAndItsCancelOnlySetsTheFlag) {

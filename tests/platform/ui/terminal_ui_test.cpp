@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <thread>
 
 #include "platform/ui/terminal_ui.h"
 #include "tests/platform/ui/test_forms.h"
@@ -89,6 +90,33 @@ TEST_F(TerminalUiTest, ARefusedButtonPromptsAgainAndTheEndOfInputClosesTheForm) 
     EXPECT_TRUE(printed("Tiene que especificar una cuenta bancaria"));
 }
 
+// A refusal puts the focus on the field to correct: only that field is asked again, and any other
+// is asked again by its name at the question.
+TEST_F(TerminalUiTest, AfterARefusalOnlyTheRefusedFieldIsAskedAgain) {
+    // An amount, no account, the date kept, Aceptar: refused (Enter on the box). Then the account
+    // alone, the date by its name, and Aceptar again.
+    type("5\n\n\n1\n\n2\nfecha\n01/12/2026\n1\n");
+    auto dialog = std::make_shared<ui_test::PaymentDialog>();
+    dialog->show(ui::Modality::Modal);
+
+    EXPECT_FALSE(dialog->Cancelled);
+    EXPECT_EQ(dialog->comboBox("cboAccount").selectedData().toLong(), 12);
+    EXPECT_EQ(dialog->datePicker("dtpDateOperation").value().toDate(), runtime::fromCivil(2026, 12, 1));
+    auto times = [&](const std::string& text) {
+        int count = 0;
+        for (auto at = out.str().find(text); at != std::string::npos; at = out.str().find(text, at + 1)) ++count;
+        return count;
+    };
+    EXPECT_EQ(times("Monto cobrado ["), 1) << out.str();
+    EXPECT_EQ(times("Cuenta ["), 2) << out.str();
+    EXPECT_EQ(times("Fecha ["), 2) << out.str();
+    EXPECT_TRUE(printed("Tiene que especificar una cuenta bancaria\nEnter: Aceptar > \n== Pago de factura ==\n"
+                        "  Monto factura: 1,060.00 + Intereses: 35.00\n     1) Banco Norte\n     2) Banco Sur\n"
+                        "  Cuenta [] (número): "))
+        << out.str();
+    EXPECT_TRUE(printed("  (o el nombre de un campo para cambiarlo: Monto cobrado, Cuenta, Fecha)\n"));
+}
+
 TEST_F(TerminalUiTest, AGridIsPrintedAndEditedFromTheActionPrompt) {
     type("editar 1 1 105\neditar 1 3 Nadie\nborrar 9\nbogus\neditar 1 3 Acme\nborrar 2\n1\n");
     std::vector<ui_test::OrderLine> orders;
@@ -109,6 +137,26 @@ TEST_F(TerminalUiTest, AGridIsPrintedAndEditedFromTheActionPrompt) {
     EXPECT_TRUE(printed("(no se entendió; escriba el número de una acción)"));
 }
 
+// "agregar" asks the new row's product first: without one, or with one the form refuses, no row
+// is added; a row the form keeps takes its other columns next.
+TEST_F(TerminalUiTest, ARowAddedFromTheActionPromptTakesItsProductFirst) {
+    type("agregar\n\nagregar\n999\n\nagregar\n104\n4\nNadie\neditar 1 3 Acme\neditar 4 3 Bolt\n1\n");
+    std::vector<ui_test::OrderLine> orders;
+    ui_test::openReorder(orders, true);
+    auto window = ui::findOpenForm("frmSupplierReorder");
+    ASSERT_NE(window, nullptr);
+    terminal->interact(*window);
+
+    EXPECT_EQ(orders, (std::vector<ui_test::OrderLine>{{101, 5, 7}, {102, 2, 3}, {103, 1, 3}, {104, 4, 3}}))
+        << out.str();
+    EXPECT_TRUE(printed("(agregar, editar <fila> <columna> <valor>, borrar <fila>, elegir <fila>)"));
+    EXPECT_TRUE(printed("  Fila nueva, StockID: "));
+    EXPECT_TRUE(printed("  (sin StockID no se agrega la fila)\n"));
+    EXPECT_TRUE(printed("No hay ese producto"));
+    EXPECT_TRUE(printed("  Fila 4, Cantidad []: "));
+    EXPECT_TRUE(printed("  (Nadie no está en la lista de Proveedor: Acme, Bolt)\n"));
+}
+
 TEST_F(TerminalUiTest, AWindowWithOnlyATimerRunsOnTheRealClockAndShowsItsLabel) {
     type("");
     auto waiting = std::make_shared<ui_test::WaitingWindow>(1);
@@ -123,7 +171,29 @@ TEST_F(TerminalUiTest, AWindowWithOnlyATimerRunsOnTheRealClockAndShowsItsLabel) 
     EXPECT_FALSE(printed("lblMsg"));
 }
 
-// A formula on one line: the signs around a field name it, and a sentence above a field names it.
+// While the waiting window waits, a line typed on the terminal is read: 0 closes the window, at
+// once, anything else says how to.
+TEST_F(TerminalUiTest, AWaitingWindowIsLeftWithZero) {
+    in.str("espera\n0\n");
+    int waits = 0;
+    terminal = std::make_shared<ui::TerminalUi>(in, out, [&](ui::Millis time) {
+        // Nothing typed during the first wait: the timer ticks once.
+        if (++waits > 1) return true;
+        std::this_thread::sleep_for(time);
+        return false;
+    });
+    ui::installForThread(terminal);
+    auto waiting = std::make_shared<ui_test::WaitingWindow>(1);
+    waiting->show(ui::Modality::Modal);
+
+    EXPECT_FALSE(waiting->isLoaded());
+    EXPECT_EQ(waiting->polls, 1);
+    EXPECT_FALSE(waiting->printed);
+    EXPECT_TRUE(printed("  Conectando al servidor de CFD...\n  0) Cerrar la ventana sin esperar más\n"));
+    EXPECT_TRUE(printed("  (escriba 0 y Enter para cerrar la ventana)\n"));
+}
+
+// A formula on one line: the signs around a field name nothing, nor does a sentence above it.
 class PriceFormula : public ui::Form {
 public:
     PriceFormula() : Form("frmProductPriceChange") {}
@@ -136,6 +206,7 @@ protected:
         types.addItem("Costo");
         types.addItem("P. Lista");
         types.setListIndex(0);
+        types.setAccessibleName("Precio");
         add<ui::Label>("Label3").setCaption("X");
         add<ui::TextBox>("txtPricePerc").setText("100");
         add<ui::Label>("Label1").setCaption("%");
@@ -150,7 +221,7 @@ protected:
     }
 };
 
-TEST_F(TerminalUiTest, SignsAroundAFieldAndASentenceAboveItNameIt) {
+TEST_F(TerminalUiTest, AFieldIsAskedByTheCaptionBesideItElseByItsNameNeverBySignsOrASentence) {
     type("2\n110\n\ns\n1\n");
     auto form = std::make_shared<PriceFormula>();
     form->show(ui::Modality::Modal);
@@ -158,11 +229,14 @@ TEST_F(TerminalUiTest, SignsAroundAFieldAndASentenceAboveItNameIt) {
     EXPECT_EQ(form->comboBox("cboPriceType").text(), "P. Lista");
     EXPECT_EQ(form->textBox("txtPricePerc").text(), "110");
     EXPECT_TRUE(form->checkBox("chkAll").checked());
+    // The sentence is read as a text of its own; a field without a name says what it is.
     EXPECT_TRUE(printed("\n  Esta formula se aplicara a los productos seleccionados\n    *1) Costo\n"));
-    EXPECT_TRUE(printed("  Esta formula se aplicara a los productos seleccionados [Costo] X (número): "));
-    EXPECT_TRUE(printed("  X [100] %: "));
+    EXPECT_TRUE(printed("  Precio [Costo] (número): "));
+    EXPECT_TRUE(printed("  Texto [100] %: "));
     EXPECT_TRUE(printed("  Redondeo [(Ningun)] (número): "));
     EXPECT_TRUE(printed("  Todos los productos [s/n] (n): "));
+    EXPECT_FALSE(printed("seleccionados [")) << out.str();
+    EXPECT_FALSE(printed("X [")) << out.str();
 }
 
 }  // namespace

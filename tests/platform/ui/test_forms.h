@@ -67,13 +67,16 @@ protected:
     }
 
 private:
+    // A refusal leaves the focus on the field to correct.
     void confirm() {
         if (std::strtod(textBox("txtAmount").text().c_str(), nullptr) <= 0) {
             ui::inform("Tiene que especificar un monto", "Pago de factura");
+            textBox("txtAmount").setFocus();
             return;
         }
         if (comboBox("cboAccount").listIndex() < 0) {
             ui::inform("Tiene que especificar una cuenta bancaria", "Pago de factura");
+            comboBox("cboAccount").setFocus();
             return;
         }
         Cancelled = false;
@@ -89,19 +92,29 @@ struct OrderLine {
 };
 
 // Shown without a modal loop; its button does its work long after the showing call returned.
+// With rows to be added, a new row takes its product first and one outside 101 to 105 is refused.
 class ReorderWindow : public ui::Form {
 public:
     ReorderWindow() : Form("frmSupplierReorder") {}
     std::vector<OrderLine>* orders = nullptr;
+    bool rowsCanBeAdded = false;
 
 protected:
     void createControls() override {
         setCaption("Productos por ordenar");
         auto& grid = add<ui::Grid>("jgdItems");
-        grid.addColumn({"StockID", "StockID", false, {}});
+        grid.addColumn({"StockID", "StockID", false, {}, rowsCanBeAdded});
         grid.addColumn({"QtyToOrder", "Cantidad", true, {}});
         grid.addColumn({"SupplierID", "Proveedor", true, {{7, "Acme"}, {3, "Bolt"}}});
         grid.setAllowDelete(true);
+        grid.setAllowAddNew(rowsCanBeAdded);
+        grid.onRowAdded = [this](int row) {
+            auto& grid = this->grid("jgdItems");
+            const long product = std::strtol(grid.cell(row, "StockID").textOr().c_str(), nullptr, 10);
+            if (product >= 101 && product <= 105) return;
+            grid.removeRow(row);
+            ui::inform("No hay ese producto", "Productos por ordenar");
+        };
         auto& generate = add<ui::Button>("cmdGenerate");
         generate.setCaption("Generar Compras");
         generate.onClick = [this] { this->generate(); };
@@ -129,9 +142,10 @@ private:
     }
 };
 
-inline void openReorder(std::vector<OrderLine>& orders) {
+inline void openReorder(std::vector<OrderLine>& orders, bool rowsCanBeAdded = false) {
     auto window = std::make_shared<ReorderWindow>();
     window->orders = &orders;
+    window->rowsCanBeAdded = rowsCanBeAdded;
     window->show();
 }
 

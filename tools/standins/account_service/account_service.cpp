@@ -33,6 +33,7 @@ struct AccountService::Impl {
     int settingsCalls = 0;
     int settingsFailFrom = 0;  // while not 0, the settings requests from this one on fail
     int settingsFailStatus = 0;
+    std::function<void()> statusHook;
 
     // A primary page answered with the failure set by failPrimary; false when none is set.
     bool answeredFailure(const httplib::Request& request, httplib::Response& response) {
@@ -108,7 +109,15 @@ AccountService::AccountService(std::map<std::string, std::string> answers, const
     };
     both("GetBusinessEntityInfo", [&impl](const auto& rq, auto& rs) { impl.answerSettings(rq, rs); });
     both("GetDocumentCFDID", [&impl](const auto& rq, auto& rs) { impl.answerDocumentId(rq, rs); });
-    both("SetDocumentStatus", [&impl](const auto& rq, auto& rs) { impl.answerWith(rq, rs, "1"); });
+    both("SetDocumentStatus", [&impl](const auto& rq, auto& rs) {
+        std::function<void()> hook;
+        {
+            std::lock_guard lock(impl.mutex);
+            hook = impl.statusHook;
+        }
+        if (hook) hook();
+        impl.answerWith(rq, rs, "1");
+    });
     routes.Post("/CFDResponseMessage.aspx", [&impl](const auto& rq, auto& rs) { impl.answerWith(rq, rs, ""); });
     routes.Post(".*", [&impl](const auto& rq, auto& rs) { impl.answerUnknown(rq, rs); });
     routes.Get(".*", [&impl](const auto& rq, auto& rs) { impl.answerUnknown(rq, rs); });
@@ -131,6 +140,11 @@ void AccountService::failPrimary(int status, std::string body) {
     std::lock_guard lock(impl_->mutex);
     impl_->primaryStatus = status;
     impl_->primaryBody = std::move(body);
+}
+
+void AccountService::onDocumentStatus(std::function<void()> hook) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->statusHook = std::move(hook);
 }
 
 void AccountService::failSettingsFrom(int call, int status) {

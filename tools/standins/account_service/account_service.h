@@ -10,6 +10,7 @@
 //   CFDResponseMessage     an empty answer (accepted; primary path only, as the service has it)
 // Any other page gets 404. Every request is written down.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -51,6 +52,10 @@ public:
     // fallback pages alike, from now), the settings pages answer with this HTTP status, as a
     // service that fails in the middle of a run does. Call 0 ends it.
     void failSettingsFrom(int call, int status);
+    // Runs on the server's thread when a document's status report (SetDocumentStatus) has
+    // arrived, before it is answered: the caller is then past that document's last step. An empty
+    // function ends it.
+    void onDocumentStatus(std::function<void()> hook);
     // Appends one line per request ("POST /path?query") to the file as it arrives.
     void setLogFile(std::string path);
     std::vector<Request> requests() const;

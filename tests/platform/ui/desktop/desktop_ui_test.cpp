@@ -595,6 +595,52 @@ TEST_F(DesktopTest, TheToolkitsOwnMenusSpeakSpanish) {
     for (const char* english : {"Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All", "Step up", "Step down"})
         EXPECT_EQ(std::find(words.begin(), words.end(), english), words.end()) << english;
     EXPECT_NE(std::find(words.begin(), words.end(), "Copiar"), words.end());
+    // The year field of the calendar beside a date field.
+    for (const char* english : {"&Step up", "Step &down", "&Select All"})
+        EXPECT_STRNE(QCoreApplication::translate("QAbstractSpinBox", english).toUtf8().constData(), english);
+}
+
+// A window laid out here with a grid in it.
+class GridForm : public ui::Form {
+public:
+    GridForm() : Form("frmGrid") {}
+
+protected:
+    void createControls() override {
+        setCaption("Productos");
+        add<ui::Grid>("grdProducts").addColumn({"StockID", "StockID"});
+        add<ui::Button>("cmdOK").setCaption("&Aceptar");
+    }
+};
+
+TEST_F(DesktopTest, BoxesAreAsWideAsTheirTitlesAndLaidOutWindowsKeepTheSizeTheirContentsNeed) {
+    const std::string title = "Recuperando información de cliente";
+    int boxWidth = 0, inputWidth = 0;
+    desktop->onMessageShown([&](QMessageBox& box, const ui::Message&) {
+        boxWidth = box.width();
+        box.button(QMessageBox::Ok)->click();
+    });
+    desktop->onInputShown([&](QInputDialog& box, const ui::InputRequest&) {
+        inputWidth = box.width();
+        box.reject();
+    });
+    ui::inform("Sin PAC.", title);
+    ui::inputBox("PAC", title, "1");
+    const int needed = desktop::titleBarWidth(QString::fromStdString(title), desktop->font());
+    EXPECT_GE(boxWidth, needed);
+    EXPECT_GE(inputWidth, needed);
+
+    // A dialog laid out here does not stretch; one with a grid gives it the room it is given.
+    for (auto [form, stretches] : {std::pair<std::shared_ptr<ui::Form>, bool>{std::make_shared<ui_test::PaymentDialog>(), false},
+                                   {std::make_shared<GridForm>(), true}}) {
+        bool stretched = false;
+        whenShown([&](ui::Form&, FormWindow& window) {
+            stretched = window.minimumSize() != window.maximumSize();
+            desktop::closeBox(window);
+        });
+        form->show(ui::Modality::Modal);
+        EXPECT_EQ(stretched, stretches) << form->name();
+    }
 }
 
 }  // namespace

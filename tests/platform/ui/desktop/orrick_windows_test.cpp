@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <filesystem>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@
 #include "operations/supplier_reorder_form.h"
 #include "platform/ui/desktop/widget_driver.h"
 #include "tests/cfd/files/files_fixture.h"
+#include "tests/core/host_fixture.h"
 #include "tests/platform/ui/desktop/desktop_fixture.h"
 
 namespace {
@@ -197,6 +199,72 @@ TEST_F(OrrickWindows, TheWaitingWindowPollsOnItsTimerWhileItIsShown) {
     EXPECT_FALSE(ui::findOpenForm("frmeInvoiceRequest"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// Types into a cell of the table as a person does: the keys to the table, which opens the cell's
+// editor on the first one, the rest to that editor, then Enter.
+void typeIntoCell(QTableWidget& table, int row, int column, const QString& text) {
+    table.setFocus();
+    table.setCurrentCell(row, column);
+    auto key = [](QWidget* target, int code, const QString& typed) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, typed);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, typed);
+        QApplication::sendEvent(target, &release);
+    };
+    auto editor = [&]() -> QWidget* {
+        QWidget* focused = table.window()->focusWidget();
+        return focused && table.viewport()->isAncestorOf(focused) ? focused : &table;
+    };
+    for (const QChar c : text) key(editor(), Qt::Key_unknown, QString(c));
+    key(editor(), Qt::Key_Return, {});
+    // The editor hands its text over once the event loop runs.
+    EXPECT_TRUE(DesktopPresenter::until([&] { return editor() == &table; }));
+}
+
+// The reorder grid typed as a clerk types: its new row ("*") takes its product before anything
+// else, a product the stock does not have is not kept, and Generate orders products only.
+TEST_F(OrrickWindows, TheReorderGridsNewRowTakesItsProductFirst) {
+    seed(R"(
+        INSERT INTO tvStock (StockID, "Key", VATPerc, Item) VALUES (11, 'T-11', 16, 'Tornillo'), (15, 'L-15', 0, 'Lámpara');
+        INSERT INTO tvSuppliers (SupplierID, Supplier, Deleted) VALUES (7, 'Acme', 0);
+        INSERT INTO tvSupplierReorder (StockID, QtyToOrder, SupplierID) VALUES (11, 2, 7);
+    )");
+    auto host = std::make_shared<coretest::RecordingForm>();
+    auto form = std::make_shared<operations::SupplierReorderForm>();
+    form->HostForm = host;
+    form->show();
+    desktop->settle();
+    FormWindow* window = desktop->windowOf(*form);
+    ASSERT_NE(window, nullptr);
+    auto* table = widget<QTableWidget>(*window, "jgdItems");
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), 2);  // the product to order, and the new row
+    for (int column = 0; column < table->columnCount(); ++column)
+        EXPECT_EQ(static_cast<bool>(table->item(1, column)->flags() & Qt::ItemIsEditable), column == 0) << column;
+
+    typeIntoCell(*table, 1, 0, "999");
+    EXPECT_EQ(boxes, std::vector<std::string>{"No hay ningún producto con StockID 999: la fila no se agregó. Escriba en "
+                                              "la fila nueva el StockID de un producto del inventario."});
+    EXPECT_EQ(form->grid("jgdItems").rowCount(), 1);
+    EXPECT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->item(1, 0)->text().toStdString(), "");
+
+    typeIntoCell(*table, 1, 0, "15");
+    ASSERT_EQ(form->grid("jgdItems").rowCount(), 2);
+    EXPECT_EQ(table->rowCount(), 3);
+    typeIntoCell(*table, 1, 4, "3");
+    table->item(1, 5)->setText("Acme");
+    desktop::press(*window, "cmdGenerate");
+
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(form->isLoaded());
+    EXPECT_EQ(host->opened.size(), 1u);
+    auto lines = conn->openRecordset("SELECT StockID, Quantity FROM tvSupplierOrdersItems ORDER BY LineNbr");
+    std::vector<std::pair<long, double>> ordered;
+    for (; !lines->eof(); lines->moveNext())
+        ordered.emplace_back(lines->value("StockID").toLong(), lines->value("Quantity").toDouble());
+    EXPECT_EQ(ordered, (std::vector<std::pair<long, double>>{{11, 2}, {15, 3}}));
 }
 
 // A folder of pictures of this test's own.

@@ -1,0 +1,66 @@
+// The progress window of a stamping run on the desktop (the host driver with --gui on the tests'
+// virtual display), clicked by a person from outside the program while the run works.
+
+#include "tests/cfdi/run/stamping_driver_fixture.h"
+#include "tests/platform/ui/desktop/x_display.h"
+#include "tests/platform/ui/desktop/x_person.h"
+#include "tools/standins/maker_services/maker_services.h"
+
+namespace stampingdriver {
+namespace {
+
+// With the maker's services there too, so that each document's status report reaches the account
+// service.
+class ProgressWindowDriver : public StampingDriver {
+protected:
+    static void SetUpTestSuite() {
+        StampingDriver::SetUpTestSuite();
+        maker_ = std::make_unique<standins::MakerServices>(fixture("tests/platform/http/fixtures/loopback_cert.pem"),
+                                                           fixture("tests/platform/http/fixtures/loopback_key.pem"));
+        maker_->start();
+        std::ofstream(folder() / "Sellaro.conf", std::ios::app) << "InvoicingServiceAddress=" << maker_->address() << "\n";
+    }
+    static void TearDownTestSuite() {
+        maker_.reset();
+        StampingDriver::TearDownTestSuite();
+    }
+    void SetUp() override {
+        ADDIN_REQUIRE_X_DISPLAY();
+        StampingDriver::SetUp();
+    }
+    void TearDown() override { accounts_->onDocumentStatus({}); }
+
+    static std::unique_ptr<standins::MakerServices> maker_;
+};
+
+std::unique_ptr<standins::MakerServices> ProgressWindowDriver::maker_;
+
+// The click comes while the first document is reported to the account service: the document is
+// stamped and stored, its last step is under way and the run has yielded for the last time in
+// it. The run reads the click before the second document begins.
+TEST_F(ProgressWindowDriver, CancelClickedDuringTheFirstOfThreeDocumentsLeavesTheOthersUnsent) {
+    createDatabase("ZVK9", olderLayoutBase(SfAccount) + invoice(1, "NULL") + invoice(2, "NULL") + invoice(3, "NULL"));
+    std::string click = "the run never reported a document";
+    int reports = 0;
+    accounts_->onDocumentStatus([&] {
+        if (++reports == 1) click = x_display::clickWord("Generación de CFDI", "Cancelar");
+    });
+
+    const auto run = driver_support::run({"--gui", "--db", database_, "--set", "SoftwareZVK=ZVK9", "--set",
+                                          "SoftwareVersion=TV2.5.9", "--set", "DocumentTypeID=5", "--set",
+                                          std::string("CFDIBusinessEntityID=") + SfAccount, "--set", "AllIDs=1, 2, 3",
+                                          "Sellaro.clsMain", "Timbrar"});
+    ASSERT_EQ(run.status, 0) << run.out;
+    ASSERT_EQ(click, "") << run.out;
+    EXPECT_EQ(sf_->stampRequests().size(), 1u) << run.out;
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=1").toLong(), 3);
+    for (const char* other : {"2", "3"})
+        EXPECT_NE(cell(std::string("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=") + other).textOr(""), "3")
+            << other;
+    // Stopped by Cancel: no report of the run.
+    EXPECT_EQ(run.out.find("Reporte"), std::string::npos) << run.out;
+}
+
+}  // namespace
+}  // namespace stampingdriver

@@ -1,0 +1,164 @@
+#include "tests/platform/ui/desktop/x_person.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace x_display {
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+// Small widget texts read better enlarged.
+constexpr int Enlargement = 3;
+
+struct DisplayCloser {
+    void operator()(Display* display) const { XCloseDisplay(display); }
+};
+using DisplayHandle = std::unique_ptr<Display, DisplayCloser>;
+
+std::string titleOf(Display* display, Window window) {
+    const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display, window, name, 0, 1024, False, utf8, &type, &format, &items, &left, &data) ==
+            Success &&
+        data) {
+        title.assign(reinterpret_cast<const char*>(data), items);
+        XFree(data);
+    }
+    return title;
+}
+
+// The shown window with that title, among the top-level windows and their children.
+std::optional<Window> findWindow(Display* display, Window parent, const std::string& title, int depth) {
+    Window root = 0, ignored = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, parent, &root, &ignored, &children, &count)) return std::nullopt;
+    std::optional<Window> found;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+        if (titleOf(display, children[i]) == title) found = children[i];
+        else if (depth > 0) found = findWindow(display, children[i], title, depth - 1);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+// The window as the display shows it, enlarged, as a PPM picture.
+bool savePicture(Display* display, Window window, int width, int height, const stdfs::path& file) {
+    XImage* image = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
+    if (!image) return false;
+    auto channel = [](unsigned long pixel, unsigned long mask) {
+        if (!mask) return static_cast<unsigned char>(0);
+        int shift = 0;
+        while (!((mask >> shift) & 1)) ++shift;
+        const unsigned long value = (pixel & mask) >> shift, max = mask >> shift;
+        return static_cast<unsigned char>(value * 255 / max);
+    };
+    std::ofstream out(file, std::ios::binary);
+    out << "P6\n" << width * Enlargement << ' ' << height * Enlargement << "\n255\n";
+    std::vector<unsigned char> row(static_cast<std::size_t>(width) * Enlargement * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            const unsigned char rgb[3] = {channel(pixel, image->red_mask), channel(pixel, image->green_mask),
+                                          channel(pixel, image->blue_mask)};
+            for (int copy = 0; copy < Enlargement; ++copy)
+                for (int c = 0; c < 3; ++c) row[(static_cast<std::size_t>(x) * Enlargement + copy) * 3 + c] = rgb[c];
+        }
+        for (int copy = 0; copy < Enlargement; ++copy) out.write(reinterpret_cast<const char*>(row.data()), row.size());
+    }
+    XDestroyImage(image);
+    return static_cast<bool>(out);
+}
+
+// Where the OCR reads the word in the picture: its middle, in the picture's pixels.
+std::optional<std::pair<int, int>> findWord(const stdfs::path& picture, const std::string& word) {
+    // One thread: on a busy machine tesseract's own threads wait on each other for many seconds.
+    const std::string command = "OMP_THREAD_LIMIT=1 tesseract '" + picture.string() + "' stdout tsv 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return std::nullopt;
+    std::string output;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    ::pclose(pipe);
+    // level page block paragraph line word left top width height confidence text
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
+        if (fields.size() < 12 || fields[11] != word) continue;
+        try {
+            return std::make_pair(std::stoi(fields[6]) + std::stoi(fields[8]) / 2,
+                                  std::stoi(fields[7]) + std::stoi(fields[9]) / 2);
+        } catch (const std::exception&) {
+        }
+    }
+    return std::nullopt;
+}
+
+std::string tryClick(Display* display, const std::string& windowTitle, const std::string& word, const stdfs::path& picture) {
+    const Window root = DefaultRootWindow(display);
+    const auto window = findWindow(display, root, windowTitle, 1);
+    if (!window) return "no window titled \"" + windowTitle + "\" is shown";
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, *window, &attributes);
+    if (!savePicture(display, *window, attributes.width, attributes.height, picture))
+        return "the picture of \"" + windowTitle + "\" cannot be taken";
+    const auto at = findWord(picture, word);
+    if (!at) return "\"" + word + "\" is not read in the window \"" + windowTitle + "\"";
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, *window, root, at->first / Enlargement, at->second / Enlargement, &x, &y, &child);
+    XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+    XTestFakeButtonEvent(display, Button1, True, CurrentTime);
+    XTestFakeButtonEvent(display, Button1, False, CurrentTime);
+    XSync(display, False);
+    return {};
+}
+
+}  // namespace
+
+std::string clickWord(const std::string& windowTitle, const std::string& word) {
+    DisplayHandle display(XOpenDisplay(nullptr));
+    if (!display) return "the display cannot be opened";
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display.get(), &event, &error, &major, &minor)) return "the display has no XTEST extension";
+    static std::atomic<int> serial{0};
+    const stdfs::path picture =
+        stdfs::temp_directory_path() / ("x-person-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".ppm");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::string why;
+    do {
+        why = tryClick(display.get(), windowTitle, word, picture);
+        if (why.empty()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < deadline);
+    std::error_code ignored;
+    stdfs::remove(picture, ignored);
+    return why;
+}
+
+}  // namespace x_display

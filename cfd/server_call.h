@@ -1,12 +1,15 @@
 #pragma once
 // Wraps a member of the entry class that may use the CFD server: each member is one call of the
 // host, and may try a server that an earlier call could not reach, or open anew one whose link
-// is gone (beginServerCall); the documents another run held are told once for the whole call.
+// is gone (beginServerCall); what it has to tell of documents is told once per kind for the
+// whole call (run_notices.h). A server out of reach ends the call with one message (the open's
+// own, or the lost link's), never one per document.
 
-#include "cfd/concurrent_work.h"
+#include "cfd/run_notices.h"
 #include "cfd/server_connection.h"
 #include "core/cls_main.h"
 #include "platform/automation/object.h"
+#include "platform/ui/message_box.h"
 
 namespace cfd {
 
@@ -14,8 +17,15 @@ template <typename Operation>
 auto serverCall(Operation operation) {
     return [operation](core::ClsMain& self, automation::Args& args) {
         beginServerCall();
-        const ConcurrentWorkNotice notice;
-        return operation(self, args);
+        const RunNotices notices;
+        try {
+            return operation(self, args);
+        } catch (const ServerOutOfReach& failure) {
+            if (!failure.told())
+                ui::inform(failure.description() + " Lo que faltaba queda como estaba; vuelva a intentarlo más tarde.",
+                           "Facturación electrónica");
+            return automation::Variant();
+        }
     };
 }
 

@@ -1,5 +1,6 @@
 #include "cfd/server_connection.h"
 
+#include <optional>
 #include <string>
 
 #include "cfd/commit_fault_point.h"
@@ -18,27 +19,78 @@ namespace cfd {
 namespace {
 
 // Whether the current call has tried to open the server already: one attempt (and one message)
-// a call, and a new attempt at the next. Likewise one new connection a call for a broken one.
+// a call, and a new attempt at the next. A broken connection is opened anew a bounded number of
+// times a call.
 thread_local bool openTriedInThisCall = false;
-thread_local bool reopenedInThisCall = false;
+thread_local int reopensInThisCall = 0;
+
+constexpr const char* ConnectionTitle = "Conexión al servidor de CFD";
 
 bool isOpen(const core::ThreadState::CfdServerConnection& slot) { return slot.connection && slot.connection->isOpen(); }
 
-// A new connection in place of a broken one, once a call; true when it opened.
-bool reopenBroken(db::Connection* hostConn) {
-    if (reopenedInThisCall) return false;
-    reopenedInThisCall = true;
+// A connection that was open and is no more: broken, or closed under the call (a link that
+// dropped as a commit was asked for).
+bool linkGone(const core::ThreadState::CfdServerConnection& slot) {
+    return slot.connection && (!slot.connection->isOpen() || slot.connection->isBroken());
+}
+
+// Where the server is, as the message names it.
+std::string serverShown(const db::ConnectionDescription& profile) {
+    const std::string shown = profile.shown();
+    return shown.empty() ? "(sin servidor configurado)" : shown;
+}
+
+std::string notOpenedText(const db::ConnectionDescription& profile, const std::string& reason) {
+    return "No se pudo conectar con el servidor de facturación electrónica " + serverShown(profile) + ": " + reason +
+           ". Revise la conexión y vuelva a intentarlo; los documentos quedan como estaban.";
+}
+
+// Puts a new connection into the slot; the reason it could not, never naming the password.
+std::optional<std::string> openSlot(const db::ConnectionDescription& profile) {
     auto& slot = core::threadState().cfdServerConnection;
-    if (slot.connection) slot.connection->close();  // what the broken session held is gone with it
-    openCFDServerConnection(hostConn);
-    return isOpen(slot);
+    openTriedInThisCall = true;
+    slot.present = true;
+    slot.connection.reset();
+    try {
+        if (linkDroppedInThisCall())
+            automation::raise(db::errors::DatabaseError, "could not connect to the server");
+        slot.connection = db::Connection::open(profile);
+        return std::nullopt;
+    } catch (const std::exception& failure) {
+        return automation::withoutSecret(clerkWords(failure), profile.password);
+    }
+}
+
+// A new connection in place of a broken one, within the call's reopens. Raises
+// ServerOutOfReach when it cannot be had.
+void reopenBroken(db::Connection* hostConn) {
+    auto& slot = core::threadState().cfdServerConnection;
+    const db::ConnectionDescription profile = cfdServerProfile(hostConn);
+    std::string reason = "se perdió más de " + std::to_string(MaxReopensPerCall) + " veces en esta operación";
+    if (reopensInThisCall < MaxReopensPerCall) {
+        ++reopensInThisCall;
+        if (slot.connection) slot.connection->close();  // what the broken session held is gone with it
+        const auto failure = openSlot(profile);
+        if (!failure) return;
+        reason = *failure;
+    }
+    throw ServerOutOfReach("Se perdió la conexión con el servidor de facturación electrónica " + serverShown(profile) +
+                               " y no se pudo restablecer: " + reason + ".",
+                           false);
 }
 
 }  // namespace
 
+ServerOutOfReach::ServerOutOfReach(std::string description, bool told)
+    : automation::AutomationError(db::errors::ObjectClosed, std::move(description)), told_(told) {}
+
+const ServerOutOfReach* asServerOutOfReach(const std::exception& failure) {
+    return dynamic_cast<const ServerOutOfReach*>(&failure);
+}
+
 void beginServerCall() {
     openTriedInThisCall = false;
-    reopenedInThisCall = false;
+    reopensInThisCall = 0;
     forgetDroppedLink();
 }
 
@@ -56,40 +108,33 @@ db::ConnectionDescription cfdServerProfile(db::Connection* hostConn) {
 }
 
 void openCFDServerConnection(db::Connection* hostConn) {
-    auto& slot = core::threadState().cfdServerConnection;
-    openTriedInThisCall = true;
-    slot.present = true;
-    slot.connection.reset();
-    try {
-        if (linkDroppedInThisCall())
-            automation::raise(db::errors::DatabaseError, "could not connect to the server");
-        slot.connection = db::Connection::open(cfdServerProfile(hostConn));
-    } catch (const std::exception& failure) {
-        ui::inform(clerkWords(failure), "Conexión al servidor de CFD");
-    }
+    const db::ConnectionDescription profile = cfdServerProfile(hostConn);
+    if (const auto failure = openSlot(profile)) ui::inform(notOpenedText(profile, *failure), ConnectionTitle);
 }
 
 void openCFDServerConnectionWhenNeeded(db::Connection* hostConn) {
     const auto& slot = core::threadState().cfdServerConnection;
     // A server that could not be opened by an earlier call is tried again: it may have been down
     // for a moment.
-    if (!slot.present || (!isOpen(slot) && !openTriedInThisCall))
+    if (!slot.present || (!slot.connection && !openTriedInThisCall)) {
         openCFDServerConnection(hostConn);
-    else if (isOpen(slot) && slot.connection->isBroken())
-        reopenBroken(hostConn);
+    } else if (linkGone(slot)) {
+        try {
+            reopenBroken(hostConn);
+        } catch (const ServerOutOfReach& failure) {
+            ui::inform(failure.description(), ConnectionTitle);
+        }
+    }
 }
 
 db::ConnectionRef cfdServerConnection(db::Connection* hostConn) {
-    openCFDServerConnectionWhenNeeded(hostConn);
-    return openedCFDServerConnection();
-}
-
-db::ConnectionRef openedCFDServerConnection() {
     const auto& slot = core::threadState().cfdServerConnection;
-    if (!slot.present)
-        automation::raise(automation::errors::ObjectNotSet, "Object variable or With block variable not set");
+    if (!slot.present || (!slot.connection && !openTriedInThisCall))
+        openCFDServerConnection(hostConn);
+    else if (linkGone(slot))
+        reopenBroken(hostConn);
     if (!isOpen(slot))
-        automation::raise(db::errors::ObjectClosed, "Operation is not allowed when the object is closed.");
+        throw ServerOutOfReach(notOpenedText(cfdServerProfile(hostConn), "no se pudo abrir la conexión"), true);
     return slot.connection;
 }
 
@@ -98,10 +143,16 @@ void withCFDServerConnection(db::Connection* hostConn, const std::function<void(
         const db::ConnectionRef server = cfdServerConnection(hostConn);
         try {
             work(*server);
-            return;
+        } catch (const ServerOutOfReach&) {
+            throw;
         } catch (const std::exception&) {
-            if (!server->isBroken() || !reopenBroken(hostConn)) throw;
+            if (server->isOpen() && !server->isBroken()) throw;
+            reopenBroken(hostConn);
+            continue;
         }
+        // A database file replaced while the work ran took the work with it.
+        if (!server->isBroken()) return;
+        reopenBroken(hostConn);
     }
 }
 

@@ -13,28 +13,48 @@
 //
 // The connection lives in the per-thread state from its first use until an entry-class
 // instance of the thread is released (core::releaseCfdServerConnection). An open that failed
-// leaves the slot present without a connection: the statements of that call fail, and the next
-// call of the CFD road (beginServerCall) tries to open it again.
+// leaves the slot present without a connection: that call tells it once, naming the server, and
+// the next call of the CFD road (beginServerCall) tries to open it again.
 //
 // A connection whose link is gone (the server ended the session, or restarted, or the database
-// file was replaced: db::Connection::isBroken) is opened anew once in a call, when it is next
-// taken or when the work on it fails for that reason (withCFDServerConnection); a second break
-// in the same call fails that call's work.
+// file was replaced: db::Connection::isBroken) is opened anew whenever it breaks, when it is
+// next taken or when the work on it fails for that reason (withCFDServerConnection), up to
+// MaxReopensPerCall times in one call. A server that cannot be reached (not opened, or not
+// opened again) raises ServerOutOfReach: the run stops there, and what it has not done stays as
+// it was.
 
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <string>
 
+#include "platform/automation/error.h"
 #include "platform/db/connection.h"
 
 namespace cfd {
+
+inline constexpr int MaxReopensPerCall = 5;
+
+// The CFD server cannot be reached in this call. `told`: the open that failed has shown why
+// already (in a box naming the server); otherwise the description says it (the link lost and
+// not restored), for the run to show once.
+class ServerOutOfReach : public automation::AutomationError {
+public:
+    ServerOutOfReach(std::string description, bool told);
+    bool told() const { return told_; }
+
+private:
+    bool told_;
+};
+const ServerOutOfReach* asServerOutOfReach(const std::exception& failure);
 
 // The profile the setting chooses, as a connection description. The password is only handed
 // to the engine.
 db::ConnectionDescription cfdServerProfile(db::Connection* hostConn);
 
 // Puts a new connection into the thread's slot. A failure is shown in a box titled
-// "Conexión al servidor de CFD" (the engine's description, never a profile value) and the slot
-// stays present but unopened.
+// "Conexión al servidor de CFD" that names the server (never the account or password) and gives
+// the engine's reason; the slot stays present but unopened.
 void openCFDServerConnection(db::Connection* hostConn);
 
 // A public operation of the CFD road begins: a server that an earlier call could not open is
@@ -42,21 +62,19 @@ void openCFDServerConnection(db::Connection* hostConn);
 void beginServerCall();
 
 // Opens the connection when the slot is empty, or unopened and not yet tried in this call, or
-// broken and not yet reopened in this call; a failure is shown by the opening and not raised
-// (what needs the server fails later).
+// broken (within the call's reopens); a failure is shown by the opening and not raised (what
+// needs the server fails later).
 void openCFDServerConnectionWhenNeeded(db::Connection* hostConn);
 
-// The connection for a server statement, opened first when needed (as above). Raises when it
-// could not be opened.
+// The connection for a server statement, opened first when needed (as above). Raises
+// ServerOutOfReach when it could not be opened.
 db::ConnectionRef cfdServerConnection(db::Connection* hostConn);
 
-// The connection as it stands, never opening it: raises when the slot is empty or unopened.
-db::ConnectionRef openedCFDServerConnection();
-
 // Runs one piece of work that needs the server on the connection (opened first when needed).
-// When it fails because the link is gone, the connection is opened anew, once in the call, and
-// the work runs again; any other failure, or a second break, reaches the caller. The work must
-// be safe to run again: what it left on the server went with the broken session.
+// When it fails because the link is gone, or ends on a link found gone (its work went with it),
+// the connection is opened anew and the work runs again; any other failure reaches the caller,
+// and a link that cannot be restored within the call's reopens raises ServerOutOfReach. The
+// work must be safe to run again: what it left on the server went with the broken session.
 void withCFDServerConnection(db::Connection* hostConn, const std::function<void(db::Connection& server)>& work);
 
 // The company's identifier on the CFD server (the host setting "BusinessEntityID"); 0 when the

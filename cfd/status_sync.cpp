@@ -1,6 +1,8 @@
 #include "cfd/status_sync.h"
 
-#include "cfd/concurrent_work.h"
+#include "cfd/cfdi_stamped.h"
+#include "cfd/files_due.h"
+#include "cfd/run_notices.h"
 #include "cfd/document_tables.h"
 #include "cfd/server_connection.h"
 #include "cfd/stamp_import.h"
@@ -36,29 +38,35 @@ void copyStatus(db::Recordset& row, std::string_view status, std::string_view er
     row.setValue(error, nullIfBlank(serverError));
 }
 
-// Done, with its files not yet in.
-bool filesOutstanding(const db::Recordset& row) {
-    return isNumber(row.value("CFDStatusID"), 3) && row.value("CFDSello").textOr("").empty();
-}
-
-// Writes the done document's files and stamp data; its CFDSello says they are in. A failure is
-// kept in the document's error text and raised only the first time, so that the user is told
-// once while every pull-back tries again.
+// Writes the done document's files and stamp data; its CFDSello says they are in. While they
+// cannot be, the document stays among those whose files are due (files_due.h), its error text
+// keeps the reason, and the user is told the first time only (once per run for all such
+// documents: run_notices.h), while every pull-back tries again.
 void importFiles(db::Connection* conn, db::Recordset& row, const db::Recordset& server, std::int16_t type,
                  std::int32_t documentId, bool toldBefore) {
+    db::Connection& host = core::requireConnection(conn);
     try {
         row.setValue("CFDSello", importStamp(conn, server, type, documentId));
         row.update();
+        markFilesIn(host, type, documentId);
     } catch (const std::exception& failure) {
         if (isLockedByAnother(failure)) throw;  // another run's, not the files'
-        const std::string note = "El documento " + std::to_string(documentId) +
-                                 " ya fue emitido en el servidor de CFD, pero no se pudieron traer sus archivos de "
-                                 "timbre; se volverá a intentar en la siguiente actualización. " +
-                                 clerkWords(failure);
-        row.setValue("CFDStatusError", note);
+        const std::string reason = clerkWords(failure);
+        row.setValue("CFDStatusError", "El documento " + std::to_string(documentId) +
+                                           " ya fue emitido en el servidor de CFD, pero no se pudieron traer sus "
+                                           "archivos de timbre; se volverá a intentar en la siguiente actualización. " +
+                                           reason);
         row.update();
-        if (!toldBefore) automation::raise(automation::errors::ObjectError, note);
+        markFilesDue(host, type, documentId);
+        if (!toldBefore) note(Notice::FilesNotBroughtIn, documentId, reason);
     }
+}
+
+std::string serverRowQuery(std::int32_t company, std::int16_t type, std::int32_t documentId) {
+    return "SELECT CFDStatusID, CFDStatusCancelledID, CFDStatusError, CFDStatusCancelError, DateDocument, CFDFolio, "
+           "CFDSerial, CFDFileXML, CFDFileHTML FROM docDocumentCFD WHERE BusinessEntityID=" +
+           std::to_string(company) + " AND DocumentID = " + std::to_string(documentId) +
+           " AND DocumentTypeID=" + std::to_string(type);
 }
 
 void copyServerStatus(db::Connection* conn, db::Recordset& row, std::int32_t& documentId, std::int16_t type,
@@ -66,14 +74,14 @@ void copyServerStatus(db::Connection* conn, db::Recordset& row, std::int32_t& do
     // Without a company there is no row of this host's own to read.
     const std::int32_t company = businessEntityId(conn);
     if (company == 0) return;
-    const bool toldBefore = filesOutstanding(row) && !isBlank(row.value("CFDStatusError"));
+    if (leftToCfdiComponent(conn, type, documentId)) return;
+    db::Connection& host = core::requireConnection(conn);
+    // The files come in when the document becomes done, and again only while they are due.
+    const bool wasDone = isNumber(row.value("CFDStatusID"), 3);
+    const bool due = isCFDDocumentType(type) && filesDue(host, type, documentId);
     withCFDServerConnection(conn, [&](db::Connection& server) {
-        auto result = server.openRecordset(
-            "SELECT CFDStatusID, CFDStatusCancelledID, CFDStatusError, CFDStatusCancelError, DateDocument, CFDFolio, "
-            "CFDSerial, CFDFileXML, CFDFileHTML FROM docDocumentCFD WHERE BusinessEntityID=" +
-                std::to_string(company) + " AND DocumentID = " + std::to_string(documentId) +
-                " AND DocumentTypeID=" + std::to_string(type),
-            db::CursorKind::Keyset, db::LockKind::ReadOnly);
+        auto result = server.openRecordset(serverRowQuery(company, type, documentId), db::CursorKind::Keyset,
+                                           db::LockKind::ReadOnly);
         if (result->eof()) return;
 
         copyStatus(row, "CFDStatusID", "CFDStatusError", result->value("CFDStatusID"), result->value("CFDStatusError"),
@@ -90,7 +98,12 @@ void copyServerStatus(db::Connection* conn, db::Recordset& row, std::int32_t& do
         row.update();  // the file names of the stamp import are built from the number saved here
 
         documentId = row.value(core::getDocumentKeyField(type)).toLong();
-        if (filesOutstanding(row)) importFiles(conn, row, *result, type, documentId, toldBefore);
+        if (isNumber(row.value("CFDStatusID"), 3) && (!wasDone || due)) {
+            if (isBlank(row.value("CFDSello")))
+                importFiles(conn, row, *result, type, documentId, due);
+            else if (due)
+                markFilesIn(host, type, documentId);  // brought in some other way meanwhile
+        }
         result->close();
     });
 }
@@ -106,16 +119,19 @@ void pullBack(db::Connection* conn, const std::string& sql, const std::string& k
 
 }  // namespace
 
-std::string pullBackCondition() {
-    return "(CFDStatusID IN(2,-1,-2) OR CFDStatusCancelledID IN(-1,2,-2) OR "
-           "(CFDStatusID=3 AND (CFDSello Is Null OR CFDSello='')))";
+std::string pullBackCondition(db::Connection* conn, const std::string& table, const std::string& key,
+                              const std::vector<std::int16_t>& types) {
+    ensureFilesDueTable(core::requireConnection(conn));
+    return "((CFDStatusID IN(2,-1,-2) OR CFDStatusCancelledID IN(-1,2,-2) OR " + filesDueCondition(key, types) +
+           ") AND NOT (" + cfdiStampedCondition(conn, table, key) + "))";
 }
 
 void refreshCFDStatusFromServer(db::Connection* conn) {
     for (const std::int16_t type : documentTypes) {
         const std::string table = core::getDocumentTableName(type);
-        pullBack(conn, "SELECT * FROM " + db::quoteName(table) + " WHERE " + pullBackCondition(),
-                 core::getDocumentKeyField(type), type);
+        const std::string key = core::getDocumentKeyField(type);
+        pullBack(conn, "SELECT * FROM " + db::quoteName(table) + " WHERE " + pullBackCondition(conn, table, key, {type}),
+                 key, type);
     }
 }
 
@@ -131,6 +147,7 @@ void setCFDStatus(db::Connection* conn, db::Recordset& row, std::int32_t& docume
     try {
         copyServerStatus(conn, row, documentId, documentType, Queued::Kept);
     } catch (const std::exception& failure) {
+        if (asServerOutOfReach(failure)) throw;  // the run stops there
         if (isLockedByAnother(failure))
             noteHeldByAnotherRun(documentId);
         else

@@ -4,22 +4,27 @@
 // number and series; a document done for the first time also gets its stamp files and stamp
 // data (stamp_import.h).
 //
-// Whether a done document's files are in is kept apart from its issue status: its own CFDSello
-// is filled once they are. A done document stays done whatever happens to its files; while its
-// CFDSello is empty every pull-back tries to bring them again, and once they are in it never
-// imports them again.
+// Whether a done document's files are in is kept apart from its issue status. They come in when
+// the document becomes done (its own CFDSello is then filled); a done document stays done
+// whatever happens to its files, and while they cannot be brought in it is kept among those
+// whose files are due (files_due.h), which every pull-back visits again. A document whose files
+// are in, or that was done before, is never visited for them again. A document the CFDI
+// component stamped is never touched (cfdi_stamped.h).
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 
 namespace cfd {
 
-// The documents a pull-back visits: pending (either status 2, -1 or -2), or done (3) without
-// their files. A condition in the host dialect, parenthesised.
-std::string pullBackCondition();
+// The documents of a table (`table` with its key column) a pull-back visits: pending (either
+// status 2, -1 or -2), or done with their files due under one of the types, unless the CFDI
+// component stamped them. A condition in the host dialect, parenthesised.
+std::string pullBackCondition(db::Connection* conn, const std::string& table, const std::string& key,
+                              const std::vector<std::int16_t>& types);
 
 // Every document the pull-back visits, of the four types, in the order 5, 6, 7, 8.
 // Credit and charge notes share a table and are offered under both types; only the type they
@@ -37,7 +42,8 @@ void refreshDocumentCFDStatus(db::Connection* conn, std::int16_t documentType, s
 // the host gave it. A done document whose files cannot be brought in keeps status 3; the reason
 // goes into its CFDStatusError and is told the first time only. Every failure is shown in a box
 // titled "SetCFDStatus" and ends the copy; what was saved before stays saved. A row another run
-// holds is skipped (concurrent_work.h). documentId receives the row's key.
+// holds is skipped (run_notices.h). A server out of reach (ServerOutOfReach) is raised: the run
+// stops there. documentId receives the row's key.
 void setCFDStatus(db::Connection* conn, db::Recordset& row, std::int32_t& documentId, std::int16_t documentType);
 
 // The document's own row takes what the server holds of it, statuses the host had queued

@@ -1,10 +1,13 @@
 #include "cfd/submission_run.h"
 
+#include <algorithm>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
-#include "cfd/concurrent_work.h"
+#include "cfd/cfdi_stamped.h"
+#include "cfd/run_notices.h"
 #include "cfd/server_connection.h"
 #include "cfd/status_sync.h"
 #include "cfd/upload.h"
@@ -12,6 +15,7 @@
 #include "cfd/values.h"
 #include "core/component.h"
 #include "core/data_access.h"
+#include "core/diagnostics.h"
 #include "core/documents.h"
 #include "core/selection.h"
 #include "core/thread_state.h"
@@ -80,10 +84,18 @@ public:
                               "La lista " + table_ + " no es una lista de documentos CFD");
         kind_ = *kind;
 
-        checkAndQueue(firstDone);
-        pullBackPending();
-        if (uploadQueued() > 0)
-            withCFDServerConnection(conn_, [](db::Connection& server) { requestImmediateProcessing(server); });
+        try {
+            // A server that cannot be reached stops the run before anything is checked or
+            // queued; opening it has told why.
+            cfdServerConnection(conn_);
+            checkAndQueue(firstDone);
+            pullBackPending();
+            if (uploadQueued() > 0)
+                withCFDServerConnection(conn_, [](db::Connection& server) { requestImmediateProcessing(server); });
+        } catch (const ServerOutOfReach& failure) {
+            stopOutOfReach(failure);
+            return false;
+        }
         return true;
     }
 
@@ -128,23 +140,24 @@ private:
     }
 
     // Queues one status of the document (1) where it still is unset, not submitted or failed:
-    // another run may have moved it since the selection was read, and its value stands.
-    void queue(const Variant& key, const char* column, const char* extraCondition) {
-        host().execute("UPDATE " + quotedTable() + " SET " + column + "=1 WHERE " + quotedKey() + "=" +
-                       sqlNumber(core::toNumber(key)) + extraCondition + " AND (" + column + " Is Null OR " + column +
-                       " IN(-1,0))");
-    }
-    void queueIssue(const Variant& key) { queue(key, "CFDStatusID", ""); }
-    // What the cancel status held is kept: a cancellation that cannot go puts it back.
-    void queueCancellation(const Variant& key, const Variant& before) {
+    // another run may have moved it since the selection was read, and its value stands. What
+    // it held is kept: a run that stops, or a cancellation that cannot go, puts it back.
+    void queue(const Variant& key, const char* column, const char* extraCondition, const Variant& before) {
         if (!isStatusToQueue(before)) return;
-        cancelStatusBefore_.emplace_back(key.toLong(), before);
-        queue(key, "CFDStatusCancelledID", " AND Canceled<>0");
+        const long changed = host().execute("UPDATE " + quotedTable() + " SET " + column + "=1 WHERE " + quotedKey() +
+                                            "=" + sqlNumber(core::toNumber(key)) + extraCondition + " AND (" + column +
+                                            " Is Null OR " + column + " IN(-1,0))");
+        if (changed > 0) queued_.push_back({key.toLong(), column, before});
+    }
+    void queueIssue(const Variant& key, const Variant& before) { queue(key, "CFDStatusID", "", before); }
+    void queueCancellation(const Variant& key, const Variant& before) {
+        queue(key, "CFDStatusCancelledID", " AND Canceled<>0", before);
     }
 
     // One selected document: checked, and queued when it passes.
     void checkAndQueueOne(const db::Recordset& row, double firstDone) {
         const Variant key = row.value(key_);
+        if (leftToCfdiComponent(conn_, typeOf(row), key.toLong())) return;
         if (!seriesRegistered(row)) return;
         if (core::toNumber(key) < firstDone &&
             !ui::askYesNo("El documento ID" + key.textOr("") +
@@ -168,7 +181,7 @@ private:
         if (canceled)
             queueCancellation(key, row.value("CFDStatusCancelledID"));
         else
-            queueIssue(key);
+            queueIssue(key, row.value("CFDStatusID"));
     }
 
     void checkAndQueue(double firstDone) {
@@ -189,8 +202,14 @@ private:
         rows->close();
     }
 
+    std::vector<std::int16_t> tableTypes() const {
+        if (kind_.type != 0) return {kind_.type};
+        return {core::DocumentType::CreditNote, core::DocumentType::ChargeNote};
+    }
+
     void pullBackPending() {
-        auto rows = host().openRecordset("SELECT * FROM " + quotedTable() + " WHERE " + pullBackCondition() + " AND " +
+        auto rows = host().openRecordset("SELECT * FROM " + quotedTable() + " WHERE " +
+                                             pullBackCondition(conn_, table_, key_, tableTypes()) + " AND " +
                                              quotedKey() + " in (" + keys_ + ")",
                                          db::CursorKind::ForwardOnly, db::LockKind::Optimistic);
         for (; !rows->eof(); rows->moveNext()) {
@@ -201,24 +220,57 @@ private:
     }
 
     Variant cancelStatusBefore(std::int32_t id) const {
-        for (const auto& [key, value] : cancelStatusBefore_)
-            if (key == id) return value;
+        for (const auto& queued : queued_)
+            if (queued.id == id && std::string_view(queued.column) == "CFDStatusCancelledID") return queued.before;
         return Variant(std::int16_t{0});  // queued by an earlier run: not queued
     }
 
     // Every queued document of the table goes, selected or not; the count is of the documents
-    // handed over.
+    // handed over. The queue is read once: a document another run has handed over since is
+    // left to it (sendDocument).
     int uploadQueued() {
         auto rows = host().openRecordset("SELECT * FROM " + quotedTable() + " WHERE " + kind_.ticketCondition +
-                                             "Deleted=0 AND (CFDStatusID IN(1) OR CFDStatusCancelledID IN(1))");
-        int uploads = 0;
-        for (; !rows->eof(); rows->moveNext()) {
-            const std::int32_t id = rows->value(key_).toLong();
-            if (sendDocument(session_, typeOf(*rows), id, false, cancelStatusBefore(id)) == UploadOutcome::HandedOver)
-                ++uploads;
-        }
+                                         "Deleted=0 AND (CFDStatusID IN(1) OR CFDStatusCancelledID IN(1)) AND NOT (" +
+                                         cfdiStampedCondition(conn_, table_, key_) + ")");
+        for (; !rows->eof(); rows->moveNext()) toUpload_.push_back({rows->value(key_).toLong(), typeOf(*rows)});
         rows->close();
+        int uploads = 0;
+        for (; uploaded_ < toUpload_.size(); ++uploaded_) {
+            const auto [id, type] = toUpload_[uploaded_];
+            const UploadOutcome outcome = sendDocument(session_, type, id, false, cancelStatusBefore(id), true);
+            if (outcome == UploadOutcome::HandedOver) ++uploads;
+            if (outcome == UploadOutcome::HandedOver || outcome == UploadOutcome::LeftQueued) settled_.push_back(id);
+        }
         return uploads;
+    }
+
+    bool settled(std::int32_t id) const { return std::find(settled_.begin(), settled_.end(), id) != settled_.end(); }
+
+    // The server is out of reach: the run stops. What this run queued and did not hand over goes
+    // back to what it was; documents queued before the run stay queued, as they were. One
+    // message names the server and the documents not sent.
+    void stopOutOfReach(const ServerOutOfReach& failure) {
+        std::vector<std::int32_t> notSent;
+        for (std::size_t i = uploaded_; i < toUpload_.size(); ++i) notSent.push_back(toUpload_[i].first);
+        for (const auto& queued : queued_) {
+            if (settled(queued.id)) continue;
+            try {
+                host().execute("UPDATE " + quotedTable() + " SET " + queued.column + "=? WHERE " + quotedKey() + "=" +
+                                   std::to_string(queued.id) + " AND " + queued.column + "=1",
+                               {queued.before});
+            } catch (const std::exception& putBack) {
+                // The document stays queued, and the next run sends it.
+                core::logSkippedFailure("ProcessCFD", putBack);
+            }
+            if (std::find(notSent.begin(), notSent.end(), queued.id) == notSent.end()) notSent.push_back(queued.id);
+        }
+        if (failure.told()) return;
+        std::string text = failure.description();
+        if (!notSent.empty())
+            text += std::string(" No se ") + (notSent.size() == 1 ? "envió el documento ID " : "enviaron los documentos ID ") +
+                    documentList(notSent) + ", que queda" + (notSent.size() == 1 ? "" : "n") + " como estaba" +
+                    (notSent.size() == 1 ? "" : "n") + ".";
+        ui::inform(text + " Vuelva a intentarlo más tarde.", RunTitle);
     }
 
     const Session& session_;
@@ -228,7 +280,15 @@ private:
     std::string keys_;
     RunKind kind_;
     int seriesMessages_ = 0;
-    std::vector<std::pair<std::int32_t, Variant>> cancelStatusBefore_;
+    struct Queued {
+        std::int32_t id;
+        const char* column;
+        Variant before;
+    };
+    std::vector<Queued> queued_;  // what this run queued, with the value it held
+    std::vector<std::pair<std::int32_t, std::int16_t>> toUpload_;
+    std::size_t uploaded_ = 0;
+    std::vector<std::int32_t> settled_;  // handed over, or left to the server to say
 };
 
 }  // namespace

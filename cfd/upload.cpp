@@ -2,8 +2,9 @@
 
 #include <optional>
 
+#include "cfd/cfdi_stamped.h"
 #include "cfd/commit_fault_point.h"
-#include "cfd/concurrent_work.h"
+#include "cfd/run_notices.h"
 #include "cfd/document_tables.h"
 #include "cfd/server_connection.h"
 #include "cfd/status_sync.h"
@@ -180,9 +181,10 @@ struct Upload {
         core::HeldMessages held;
         // One upload is one transaction on the server: the issuing process and the other hosts
         // see the row, its lines and its hand-over together or not at all. It holds the write
-        // lock from its start, so that another host's upload (of this document, say) waits for
-        // it and then reads what it stored.
-        db::Transaction transaction(server);
+        // lock of this document from its start, so that another host's upload of it waits for
+        // it and then reads what it stored, while the uploads of other documents go on.
+        db::Transaction transaction(server, "docDocumentCFD/" + std::to_string(businessEntity) + "/" + std::to_string(type) + "/" +
+                                                              std::to_string(id));
         auto serverRow = server.openRecordset(serverRowQuery(businessEntity, type, id), db::CursorKind::Keyset,
                                               db::LockKind::Optimistic);
         auto document = host.openRecordset(headerQuery(type, id));
@@ -221,7 +223,7 @@ struct Upload {
         if (!cancellation && handedOverOnServer) return Exchange::ServerHasIt;
 
         if (!hasRow) serverRow->addNew();
-        serverRow->setValue("UserName", "admin");
+        putServerValue(*serverRow, "UserName", "admin", id, 0);
         std::optional<UploadDocument> issue;
         if (cancellation) {
             markPendingCancellation(*serverRow, *document);
@@ -229,7 +231,7 @@ struct Upload {
             issue.emplace(UploadDocument{session, host, server, *serverRow, *document, type, id, businessEntity, onTest});
             writeIssueHeader(*issue);
         }
-        refuseTextBeyondLimits(*serverRow, id);
+        refuseTextServerCannotTake(*serverRow, id, 0);
         serverRow->update();
         const std::int32_t documentCfdId = serverRow->value("DocumentCFDID").toLong();
         serverRow->close();
@@ -267,7 +269,7 @@ struct Upload {
             moveQueuedStatuses(host, status, 2,
                                exchange == Exchange::IssueHandedOver ? Statuses::Issue : Statuses::Cancel);
         } catch (const std::exception& failure) {
-            if (isLockedByAnother(failure)) return noteHeldByAnotherRun(id);
+            if (isLockedByAnother(failure)) return note(Notice::StatusNotRecorded, id);
             tellHostDidNotFollow(id, HostLag::HandedOverNow, failure);
         }
     }
@@ -321,8 +323,7 @@ struct Upload {
                          "=" + std::to_string(id));
             return UploadOutcome::NotSent;
         case Exchange::AlreadyProcessed:
-            ui::messageBox("Esta factura (ID" + std::to_string(id) + ") ya ha sido procesada y no puede volverse a procesar",
-                           ui::Buttons::OK, ui::Icon::Information, "Advertencia");
+            note(Notice::ProcessedAlready, id);
             takeServerStatus(session.conn, type, id);
             return UploadOutcome::NotSent;
         case Exchange::ServerHasIt:
@@ -369,8 +370,18 @@ struct Upload {
     bool commitAsked = false;
 };
 
+// Neither status is queued any more: another user's run has taken the document since the
+// queue was read.
+bool noLongerQueued(db::Connection& host, const StatusRow& status) {
+    auto row = status.open(host);
+    const bool queued = !row->eof() && (isNumber(row->value("CFDStatusID"), 1) ||
+                                        isNumber(row->value("CFDStatusCancelledID"), 1));
+    row->close();
+    return !queued;
+}
+
 UploadOutcome upload(const Session& session, std::int16_t type, std::int32_t id, bool forceProcess,
-                     const Variant& cancelStatusBefore) {
+                     const Variant& cancelStatusBefore, bool onlyWhileQueued) {
     db::Connection& host = core::requireConnection(session.conn);
     const std::int32_t businessEntity = businessEntityId(session.conn);
     if (businessEntity == 0) {
@@ -378,6 +389,8 @@ UploadOutcome upload(const Session& session, std::int16_t type, std::int32_t id,
         return UploadOutcome::NotSent;
     }
     const StatusRow status(type, id);
+    if (onlyWhileQueued && noLongerQueued(host, status)) return UploadOutcome::NotSent;
+    if (leftToCfdiComponent(session.conn, type, id)) return UploadOutcome::NotSent;
     dropUnwantedCancellation(host, status);
     if (isDone(host, status)) return UploadOutcome::NotSent;
 
@@ -391,7 +404,7 @@ UploadOutcome upload(const Session& session, std::int16_t type, std::int32_t id,
         // submitted". It stays queued, and the next upload finds out.
         if (!now && upload.commitAsked && !isLockedByAnother(failure)) {
             tellHostDidNotFollow(id, HostLag::OutcomeUnknown, failure);
-            return UploadOutcome::NotSent;
+            return UploadOutcome::LeftQueued;
         }
         // Two uploads of the document at once: the other's went first, this one failed on it.
         if (!now || !upload.receivedSinceStart(*now)) throw;
@@ -405,8 +418,10 @@ UploadOutcome upload(const Session& session, std::int16_t type, std::int32_t id,
         // Past the server's commit the error path below would put the host back to "not
         // submitted" while the server holds the document.
         if (!serverHoldsIt(exchange)) throw;
+        // The next run settles it, or the run's next server statement stops the run.
+        if (asServerOutOfReach(failure)) return UploadOutcome::LeftQueued;
         if (isLockedByAnother(failure)) {
-            noteHeldByAnotherRun(id);
+            note(Notice::StatusNotRecorded, id);
             return UploadOutcome::HeldElsewhere;
         }
         const bool handedOverNow = exchange == Exchange::IssueHandedOver || exchange == Exchange::CancellationHandedOver ||
@@ -419,10 +434,12 @@ UploadOutcome upload(const Session& session, std::int16_t type, std::int32_t id,
 }  // namespace
 
 UploadOutcome sendDocument(const Session& session, std::int16_t documentType, std::int32_t documentId,
-                           bool forceProcess, const Variant& cancelStatusBefore) {
+                           bool forceProcess, const Variant& cancelStatusBefore, bool onlyWhileQueued) {
     try {
-        return upload(session, documentType, documentId, forceProcess, cancelStatusBefore);
+        return upload(session, documentType, documentId, forceProcess, cancelStatusBefore, onlyWhileQueued);
     } catch (const std::exception& failure) {
+        // The run stops there, with the host statuses as they were.
+        if (asServerOutOfReach(failure)) throw;
         ui::setBusyPointer(false);
         // Another run holds the document: it is left to that run.
         if (isLockedByAnother(failure)) {
@@ -440,7 +457,7 @@ UploadOutcome sendDocument(const Session& session, std::int16_t documentType, st
 }
 
 bool sendCFD(const Session& session, std::int16_t documentType, std::int32_t documentId, bool forceProcess) {
-    return sendDocument(session, documentType, documentId, forceProcess, Variant(std::int16_t{0})) ==
+    return sendDocument(session, documentType, documentId, forceProcess, Variant(std::int16_t{0}), false) ==
            UploadOutcome::HandedOver;
 }
 

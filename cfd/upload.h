@@ -30,8 +30,12 @@
 // again; nothing is raised unless that last step fails itself. A failure once the commit was
 // asked for, when the server cannot then say what it holds, is the exception: the server may
 // hold the document, so the user is told that it is not known and the statuses stay queued;
-// the next upload takes the server's statuses, or sends the document when the server has none. A document another run holds
-// is left to it (concurrent_work.h).
+// the next upload takes the server's statuses, or sends the document when the server has none.
+// A document another run holds is left to it; what is told of such documents is told once per
+// run (run_notices.h).
+//
+// The upload's lock on the server covers the one document (its company, type and key): uploads
+// of other documents, of this company or another, go on beside it.
 
 #include <cstdint>
 
@@ -41,15 +45,21 @@
 namespace cfd {
 
 enum class UploadOutcome {
-    HandedOver,  // the document or its cancellation went to the server
-    NotSent,     // nothing to send, or the failure was told
+    HandedOver,      // the document or its cancellation went to the server
+    NotSent,         // nothing to send, or the failure was told
     HeldElsewhere,
+    // It stays queued for the next run to settle with the server: the link failed once the
+    // commit was asked for, or the server holds it and the host could not follow.
+    LeftQueued,
 };
 
 // One document, as the submission run sends it. `cancelStatusBefore` is what the cancel status
-// held before the run queued it, put back when the cancellation cannot go.
+// held before the run queued it, put back when the cancellation cannot go. `onlyWhileQueued`:
+// a document no longer queued (another user's run has taken it since the queue was read) is
+// left alone. A document the CFDI component stamped is never sent (cfdi_stamped.h). A server
+// out of reach raises ServerOutOfReach, with the host statuses as they were.
 UploadOutcome sendDocument(const Session& session, std::int16_t documentType, std::int32_t documentId,
-                           bool forceProcess, const automation::Variant& cancelStatusBefore);
+                           bool forceProcess, const automation::Variant& cancelStatusBefore, bool onlyWhileQueued);
 
 // The public operation: true when the document was handed over to the server.
 bool sendCFD(const Session& session, std::int16_t documentType, std::int32_t documentId, bool forceProcess);

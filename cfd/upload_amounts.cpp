@@ -38,14 +38,13 @@ double itemsTotalByVATRate(db::Connection& host, std::int16_t type, std::int32_t
 
 void writeAmounts(UploadDocument& u) {
     db::Recordset& doc = u.document;
-    db::Recordset& server = u.server;
-    server.setValue("CurrencyCode", doc.value("Currency").textOr(""));
+    u.set("CurrencyCode", doc.value("Currency").textOr(""));
     const double rate = number(doc, "Rate");
-    server.setValue("Rate", rate == 0 ? 1.0 : 1.0 / rate);  // the server takes the inverse of the host's rate
+    u.set("Rate", rate == 0 ? 1.0 : 1.0 / rate);  // the server takes the inverse of the host's rate
     const double subTotal = number(doc, "Sub Total");
-    server.setValue("SubTotal", subTotal);
-    server.setValue("Total", number(doc, "Total"));
-    server.setValue("TotalLetter", doc.value("Total letter"));
+    u.set("SubTotal", subTotal);
+    u.set("Total", number(doc, "Total"));
+    u.set("TotalLetter", doc.value("Total letter"));
     const double discountPercent = doc.hasField("Discount") ? number(doc, "Discount") : 0;
 
     if (u.type == core::DocumentType::Invoice || u.type == core::DocumentType::FeeReceipt) {
@@ -55,25 +54,25 @@ void writeAmounts(UploadDocument& u) {
         else
             vat23 = number(doc, "RetencionIVAAmount");
         if (isNumber(doc.value("RetencionISRPerc"), 10)) isr10 = number(doc, "RetencionISRAmount");
-        server.setValue("RetencionFederalIVA4", vat4);
-        server.setValue("RetencionFederalIVA23", vat23);
-        server.setValue("RetencionFederalISR10", isr10);
-        server.setValue("TotalRetentions", core::toNumber(Variant(vat4 + vat23 + isr10)));  // fixed at 15 decimals
+        u.set("RetencionFederalIVA4", vat4);
+        u.set("RetencionFederalIVA23", vat23);
+        u.set("RetencionFederalISR10", isr10);
+        u.set("TotalRetentions", core::toNumber(Variant(vat4 + vat23 + isr10)));  // fixed at 15 decimals
     }
 
     const bool invoice = u.type == core::DocumentType::Invoice;
     const double iepsAmount = invoice ? number(doc, "IEPSAmount") : 0;
-    server.setValue("IEPSAmount", iepsAmount);
-    server.setValue("IEPSPercent", invoice ? number(doc, "IEPSPerc") : 0.0);
+    u.set("IEPSAmount", iepsAmount);
+    u.set("IEPSPercent", invoice ? number(doc, "IEPSPerc") : 0.0);
     const double vat16 = transferredVat(itemsTotalByVATRate(u.host, u.type, u.id, 16), 0.16, discountPercent);
     const double vat11 = transferredVat(itemsTotalByVATRate(u.host, u.type, u.id, 11), 0.11, discountPercent);
-    server.setValue("TrasladosFederalIVA16", vat16);
-    server.setValue("TrasladosFederalIVA15", 0.0);
-    server.setValue("TrasladosFederalIVA11", vat11);
-    server.setValue("TrasladosFederalIVA10", 0.0);
-    server.setValue("TrasladosFederalIVA0", itemsTotalByVATRate(u.host, u.type, u.id, 0) * 0);
-    server.setValue("TOTALTrasladosFederales", vat16 + vat11 + iepsAmount);
-    server.setValue("ImporteGlobalDescuento", subTotal * discountPercent / 100);
+    u.set("TrasladosFederalIVA16", vat16);
+    u.set("TrasladosFederalIVA15", 0.0);
+    u.set("TrasladosFederalIVA11", vat11);
+    u.set("TrasladosFederalIVA10", 0.0);
+    u.set("TrasladosFederalIVA0", itemsTotalByVATRate(u.host, u.type, u.id, 0) * 0);
+    u.set("TOTALTrasladosFederales", vat16 + vat11 + iepsAmount);
+    u.set("ImporteGlobalDescuento", subTotal * discountPercent / 100);
 }
 
 }  // namespace cfd

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "cfd/server_values.h"
 #include "cfd/session.h"
 #include "platform/db/recordset.h"
 
@@ -21,6 +22,9 @@ struct UploadDocument {
     bool onTest = false;
     std::int32_t clientId = 0;  // settled with the document kind
     double branchId = 0;        // settled with the payment and date columns
+
+    // Sets a header column (server_values.h).
+    void set(std::string_view column, const automation::Variant& value) { ServerRow{server, id, 0}.set(column, value); }
 };
 
 // The header of an issue upload: key, version, party, amount, tax, payment and date columns,
@@ -42,10 +46,5 @@ void writeAddenda(UploadDocument& upload);
 // order, each stored before the next is added.
 void rewriteLines(UploadDocument& upload, std::int32_t documentCfdId);
 
-// Refuses, before it is stored, a server row whose text the server would not take: a value
-// longer than its column's limit. The message names the document, the column, its limit and
-// the start of the value, in Spanish, instead of the engine's own text (and SQLite, which keeps
-// no limit, refuses what a server engine would).
-void refuseTextBeyondLimits(const db::Recordset& row, std::int32_t documentId);
 
 }  // namespace cfd

@@ -33,25 +33,25 @@ double noteValueOrInvoices(UploadDocument& u, const char* column) {
 
 void writeKeysAndKind(UploadDocument& u) {
     if (!u.session.softwareVersion.empty())
-        u.server.setValue("SoftwareVersion", u.session.softwareVersion + "/DLL" + std::to_string(VersionMajor) + "." +
+        u.set("SoftwareVersion", u.session.softwareVersion + "/DLL" + std::to_string(VersionMajor) + "." +
                                                  std::to_string(VersionMinor) + "." + std::to_string(VersionRevision));
-    u.server.setValue("BusinessEntityID", u.businessEntityId);
-    u.server.setValue("DocumentID", u.id);
-    u.server.setValue("DocumentTypeID", u.type);
-    u.server.setValue("FormOfPayment", "PAGO EN UNA SOLA EXHIBICION");
+    u.set("BusinessEntityID", u.businessEntityId);
+    u.set("DocumentID", u.id);
+    u.set("DocumentTypeID", u.type);
+    u.set("FormOfPayment", "PAGO EN UNA SOLA EXHIBICION");
     const Variant gln = core::getParameter(&u.host, "CompanyGLN");
-    if (!isBlank(gln)) u.server.setValue("GLNExpedicion", gln);
+    if (!isBlank(gln)) u.set("GLNExpedicion", gln);
     const Variant email = core::getParameter(&u.host, "EmailCobranza");
-    if (!isBlank(email)) u.server.setValue("EmailCobranza", email);
+    if (!isBlank(email)) u.set("EmailCobranza", email);
     if (u.type == core::DocumentType::Invoice) {
         const double order = core::toNumber(u.document.value("OrderID"));
         if (order > 0) {
             const Variant number =
                 core::lookupField(&u.host, "OrderNumber", "tvClientOrders", "OrderID=" + sqlNumber(order));
-            if (!isBlank(number)) u.server.setValue("SaleNumber", number);
+            if (!isBlank(number)) u.set("SaleNumber", number);
         }
     }
-    u.server.setValue("DocumentType", serverDocumentKind(u.type));
+    u.set("DocumentType", serverDocumentKind(u.type));
     // Invoices and fee receipts must name their client; a note may take its invoice's.
     u.clientId = isCreditOrChargeNote(u.type) ? Variant(noteValueOrInvoices(u, "ClientID")).toLong()
                                               : u.document.value("ClientID").toLong();
@@ -68,31 +68,31 @@ void writeClient(UploadDocument& u) {
     if (client->eof()) return;
     const std::string countryCode = getCountryISO2(u.host, client->value("InvAddCountry").textOr(""));
     const std::string countryName = getCountryName(u.host, countryCode);
-    u.server.setValue("CountryCode1", countryCode);
-    u.server.setValue("OfficialName1", client->value("Name"));
-    u.server.setValue("OfficialNumber1", withoutDashesAndBlanks(client->value("VAT").toText()));
+    u.set("CountryCode1", countryCode);
+    u.set("OfficialName1", client->value("Name"));
+    u.set("OfficialNumber1", withoutDashesAndBlanks(client->value("VAT").toText()));
     static constexpr std::pair<const char*, const char*> address[] = {
         {"Street1", "InvAddStreet1"}, {"ZipCode1", "InvAddZipCode"}, {"Municipality1", "InvAddStreet2"},
         {"City1", "InvAddCity"},      {"State1", "InvAddState"},     {"ExtNumber1", "InvAddNoExt"},
         {"IntNumber1", "InvAddNoInt"},
     };
-    for (const auto& [serverColumn, clientColumn] : address) u.server.setValue(serverColumn, client->value(clientColumn));
-    u.server.setValue("CountryName1", countryName);
-    u.server.setValue("GLNPrincipal", client->value("InvAddGLN"));
+    for (const auto& [serverColumn, clientColumn] : address) u.set(serverColumn, client->value(clientColumn));
+    u.set("CountryName1", countryName);
+    u.set("GLNPrincipal", client->value("InvAddGLN"));
     static constexpr std::pair<const char*, const char*> delivery[] = {
         {"EntregaStreet", "DelAddStreet1"}, {"EntregaZipCode", "DelAddZipCode"},   {"EntregaMunicipality", "DelAddStreet2"},
         {"EntregaCity", "DelAddCity"},      {"EntregaState", "DelAddState"},       {"EntregaExtNumber", "DelAddNoExt"},
         {"EntregaIntNumber", "DelAddNoInt"},
     };
-    for (const auto& [serverColumn, clientColumn] : delivery) u.server.setValue(serverColumn, client->value(clientColumn));
+    for (const auto& [serverColumn, clientColumn] : delivery) u.set(serverColumn, client->value(clientColumn));
     // The delivery address takes the country of the invoice address.
-    u.server.setValue("EntregaCountryName", countryName);
-    u.server.setValue("GLNEntrega", client->value("DelAddGLN"));
+    u.set("EntregaCountryName", countryName);
+    u.set("GLNEntrega", client->value("DelAddGLN"));
     // Compared as stored: the ids belong to that chain's own client rows.
     if (client->value("VAT").textOr("") == RetailChainWithIds) {
         const std::string chain = std::string("VAT='") + RetailChainWithIds + "'";
-        u.server.setValue("SenderID", core::lookupField(&u.host, "SenderID", "tvClients", chain + " AND SenderID is not null"));
-        u.server.setValue("ReceiverID",
+        u.set("SenderID", core::lookupField(&u.host, "SenderID", "tvClients", chain + " AND SenderID is not null"));
+        u.set("ReceiverID",
                           core::lookupField(&u.host, "ReceiverID", "tvClients", chain + " AND ReceiverID is not null"));
     }
     client->close();
@@ -113,10 +113,10 @@ void writePaymentAndDates(UploadDocument& u) {
         const Variant term = u.document.value("PaiementType");
         if (!term.isNull()) paymentTerm = term;
     }
-    u.server.setValue("PaymentDays", paymentDays);
-    u.server.setValue("PaymentDate", paymentDate);
-    u.server.setValue("PaymentTermName", paymentTerm);
-    u.server.setValue("DateDocument", date);
+    u.set("PaymentDays", paymentDays);
+    u.set("PaymentDate", paymentDate);
+    u.set("PaymentTermName", paymentTerm);
+    u.set("DateDocument", date);
     u.branchId = noteValueOrInvoices(u, "BranchID");
 }
 
@@ -136,10 +136,10 @@ void writeIssueHeader(UploadDocument& u) {
     writeClient(u);
     writeAmounts(u);
     writePaymentAndDates(u);
-    if (u.document.hasField("Comments")) u.server.setValue("Header", nullIfBlank(u.document.value("Comments")));
-    u.server.setValue("CFDOnTest", static_cast<std::int16_t>(u.onTest ? 1 : 0));
-    if (isNumber(u.document.value("CFDStatusID"), 1)) u.server.setValue("CFDStatusID", std::int16_t{-2});
-    u.server.setValue("SalesRepName", salesRepName(u));
+    if (u.document.hasField("Comments")) u.set("Header", nullIfBlank(u.document.value("Comments")));
+    u.set("CFDOnTest", static_cast<std::int16_t>(u.onTest ? 1 : 0));
+    if (isNumber(u.document.value("CFDStatusID"), 1)) u.set("CFDStatusID", std::int16_t{-2});
+    u.set("SalesRepName", salesRepName(u));
     writeBranch(u);
     if (u.type == core::DocumentType::Invoice) writeAddenda(u);
 }

@@ -14,8 +14,8 @@ namespace {
 
 using ColumnPair = std::pair<const char*, const char*>;  // server column, host column
 
-void copyColumns(db::Recordset& server, const db::Recordset& host, std::initializer_list<ColumnPair> columns) {
-    for (const auto& [serverColumn, hostColumn] : columns) server.setValue(serverColumn, host.value(hostColumn));
+void copyColumns(ServerRow server, const db::Recordset& host, std::initializer_list<ColumnPair> columns) {
+    for (const auto& [serverColumn, hostColumn] : columns) server.set(serverColumn, host.value(hostColumn));
 }
 
 }  // namespace
@@ -23,11 +23,11 @@ void copyColumns(db::Recordset& server, const db::Recordset& host, std::initiali
 void writeBranch(UploadDocument& u) {
     if (!(u.branchId > 0)) return;
     const std::string branch = sqlNumber(u.branchId);
-    u.server.setValue("BranchName", core::lookupField(&u.host, "MultiStockName", "tvMultiStock", "MultiStockID=" + branch));
+    u.set("BranchName", core::lookupField(&u.host, "MultiStockName", "tvMultiStock", "MultiStockID=" + branch));
     auto row = u.host.openRecordset("SELECT * FROM tvMultistock WHERE MultiStockID=" + branch);
     if (!row->eof()) {
         // The branch's first street line is the server's street, its second the municipality.
-        copyColumns(u.server, *row,
+        copyColumns({u.server, u.id, 0}, *row,
                     {{"Street2", "Street1"}, {"Municipality2", "Street2"}, {"ExtNumber2", "NoExt"},
                      {"IntNumber2", "NoInt"}, {"ZipCode2", "ZipCode"}, {"City2", "City"}, {"State2", "State"},
                      {"CountryName2", "Country"}});
@@ -38,11 +38,11 @@ void writeBranch(UploadDocument& u) {
 void writeAddenda(UploadDocument& u) {
     // Every invoice carries the addenda columns; which chain's addenda the server builds from
     // them is the server's business.
-    u.server.setValue("NumeroProveedor", core::toNumber(core::lookupField(&u.host, "SupplierNumber", "tvClients",
+    u.set("NumeroProveedor", core::toNumber(core::lookupField(&u.host, "SupplierNumber", "tvClients",
                                                                           "ClientID=" + std::to_string(u.clientId))));
-    u.server.setValue("LugarEntrega", u.document.value("LugarEntrega"));
-    u.server.setValue("RelacionComercial", "PROVEEDOR");
-    copyColumns(u.server, u.document,
+    u.set("LugarEntrega", u.document.value("LugarEntrega"));
+    u.set("RelacionComercial", "PROVEEDOR");
+    copyColumns({u.server, u.id, 0}, u.document,
                 {{"OrdenCompra", "OrdenCompra"},
                  {"Codigo", "Codigo"},
                  {"Codigo2", "Codigo2"},
@@ -72,32 +72,33 @@ void rewriteLines(UploadDocument& u, std::int32_t documentCfdId) {
     const bool retention = lines->hasField("VATRetentionPerc");
     const bool ieps = lines->hasField("IEPSPerc");
     const bool comments = lines->hasField("Comments");
-    for (; !lines->eof(); lines->moveNext()) {
+    for (int position = 1; !lines->eof(); lines->moveNext(), ++position) {
         items->addNew();
-        items->setValue("DocumentCFDID", documentCfdId);
-        items->setValue("Quantity", core::toNumber(lines->value("Quantity")));
+        ServerRow item{*items, u.id, position};
+        item.set("DocumentCFDID", documentCfdId);
+        item.set("Quantity", core::toNumber(lines->value("Quantity")));
         const Variant key = lines->value("Key");
-        items->setValue("ProductKey", isBlank(key) ? Variant("NA") : key);
-        copyColumns(*items, *lines, {{"Description", "Description"}, {"UnitPrice", "Price Unit"}, {"Total", "Total"}});
+        item.set("ProductKey", isBlank(key) ? Variant("NA") : key);
+        copyColumns(item, *lines, {{"Description", "Description"}, {"UnitPrice", "Price Unit"}, {"Total", "Total"}});
         if (customs)
-            copyColumns(*items, *lines,
+            copyColumns(item, *lines,
                         {{"NumeroDePedimento", "NumeroDePedimento"},
                          {"FechaDePedimento", "FechaDePedimento"},
                          {"NombreDeAduana", "NombreDeAduana"}});
-        if (retention) items->setValue("VATRetentionPercent", lines->value("VATRetentionPerc"));
-        if (ieps) items->setValue("IEPSPercent", lines->value("IEPSPerc"));
-        if (comments) items->setValue("Comments", lines->value("Comments"));
+        if (retention) item.set("VATRetentionPercent", lines->value("VATRetentionPerc"));
+        if (ieps) item.set("IEPSPercent", lines->value("IEPSPerc"));
+        if (comments) item.set("Comments", lines->value("Comments"));
         const double stock = core::toNumber(lines->value("StockID"));
-        items->setValue("Unit", "EA");
+        item.set("Unit", "EA");
         if (stock > 0) {
             const Variant unit = core::lookupField(&u.host, "Unit", "tvStock", "StockID=" + sqlNumber(stock));
-            if (!isBlank(unit)) items->setValue("Unit", unit);
-            items->setValue("CodigoEAN",
-                            core::lookupField(&u.host, "Barcode", "tvStockClientSKU",
-                                              "StockID=" + sqlNumber(stock) + " AND ClientID=" + std::to_string(u.clientId)));
+            if (!isBlank(unit)) item.set("Unit", unit);
+            item.set("CodigoEAN",
+                     core::lookupField(&u.host, "Barcode", "tvStockClientSKU",
+                                       "StockID=" + sqlNumber(stock) + " AND ClientID=" + std::to_string(u.clientId)));
         }
-        items->setValue("ItemTaxPercent", core::toNumber(lines->value("VATPerc")));
-        refuseTextBeyondLimits(*items, u.id);
+        item.set("ItemTaxPercent", core::toNumber(lines->value("VATPerc")));
+        refuseTextServerCannotTake(*items, u.id, position);
         items->update();
     }
     lines->close();

@@ -2,7 +2,8 @@
 
 #include <optional>
 
-#include "cfd/concurrent_work.h"
+#include "cfd/cfdi_stamped.h"
+#include "cfd/run_notices.h"
 #include "cfd/validation_repairs.h"
 #include "cfd/values.h"
 #include "core/component.h"
@@ -90,7 +91,7 @@ public:
         const double lines = core::toNumber(field("TotalItems"));
         const double subTotal = core::toNumber(field("Sub Total"));
         if (lines != subTotal) {
-            if (invoiceWithServer())
+            if (invoiceNotToRepair())
                 reportTotalsDifferOnServer(documentId_, lines, subTotal);
             else
                 repairInvoiceTotals(core::requireConnection(conn_), documentId_);
@@ -142,12 +143,14 @@ private:
         return std::nullopt;
     }
 
-    // The invoice's own statuses, as they stand now: the validation row need not carry them,
-    // and another run may have handed the invoice over since the selection was read.
-    bool invoiceWithServer() const {
+    // The server has the invoice, by its own statuses as they stand now (the validation row need
+    // not carry them, and another run may have handed the invoice over since the selection was
+    // read), or the CFDI component stamped it: either way its figures are a tax document's.
+    bool invoiceNotToRepair() const {
         const std::string condition = "InvoiceID=" + std::to_string(documentId_);
         return isWithServer(core::lookupField(conn_, "CFDStatusID", "tvInvoices", condition),
-                            core::lookupField(conn_, "CFDStatusCancelledID", "tvInvoices", condition));
+                            core::lookupField(conn_, "CFDStatusCancelledID", "tvInvoices", condition)) ||
+               isStampedByCfdiComponent(conn_, "tvInvoices", "InvoiceID", documentId_);
     }
 
     Variant clientGln() const { return core::lookupField(conn_, "InvAddGLN", "tvClients", clientCondition()); }

@@ -1,8 +1,8 @@
 #include "cfd/files/stamp_values.h"
 
+#include "cfd/cfdi_stamped.h"
 #include "core/text_helpers.h"
 #include "core/thread_state.h"
-#include "core/to_number.h"
 #include "platform/ui/message_box.h"
 
 namespace cfd::files {
@@ -13,20 +13,17 @@ constexpr int LineWidth = 90;
 
 std::string attribute(const std::string& xml, const char* name) { return core::getTagValue(xml, name, "\"", "", ""); }
 
-// The CFDI component marks the documents it stamped with their PAC; their stamp values are its
-// own (the seal and the Base64 certificate of a CFDI, not what a CFD's XML holds).
-bool stampedByCfdiComponent(const db::Recordset& row) {
-    return row.hasField("PAC") && core::toNumber(row.value("PAC")) >= 1;
-}
-
 }  // namespace
 
 void refreshStampValues(db::Connection* conn, const std::string& table, const std::string& key, std::int32_t documentId,
                         const char* noXmlText) {
+    // That component alone writes the stamp values of the documents it stamped (the seal and the
+    // Base64 certificate of a CFDI, not what a CFD's XML holds).
+    if (isStampedByCfdiComponent(conn, table, key, documentId)) return;
     auto row = core::requireConnection(conn).openRecordset(
         "SELECT * FROM [" + table + "CFD] WHERE [" + key + "]= " + std::to_string(documentId), db::CursorKind::ForwardOnly,
         db::LockKind::Optimistic);
-    if (row->eof() || stampedByCfdiComponent(*row)) {
+    if (row->eof()) {
         row->close();
         return;
     }

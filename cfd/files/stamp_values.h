@@ -9,9 +9,9 @@
 
 namespace cfd::files {
 
-// Reads the document's row of "<table>CFD". No row: nothing. A row the CFDI component stamped
-// (its PAC set): nothing either, since that component alone writes the stamp values of its
-// documents. A row without XML: the box `noXmlText` titled "Generación de HTML", the values
+// Reads the document's row of "<table>CFD". No row: nothing. A document the CFDI component
+// stamped (cfdi_stamped.h): nothing either, since that component alone writes the stamp values
+// of its documents. A row without XML: the box `noXmlText` titled "Generación de HTML", the values
 // left as they were. Failures are raised.
 void refreshStampValues(db::Connection* conn, const std::string& table, const std::string& key, std::int32_t documentId,
                         const char* noXmlText);

@@ -9,6 +9,7 @@
 #include "cfd/files/report_print.h"
 #include "cfd/files/server_files.h"
 #include "cfd/files/template_name.h"
+#include "cfd/files_due.h"
 #include "cfd/server_connection.h"
 #include "cfd/status_sync.h"
 #include "cfd/values.h"
@@ -85,10 +86,7 @@ void FrmeInvoiceRequest::poll() {
     label("lblMsg").setCaption("Solicitud de respuesta " + std::to_string(PollCount) + " de 10...");
     ui::doEvents();
     const double status = documentStatus(conn, table, key, DocumentID);
-    // Issued, with its files not in yet: the pull-back brings them, as it brings the status.
-    const bool filesDue =
-        status == 3 && isBlank(core::lookupField(conn, "CFDSello", table, key + "=" + std::to_string(DocumentID)));
-    if (status == 2 || filesDue) {
+    if (status == 2) {
         // Without a company the pull-back reads nothing: waiting would never end.
         if (businessEntityId(conn) == 0) {
             timer("Timer1").setEnabled(false);
@@ -98,6 +96,10 @@ void FrmeInvoiceRequest::poll() {
         }
         refreshDocumentCFDStatus(conn, DocumentTypeID, DocumentID);
     } else if (status == 3) {
+        // Issued: printed now, as the print road prints it, whether or not its stamp files are
+        // in yet; while they are due, the pull-back tries once more to bring them first.
+        if (filesDue(core::requireConnection(conn), DocumentTypeID, DocumentID))
+            refreshDocumentCFDStatus(conn, DocumentTypeID, DocumentID);
         unload();
         OpenDocument();
     } else if (status == -1) {

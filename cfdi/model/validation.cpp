@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <optional>
 #include <string_view>
 
@@ -11,10 +10,10 @@
 #include "cfdi/model/document.h"
 #include "cfdi/model/host_services.h"
 #include "core/component.h"
+#include "core/fiscal_text.h"
 #include "core/tax_ids.h"
 #include "core/to_number.h"
 #include "platform/automation/error.h"
-#include "platform/runtime/codepage.h"
 #include "platform/ui/message_box.h"
 
 namespace cfdi::model {
@@ -171,44 +170,13 @@ std::string branchRules(const Document& d) {
     return {};
 }
 
-std::string hexCode(unsigned code) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%s%02X", code > 0xFF ? "U+" : "0x", code);
-    return buffer;
-}
-
-// The first character of the text that the CFDI cannot carry, as the message names it: a
-// control character but tab, line feed and carriage return, or U+FFFE and U+FFFF, which XML 1.0
-// refuses (they would cut the text where it stands or make the XML unreadable); or a byte that
-// does not belong to UTF-8 text (the host's SQLite database keeps whatever bytes it was given),
-// which the XML library cannot read. nullopt when there is none.
-std::optional<std::string> characterCfdiCannotCarry(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return hexCode(c);
-            ++i;
-            continue;
-        }
-        const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        const std::string_view sequence = text.substr(i, length);
-        if (sequence.size() < length || !runtime::isUtf8(sequence))
-            return "byte " + hexCode(c) + " que no es texto UTF-8";
-        // U+FFFE and U+FFFF, as UTF-8 writes them.
-        if (sequence == "\xEF\xBF\xBE") return hexCode(0xFFFEu);
-        if (sequence == "\xEF\xBF\xBF") return hexCode(0xFFFFu);
-        i += length;
-    }
-    return std::nullopt;
-}
-
 // Every text a template may put into the CFDI, of the record `where` names.
 template <class R>
 std::string textRule(const R& record, const std::string& where) {
     for (const auto& field : R::fieldTable()) {
         if (!field.answered || field.kind != FieldKind::Text) continue;
         const std::string& text = record.*std::get<std::string R::*>(field.member);
-        if (const auto character = characterCfdiCannotCarry(text))
+        if (const auto character = core::characterFiscalTextCannotCarry(text))
             return "El campo " + std::string(field.name) + " " + where + " tiene un carácter que el CFDI no admite (" +
                    *character + "); corrija el texto antes de timbrar";
     }

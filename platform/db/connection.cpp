@@ -110,6 +110,8 @@ bool ConnectionDescription::isOdbc() const {
            isOdbcText(dataSource);
 }
 
+std::string ConnectionDescription::shown() const { return isOdbc() ? odbcText(*this).shown : dataSource; }
+
 bool ConnectionDescription::isSQLite() const {
     if (isOdbc()) return false;
     std::string p = provider;
@@ -205,8 +207,8 @@ Variant Connection::scalar(std::string_view sql, const std::vector<Variant>& par
     return rs->value(std::size_t{0});
 }
 
-int Connection::beginTrans() {
-    core_->beginFrame(true);
+int Connection::beginTrans(std::string_view lockScope) {
+    core_->beginFrame(true, lockScope);
     return core_->userLevel();
 }
 
@@ -218,7 +220,7 @@ bool Connection::hasTable(std::string_view name) const { return core_->hasTable(
 
 // ---- Transaction ----
 
-Transaction::Transaction(Connection& c) : conn_(&c) { conn_->beginTrans(); }
+Transaction::Transaction(Connection& c, std::string_view lockScope) : conn_(&c) { conn_->beginTrans(lockScope); }
 
 Transaction::~Transaction() {
     if (!open_) return;

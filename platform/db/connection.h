@@ -39,6 +39,9 @@ struct ConnectionDescription {
     static ConnectionDescription file(std::string path);
     bool isSQLite() const;
     bool isOdbc() const;
+    // Where the connection goes, for showing (a file, or a server engine's text): never the
+    // account or the password.
+    std::string shown() const;
 };
 
 class Connection : public automation::Object {
@@ -93,7 +96,13 @@ public:
     // held up. Inside an open transaction, a transaction is a savepoint of that one, under its
     // lock. A statement run outside any transaction is a transaction of its own: SQLite takes
     // the lock for it, with the same wait; a server engine locks the rows it writes.
-    int beginTrans();
+    //
+    // A transaction given a scope (the name of what it writes: one company's documents, one
+    // document) takes on a server engine the write lock of that scope: it waits for transactions
+    // of the same scope and for those of no scope, while transactions of other scopes go on
+    // beside it (their rows kept apart by the engine's own row locks). SQLite has one write lock
+    // per file: there the scope changes nothing.
+    int beginTrans(std::string_view lockScope = {});
     void commitTrans();
     void rollbackTrans();
     int transactionLevel() const;
@@ -116,7 +125,7 @@ class Transaction {
 public:
     // Takes the write lock as beginTrans does: raises errors::Locked when another transaction
     // holds it past the wait.
-    explicit Transaction(Connection&);
+    explicit Transaction(Connection&, std::string_view lockScope = {});
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

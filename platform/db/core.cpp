@@ -35,10 +35,11 @@ void ConnectionCore::forgetEndedTransaction() {
     if (isOpen() && transactionEnded()) frames_.clear();
 }
 
-int ConnectionCore::beginFrame(bool user) {
+int ConnectionCore::beginFrame(bool user, std::string_view lockScope) {
     if (!isOpen()) automation::raise(errors::ObjectClosed, "Operation is not allowed when the object is closed.");
     forgetEndedTransaction();
     const int id = nextFrame_++;
+    writeLockScope_ = lockScope;
     openSavepoint(id, frames_.empty());
     frames_.push_back({id, user, false});
     return id;

@@ -71,9 +71,9 @@ public:
     // Frames end in any order: a row frame that ends under a later frame is released when the
     // frames above it have ended; a user frame that ends takes the frames above it with it.
     // The outermost frame is the transaction, and takes the database's write lock at its start
-    // (Connection::beginTrans): a row frame writes a row, and a user frame is a transaction
-    // that will write.
-    int beginFrame(bool user);
+    // (Connection::beginTrans), of the scope given when there is one: a row frame writes a row,
+    // and a user frame is a transaction that will write.
+    int beginFrame(bool user, std::string_view lockScope = {});
     void releaseFrame(int id);
     void commitUserFrame();    // the innermost user frame
     void rollbackUserFrame();  // the innermost user frame
@@ -118,6 +118,9 @@ protected:
     virtual void rollbackSavepoint(int id, bool outermost) = 0;
 
     static std::string savepointName(int id) { return "acc_sp" + std::to_string(id); }
+    // The scope of the write lock the outermost frame being opened takes ("" for the whole
+    // database), for an engine whose write lock can be narrower than the database.
+    const std::string& writeLockScope() const { return writeLockScope_; }
     std::shared_ptr<Recordset> makeRecordset(std::unique_ptr<RecordsetState>);
 
 private:
@@ -132,6 +135,7 @@ private:
     std::string dataSource_;
     std::vector<Frame> frames_;
     int nextFrame_ = 1;
+    std::string writeLockScope_;
     std::vector<RecordsetState*> recordsets_;
 };
 

@@ -3,6 +3,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/automation/error.h"
 #include "platform/db/dialect.h"
@@ -178,13 +179,34 @@ void OdbcCore::endTransaction(SQLSMALLINT completion) {
 }
 
 // A server engine has no lock of the whole database: the write lock is one lock of the
-// transaction that every write-locked transaction on the database takes first, so that they
-// follow one another as SQLite's do. It ends with the transaction.
+// transaction that every transaction on the database takes first, so that they follow one
+// another as SQLite's do. A scoped transaction holds that lock shared and its scope's lock
+// alone: transactions of other scopes go on beside it, those of its scope and those of no scope
+// wait. The locks end with the transaction.
 void OdbcCore::takeWriteLock() {
-    if (target_ == SqlTarget::SqlServer)
-        run("EXEC sp_getapplock @Resource = N'addin-write-lock', @LockMode = N'Exclusive', @LockOwner = N'Transaction'");
-    else
+    const std::string& scope = writeLockScope();
+    if (target_ == SqlTarget::SqlServer) {
+        const auto take = [&](std::string resource, const char* mode) {
+            for (std::size_t at = resource.find('\''); at != std::string::npos; at = resource.find('\'', at + 2))
+                resource.insert(at, 1, '\'');
+            run("EXEC sp_getapplock @Resource = N'" + resource + "', @LockMode = N'" + mode +
+                "', @LockOwner = N'Transaction'");
+        };
+        if (scope.empty()) {
+            take("addin-write-lock", "Exclusive");
+        } else {
+            take("addin-write-lock", "Shared");
+            take("addin-write-lock/" + scope, "Exclusive");
+        }
+    } else if (scope.empty()) {
         run("SELECT pg_advisory_xact_lock(7303101)");
+    } else {
+        run("SELECT pg_advisory_xact_lock_shared(7303101)");
+        // The two-number keys are apart from the one-number key of the whole database.
+        std::uint32_t hash = 2166136261u;  // FNV-1a of the scope's name
+        for (const unsigned char c : scope) hash = (hash ^ c) * 16777619u;
+        run("SELECT pg_advisory_xact_lock(7303101, " + std::to_string(static_cast<std::int32_t>(hash)) + ")");
+    }
 }
 
 void OdbcCore::openSavepoint(int id, bool outermost) {

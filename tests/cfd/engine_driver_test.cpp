@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +26,12 @@ namespace {
 
 namespace stdfs = std::filesystem;
 using automation::Variant;
+
+// Lines of a long invoice: its upload holds its transaction on a server engine for longer than a
+// lock is waited for. SQLite has one write lock per file, which every upload waits for: there the
+// invoice is one whose upload the wait covers.
+constexpr int LongInvoiceLines = 6000;
+constexpr int LongInvoiceLinesOnSQLite = 1500;
 
 constexpr const char* ProfileKeys[] = {"ADDIN_ORRICK_CFDSERVER1_DATASOURCE", "ADDIN_ORRICK_CFDSERVER1_INITIALCATALOG",
                                        "ADDIN_ORRICK_CFDSERVER1_USERID", "ADDIN_ORRICK_CFDSERVER1_PASSWORD"};
@@ -93,25 +101,85 @@ protected:
                                {Variant(id)});
     }
 
-    // The issuing process: every handed-over document is issued with a folio, series and files.
-    void issuingProcess() {
-        auto handedOver = server().openRecordset("SELECT DocumentCFDID, DocumentID FROM docDocumentCFD WHERE CFDStatusID=2");
-        for (; !handedOver->eof(); handedOver->moveNext()) {
-            const std::string folio = std::to_string(handedOver->value("DocumentID").toLong() - 7800);
-            server().execute("UPDATE docDocumentCFD SET CFDStatusID=3, CFDFolio=?, CFDSerial='A', CFDFileXML=?, "
-                             "CFDFileHTML=? WHERE DocumentCFDID=?",
-                             {Variant(std::stoi(folio)), bytes("<Comprobante sello=\"c2VsbG8=\" noCertificado=\"1\"/>"),
-                              bytes("<b>FOLIO FISCAL: </b>F-" + folio + "<"), handedOver->value("DocumentCFDID")});
+    // The issuing process: every handed-over document is issued with a folio (its key less
+    // 7800), series and files.
+    static void issueHandedOver(db::Connection& server) {
+        server.execute("UPDATE docDocumentCFD SET CFDStatusID=3, CFDFolio=DocumentID-7800, CFDSerial='A', CFDFileXML=?, "
+                       "CFDFileHTML=? WHERE CFDStatusID=2",
+                       {bytes("<Comprobante sello=\"c2VsbG8=\" noCertificado=\"1\"/>"), bytes("<b>FOLIO FISCAL: </b>F<")});
+    }
+    void issuingProcess() { issueHandedOver(server()); }
+
+    // Waits until a desk's upload of the company holds its transaction on the server, or that
+    // desk has ended.
+    void waitForUploadUnderWay(const std::atomic<bool>& deskEnded) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto own = otherServerConnection();
+        while (!deskEnded && std::chrono::steady_clock::now() < until) {
+            if (remote ? own->scalar("SELECT count(*) FROM pg_locks WHERE locktype='advisory'").toLong() > 0
+                       : stdfs::exists(serverFile() + "-journal"))
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
     static Variant bytes(const std::string& text) { return Variant(automation::Bytes(text.begin(), text.end())); }
 
+    // A connection of its own to the server database, as another desk or the issuing process
+    // has.
+    db::ConnectionRef otherServerConnection() const {
+        if (remote) return db::Connection::open(db::ConnectionDescription::parse(remote->connectionText()));
+        return db::Connection::openFile(serverFile());
+    }
+
     // The server's side of the driver's connection goes away: a PostgreSQL backend ended, a
-    // SQLite file replaced by a copy of itself.
+    // SQLite file replaced by a copy of itself (taken under the write lock, so that no upload is
+    // half in the copy).
     void endServerSide() {
         if (remote) return endOtherSessions(*remote);
         serverFileConnection.reset();
+        const auto holder = db::Connection::openFile(serverFile());
+        db::Transaction hold(*holder);
         replaceWithCopy(serverFile());
+    }
+
+    // `count` invoices like 8001 (client, lines, not yet submitted) from key `first` on.
+    void copiesOf8001(int first, int count) const {
+        auto host = db::Connection::openFile(hostFile());
+        host->executeScript("CREATE TEMP TABLE Invoice AS SELECT * FROM tvInvoices WHERE InvoiceID=8001;"
+                            "CREATE TEMP TABLE Line AS SELECT * FROM tvInvoicesItems WHERE InvoiceID=8001;"
+                            "UPDATE Line SET InvoiceItemID=NULL;");
+        db::Transaction transaction(*host);
+        for (int id = first; id < first + count; ++id) {
+            host->executeScript("UPDATE Invoice SET InvoiceID=" + std::to_string(id) + "; UPDATE Line SET InvoiceID=" +
+                                std::to_string(id) +
+                                "; INSERT INTO tvInvoices SELECT * FROM Invoice;"
+                                "INSERT INTO tvInvoicesItems SELECT * FROM Line;");
+        }
+        transaction.commit();
+    }
+    static std::string keys(int first, int count) {
+        std::string ids;
+        for (int id = first; id < first + count; ++id) ids += (ids.empty() ? "" : ",") + std::to_string(id);
+        return ids;
+    }
+    static std::size_t boxesIn(const std::string& out) {
+        std::size_t boxes = 0;
+        for (std::size_t at = out.find("MSGBOX"); at != std::string::npos; at = out.find("MSGBOX", at + 1)) ++boxes;
+        return boxes;
+    }
+    // Every invoice from `first` on has on the host the status the server holds (none: not
+    // submitted); the number the server holds at `status`.
+    int expectHostAgreesWithServer(int first, int count, int status) {
+        auto host = db::Connection::openFile(hostFile());
+        int atStatus = 0;
+        for (int id = first; id < first + count; ++id) {
+            const Variant onServer = serverRow(id, "CFDStatusID");
+            EXPECT_EQ(host->scalar("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=?", {Variant(id)}).toLong(),
+                      onServer.isNull() ? 0 : onServer.toLong())
+                << id;
+            if (onServer.toLong() == status) ++atStatus;
+        }
+        return atStatus;
     }
 
     // The documents folder cannot be made: a file stands where it would be.
@@ -249,13 +317,14 @@ TEST_P(EngineDriver, UploadWhoseCommitOutcomeIsUnknownIsSettledByTheNextRun) {
     }
 }
 
-// Refused before the upload, alike on both engines; the rest of the run goes on.
+// Refused before the upload, alike on both engines, naming the field the clerk edits; the rest
+// of the run goes on.
 TEST_P(EngineDriver, ClientNameLongerThanTheServerTakesIsRefusedBeforeTheUpload) {
     onHost("UPDATE tvClients SET Name=? WHERE ClientID=8601", {Variant(std::string(300, 'N'))});
     std::string out = processCFD("8001, 8002");
     std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    EXPECT_EQ(out.rfind("msgbox orrick | information | el documento 8001 no se envió: el campo officialname1 admite "
-                        "como máximo 200 caracteres",
+    EXPECT_EQ(out.rfind("msgbox orrick | information | el documento 8001 no se envió: la razón social del cliente "
+                        "(name) admite como máximo 200 caracteres",
                         0),
               0u)
         << out;
@@ -270,22 +339,8 @@ TEST_P(EngineDriver, ClientNameLongerThanTheServerTakesIsRefusedBeforeTheUpload)
 // when both have ended every host status agrees with the server.
 TEST_P(EngineDriver, TwoRunsOfTheSameInvoicesAtOnceEndAgreeingWithTheServer) {
     constexpr int Count = 200;
-    {
-        auto host = db::Connection::openFile(hostFile());
-        host->executeScript("CREATE TEMP TABLE Invoice AS SELECT * FROM tvInvoices WHERE InvoiceID=8001;"
-                            "CREATE TEMP TABLE Line AS SELECT * FROM tvInvoicesItems WHERE InvoiceID=8001;"
-                            "UPDATE Line SET InvoiceItemID=NULL;");
-        db::Transaction transaction(*host);
-        for (int id = 9001; id < 9001 + Count; ++id) {
-            host->executeScript("UPDATE Invoice SET InvoiceID=" + std::to_string(id) + "; UPDATE Line SET InvoiceID=" +
-                                std::to_string(id) +
-                                "; INSERT INTO tvInvoices SELECT * FROM Invoice;"
-                                "INSERT INTO tvInvoicesItems SELECT * FROM Line;");
-        }
-        transaction.commit();
-    }
-    std::string ids;
-    for (int id = 9001; id < 9001 + Count; ++id) ids += (ids.empty() ? "" : ",") + std::to_string(id);
+    copiesOf8001(9001, Count);
+    const std::string ids = keys(9001, Count);
 
     driver_support::Result runs[2];
     std::thread other([&] { runs[1] = driver_support::run("--db " + hostFile() + " " + processCFDArguments(ids)); });
@@ -294,24 +349,216 @@ TEST_P(EngineDriver, TwoRunsOfTheSameInvoicesAtOnceEndAgreeingWithTheServer) {
 
     for (const auto& run : runs) {
         EXPECT_EQ(run.status, 0) << run.out;
-        std::size_t boxes = 0;
-        for (std::size_t at = run.out.find("MSGBOX"); at != std::string::npos; at = run.out.find("MSGBOX", at + 1))
-            ++boxes;
+        const std::size_t boxes = boxesIn(run.out);
         EXPECT_LE(boxes, 1u) << run.out;
-        if (boxes == 1) EXPECT_NE(run.out.find("Otro usuario estaba procesando"), std::string::npos) << run.out;
+        if (boxes == 1) {
+            EXPECT_NE(run.out.find("Otro usuario estaba procesando"), std::string::npos) << run.out;
+        }
         EXPECT_NE(run.out.find("RefreshGrid=True"), std::string::npos) << run.out;
     }
-    auto host = db::Connection::openFile(hostFile());
-    auto hostStatuses = host->openRecordset("SELECT InvoiceID, CFDStatusID FROM tvInvoices WHERE InvoiceID > 9000");
-    int agreeing = 0;
-    for (; !hostStatuses->eof(); hostStatuses->moveNext()) {
-        const int id = hostStatuses->value("InvoiceID").toLong();
-        const Variant onServer = serverRow(id, "CFDStatusID");
-        EXPECT_EQ(hostStatuses->value("CFDStatusID").toLong(), onServer.isNull() ? 0 : onServer.toLong()) << id;
-        if (onServer.toLong() == 2) ++agreeing;
-    }
-    EXPECT_EQ(agreeing, Count);
+    EXPECT_EQ(expectHostAgreesWithServer(9001, Count, 2), Count);
     EXPECT_EQ(server().scalar("SELECT count(*) FROM docDocumentCFD").toLong(), Count);
+}
+
+// The demonstration's case: an invoice the CFDI component stamped (status 3, its fiscal folio
+// and PAC in tvInvoicesCFD), whose earlier upload the CFD server refused. The pull-back and a run
+// that selects it leave its status and stamp as they are, and nothing goes to the server to
+// issue it; the run says once why.
+TEST_P(EngineDriver, InvoiceStampedByTheCfdiComponentIsNotIssuedAgainBesideARefusedServerRow) {
+    onHost("UPDATE tvInvoices SET CFDStatusID=3, CFDStatusCancelledID=0 WHERE InvoiceID=8002");
+    onHost("INSERT INTO tvInvoicesCFD (InvoiceID, CFDSello, CFDIFolioFiscal, PAC) VALUES (8002, 'c2VsbG8gQ0ZESQ==', "
+           "'AD2F6E8A-1B3C-4D5E-8F90-A1B2C3D4E5F6', 2)");
+    server().execute("INSERT INTO docDocumentCFD (BusinessEntityID, DocumentID, DocumentTypeID, CFDStatusID, "
+                     "CFDStatusCancelledID, CFDStatusError) VALUES (7, 8002, 5, -1, 0, 'RFC del receptor no válido')");
+
+    EXPECT_EQ(pullBack(), "RefreshGrid=False\n");
+    EXPECT_EQ(processCFD("8002"),
+              "MSGBOX Facturación electrónica | information | El documento ID 8002 ya está timbrado como CFDI (tiene "
+              "folio fiscal): el registro anterior que el servidor de facturación electrónica tiene de él no se toma "
+              "en cuenta, y el documento no se modifica ni se vuelve a enviar.\nRefreshGrid=True\n");
+    EXPECT_EQ(pullBack(), "RefreshGrid=False\n");
+
+    EXPECT_EQ(invoice(8002, "CFDStatusID"), Variant(std::int16_t{3}));
+    EXPECT_EQ(invoice(8002, "CFDStatusCancelledID"), Variant(std::int16_t{0}));
+    EXPECT_TRUE(invoice(8002, "CFDStatusError").isNull());
+    const auto host = db::Connection::openFile(hostFile());
+    EXPECT_EQ(host->scalar("SELECT CFDIFolioFiscal FROM tvInvoicesCFD WHERE InvoiceID=8002"),
+              Variant("AD2F6E8A-1B3C-4D5E-8F90-A1B2C3D4E5F6"));
+    EXPECT_EQ(host->scalar("SELECT CFDSello FROM tvInvoicesCFD WHERE InvoiceID=8002"), Variant("c2VsbG8gQ0ZESQ=="));
+    EXPECT_EQ(server().scalar("SELECT count(*) FROM docDocumentCFD WHERE DocumentID=8002").toLong(), 1);
+    EXPECT_EQ(serverRow(8002, "CFDStatusID").toLong(), -1);
+    EXPECT_EQ(server().scalar("SELECT count(*) FROM docDocumentCFDItem").toLong(), 0);
+    EXPECT_EQ(server().scalar("SELECT Value FROM engParameter WHERE [Key] = 'CFDForceProcess'"), Variant("0"));
+}
+
+// Two desks: one runs ProcessCFD of one invoice while another's run of 400 uploads and the
+// issuing process issues what is handed over. Each run says at most a little, never one box a
+// document; once the issuing process has done and the statuses are pulled back, every host
+// status agrees with the server.
+TEST_P(EngineDriver, TwoDesksWithTheIssuingProcessBetweenThemEndAgreeingWithTheServer) {
+    constexpr int Count = 400;
+    copiesOf8001(9001, Count + 1);
+    std::atomic<bool> stop = false;
+    std::thread issuing([&] {
+        const auto own = otherServerConnection();
+        while (!stop) {
+            issueHandedOver(*own);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        issueHandedOver(*own);
+    });
+    driver_support::Result deskB;
+    std::thread runB([&] { deskB = driver_support::run("--db " + hostFile() + " " + processCFDArguments(keys(9001, Count))); });
+    const auto watcher = otherServerConnection();
+    while (watcher->scalar("SELECT count(*) FROM docDocumentCFD").toLong() < 40)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const driver_support::Result deskA =
+        driver_support::run("--db " + hostFile() + " " + processCFDArguments(std::to_string(9001 + Count)));
+    runB.join();
+    stop = true;
+    issuing.join();
+
+    const driver_support::Result* desks[] = {&deskA, &deskB};
+    for (const auto* run : desks) {
+        EXPECT_EQ(run->status, 0) << run->out;
+        EXPECT_LE(boxesIn(run->out), 2u) << run->out;
+        EXPECT_NE(run->out.find("RefreshGrid=True"), std::string::npos) << run->out;
+    }
+    EXPECT_LE(boxesIn(pullBack()), 1u);
+    EXPECT_EQ(expectHostAgreesWithServer(9001, Count + 1, 3), Count + 1);
+}
+
+// The server ends the link twice during a run of 1,000 invoices (a server restarted, an idle
+// session ended): each time the run opens it anew and goes on. At most a few boxes; every
+// invoice handed over or as it was; host and server agree.
+TEST_P(EngineDriver, LinkEndedTwiceDuringARunOfAThousandIsReopenedEachTime) {
+    constexpr int Count = 1000;
+    copiesOf8001(9001, Count);
+    driver_support::Result run;
+    std::atomic<bool> finished = false;
+    std::thread desk([&] {
+        run = driver_support::run("--db " + hostFile() + " " + processCFDArguments(keys(9001, Count)));
+        finished = true;
+    });
+    int ended = 0;
+    for (const long at : {300L, 600L}) {
+        while (!finished && server().scalar("SELECT count(*) FROM docDocumentCFD").toLong() < at)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!finished) {
+            endServerSide();
+            ++ended;
+        }
+    }
+    desk.join();
+    EXPECT_EQ(ended, 2) << "the run ended before the link could be ended twice";
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_LE(boxesIn(run.out), 2u) << run.out;
+    EXPECT_NE(run.out.find("RefreshGrid="), std::string::npos) << run.out;
+    const int handedOver = expectHostAgreesWithServer(9001, Count, 2);
+    EXPECT_GE(handedOver, 600);
+    EXPECT_EQ(server().scalar("SELECT count(*) FROM docDocumentCFD WHERE CFDStatusID <> 2").toLong(), 0);
+}
+
+// A server that cannot be opened (a closed port, a file in a missing folder) stops the run with
+// one message that names the server, never its password; every invoice stays as it was.
+TEST_P(EngineDriver, ServerThatCannotBeOpenedStopsTheRunWithOneMessage) {
+    copiesOf8001(9001, 50);
+    std::string shown;
+    if (remote) {
+        const pgtest::Cluster& c = pgtest::cluster();
+        shown = "Driver=" + c.driver + ";Server=" + c.host + ";Port=1";
+        ::setenv(ProfileKeys[0], shown.c_str(), 1);
+    } else {
+        shown = (folder() / "no-such-folder" / "cfd-server.db").string();
+        ::setenv(ProfileKeys[0], shown.c_str(), 1);
+    }
+    ::setenv(ProfileKeys[3], "s3cret-Pa55", 1);
+    const std::string out = processCFD("8001, 8002, " + keys(9001, 50));
+    EXPECT_EQ(boxesIn(out), 1u) << out;
+    EXPECT_EQ(out.rfind("MSGBOX Conexión al servidor de CFD | information | No se pudo conectar con el servidor de "
+                        "facturación electrónica ",
+                        0),
+              0u)
+        << out;
+    EXPECT_NE(out.find(remote ? "Port=1" : shown), std::string::npos) << out;
+    EXPECT_EQ(out.find("s3cret"), std::string::npos) << out;
+    EXPECT_EQ(out.find("RefreshGrid=True"), std::string::npos) << out;
+    const auto host = db::Connection::openFile(hostFile());
+    EXPECT_EQ(host->scalar("SELECT count(*) FROM tvInvoices WHERE CFDStatusID IS NOT NULL AND InvoiceID <> 8005").toLong(), 0);
+}
+
+// Company 8's desk uploads a long invoice while company 7's desk runs: the upload's lock covers
+// its one document, so company 7's invoices go, none skipped. (On a server engine company 8's
+// transaction outlasts the five seconds a lock is waited for.)
+TEST_P(EngineDriver, AnotherCompanysLongUploadDoesNotMakeThisCompanySkipItsInvoices) {
+    server().execute("INSERT INTO orgBusinessEntity (BusinessEntityID, CFDOnTest, CFDRequestor, CFDI) VALUES "
+                     "(8, 0, 'BBB010101BBB', 0)");
+    const std::string otherHost = (folder() / "host-8.db").string();
+    ASSERT_EQ(driver_support::run("new-db --layout ZVK9 --seed " + std::string(ADDIN_SOURCE_DIR) +
+                                  "/tests/fixtures/seed/cfd_demo.sql " + otherHost)
+                  .status,
+              0);
+    {
+        const auto host = db::Connection::openFile(otherHost);
+        host->executeScript("UPDATE engParameters SET Value='8' WHERE Key='BusinessEntityID';"
+                            "UPDATE tvInvoices SET CFDStatusID=1 WHERE InvoiceID=8001;"
+                            "WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                            std::to_string(remote ? LongInvoiceLines : LongInvoiceLinesOnSQLite) +
+                            ") INSERT INTO tvInvoicesItems (InvoiceID, LineNbr, StockID, Quantity, Description, "
+                            "\"Price Unit\", Total, VATPerc, \"Key\") SELECT 8001, i, 8501, 1, 'Tornillo 10 mm', 1, 1, "
+                            "16, 'TOR-10' FROM n;");
+    }
+    copiesOf8001(9001, 20);
+    driver_support::Result company8;
+    std::atomic<bool> finished8 = false;
+    std::thread desk8([&] {
+        company8 = driver_support::run("--db " + otherHost + " " + processCFDArguments("8002"));
+        finished8 = true;
+    });
+    // Company 8's upload holds its lock on the server before company 7's desk starts.
+    waitForUploadUnderWay(finished8);
+    const std::string company7 = processCFD(keys(9001, 20));
+    desk8.join();
+
+    EXPECT_EQ(company8.status, 0) << company8.out;
+    EXPECT_EQ(boxesIn(company7), 0u) << company7;
+    EXPECT_EQ(expectHostAgreesWithServer(9001, 20, 2), 20);
+    EXPECT_EQ(server().scalar("SELECT CFDStatusID FROM docDocumentCFD WHERE BusinessEntityID=8 AND DocumentID=8001")
+                  .toLong(),
+              2)
+        << company8.out;
+}
+
+// A pull-back over a host of 5,000 invoices issued long ago, whose files came in before (done,
+// no CFDSello of their own, as the first run after an upgrade finds them): none is visited, so
+// none is asked of the server or written again.
+TEST_P(EngineDriver, PullBackOfFiveThousandIssuedInvoicesVisitsNoneOfThem) {
+    constexpr int First = 20001, Count = 5000;
+    {
+        const auto host = db::Connection::openFile(hostFile());
+        db::Transaction transaction(*host);
+        for (int id = First; id < First + Count; ++id)
+            host->execute("INSERT INTO tvInvoices (InvoiceID, InvoiceNumber, SeriesInvoiceNumber, Ticket, ClientID, "
+                          "[Date Invoice], Currency, Total, CFDStatusID, CFDStatusCancelledID) VALUES (?, ?, 'A', 0, 8601, "
+                          "#2026-12-01#, 'MXN', 116, 3, 0)",
+                          {Variant(id), Variant(std::to_string(id - 20000))});
+        transaction.commit();
+    }
+    {
+        const auto own = otherServerConnection();
+        db::Transaction transaction(*own);
+        for (int id = First; id < First + Count; ++id)
+            own->execute("INSERT INTO docDocumentCFD (BusinessEntityID, DocumentID, DocumentTypeID, CFDStatusID, "
+                         "CFDStatusCancelledID, CFDFolio, CFDSerial, CFDFileXML, CFDFileHTML) VALUES (7, ?, 5, 3, 0, "
+                         "77777, 'A', ?, ?)",
+                         {Variant(id), bytes("<Comprobante sello=\"eA==\"/>"), bytes("<b>FOLIO FISCAL: </b>F<")});
+        transaction.commit();
+    }
+    EXPECT_EQ(pullBack(), "RefreshGrid=False\n");
+    const auto host = db::Connection::openFile(hostFile());
+    EXPECT_EQ(host->scalar("SELECT count(*) FROM tvInvoices WHERE InvoiceNumber='77777'").toLong(), 0);
+    EXPECT_EQ(host->scalar("SELECT count(*) FROM tvInvoicesCFD").toLong(), 0);
+    EXPECT_FALSE(stdfs::exists(documents()) && !stdfs::is_empty(documents()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EngineDriver, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

@@ -289,25 +289,32 @@ TEST_F(HandOver, StatusesGoToTheTableOfTheDocumentsType) {
     EXPECT_TRUE(serverRow(Invoice, 8001, "DocumentCFDID").isNull());
 }
 
+// Each call tells once that the server cannot be opened, naming it (never its password), and
+// leaves the document as it was; the next call tries again.
 TEST_F(HandOver, ServerThatCannotBeOpenedIsTriedAgainAtTheNextCall) {
-    config::set("Orrick", "CFDServer1.DataSource", (server->folder() / "missing.db").string());
+    const std::string missing = (server->folder() / "missing.db").string();
+    config::set("Orrick", "CFDServer1.DataSource", missing);
     config::set("Orrick", "CFDServer1.Password", "s3cret-Pa55");
     seed("UPDATE tvInvoices SET CFDStatusID=1 WHERE InvoiceID IN (8001, 8002)");
     send(8001);
     send(8002);
     const auto shown = boxes();
-    ASSERT_EQ(shown.size(), 4u);
-    for (std::size_t i : {0u, 2u}) EXPECT_EQ(shown[i].rfind("Conexión al servidor de CFD | ", 0), 0u) << shown[i];
-    for (std::size_t i : {1u, 3u}) EXPECT_EQ(shown[i], "Orrick | Operation is not allowed when the object is closed.");
-    for (const auto& box : shown) EXPECT_EQ(box.find("s3cret"), std::string::npos);
-    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{0}));
-    EXPECT_EQ(invoice(8002, "CFDStatusID"), Variant(std::int16_t{0}));
+    ASSERT_EQ(shown.size(), 2u);
+    for (const auto& box : shown) {
+        EXPECT_EQ(box.rfind("Conexión al servidor de CFD | No se pudo conectar con el servidor de facturación "
+                            "electrónica " + missing + ": ",
+                            0),
+                  0u)
+            << box;
+        EXPECT_EQ(box.find("s3cret"), std::string::npos);
+    }
+    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{1}));
+    EXPECT_EQ(invoice(8002, "CFDStatusID"), Variant(std::int16_t{1}));
 
     // The server is back: the next call reaches it, with no instance released in between.
     config::set("Orrick", "CFDServer1.DataSource", server->path());
-    seed("UPDATE tvInvoices SET CFDStatusID=1 WHERE InvoiceID=8001");
     send(8001);
-    EXPECT_EQ(boxes().size(), 4u);
+    EXPECT_EQ(boxes().size(), 2u);
     EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{2}));
 }
 
@@ -442,33 +449,46 @@ TEST_F(HandOver, NoBoxWaitsForTheUserWhileTheUploadTransactionIsOpen) {
     expectServerRow(Invoice, 8001, {{"SalesRepName", "SIN VENDEDOR"}, {"CFDStatusID", 2}});
 }
 
-// Text longer than a column of the server takes is refused before anything is stored, with the
-// column and its limit, on any engine (SQLite keeps no limit of its own); the run goes on.
-TEST_F(HandOver, TextTheServerWouldRefuseIsRefusedBeforeTheUpload) {
+// Text the server cannot take (longer than its column, or with a character a tax document
+// cannot carry) and numbers beyond a column's range are refused before anything is stored, on
+// any engine, naming the document and the field as the clerk knows it; the run goes on.
+TEST_F(HandOver, ValuesTheServerCannotTakeAreRefusedNamingTheField) {
     const struct {
         const char* change;
-        const char* column;
-        int limit;
+        const char* told;
     } cases[] = {
-        {"UPDATE tvClients SET Name=printf('%.250c', 'N') WHERE ClientID=8601", "OfficialName1", 200},
+        {"UPDATE tvClients SET Name=printf('%.250c', 'N') WHERE ClientID=8601",
+         "la razón social del cliente (Name) admite como máximo 200 caracteres en el servidor de facturación "
+         "electrónica y el valor \"NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN…\" tiene 250"},
         {"UPDATE tvInvoicesItems SET Description=printf('%.1200c', 'D') WHERE InvoiceID=8001 AND LineNbr=2",
-         "Description", 1000},
+         "la descripción de la partida 2 (Description) admite como máximo 1000 caracteres"},
+        {"UPDATE tvClients SET Name='Comercializadora' || char(0) || 'del Norte' WHERE ClientID=8601",
+         "la razón social del cliente (Name) tiene un carácter que el CFD no admite (0x00)"},
+        {"UPDATE tvInvoicesItems SET Description='Tor' || char(1) || 'nillo' WHERE InvoiceID=8001 AND LineNbr=1",
+         "la descripción de la partida 1 (Description) tiene un carácter que el CFD no admite (0x01)"},
+        {"UPDATE tvInvoices SET Comments=CAST(X'456E7472656761E9' AS TEXT) WHERE InvoiceID=8001",
+         "el comentario del documento (Comments) tiene un carácter que el CFD no admite (byte 0xE9 que no es "
+         "texto UTF-8)"},
+        {"UPDATE tvInvoices SET PaiementDueDate='2126-12-31 00:00:00' WHERE InvoiceID=8001",
+         "el plazo en días hasta la fecha de vencimiento (PaiementDueDate) vale 36554, fuera de lo que admite el "
+         "servidor de facturación electrónica"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
         fresh();
         seed(c.change);
         processCFD(InvoicesModule, "8001, 8002");
-        ASSERT_EQ(ui->messages().size(), 1u) << c.column;
+        ASSERT_EQ(ui->messages().size(), 1u) << boxes().back();
         EXPECT_EQ(ui->messages()[0].title, "Orrick");
         const std::string text = ui->messages()[0].text;
-        EXPECT_EQ(text.rfind("El documento 8001 no se envió: el campo " + std::string(c.column) + " admite como máximo " +
-                                 std::to_string(c.limit) + " caracteres",
-                             0),
-                  0u)
-            << text;
-        EXPECT_TRUE(serverRow(Invoice, 8001, "DocumentCFDID").isNull()) << c.column;
-        EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{0})) << c.column;
-        EXPECT_EQ(serverRow(Invoice, 8002, "CFDStatusID"), Variant(std::int16_t{2})) << c.column;
+        EXPECT_EQ(text.rfind("El documento 8001 no se envió: " + std::string(c.told), 0), 0u) << text;
+        EXPECT_NE(text.find("Corrija el dato y vuelva a enviarlo."), std::string::npos) << text;
+        EXPECT_TRUE(serverRow(Invoice, 8001, "DocumentCFDID").isNull());
+        EXPECT_EQ(serverCount("SELECT count(*) FROM docDocumentCFDItem WHERE DocumentCFDID NOT IN (SELECT "
+                              "DocumentCFDID FROM docDocumentCFD)"),
+                  0);
+        EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{0}));
+        EXPECT_EQ(serverRow(Invoice, 8002, "CFDStatusID"), Variant(std::int16_t{2}));
     }
 }
 

@@ -201,10 +201,11 @@ TEST_P(CfdServerEngine, ClientNameLongerThanTheServerTakesIsRefusedAlike) {
     seed("UPDATE tvClients SET Name=printf('%.300c', 'N') WHERE ClientID=8601");
     processCFD(InvoicesModule, "8001, 8002");
     ASSERT_EQ(ui->messages().size(), 1u);
-    // The column as the engine spells it: PostgreSQL keeps the schema's names in lower case.
-    std::string text = ui->messages()[0].text;
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    EXPECT_EQ(text.rfind("el documento 8001 no se envió: el campo officialname1 admite como máximo 200 caracteres", 0), 0u)
+    // The field as the clerk knows it, whatever the engine calls its column.
+    EXPECT_EQ(ui->messages()[0].text.rfind("El documento 8001 no se envió: la razón social del cliente (Name) admite "
+                                           "como máximo 200 caracteres",
+                                           0),
+              0u)
         << ui->messages()[0].text;
     EXPECT_EQ(onServer("SELECT count(*) FROM docDocumentCFD WHERE DocumentID=8001").toLong(), 0);
     EXPECT_EQ(invoice(8002, "CFDStatusID"), Variant(std::int16_t{2}));
@@ -220,7 +221,8 @@ TEST_P(CfdServerEngine, ServerThatRefusesTheAccountFailsTheRunWithoutShowingTheP
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.front().rfind("Conexión al servidor de CFD | ", 0), 0u) << shown.front();
     for (const std::string& box : shown) EXPECT_EQ(box.find(password), std::string::npos) << box;
-    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{0}));  // queued again by the next run
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(invoice(8001, "CFDStatusID").isNull());  // as it was: the run stopped before queueing it
     EXPECT_EQ(onServer("SELECT count(*) FROM docDocumentCFD").toLong(), 0);
 }
 

@@ -261,5 +261,64 @@ TEST_F(StatusSync, FilesThatCannotBeImportedLeaveTheDocumentDoneAndAreBroughtByA
     }
 }
 
+// The demonstration's own case: an invoice the CFDI component stamped (status 3, its fiscal
+// folio and PAC in tvInvoicesCFD, no CFDSello of its own) whose upload the CFD server refused
+// before the business moved to CFDI. Whichever road of the CFD road meets it, the invoice keeps
+// its status and stamp, nothing goes to the server to issue it, and the server's row is told
+// once for the call where the road meets the document; the pull-back of every pending document
+// does not meet it at all.
+TEST_F(StatusSync, DocumentStampedByTheCfdiComponentIsNeverTakenUpByTheCfdRoad) {
+    const std::string told =
+        "Facturación electrónica | El documento ID 8002 ya está timbrado como CFDI (tiene folio fiscal): el registro "
+        "anterior que el servidor de facturación electrónica tiene de él no se toma en cuenta, y el documento no se "
+        "modifica ni se vuelve a enviar.";
+    const struct {
+        const char* name;
+        std::function<void()> road;
+        std::vector<std::string> shown;
+    } roads[] = {
+        {"pull-back of every pending document", [this] { refreshAll(); }, {}},
+        {"pull-back of the document", [this] { refresh(Invoice, 8002); }, {told}},
+        {"submission run that selects it", [this] { processCFD(InvoicesModule, "8002"); }, {told}},
+        {"upload of the document", [this] { sendCFD(InvoicesModule, Invoice, 8002); }, {told}},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        fresh();
+        seed("UPDATE tvInvoices SET CFDStatusID=3, CFDStatusCancelledID=0, DocumentCFDID=41 WHERE InvoiceID=8002;"
+             "INSERT INTO tvInvoicesCFD (InvoiceID, CFDSello, CFDIFolioFiscal, PAC) VALUES "
+             "(8002, 'c2VsbG8gQ0ZESQ==', 'AD2F6E8A-1B3C-4D5E-8F90-A1B2C3D4E5F6', 2)");
+        serverSql("INSERT INTO docDocumentCFD (BusinessEntityID, DocumentID, DocumentTypeID, CFDStatusID, "
+                  "CFDStatusCancelledID, CFDStatusError) VALUES (7, 8002, 5, -1, 0, 'RFC del receptor no válido')");
+        road.road();
+        EXPECT_EQ(boxes(), road.shown);
+        EXPECT_EQ(invoice(8002, "CFDStatusID"), Variant(std::int16_t{3}));
+        EXPECT_EQ(invoice(8002, "CFDStatusCancelledID"), Variant(std::int16_t{0}));
+        EXPECT_TRUE(invoice(8002, "CFDStatusError").isNull());
+        EXPECT_EQ(invoice(8002, "InvoiceNumber"), Variant("102"));
+        EXPECT_EQ(stamp(8002, "CFDSello"), Variant("c2VsbG8gQ0ZESQ=="));
+        EXPECT_EQ(stamp(8002, "CFDIFolioFiscal"), Variant("AD2F6E8A-1B3C-4D5E-8F90-A1B2C3D4E5F6"));
+        EXPECT_EQ(serverCount("SELECT count(*) FROM docDocumentCFD WHERE DocumentID=8002"), 1);
+        EXPECT_EQ(serverRow(Invoice, 8002, "CFDStatusID"), Variant(std::int16_t{-1}));
+        EXPECT_EQ(serverCount("SELECT count(*) FROM docDocumentCFDItem"), 0);
+    }
+}
+
+// After an upgrade the host holds documents issued long ago whose files came in before the
+// import state was kept: done, with no CFDSello of their own. No pull-back visits them, so their
+// files are never written again, and the server is not asked about them.
+TEST_F(StatusSync, DocumentsDoneBeforeAreNeverVisitedForTheirFilesAgain) {
+    seed("UPDATE tvInvoices SET CFDStatusID=3, CFDStatusCancelledID=0 WHERE InvoiceID=8005");
+    serverSql("UPDATE docDocumentCFD SET CFDFolio=999 WHERE DocumentID=8005");
+    refreshAll();
+    EXPECT_EQ(invoice(8005, "InvoiceNumber"), Variant("105"));
+    // Asked for by itself, it takes the server's values, but not its files.
+    refresh(Invoice, 8005);
+    EXPECT_EQ(invoice(8005, "InvoiceNumber"), Variant("999"));
+    EXPECT_TRUE(ui->messages().empty()) << boxes().front();
+    EXPECT_FALSE(std::filesystem::exists(documents));
+    EXPECT_EQ(scalar("SELECT count(*) FROM tvInvoicesCFD"), Variant(0));
+}
+
 }  // namespace
 }  // namespace cfdtest

@@ -218,24 +218,31 @@ TEST_F(SubmissionRun, DocumentsLeftQueuedAreUploadedByAnyLaterRun) {
     EXPECT_EQ(invoice(8002, "CFDStatusID"), Variant(std::int16_t{2}));
 }
 
-TEST_F(SubmissionRun, ServerThatCannotBeReachedPutsTheDocumentsBack) {
-    config::set("Orrick", "CFDServer1.DataSource", (server->folder() / "missing.db").string());
+// A server that cannot be opened stops the run before anything is checked or queued: one box
+// names the server, and every document stays as it was.
+TEST_F(SubmissionRun, ServerThatCannotBeOpenedStopsTheRunWithOneMessage) {
+    const std::string missing = (server->folder() / "no-such-folder" / "server.db").string();
+    config::set("Orrick", "CFDServer1.DataSource", missing);
+    seed("UPDATE tvInvoices SET CFDStatusID=-1 WHERE InvoiceID=8002");
     processCFD(InvoicesModule, "8001, 8002");
     const auto shown = boxes();
-    // One attempt in the run; each upload says why it failed.
-    ASSERT_EQ(shown.size(), 3u);
-    EXPECT_EQ(shown[0].rfind("Conexión al servidor de CFD | ", 0), 0u) << shown[0];
-    for (std::size_t i : {1u, 2u}) EXPECT_EQ(shown[i], "Orrick | Operation is not allowed when the object is closed.");
-    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{0}));  // queued again by the next run
-    EXPECT_EQ(invoice(8002, "CFDStatusID"), Variant(std::int16_t{0}));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("Conexión al servidor de CFD | No se pudo conectar con el servidor de facturación "
+                             "electrónica " + missing + ": ",
+                             0),
+              0u)
+        << shown[0];
+    EXPECT_TRUE(invoice(8001, "CFDStatusID").isNull());
+    EXPECT_EQ(invoice(8002, "CFDStatusID"), Variant(std::int16_t{-1}));
+    EXPECT_EQ(scalar("SELECT VAT FROM tvClients WHERE ClientID=8601"), Variant("CNO-850101-AB1"));  // not checked
     EXPECT_EQ(forceProcess(), Variant("0"));
-    EXPECT_TRUE(refreshGrid());
+    EXPECT_FALSE(refreshGrid());
     EXPECT_FALSE(ui::busyPointer());
 
     // The server is back: the next run reaches it.
     config::set("Orrick", "CFDServer1.DataSource", server->path());
     processCFD(InvoicesModule, "8001, 8002");
-    EXPECT_EQ(boxes().size(), 3u);
+    EXPECT_EQ(boxes().size(), 1u);
     EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{2}));
     EXPECT_EQ(forceProcess(), Variant("1"));
 }

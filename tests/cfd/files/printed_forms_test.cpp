@@ -93,7 +93,8 @@ TEST_F(PrintedFormsTest, PreviewCopiesTheStampValuesThenOpensTheFilledTemplate) 
 // original string, Base64 certificate and approval are never taken again from the XML.
 TEST_F(PrintedFormsTest, ADocumentStampedByTheCfdiComponentKeepsItsStampValues) {
     const char* columns[] = {"CFDSello", "CFDCadenaOriginal", "CFDCertificado", "CFDAprobacion"};
-    seed("UPDATE tvInvoicesCFD SET PAC=2, CFDSello='c2VsbG8gQ0ZESQ==', CFDCadenaOriginal='||3.2|2026-12-10T10:00:00|', "
+    seed("UPDATE tvInvoicesCFD SET PAC=2, CFDIFolioFiscal='AD2F6E8A-1B3C-4D5E-8F90-A1B2C3D4E5F6', "
+         "CFDSello='c2VsbG8gQ0ZESQ==', CFDCadenaOriginal='||3.2|2026-12-10T10:00:00|', "
          "CFDCertificado='MIIEdDCCA1ygAwIBAgIUMzAwMDEwMDAwMDA1MDAwMDM0MTY=', CFDAprobacion=NULL, "
          "CFDFileXML='<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" sello=\"otro\" "
          "noCertificado=\"30001000000500003416\"/>' WHERE InvoiceID=1200");

@@ -74,6 +74,20 @@ TEST_F(WaitingWindowTest, APullThatBringsTheDocumentDoneEndsInItsPrintout) {
     EXPECT_FALSE(ui::findOpenForm("frmeInvoiceRequest"));
 }
 
+// Issued on the server while its stamp files cannot be brought in yet: the invoice is printed
+// all the same, as the print road prints it, and no question asks whether to wait for it.
+TEST_F(WaitingWindowTest, AnIssuedDocumentWhoseFilesAreNotInYetIsPrintedAllTheSame) {
+    serverSql("UPDATE docDocumentCFD SET CFDFileHTML=NULL WHERE DocumentID=1202");
+    openCFD(1202);
+    EXPECT_EQ(polls, (std::vector<Poll>{{5000, label(1)}, {10000, label(2)}}));
+    ASSERT_EQ(ui->messages().size(), 1u);
+    EXPECT_EQ(ui->messages()[0].title, "SetCFDStatus");
+    EXPECT_NE(ui->messages()[0].text.find("El documento 1202 ya fue emitido en el servidor de CFD"), std::string::npos)
+        << ui->messages()[0].text;
+    EXPECT_EQ(printed(), std::vector<std::string>{cfdFolder() + "AAA010101AAA_Factura_A122.htm"});
+    EXPECT_FALSE(ui::findOpenForm("frmeInvoiceRequest"));
+}
+
 TEST_F(WaitingWindowTest, TheStoredErrorOfAFailedDocumentEndsTheWaiting) {
     openCFD(1203);
     EXPECT_EQ(polls.size(), 1u);

@@ -23,7 +23,9 @@ bool isMailbox(std::string_view address) {
 [[noreturn]] void raiseInvalid(std::string_view entry) {
     std::string shown;
     for (char c : entry) shown += (c == '\r' || c == '\n') ? ' ' : c;
-    automation::raise(errors::InvalidAddress, "'" + shown + "' is not a valid e-mail address.");
+    throw automation::AutomationError(errors::InvalidAddress,
+                                      "«" + shown + "» no es una dirección de correo válida; corríjala y vuelva a intentar.")
+        .saidForTheClerk();
 }
 
 }  // namespace

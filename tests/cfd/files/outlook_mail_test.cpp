@@ -102,7 +102,8 @@ TEST_F(OutlookMailTest, SendMailOutlookSendsAtOnceOrSaysWhyNot) {
     mailer->failWith(std::nullopt);
     EXPECT_FALSE(cfd::files::sendMailOutlook("Comprobante Fiscal", "no es una dirección", "", "", "x", ""));
     ASSERT_EQ(messageTexts().size(), 1u);
-    EXPECT_TRUE(messageTexts()[0].starts_with("El mensaje no se envió: ")) << messageTexts()[0];
+    EXPECT_EQ(messageTexts()[0], "El mensaje no se envió. «no es una dirección» no es una dirección de correo válida; "
+                                 "corríjala y vuelva a intentar.");
     EXPECT_EQ(mailer->sent().size(), 1u);
 }
 

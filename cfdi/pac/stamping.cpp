@@ -39,11 +39,27 @@ std::int16_t outcomeOf(Stage stage) {
     return NotDone;
 }
 
+// A request whose answer never came, in one sentence under the established wording: the
+// document, what the transport met in the clerk's words, and what the next run does about it.
+std::string sendFailureText(const std::exception& failure, const model::Document& document, std::int32_t pac,
+                            bool recordKept) {
+    std::string text = std::string(texts::SendFailed) + "\nDocumento " + std::to_string(document.DocumentID) +
+                       ": no llegó la respuesta de " + pacName(pac) + ". " + automation::clerkWords(failure);
+    if (!text.ends_with('.')) text += '.';
+    if (recordKept)
+        text += " El PAC pudo haberlo timbrado: el siguiente Timbrar de este documento le pedirá ese timbre antes "
+                "de timbrar otro; no lo capture de nuevo.";
+    else
+        text += " La solicitud no salió de este equipo y el documento no quedó timbrado: vuelva a timbrarlo "
+                "cuando haya conexión.";
+    return text;
+}
+
 // What the user and the stored status are told: a check or a seal that failed as it stands, a
-// record that could not be written with where; any other failure by its stage, with a SOAP
-// fault's own text.
+// record that could not be written with where; a request without answer as above; any other
+// failure by its stage, with a SOAP fault's own text.
 std::string failureText(Stage stage, const std::exception& failure, const model::Document& document,
-                        const std::string& answer) {
+                        const std::string& answer, std::int32_t pac, bool recordKept) {
     switch (stage) {
     case Stage::Build:
         return dynamic_cast<const model::SealFailure*>(&failure) ? automation::clerkWords(failure)
@@ -51,7 +67,7 @@ std::string failureText(Stage stage, const std::exception& failure, const model:
     case Stage::Record:
         return "No se pudo registrar la solicitud de timbrado del documento " + std::to_string(document.DocumentID) +
                " en '" + stampRecordFile(document).string() + "'; no se envió al PAC.\n" + automation::clerkWords(failure);
-    case Stage::Send: return texts::SendFailed;
+    case Stage::Send: return sendFailureText(failure, document, pac, recordKept);
     case Stage::Answer: return answerFailureText(answer);
     case Stage::Validation: break;
     }
@@ -153,6 +169,7 @@ std::int16_t StampingPacClient::stamp(model::Document& document) {
     if (refuseStampedDocument(document)) return NotDone;
     Stage stage = Stage::Validation;
     std::string answer;
+    bool recordKept = false;  // of a request sent without answer
     try {
         std::optional<StampRecord> record = readStampRecord(document);
         if (record && !record->answer.empty()) {
@@ -198,7 +215,8 @@ std::int16_t StampingPacClient::stamp(model::Document& document) {
             answer = requestStamp(record->cfdi);
         } catch (const std::exception& failure) {
             // A first request that never left this machine leaves nothing for the PAC to settle.
-            if (!resend && http::requestNeverLeft(failure)) removeStampRecord(*record);
+            recordKept = resend || !http::requestNeverLeft(failure);
+            if (!recordKept) removeStampRecord(*record);
             throw;
         }
         document.RespuestaMySuiteXML = answer;
@@ -225,7 +243,7 @@ std::int16_t StampingPacClient::stamp(model::Document& document) {
         }
         if (stage != Stage::Validation) core::logSkippedFailure(logName_, failure);
         document.CFDStatusID = -1;
-        document.RespuestaError = failureText(stage, failure, document, answer);
+        document.RespuestaError = failureText(stage, failure, document, answer, pac_, recordKept);
         if (hostContext().showMsg) ui::inform(document.RespuestaError, StampTitle);
         return outcomeOf(stage);
     }

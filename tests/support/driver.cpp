@@ -15,7 +15,10 @@ namespace {
 // The texts of lower layers that no box may show the clerk: every run of the driver in every
 // test is held to it.
 void expectNoLowerLayerTextInABox(const std::string& out) {
-    static const char* const texts[] = {"database is locked", "Path/File access error", "Type mismatch"};
+    static const char* const texts[] = {"database is locked", "Path/File access error", "Type mismatch",
+                                        // the HTTP library's own
+                                        "transfer closed", "Failed to connect", "Empty reply from server",
+                                        "Couldn't connect", "timed out"};
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("MSGBOX ", 0) != 0) continue;

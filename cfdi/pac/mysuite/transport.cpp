@@ -63,22 +63,18 @@ std::string buildRequestText(const std::string& transaction, const std::string& 
 
 std::string mySuiteExchange(const std::string& transaction, const std::string& data1, const std::string& data2,
                             const std::string& data3) {
-    try {
-        return core::exchangeWithMySuite({endpoint(), serviceNamespace(),
-                                          buildRequestText(transaction, data1, data2, data3), true, timeouts()});
-    } catch (const std::exception& failure) {
-        ui::messageBox(automation::clerkWords(failure), ui::Buttons::OK, ui::Icon::Information,
-                       "Error del Webservice de MySuite");
-        throw;
-    }
+    return core::exchangeWithMySuite(
+        {endpoint(), serviceNamespace(), buildRequestText(transaction, data1, data2, data3), true, timeouts()});
 }
 
 std::string mySuiteRequest(const std::string& transaction, const std::string& data1, const std::string& data2,
                            const std::string& data3) {
     try {
         return mySuiteExchange(transaction, data1, data2, data3);
-    } catch (const std::exception&) {
-        return {};  // shown already: the caller finds no answer to read
+    } catch (const std::exception& failure) {
+        ui::messageBox(automation::clerkWords(failure), ui::Buttons::OK, ui::Icon::Information,
+                       "Error del Webservice de MySuite");
+        return {};  // the caller finds no answer to read
     }
 }
 

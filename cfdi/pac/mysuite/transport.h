@@ -32,7 +32,8 @@ std::string buildRequestText(const std::string& transaction, const std::string& 
 std::string mySuiteRequest(const std::string& transaction, const std::string& data1, const std::string& data2,
                            const std::string& data3);
 // The same exchange for a caller that must tell an answer that never came from one it cannot
-// read (a stamp request): the failure is shown the same way and then raised.
+// read, and tells it in its own one box (a stamp request): nothing is shown, the failure is
+// raised.
 std::string mySuiteExchange(const std::string& transaction, const std::string& data1, const std::string& data2,
                             const std::string& data3);
 

@@ -71,6 +71,9 @@ bool sfRegistrarManifiesto();
 // transport failure or an HTTP error status is shown there too and then raised, so that the
 // caller fails at sending, not at reading an answer.
 std::string sfSolicitud(std::string_view operation, std::string_view argument);
+// The same exchange for a caller that tells its own failures in one box (a stamp request):
+// nothing is shown, every failure is raised.
+std::string sfExchange(std::string_view operation, std::string_view argument);
 // The FIEL certificate file, Base64; and the signature of the saved manifest. Both raise.
 std::string sfCertificadoFIEL();
 std::string sfFirmarManifiesto();

@@ -86,6 +86,11 @@ std::string postEnvelope(const std::string& endpoint, const std::string& soapAct
     return response.text();
 }
 
+std::string sfExchange(std::string_view operation, std::string_view argument) {
+    const Exchange exchange = buildExchange(operation, argument);
+    return postEnvelope(exchange.endpoint, exchange.soapAction, exchange.envelope);
+}
+
 std::string sfSolicitud(std::string_view operation, std::string_view argument) {
     Exchange exchange;
     try {

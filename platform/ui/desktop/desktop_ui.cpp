@@ -317,6 +317,9 @@ void DesktopUi::shown(Form& form) { present(form, false); }
 
 void DesktopUi::doEvents() {
     requireWindowThread();
+    // A round trip to the display first: a click the display has already taken (Cancelar while
+    // a document ends) is then among the events handled here, not left for the next yield.
+    QGuiApplication::sync();
     QCoreApplication::processEvents();
     fireDueTimers(clock_->now());
     refreshAll();

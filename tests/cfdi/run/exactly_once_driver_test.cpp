@@ -70,6 +70,16 @@ TEST_F(ExactlyOnce, AStampWhoseAnswerWasLostIsTheOneStored) {
 
         const auto dropped = olderLayoutCall(pac.account, "1", {"Timbrar"});
         EXPECT_NE(dropped.out.find("Documentos con Error: 1"), std::string::npos) << dropped.out;
+        // The lost answer is told once, in Spanish, naming the document and what comes next.
+        std::vector<std::string> boxes;
+        std::istringstream lines(dropped.out);
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with("MSGBOX ") && !line.starts_with("MSGBOX Reporte")) boxes.push_back(line);
+        ASSERT_EQ(boxes.size(), 1u) << dropped.out;
+        EXPECT_NE(boxes[0].find("Documento 1: no llegó la respuesta de "), std::string::npos) << boxes[0];
+        EXPECT_NE(boxes[0].find("cortó la conexión antes de responder"), std::string::npos) << boxes[0];
+        EXPECT_NE(boxes[0].find("el siguiente Timbrar de este documento le pedirá ese timbre"), std::string::npos)
+            << boxes[0];
         EXPECT_EQ(uuidOf(1), "");
         ASSERT_TRUE(stdfs::exists(recordOf(pac.account, 1))) << dropped.out;
         EXPECT_EQ(stdfs::status(recordOf(pac.account, 1)).permissions(),

@@ -145,9 +145,16 @@ TEST_F(StampOnlyTest, NoAnswerFailsAtSendingAndWaitsOnlyIfTheRequestLeft) {
         EXPECT_EQ(stampOnly.stamp(*d), -2);
         config::set("Sellaro", "MySuiteProductionAddress", production.address());
         production.answerWith({});
-        EXPECT_EQ(d->RespuestaError, "Problema al enviar al servidor de CFD  (Error 2)");
+        // One box: the document, the transport's failure in Spanish, and whether the PAC may hold it.
+        const std::string lead = "Problema al enviar al servidor de CFD  (Error 2)\nDocumento " +
+                                 std::to_string(d->DocumentID) + ": no llegó la respuesta de MySuite (solo timbrado). ";
+        EXPECT_TRUE(d->RespuestaError.starts_with(lead)) << d->RespuestaError;
+        EXPECT_NE(d->RespuestaError.find(c.recordStays ? "El PAC pudo haberlo timbrado" : "La solicitud no salió de este equipo"),
+                  std::string::npos)
+            << d->RespuestaError;
         EXPECT_EQ(d->CFDStatusID, -1);
-        EXPECT_EQ(titles(), (std::vector<std::string>{"Error del Webservice de MySuite", "Error al momento de timbrar"}));
+        EXPECT_EQ(titles(), (std::vector<std::string>{"Error al momento de timbrar"}));
+        EXPECT_EQ(messageTexts(), std::vector<std::string>{d->RespuestaError});
         EXPECT_EQ(std::filesystem::exists(cfdi::pac::stampRecordFile(*d)), c.recordStays);
         EXPECT_EQ(saves + stores + errorMails, 0);
         documents->clear();

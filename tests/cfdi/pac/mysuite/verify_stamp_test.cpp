@@ -120,11 +120,16 @@ TEST_F(VerifyStampTest, StampErrorsEndAtTheirStage) {
         {"SOAP fault, told with its own text",
          [this](auto&) { answerByTransaction(production, {{"CONVERT_NATIVE_XML", {faultText("Server was unable")}}}); },
          -4, stage4 + "\r\nServer was unable", {"Error al momento de timbrar"}},
-        // No answer came: the request fails at sending, after the transport said why.
+        // No answer came: the request fails at sending, told once, naming the document, why and
+        // what comes next.
         {"no connection",
          [](auto&) { config::set("Sellaro", "MySuiteProductionAddress", "https://127.0.0.1:1"); },
-         -2, "Problema al enviar al servidor de CFD  (Error 2)",
-         {"Error del Webservice de MySuite", "Error al momento de timbrar"}},
+         -2,
+         "Problema al enviar al servidor de CFD  (Error 2)\nDocumento {id}: no llegó la respuesta de MySuite. "
+         "No se pudo comunicar con el servidor «127.0.0.1:1»: no aceptó la conexión o no está en línea. Revise la "
+         "conexión a Internet y vuelva a intentar. La solicitud no salió de este equipo y el documento no quedó "
+         "timbrado: vuelva a timbrarlo cuando haya conexión.",
+         {"Error al momento de timbrar"}},
         {"no native XML template",
          [this](auto&) { parameters["XMLMySuite"] = automation::Variant("no-existe.xml"); },
          -1, "Error de generación del XML (Error 1)", {"Error al momento de timbrar"}},
@@ -142,7 +147,10 @@ TEST_F(VerifyStampTest, StampErrorsEndAtTheirStage) {
         c.arrange(*d);
         const auto before = production.received().size();
         EXPECT_EQ(fullService.stamp(*d), c.outcome) << c.why;
-        EXPECT_EQ(d->RespuestaError, c.error) << c.why;
+        std::string error = c.error;
+        if (const auto id = error.find("{id}"); id != std::string::npos)
+            error.replace(id, 4, std::to_string(d->DocumentID));
+        EXPECT_EQ(d->RespuestaError, error) << c.why;
         EXPECT_EQ(d->CFDStatusID, -1) << c.why;
         EXPECT_EQ(titles(), c.titles) << c.why;
         if (c.outcome >= -1) EXPECT_EQ(production.received().size(), before) << c.why;

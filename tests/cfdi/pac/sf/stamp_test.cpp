@@ -212,13 +212,19 @@ TEST_F(StampTest, NoAnswerFailsAtSendingAfterSayingWhy) {
         auto d = sampleInvoice();
         EXPECT_EQ(sf.stamp(*d), cfdi::pac::SendFailed);
         EXPECT_EQ(d->CFDStatusID, -1);
-        EXPECT_EQ(d->RespuestaError, Error2);
+        // One box: the document, why in Spanish, and whether the PAC may hold it.
+        EXPECT_TRUE(d->RespuestaError.starts_with(std::string(Error2) + "\nDocumento " + std::to_string(d->DocumentID) +
+                                                  ": no llegó la respuesta de Solución Factible. "))
+            << d->RespuestaError;
+        EXPECT_NE(d->RespuestaError.find(c.why), std::string::npos) << d->RespuestaError;
+        EXPECT_NE(d->RespuestaError.find(c.recordStays ? "El PAC pudo haberlo timbrado" : "La solicitud no salió de este equipo"),
+                  std::string::npos)
+            << d->RespuestaError;
         EXPECT_EQ(d->RespuestaCFDIFolioFiscal, "");
         EXPECT_TRUE(calls.empty()) << "nothing stored, no number taken";
-        EXPECT_EQ(shownTitles(), (std::vector<std::string>{"Error del Webservice", "Error al momento de timbrar"}));
-        ASSERT_EQ(messages().size(), 2u);
-        EXPECT_NE(messages()[0].text.find(c.why), std::string::npos) << messages()[0].text;
-        EXPECT_EQ(messages()[1].text, Error2);
+        EXPECT_EQ(shownTitles(), (std::vector<std::string>{"Error al momento de timbrar"}));
+        ASSERT_EQ(messages().size(), 1u);
+        EXPECT_EQ(messages()[0].text, d->RespuestaError);
         // Nothing reached the plain address: the requests carry the account's password.
         EXPECT_EQ(service.requests().size(), c.requests);
         EXPECT_EQ(cfdi::pac::readStampRecord(*d).has_value(), c.recordStays);

@@ -3,6 +3,8 @@
 // see them (two blanks before "(Error 2)" and "(Error 4)" are the established wording); the
 // cause goes to the diagnostic log.
 
+#include <cstdint>
+#include <exception>
 #include <string>
 
 namespace cfdi::pac {
@@ -18,5 +20,10 @@ inline constexpr const char* AnswerFailed = "Problema en la interpretación de l
 // The text of an answer that could not be read: the stage error, and on the next line the
 // PAC's own words when the answer is a SOAP fault.
 std::string answerFailureText(const std::string& answer);
+
+// The text of a request whose answer never came: the stage error, and on the next line the
+// document, the PAC and what the transport met, in the clerk's words. The caller adds what
+// happens next.
+std::string noAnswerText(std::int32_t documentId, const char* pac, const std::exception& failure);
 
 }  // namespace cfdi::pac

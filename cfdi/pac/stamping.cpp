@@ -43,9 +43,7 @@ std::int16_t outcomeOf(Stage stage) {
 // document, what the transport met in the clerk's words, and what the next run does about it.
 std::string sendFailureText(const std::exception& failure, const model::Document& document, std::int32_t pac,
                             bool recordKept) {
-    std::string text = std::string(texts::SendFailed) + "\nDocumento " + std::to_string(document.DocumentID) +
-                       ": no llegó la respuesta de " + pacName(pac) + ". " + automation::clerkWords(failure);
-    if (!text.ends_with('.')) text += '.';
+    std::string text = noAnswerText(document.DocumentID, pacName(pac), failure);
     if (recordKept)
         text += " El PAC pudo haberlo timbrado: el siguiente Timbrar de este documento le pedirá ese timbre antes "
                 "de timbrar otro; no lo capture de nuevo.";

@@ -57,10 +57,11 @@ std::int16_t MySuiteFullService::cancel(model::Document& document) {
         std::string uuid = document.RespuestaCFDIFolioFiscal;
         // One lookup at most: a document the service still does not know afterwards is refused.
         for (bool lookUp = false;; lookUp = true) {
+            stage = 1;
             if (lookUp) lookUpUuid(document, uuid);
             document.RespuestaMySuiteXML = uuid.empty()
-                                               ? mySuiteRequest("CANCEL_XML", document.Serial, document.Folio, "")
-                                               : mySuiteRequest("CANCEL_XML", uuid, "", "");
+                                               ? mySuiteExchange("CANCEL_XML", document.Serial, document.Folio, "")
+                                               : mySuiteExchange("CANCEL_XML", uuid, "", "");
             progressValue(1);
             stage = 3;
             progressStep(-1, "Cancelando - Procesando respuesta...");
@@ -92,7 +93,9 @@ std::int16_t MySuiteFullService::cancel(model::Document& document) {
         }
     } catch (const std::exception& failure) {
         std::string message = automation::clerkWords(failure);
-        if (stage == 1) message = texts::SendFailed;
+        if (stage == 1)
+            message = noAnswerText(document.DocumentID, pacName(1), failure) +
+                      " Vuelva a cancelarlo cuando haya conexión.";
         if (stage == 3) message = answerFailureText(document.RespuestaMySuiteXML);
         if (stage != 0) core::logSkippedFailure("MySuiteCancelar", failure);
         document.CFDStatusCancelledID = -1;

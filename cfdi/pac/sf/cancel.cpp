@@ -15,7 +15,10 @@ namespace cfdi::pac::sf {
 
 namespace {
 
-enum class Phase { Rule, Send, Answer };
+enum class Phase { Rule, Build, Send, Answer };
+
+// Cancelling again is safe: a PAC that cancelled it the first time says so.
+constexpr const char* CancelAgain = " Vuelva a cancelarlo cuando haya conexión.";
 
 std::int16_t cancellationRefused(model::Document& document, const std::string& message) {
     document.RespuestaError = message;
@@ -34,7 +37,15 @@ std::int16_t cancellationFailed(model::Document& document, Phase phase, const st
     std::string text;
     switch (phase) {
     case Phase::Rule: text = automation::clerkWords(failure); break;
-    case Phase::Send: outcome = SendFailed; text = texts::SendFailed; break;
+    case Phase::Build:
+        outcome = BuildFailed;
+        text = std::string(texts::BuildFailed) + "\nDocumento " + std::to_string(document.DocumentID) +
+               ": no se pudo formar la solicitud de cancelación; no se envió. " + automation::clerkWords(failure);
+        break;
+    case Phase::Send:
+        outcome = SendFailed;
+        text = noAnswerText(document.DocumentID, pacName(2), failure) + CancelAgain;
+        break;
     case Phase::Answer: outcome = AnswerFailed; text = answerFailureText(document.RespuestaMySuiteXML); break;
     }
     if (phase != Phase::Rule) core::logSkippedFailure("SFCancelar", failure);
@@ -53,9 +64,11 @@ std::int16_t SolucionFactible::cancel(model::Document& document) {
         if (!document.canCancel()) return NotDone;
         progressMaximum(3);
 
+        phase = Phase::Build;
+        const SfExchange request = buildExchange("CANCELAR", document.RespuestaCFDIFolioFiscal);
         phase = Phase::Send;
         progressStep(-1, "Cancelando - Enviando solicitud...");
-        document.RespuestaMySuiteXML = sfSolicitud("CANCELAR", document.RespuestaCFDIFolioFiscal);
+        document.RespuestaMySuiteXML = sendExchange(request);
         phase = Phase::Answer;
         progressStep(1, "Cancelando - Procesando respuesta...");
         const Answer answer(document.RespuestaMySuiteXML);

@@ -71,9 +71,17 @@ bool sfRegistrarManifiesto();
 // transport failure or an HTTP error status is shown there too and then raised, so that the
 // caller fails at sending, not at reading an answer.
 std::string sfSolicitud(std::string_view operation, std::string_view argument);
-// The same exchange for a caller that tells its own failures in one box (a stamp request):
-// nothing is shown, every failure is raised.
-std::string sfExchange(std::string_view operation, std::string_view argument);
+// The same exchange in two steps for a caller that tells its own failures in one box (a stamp
+// or a cancellation request): nothing is shown, every failure is raised. Building needs the
+// account and, to cancel, the CSD's files; sending gives the answer body (a SOAP fault
+// included).
+struct SfExchange {
+    std::string endpoint;
+    std::string soapAction;
+    std::string envelope;
+};
+SfExchange buildExchange(std::string_view operation, std::string_view argument);
+std::string sendExchange(const SfExchange& exchange);
 // The FIEL certificate file, Base64; and the signature of the saved manifest. Both raise.
 std::string sfCertificadoFIEL();
 std::string sfFirmarManifiesto();

@@ -37,7 +37,7 @@ void SolucionFactible::fetchFile(const std::string&, const std::filesystem::path
 
 std::string SolucionFactible::stampRequestText(model::Document& document) { return model::sealedXml(document); }
 
-std::string SolucionFactible::requestStamp(const std::string& cfdi) { return sfExchange("TIMBRAR", cfdi); }
+std::string SolucionFactible::requestStamp(const std::string& cfdi) { return sendExchange(buildExchange("TIMBRAR", cfdi)); }
 
 StampingPacClient::StampWord SolucionFactible::readStampAnswer(const std::string& text) {
     // An answer without its result record cannot be read, whatever its return status says.

@@ -29,13 +29,9 @@ std::size_t characterCount(std::string_view utf8) {
     return count;
 }
 
-struct Exchange {
-    std::string endpoint;
-    std::string soapAction;
-    std::string envelope;
-};
+}  // namespace
 
-Exchange buildExchange(std::string_view operation, std::string_view argument) {
+SfExchange buildExchange(std::string_view operation, std::string_view argument) {
     if (operation == "TIMBRAR") {
         const std::string endpoint = stampingEndpoint();
         // The document is sealed over its UTF-8 bytes and declares UTF-8: those bytes travel.
@@ -56,8 +52,6 @@ Exchange buildExchange(std::string_view operation, std::string_view argument) {
     }
     automation::raise(automation::errors::ObjectError, "Operación desconocida: " + std::string(operation));
 }
-
-}  // namespace
 
 Account threadAccount() {
     const ServiceAccount& account = serviceAccount();
@@ -86,13 +80,12 @@ std::string postEnvelope(const std::string& endpoint, const std::string& soapAct
     return response.text();
 }
 
-std::string sfExchange(std::string_view operation, std::string_view argument) {
-    const Exchange exchange = buildExchange(operation, argument);
+std::string sendExchange(const SfExchange& exchange) {
     return postEnvelope(exchange.endpoint, exchange.soapAction, exchange.envelope);
 }
 
 std::string sfSolicitud(std::string_view operation, std::string_view argument) {
-    Exchange exchange;
+    SfExchange exchange;
     try {
         exchange = buildExchange(operation, argument);
     } catch (const std::exception& failure) {
@@ -100,7 +93,7 @@ std::string sfSolicitud(std::string_view operation, std::string_view argument) {
         return {};
     }
     try {
-        return postEnvelope(exchange.endpoint, exchange.soapAction, exchange.envelope);
+        return sendExchange(exchange);
     } catch (const std::exception& failure) {
         // No answer to read: the caller's sending step has failed.
         ui::inform(automation::clerkWords(failure), WebServiceTitle);

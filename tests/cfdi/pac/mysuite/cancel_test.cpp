@@ -52,6 +52,22 @@ TEST_F(CancelTest, ByUuidOrElseByBatchAndSerial) {
     EXPECT_EQ(saves, 0);
 }
 
+// No answer: one box, naming the document, why in Spanish and what to do; the status says failed.
+TEST_F(CancelTest, NoAnswerIsToldOnceNamingTheDocument) {
+    config::set("Sellaro", "MySuiteProductionAddress", "https://127.0.0.1:1");
+    auto d = stampedDocument("U-1");
+    EXPECT_EQ(fullService.cancel(*d), -2);
+    config::set("Sellaro", "MySuiteProductionAddress", production.address());
+    EXPECT_EQ(d->CFDStatusCancelledID, -1);
+    EXPECT_EQ(d->RespuestaError, "Problema al enviar al servidor de CFD  (Error 2)\nDocumento " +
+                                     std::to_string(d->DocumentID) +
+                                     ": no llegó la respuesta de MySuite. No se pudo comunicar con el servidor "
+                                     "«127.0.0.1:1»: no aceptó la conexión o no está en línea. Revise la conexión a "
+                                     "Internet y vuelva a intentar. Vuelva a cancelarlo cuando haya conexión.");
+    EXPECT_EQ(titles(), std::vector<std::string>{"Error al momento de cancelar"});
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{d->RespuestaError});
+}
+
 TEST_F(CancelTest, UnknownDocumentIsLookedUpByBatchAndSerialOnItsHostDate) {
     hostDocumentDated(45, "2014-03-04", 2);  // DocumentID 2000045 less the range
     answerByTransaction(production,

@@ -85,14 +85,20 @@ TEST_F(CancelTest, CancellationRuleRefusesWithoutTouchingAnything) {
     EXPECT_TRUE(service.requests().empty());
 }
 
-TEST_F(CancelTest, MissingKeyFileSendsNothingAndFailsAtTheAnswer) {
+// A request that cannot be formed is told once, whatever ShowMsg says, naming the document and
+// the file; nothing is sent.
+TEST_F(CancelTest, MissingKeyFileSendsNothingAndFailsAtBuilding) {
     cfdi::hostContext().showMsg = false;
     parameters["CFDArchivoKEY"] = automation::Variant((workFolder / "missing.key").string());
-    EXPECT_EQ(sf.cancel(*document), cfdi::pac::AnswerFailed);
+    EXPECT_EQ(sf.cancel(*document), cfdi::pac::BuildFailed);
     EXPECT_TRUE(service.requests().empty());
     EXPECT_EQ(document->CFDStatusCancelledID, -1);
-    EXPECT_EQ(shownTitles(), (std::vector<std::string>{"Error del Webservice", "Error al momento de cancelar"}))
-        << "both shown whatever ShowMsg says";
+    EXPECT_EQ(shownTitles(), (std::vector<std::string>{"Error al momento de cancelar"}));
+    EXPECT_TRUE(document->RespuestaError.starts_with("Error de generación del XML (Error 1)\nDocumento " +
+                                                     std::to_string(document->DocumentID) +
+                                                     ": no se pudo formar la solicitud de cancelación"))
+        << document->RespuestaError;
+    EXPECT_NE(document->RespuestaError.find("missing.key"), std::string::npos) << document->RespuestaError;
 }
 
 TEST_F(CancelTest, ACancelRedirectedToPlainHttpIsNotSentThereNorTakenAsDone) {
@@ -101,8 +107,13 @@ TEST_F(CancelTest, ACancelRedirectedToPlainHttpIsNotSentThereNorTakenAsDone) {
     ASSERT_EQ(service.requests().size(), 1u) << "the key and its password went nowhere else";
     EXPECT_EQ(service.requests()[0].path, "/prod/ws/services/Timbrado");
     EXPECT_EQ(document->CFDStatusCancelledID, -1);
-    EXPECT_EQ(document->RespuestaError, "Problema al enviar al servidor de CFD  (Error 2)");
-    EXPECT_EQ(shownTitles(), (std::vector<std::string>{"Error del Webservice", "Error al momento de cancelar"}));
+    // Told once: the document, the refused redirection in the clerk's words, what to do.
+    EXPECT_TRUE(document->RespuestaError.starts_with("Problema al enviar al servidor de CFD  (Error 2)\nDocumento " +
+                                                     std::to_string(document->DocumentID) +
+                                                     ": no llegó la respuesta de Solución Factible. "))
+        << document->RespuestaError;
+    EXPECT_TRUE(document->RespuestaError.ends_with(" Vuelva a cancelarlo cuando haya conexión.")) << document->RespuestaError;
+    EXPECT_EQ(shownTitles(), (std::vector<std::string>{"Error al momento de cancelar"}));
 }
 
 // The service's own words come with the stage error, in the stored error and in the message.

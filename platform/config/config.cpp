@@ -5,7 +5,7 @@
 #include <map>
 #include <mutex>
 
-#include "platform/automation/error.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/config/conf_file.h"
 #include "platform/fs/component_folder.h"
 #include "platform/fs/environment.h"
@@ -14,7 +14,9 @@
 namespace config {
 namespace {
 
-constexpr int ConfigurationError = automation::errors::ObjectError + 1;
+// A value missing or of the wrong kind, with the value's name as its subject: the clerk reads it
+// in the clerk's words (clerk_words.h).
+constexpr int ConfigurationError = automation::errors::Configuration;
 
 struct State {
     std::mutex mutex;
@@ -65,8 +67,9 @@ std::string get(std::string_view component, std::string_view key, std::string_vi
 
 std::string require(std::string_view component, std::string_view key) {
     if (auto value = find(component, key)) return *value;
-    automation::raise(ConfigurationError, "Missing configuration value '" + std::string(key) + "' in " +
-                                              filePath(component).string());
+    automation::raiseAbout(ConfigurationError,
+                           "Missing configuration value '" + std::string(key) + "' in " + filePath(component).string(),
+                           std::string(key));
 }
 
 long long getInteger(std::string_view component, std::string_view key, long long fallback) {
@@ -78,8 +81,10 @@ long long getInteger(std::string_view component, std::string_view key, long long
     if (first != last && *first == '+') ++first;
     auto [end, error] = std::from_chars(first, last, number);
     if (error != std::errc() || end != last || first == last)
-        automation::raise(ConfigurationError, "Configuration value '" + std::string(key) + "' of " +
-                                                  std::string(component) + " is not a whole number");
+        automation::raiseAbout(ConfigurationError,
+                               "Configuration value '" + std::string(key) + "' of " + std::string(component) +
+                                   " is not a whole number",
+                               std::string(key));
     return number;
 }
 

@@ -41,7 +41,6 @@ FailureKind kindOfNumber(int number) {
     case errors::MailNotSent: return FailureKind::MailNotSent;
     case errors::MailNoRecipient: return FailureKind::MailNoRecipient;
     case errors::MailNotShown: return FailureKind::MailNotShown;
-    case errors::Configuration: return FailureKind::Configuration;
     case errors::PrinterAccessDenied:
     case errors::PrinterFailed:
     case errors::PrinterNotSupported:
@@ -177,10 +176,6 @@ std::string words(FailureKind kind, const Failure& f) {
                    "; revise que exista, que tenga espacio y que pueda escribir en ella, y vuelva a intentar.";
         return "No se pudo abrir el programa de correo para mostrar el mensaje; revise que haya uno instalado y "
                "vuelva a intentar.";
-    case FailureKind::Configuration:
-        return "La configuración del componente no tiene un valor válido para " +
-               (s.empty() ? std::string("lo que se pidió") : quoted(s)) +
-               "; pida al administrador que la revise y vuelva a intentar.";
     case FailureKind::Printer: return printerWords(f.number, s);
     case FailureKind::Own: break;
     }

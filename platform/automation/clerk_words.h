@@ -26,8 +26,6 @@
 //   MailNoRecipient    mail::errors::NoRecipient: the mail names nobody to send it to
 //   MailNotShown       mail::errors::DisplayFailed: the draft or the mail program (the drafts'
 //                      folder as the subject when the draft could not be written there)
-//   Configuration      errors::Configuration: the component's configuration file lacks a value
-//                      or holds one of the wrong kind (the value's name as the subject)
 //   Printer            print::SpoolerError and the print layer's own failures
 // A std::filesystem::filesystem_error or std::system_error is read by its error number the same
 // way. An AutomationError marked saidForTheClerk (its layer wrote it in Spanish, naming more than
@@ -54,7 +52,6 @@ inline constexpr int MailNotConfigured = ObjectError + 0x2203;
 inline constexpr int MailNotSent = ObjectError + 0x2204;
 inline constexpr int MailNoRecipient = ObjectError + 0x2201;
 inline constexpr int MailNotShown = ObjectError + 0x2205;
-inline constexpr int Configuration = ObjectError + 0x1302;
 // The print layer raises ObjectError + the spooler's error code.
 inline constexpr int PrinterAccessDenied = ObjectError + 5;
 inline constexpr int PrinterFailed = ObjectError + 31;
@@ -76,7 +73,6 @@ enum class FailureKind {
     MailNotSent,
     MailNoRecipient,
     MailNotShown,
-    Configuration,
     Printer,
 };
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <mutex>
 
-#include "platform/automation/clerk_words.h"
+#include "platform/automation/error.h"
 #include "platform/config/conf_file.h"
 #include "platform/fs/component_folder.h"
 #include "platform/fs/environment.h"
@@ -14,9 +14,7 @@
 namespace config {
 namespace {
 
-// A value missing or of the wrong kind, with the value's name as its subject: the clerk reads it
-// in the clerk's words (clerk_words.h).
-constexpr int ConfigurationError = automation::errors::Configuration;
+constexpr int ConfigurationError = automation::errors::ObjectError + 1;
 
 struct State {
     std::mutex mutex;
@@ -67,9 +65,10 @@ std::string get(std::string_view component, std::string_view key, std::string_vi
 
 std::string require(std::string_view component, std::string_view key) {
     if (auto value = find(component, key)) return *value;
-    automation::raiseAbout(ConfigurationError,
-                           "Missing configuration value '" + std::string(key) + "' in " + filePath(component).string(),
-                           std::string(key));
+    throw automation::AutomationError(ConfigurationError, "Falta el valor de configuración '" + std::string(key) +
+                                                              "' en " + filePath(component).string() +
+                                                              ". Agréguelo y vuelva a intentar.")
+        .saidForTheClerk();
 }
 
 long long getInteger(std::string_view component, std::string_view key, long long fallback) {
@@ -81,10 +80,11 @@ long long getInteger(std::string_view component, std::string_view key, long long
     if (first != last && *first == '+') ++first;
     auto [end, error] = std::from_chars(first, last, number);
     if (error != std::errc() || end != last || first == last)
-        automation::raiseAbout(ConfigurationError,
-                               "Configuration value '" + std::string(key) + "' of " + std::string(component) +
-                                   " is not a whole number",
-                               std::string(key));
+        throw automation::AutomationError(ConfigurationError, "El valor de configuración '" + std::string(key) +
+                                                                  "' de " + std::string(component) +
+                                                                  " no es un número entero. Corríjalo y vuelva a "
+                                                                  "intentar.")
+            .saidForTheClerk();
     return number;
 }
 

@@ -152,9 +152,8 @@ TEST_F(OpenCFDDriver, AFileAskedWithoutTheServicesAccountConfiguredNamesTheDocum
     const auto r = driver_support::run("--db " + (folder() / "host.db").string() +
                                        " --set ModuleID=6 --set AllIDs=1200 Orrick.clsMain ExecuteFunction CreateCFDPDF");
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("MSGBOX Orrick | information | No se obtuvo el archivo PDF del documento A120.\\nLa "
-                         "configuración del componente no tiene un valor válido para «MySuite.Requestor»; pida al "
-                         "administrador que la revise y vuelva a intentar.\n"),
+    EXPECT_NE(r.out.find("MSGBOX Orrick | information | No se obtuvo el archivo PDF del documento A120.\\nFalta el "
+                         "valor de configuración 'MySuite.Requestor' en "),
               std::string::npos)
         << r.out;
     EXPECT_TRUE(secure.requests().empty());

@@ -81,11 +81,6 @@ TEST_F(ClerkWords, EachKindIsToldInSpanishAndTheOriginalIsLogged) {
          FailureKind::MailNotShown,
          "No se pudo abrir el programa de correo para mostrar el mensaje; revise que haya uno instalado y vuelva a "
          "intentar."},
-        {failure(errors::Configuration, "Missing configuration value 'MySuite.Requestor' in /opt/Sellaro.conf",
-                 "MySuite.Requestor"),
-         FailureKind::Configuration,
-         "La configuración del componente no tiene un valor válido para «MySuite.Requestor»; pida al administrador "
-         "que la revise y vuelva a intentar."},
         {failure(errors::PrinterFailed, "The print job could not be sent to Etiquetas: client-error-not-possible",
                  "Etiquetas"),
          FailureKind::Printer,

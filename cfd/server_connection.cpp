@@ -53,11 +53,15 @@ std::optional<std::string> openSlot(const db::ConnectionDescription& profile) {
     slot.connection.reset();
     try {
         if (linkDroppedInThisCall())
-            automation::raise(db::errors::DatabaseError, "could not connect to the server");
+            automation::raise(db::errors::CannotOpen, "could not connect to the server");
         slot.connection = db::Connection::open(profile);
         return std::nullopt;
     } catch (const std::exception& failure) {
-        return automation::withoutSecret(clerkWords(failure), profile.password);
+        const std::string words = automation::withoutSecret(clerkWords(failure), profile.password);
+        // The message names the server already: the reason alone.
+        if (automation::failureKind(failure) == automation::FailureKind::DatabaseUnreachable)
+            return std::string("no existe, no se puede leer o no aceptó la conexión");
+        return words;
     }
 }
 

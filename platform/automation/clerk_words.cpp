@@ -30,6 +30,7 @@ unsigned httpCode(int number) {
 FailureKind kindOfNumber(int number) {
     switch (number) {
     case errors::DatabaseBusy: return FailureKind::DatabaseBusy;
+    case errors::DatabaseUnreachable: return FailureKind::DatabaseUnreachable;
     case errors::DiskFull: return FailureKind::DiskFull;
     case errors::FileNotFound:
     case errors::PathNotFound: return FailureKind::FileMissing;
@@ -146,6 +147,10 @@ std::string words(FailureKind kind, const Failure& f) {
     case FailureKind::DatabaseBusy:
         return "Otro usuario está guardando en la base de datos y no terminó a tiempo; espere un momento y vuelva a "
                "intentar.";
+    case FailureKind::DatabaseUnreachable:
+        return "No se pudo abrir la base de datos" + (s.empty() ? std::string() : " " + quoted(s)) +
+               ": no existe, no se puede leer o su servidor no aceptó la conexión. Revise la conexión y que el "
+               "servidor esté en línea, y vuelva a intentar.";
     case FailureKind::DiskFull:
         return (s.empty() ? std::string("El disco") : "El disco de la carpeta " + quoted(folderOf(s))) +
                " está lleno; libere espacio y vuelva a intentar.";

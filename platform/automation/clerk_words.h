@@ -15,6 +15,8 @@
 //
 // The kinds and the numbers that carry them:
 //   DatabaseBusy       db::errors::Locked: another connection held the write lock past the wait
+//   DatabaseUnreachable db::errors::CannotOpen: the database (its file, or its server) could not
+//                      be opened; the subject is where it is, never an account or a password
 //   DiskFull           errors::DiskFull: a file or database write found no space (ENOSPC, EDQUOT,
 //                      SQLITE_FULL)
 //   FileMissing        errors::FileNotFound, PathNotFound (ENOENT, ENOTDIR)
@@ -44,6 +46,7 @@ namespace automation {
 // print::spooler_error) are these.
 namespace errors {
 inline constexpr int DatabaseBusy = 3218;
+inline constexpr int DatabaseUnreachable = 3051;
 inline constexpr int DeviceIOError = 57;
 inline constexpr int PermissionDenied = 70;
 inline constexpr int PathFileAccessError = 75;
@@ -64,6 +67,7 @@ inline constexpr int PrinterNotFound = ObjectError + 1801;
 enum class FailureKind {
     Own,  // the system's own failure, in Spanish already
     DatabaseBusy,
+    DatabaseUnreachable,
     DiskFull,
     FileMissing,
     FileAccess,

@@ -36,7 +36,7 @@ std::shared_ptr<ConnectionCore> openCore(const std::string& path, int flags) {
     if (rc != SQLITE_OK) {
         const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close(db);
-        automation::raise(errors::DatabaseError, "Could not open the database '" + path + "': " + message);
+        automation::raiseAbout(errors::CannotOpen, "Could not open the database '" + path + "': " + message, path);
     }
     sqlite3_extended_result_codes(db, 1);
     // A quoted name that matches no column must fail as the host's engine fails, not turn into

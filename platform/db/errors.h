@@ -17,7 +17,8 @@ inline constexpr int ObjectClosed = 3704;            // the connection or record
 inline constexpr int InvalidName = 3125;             // a name from data that is not plain
 inline constexpr int NoTransaction = 3034;           // commit or rollback without a begin
 inline constexpr int ProviderNotFound = 3706;        // a connection description we cannot serve
-inline constexpr int Locked = automation::errors::DatabaseBusy;  // another held the write lock past the wait
+inline constexpr int Locked = automation::errors::DatabaseBusy;
+inline constexpr int CannotOpen = automation::errors::DatabaseUnreachable;  // its file or its server  // another held the write lock past the wait
 inline constexpr int DiskFull = automation::errors::DiskFull;    // no space left for the database's file
 
 }  // namespace db::errors

@@ -76,7 +76,7 @@ std::shared_ptr<OdbcCore> OdbcCore::connect(const std::string& connectionText, c
         const std::string message = automation::withoutSecret(odbc::diagnostics(SQL_HANDLE_DBC, dbc), password);
         // The handle is not connected: only freed.
         release();
-        automation::raise(errors::DatabaseError, "Could not open the database '" + shown + "': " + message);
+        automation::raiseAbout(errors::CannotOpen, "Could not open the database '" + shown + "': " + message, shown);
     }
     std::u16string name(128, u'\0');
     SQLSMALLINT bytes = 0;

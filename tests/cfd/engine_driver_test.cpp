@@ -540,12 +540,16 @@ TEST_P(EngineDriver, ServerThatCannotBeOpenedStopsTheRunWithOneMessage) {
     ::setenv(ProfileKeys[3], "s3cret-Pa55", 1);
     const std::string out = processCFD("8001, 8002, " + keys(9001, 50));
     EXPECT_EQ(boxesIn(out), 1u) << out;
-    EXPECT_EQ(out.rfind("MSGBOX Conexión al servidor de CFD | information | No se pudo conectar con el servidor de "
-                        "facturación electrónica ",
-                        0),
-              0u)
+    // In Spanish to its end: the engine's own reason goes to the diagnostic log only.
+    EXPECT_NE(out.find("MSGBOX Conexión al servidor de CFD | information | No se pudo conectar con el servidor de "
+                       "facturación electrónica "),
+              std::string::npos)
         << out;
     EXPECT_NE(out.find(remote ? "Port=1" : shown), std::string::npos) << out;
+    EXPECT_NE(out.find(": no existe, no se puede leer o no aceptó la conexión. Revise la conexión y vuelva a "
+                       "intentarlo; los documentos quedan como estaban.\n"),
+              std::string::npos)
+        << out;
     EXPECT_EQ(out.find("s3cret"), std::string::npos) << out;
     EXPECT_EQ(out.find("RefreshGrid=True"), std::string::npos) << out;
     const auto host = db::Connection::openFile(hostFile());

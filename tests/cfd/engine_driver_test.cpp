@@ -131,6 +131,33 @@ protected:
         return db::Connection::openFile(serverFile());
     }
 
+    // A desk's run of the driver, in a thread of its own, while the test acts on the server.
+    struct DeskRun {
+        explicit DeskRun(const std::string& arguments)
+            : thread([this, arguments] {
+                  result = driver_support::run(arguments);
+                  finished = true;
+              }) {}
+        ~DeskRun() {
+            if (thread.joinable()) thread.join();
+        }
+        const driver_support::Result& join() {
+            thread.join();
+            return result;
+        }
+        driver_support::Result result;
+        std::atomic<bool> finished = false;
+        std::thread thread;
+    };
+    std::unique_ptr<DeskRun> processCFDAtADesk(const std::string& allIds) const {
+        return std::make_unique<DeskRun>("--db " + hostFile() + " " + processCFDArguments(allIds));
+    }
+    // Waits until the server holds `rows` documents, or the desk's run has ended.
+    void waitForServerRows(const DeskRun& desk, long rows) {
+        while (!desk.finished && server().scalar("SELECT count(*) FROM docDocumentCFD").toLong() < rows)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+
     // The server's side of the driver's connection goes away: a PostgreSQL backend ended, a
     // SQLite file replaced by a copy of itself (taken under the write lock, so that no upload is
     // half in the copy).
@@ -140,6 +167,12 @@ protected:
         const auto holder = db::Connection::openFile(serverFile());
         db::Transaction hold(*holder);
         replaceWithCopy(serverFile());
+    }
+
+    // The server database takes no new connection (or takes them again), as one stopped would.
+    void closedToConnections(bool closed) const {
+        db::Connection::open(db::ConnectionDescription::parse(pgtest::cluster().connectionText("postgres")))
+            ->execute("ALTER DATABASE " + remote->name() + " ALLOW_CONNECTIONS " + (closed ? "false" : "true"));
     }
 
     // `count` invoices like 8001 (client, lines, not yet submitted) from key `first` on.
@@ -174,10 +207,10 @@ protected:
         int atStatus = 0;
         for (int id = first; id < first + count; ++id) {
             const Variant onServer = serverRow(id, "CFDStatusID");
-            EXPECT_EQ(host->scalar("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=?", {Variant(id)}).toLong(),
-                      onServer.isNull() ? 0 : onServer.toLong())
+            EXPECT_EQ(host->scalar("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=?", {Variant(id)}).numberOr(0),
+                      onServer.numberOr(0))
                 << id;
-            if (onServer.toLong() == status) ++atStatus;
+            if (onServer.numberOr(0) == status) ++atStatus;
         }
         return atStatus;
     }
@@ -434,28 +467,60 @@ TEST_P(EngineDriver, TwoDesksWithTheIssuingProcessBetweenThemEndAgreeingWithTheS
 TEST_P(EngineDriver, LinkEndedTwiceDuringARunOfAThousandIsReopenedEachTime) {
     constexpr int Count = 1000;
     copiesOf8001(9001, Count);
-    driver_support::Result run;
-    std::atomic<bool> finished = false;
-    std::thread desk([&] {
-        run = driver_support::run("--db " + hostFile() + " " + processCFDArguments(keys(9001, Count)));
-        finished = true;
-    });
+    const auto desk = processCFDAtADesk(keys(9001, Count));
     int ended = 0;
     for (const long at : {300L, 600L}) {
-        while (!finished && server().scalar("SELECT count(*) FROM docDocumentCFD").toLong() < at)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (!finished) {
+        waitForServerRows(*desk, at);
+        if (!desk->finished) {
             endServerSide();
             ++ended;
         }
     }
-    desk.join();
+    const driver_support::Result& run = desk->join();
     EXPECT_EQ(ended, 2) << "the run ended before the link could be ended twice";
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_LE(boxesIn(run.out), 2u) << run.out;
     EXPECT_NE(run.out.find("RefreshGrid="), std::string::npos) << run.out;
     const int handedOver = expectHostAgreesWithServer(9001, Count, 2);
     EXPECT_GE(handedOver, 600);
+    EXPECT_EQ(server().scalar("SELECT count(*) FROM docDocumentCFD WHERE CFDStatusID <> 2").toLong(), 0);
+}
+
+// The server goes away for good during a run (the database closed to connections, its file taken
+// away): the run cannot open it again and stops with one message naming it; what it handed over
+// stays handed over, every other invoice stays as it was, and host and server agree.
+TEST_P(EngineDriver, ServerGoneForGoodDuringARunStopsItWithOneMessage) {
+    constexpr int Count = 400;
+    copiesOf8001(9001, Count);
+    const auto desk = processCFDAtADesk(keys(9001, Count));
+    waitForServerRows(*desk, 100);
+    const std::string away = serverFile() + ".away";
+    try {
+        if (remote) {
+            closedToConnections(true);
+            endOtherSessions(*remote);
+        } else {
+            serverFileConnection.reset();
+            const auto holder = db::Connection::openFile(serverFile());
+            db::Transaction hold(*holder);
+            stdfs::rename(serverFile(), away);
+        }
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+    }
+    const driver_support::Result& run = desk->join();
+    if (remote)
+        closedToConnections(false);
+    else
+        stdfs::rename(away, serverFile());
+
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(boxesIn(run.out), 1u) << run.out;
+    EXPECT_NE(run.out.find("Se perdió la conexión con el servidor de facturación electrónica"), std::string::npos)
+        << run.out;
+    const int handedOver = expectHostAgreesWithServer(9001, Count, 2);
+    EXPECT_GE(handedOver, 100);
+    EXPECT_LT(handedOver, Count) << "the run ended before the server went away";
     EXPECT_EQ(server().scalar("SELECT count(*) FROM docDocumentCFD WHERE CFDStatusID <> 2").toLong(), 0);
 }
 

@@ -16,9 +16,13 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
+// Said for whoever keeps the file: where, and what the line lacks.
 [[noreturn]] void fail(std::string_view source, int line, std::string_view what) {
-    automation::raise(automation::errors::ObjectError + 1,
-                      std::string(source) + ", line " + std::to_string(line) + ": " + std::string(what));
+    throw automation::AutomationError(automation::errors::ObjectError + 1,
+                                      "El archivo de configuración " + std::string(source) + ", línea " +
+                                          std::to_string(line) + ": " + std::string(what) +
+                                          ". Corríjalo y vuelva a intentar.")
+        .saidForTheClerk();
 }
 
 }  // namespace
@@ -39,13 +43,13 @@ Values parseConf(std::string_view text, std::string_view source) {
         if (line.empty() || line.front() == '#' || line.front() == ';') continue;
 
         auto equals = line.find('=');
-        if (equals == std::string_view::npos) fail(source, number, "expected key=value");
+        if (equals == std::string_view::npos) fail(source, number, "falta «clave=valor»");
         std::string_view key = trim(line.substr(0, equals));
         std::string_view value = trim(line.substr(equals + 1));
-        if (key.empty()) fail(source, number, "empty key");
+        if (key.empty()) fail(source, number, "la clave está vacía");
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
         if (!values.emplace(std::string(key), std::string(value)).second)
-            fail(source, number, "key '" + std::string(key) + "' given twice");
+            fail(source, number, "la clave '" + std::string(key) + "' aparece dos veces");
     }
     return values;
 }

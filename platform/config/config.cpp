@@ -65,8 +65,10 @@ std::string get(std::string_view component, std::string_view key, std::string_vi
 
 std::string require(std::string_view component, std::string_view key) {
     if (auto value = find(component, key)) return *value;
-    automation::raise(ConfigurationError, "Missing configuration value '" + std::string(key) + "' in " +
-                                              filePath(component).string());
+    throw automation::AutomationError(ConfigurationError, "Falta el valor de configuración '" + std::string(key) +
+                                                              "' en " + filePath(component).string() +
+                                                              ". Agréguelo y vuelva a intentar.")
+        .saidForTheClerk();
 }
 
 long long getInteger(std::string_view component, std::string_view key, long long fallback) {
@@ -78,8 +80,11 @@ long long getInteger(std::string_view component, std::string_view key, long long
     if (first != last && *first == '+') ++first;
     auto [end, error] = std::from_chars(first, last, number);
     if (error != std::errc() || end != last || first == last)
-        automation::raise(ConfigurationError, "Configuration value '" + std::string(key) + "' of " +
-                                                  std::string(component) + " is not a whole number");
+        throw automation::AutomationError(ConfigurationError, "El valor de configuración '" + std::string(key) +
+                                                                  "' de " + std::string(component) +
+                                                                  " no es un número entero. Corríjalo y vuelva a "
+                                                                  "intentar.")
+            .saidForTheClerk();
     return number;
 }
 

@@ -98,7 +98,8 @@ TEST_F(ConfigTest, SetInProcessBeatsEnvironmentBeatsFile) {
 
 TEST_F(ConfigTest, ErrorsNameKeyAndFileButNeverTheValue) {
     EXPECT_EQ(errorOf([] { config::require("Sellaro", "PAC2.Password"); }),
-              "Missing configuration value 'PAC2.Password' in " + (folder / "Sellaro.conf").string());
+              "Falta el valor de configuración 'PAC2.Password' en " + (folder / "Sellaro.conf").string() +
+                  ". Agréguelo y vuelva a intentar.");
 
     writeConf("Tivoran", "Secret=hunter2\nShift=seven\n");
     std::string error = errorOf([] { config::getInteger("Tivoran", "Shift", 0); });
@@ -107,7 +108,7 @@ TEST_F(ConfigTest, ErrorsNameKeyAndFileButNeverTheValue) {
 
     writeConf("Broken", "Good=1\nPassword hunter2\n");
     error = errorOf([] { config::get("Broken", "Good"); });
-    EXPECT_NE(error.find("Broken.conf, line 2"), std::string::npos) << error;
+    EXPECT_NE(error.find("Broken.conf, línea 2"), std::string::npos) << error;
     EXPECT_EQ(error.find("hunter2"), std::string::npos) << error;
 }
 
@@ -117,16 +118,17 @@ TEST(ConfFileTest, RejectsMalformedLines) {
         const char* error;
     };
     const Case cases[] = {
-        {"a=1\nnoequals\n", "f.conf, line 2: expected key=value"},
-        {" = value\n", "f.conf, line 1: empty key"},
-        {"Key=1\nkey=2\n", "f.conf, line 2: key 'key' given twice"},
+        {"a=1\nnoequals\n", "f.conf, línea 2: falta «clave=valor»"},
+        {" = value\n", "f.conf, línea 1: la clave está vacía"},
+        {"Key=1\nkey=2\n", "f.conf, línea 2: la clave 'key' aparece dos veces"},
     };
     for (const auto& c : cases) {
         try {
             config::parseConf(c.text, "f.conf");
             ADD_FAILURE() << c.text;
         } catch (const automation::AutomationError& e) {
-            EXPECT_EQ(e.description(), c.error);
+            EXPECT_EQ(e.description(), std::string("El archivo de configuración ") + c.error +
+                                           ". Corríjalo y vuelva a intentar.");
         }
     }
     EXPECT_TRUE(config::parseConf("", "f.conf").empty());

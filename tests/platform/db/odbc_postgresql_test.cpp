@@ -383,6 +383,53 @@ TEST_F(PostgreSQLThroughODBC, LockHeldPastTheWaitFailsAsLocked) {
     EXPECT_FALSE(waiter->isBroken());
 }
 
+// A transaction with a scope (one company's document) holds off the transactions of its scope
+// and those of none, never those of other scopes; a transaction of none holds off every other.
+// On the holder's own connection a transaction opened inside it, of any scope, is part of it and
+// starts at once, and so does the next one once it has ended: an upload never waits for itself.
+TEST_F(PostgreSQLThroughODBC, AScopedTransactionHoldsOffItsScopeAndUnscopedOnesOnly) {
+    const std::string company8 = "docDocumentCFD/8/5/8001", company7 = "docDocumentCFD/7/5/8001";
+    const struct {
+        std::string held, asked;
+        bool waits;
+    } cases[] = {
+        {company8, company7, false},
+        {company8, "docDocumentCFD/8/5/8002", false},
+        {company8, company8, true},
+        {company8, "", true},
+        {"", company7, true},
+        {"", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("held '" + c.held + "', asked '" + c.asked + "'");
+        auto holder = another(), other = another();
+        other->execute("SET lock_timeout = 200");  // the connection's own wait is seconds long
+        {
+            db::Transaction held(*holder, c.held);
+            for (const std::string& inner : {std::string(), company7, company8}) {
+                db::Transaction nested(*holder, inner);
+                holder->execute("INSERT INTO docDocumentCFD (DocumentID) VALUES (1)");
+                nested.commit();
+            }
+            try {
+                db::Transaction asked(*other, c.asked);
+                asked.commit();
+                EXPECT_FALSE(c.waits) << "began beside the held transaction";
+            } catch (const automation::AutomationError& e) {
+                EXPECT_TRUE(c.waits) << e.description();
+                EXPECT_EQ(e.number(), db::errors::Locked) << e.description();
+            }
+            EXPECT_EQ(other->transactionLevel(), 0);
+            held.commit();
+        }
+        for (const auto& connection : {holder, other}) {
+            db::Transaction next(*connection);
+            next.commit();
+        }
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM docDocumentCFD"), 3 * 6);
+}
+
 TEST_F(PostgreSQLThroughODBC, ShortTextsKnowHowManyCharactersTheirColumnTakes) {
     auto rs = headers(conn());
     const std::pair<const char*, int> expected[] = {{"OfficialName1", 200}, {"Header", 0}, {"Total", 0}, {"CFDFileXML", 0}};

@@ -70,7 +70,9 @@ void getDocumentFromMySuite(db::Connection* conn, const MySuiteDocument& documen
     try {
         fetch(conn, document, account);
     } catch (const std::exception& failure) {
-        ui::inform(clerkWords(failure), core::componentName());
+        ui::inform("No se obtuvo el archivo " + document.fileType + " del documento " + document.serial +
+                       document.folio + ".\n" + clerkWords(failure),
+                   core::componentName());
     }
 }
 

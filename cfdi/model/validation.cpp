@@ -13,6 +13,7 @@
 #include "core/fiscal_text.h"
 #include "core/tax_ids.h"
 #include "core/to_number.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/ui/message_box.h"
 
@@ -248,10 +249,9 @@ std::string Document::validData() {
         if (message.empty()) message = customsDateRules(*this);
         if (message.empty()) message = amountsRefusal_;
         return message;
-    } catch (const automation::AutomationError& e) {
-        return e.description().empty() ? std::string("Error al validar el documento") : e.description();
     } catch (const std::exception& e) {
-        return std::string(e.what()).empty() ? std::string("Error al validar el documento") : e.what();
+        const std::string said = automation::clerkWords(e);
+        return said.empty() ? std::string("Error al validar el documento") : said;
     }
 }
 

@@ -39,6 +39,8 @@ FailureKind kindOfNumber(int number) {
     case errors::WrongSetting: return FailureKind::WrongSetting;
     case errors::MailNotConfigured: return FailureKind::MailNotConfigured;
     case errors::MailNotSent: return FailureKind::MailNotSent;
+    case errors::MailNoRecipient: return FailureKind::MailNoRecipient;
+    case errors::MailNotShown: return FailureKind::MailNotShown;
     case errors::PrinterAccessDenied:
     case errors::PrinterFailed:
     case errors::PrinterNotSupported:
@@ -166,6 +168,14 @@ std::string words(FailureKind kind, const Failure& f) {
     case FailureKind::MailNotSent:
         return (s.empty() ? std::string("El servidor de correo") : "El servidor de correo " + quoted(s)) +
                " no aceptó el correo; revise la conexión y la configuración del correo y vuelva a intentar.";
+    case FailureKind::MailNoRecipient:
+        return "El correo no tiene destinatario; escriba la dirección de correo a la que va y vuelva a intentar.";
+    case FailureKind::MailNotShown:
+        if (!s.empty())
+            return "No se pudo escribir el correo para el programa de correo en la carpeta " + quoted(s) +
+                   "; revise que exista, que tenga espacio y que pueda escribir en ella, y vuelva a intentar.";
+        return "No se pudo abrir el programa de correo para mostrar el mensaje; revise que haya uno instalado y "
+               "vuelva a intentar.";
     case FailureKind::Printer: return printerWords(f.number, s);
     case FailureKind::Own: break;
     }

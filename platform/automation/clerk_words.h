@@ -23,6 +23,9 @@
 //   Network            the HTTP layer's transport errors (no answer, refused, timed out, TLS)
 //   MailNotConfigured  mail::errors::NotConfigured: no mail server is configured
 //   MailNotSent        mail::errors::SendFailed: the mail server could not take the mail
+//   MailNoRecipient    mail::errors::NoRecipient: the mail names nobody to send it to
+//   MailNotShown       mail::errors::DisplayFailed: the draft or the mail program (the drafts'
+//                      folder as the subject when the draft could not be written there)
 //   Printer            print::SpoolerError and the print layer's own failures
 // A std::filesystem::filesystem_error or std::system_error is read by its error number the same
 // way. An AutomationError marked saidForTheClerk (its layer wrote it in Spanish, naming more than
@@ -47,6 +50,8 @@ inline constexpr int PathFileAccessError = 75;
 inline constexpr int PathNotFound = 76;
 inline constexpr int MailNotConfigured = ObjectError + 0x2203;
 inline constexpr int MailNotSent = ObjectError + 0x2204;
+inline constexpr int MailNoRecipient = ObjectError + 0x2201;
+inline constexpr int MailNotShown = ObjectError + 0x2205;
 // The print layer raises ObjectError + the spooler's error code.
 inline constexpr int PrinterAccessDenied = ObjectError + 5;
 inline constexpr int PrinterFailed = ObjectError + 31;
@@ -66,6 +71,8 @@ enum class FailureKind {
     Network,
     MailNotConfigured,
     MailNotSent,
+    MailNoRecipient,
+    MailNotShown,
     Printer,
 };
 

@@ -14,8 +14,11 @@
 namespace mail {
 namespace {
 
-[[noreturn]] void displayFailed(const std::string& description) {
-    automation::raise(errors::DisplayFailed, description);
+// The folder, as the subject of a draft that could not be written there (clerk_words.h).
+std::string folderSubject(const std::filesystem::path& folder) { return folder.string(); }
+
+[[noreturn]] void displayFailed(const std::string& description, std::string subject = {}) {
+    automation::raiseAbout(errors::DisplayFailed, description, std::move(subject));
 }
 
 }  // namespace
@@ -26,7 +29,9 @@ std::filesystem::path displayAsEml(const Message& message, const std::filesystem
 
     std::error_code ec;
     const bool created = std::filesystem::create_directories(folder, ec);
-    if (ec) displayFailed("The folder for mail drafts '" + folder.string() + "' cannot be created: " + ec.message());
+    if (ec)
+        displayFailed("The folder for mail drafts '" + folder.string() + "' cannot be created: " + ec.message(),
+                      folderSubject(folder));
     // Drafts hold the mail's contents: a folder made here is the user's alone. A folder that
     // was there already keeps its permissions; the drafts themselves are created 0600.
     if (created) std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
@@ -35,13 +40,16 @@ std::filesystem::path displayAsEml(const Message& message, const std::filesystem
     // then written whole into it, keeping them.
     std::string name = (folder / "mail-XXXXXX.eml").string();
     const int fd = ::mkstemps(name.data(), 4);
-    if (fd < 0) displayFailed("The mail draft cannot be written in '" + folder.string() + "': " + std::strerror(errno));
+    if (fd < 0)
+        displayFailed("The mail draft cannot be written in '" + folder.string() + "': " + std::strerror(errno),
+                      folderSubject(folder));
     ::close(fd);
     try {
         fs::writeFile(name, text);
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
+        // The file layer's failure says what the clerk can do (a full disk, a folder not theirs).
         ::unlink(name.c_str());
-        displayFailed("The mail draft '" + name + "' cannot be written: " + automation::describeFailure(e));
+        throw;
     }
 
     if (!shell::current()->open(name))

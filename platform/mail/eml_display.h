@@ -13,7 +13,8 @@ namespace mail {
 // Writes the draft into `folder` (when missing it is created, for the user alone) under a new
 // name readable by the user alone, opens it with shell::current()->open and returns its path. `from` is the sender
 // shown when the message names none; it may be empty. Raises errors::DisplayFailed when the
-// file cannot be written or the mail program cannot be started.
+// folder cannot be made or written in (the folder as its subject) or the mail program cannot be
+// started; a draft the disk could not take raises the file layer's own error (file_io.h).
 std::filesystem::path displayAsEml(const Message& message, const std::filesystem::path& folder,
                                    const std::string& from);
 

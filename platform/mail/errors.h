@@ -7,10 +7,10 @@
 namespace mail::errors {
 
 inline constexpr int AttachmentNotFound = automation::errors::FileNotFound;
-inline constexpr int NoRecipient = automation::errors::ObjectError + 0x2201;
+inline constexpr int NoRecipient = automation::errors::MailNoRecipient;
 inline constexpr int InvalidAddress = automation::errors::ObjectError + 0x2202;
 inline constexpr int NotConfigured = automation::errors::MailNotConfigured;
 inline constexpr int SendFailed = automation::errors::MailNotSent;
-inline constexpr int DisplayFailed = automation::errors::ObjectError + 0x2205;
+inline constexpr int DisplayFailed = automation::errors::MailNotShown;
 
 }  // namespace mail::errors

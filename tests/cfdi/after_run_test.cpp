@@ -155,7 +155,10 @@ TEST_F(AfterRunTest, FailuresAreShownAndNothingIsHandedOn) {
     EXPECT_TRUE(mailer->calls().empty());
     ASSERT_EQ(ui->messages().size(), 4u);
     for (const auto& m : ui->messages()) EXPECT_EQ(m.title, "OpenOutlook");
-    EXPECT_EQ(ui->messages()[3].text, "no hay servidor");
+    // The mail program's failure in the clerk's words, never the layer's own text.
+    EXPECT_EQ(ui->messages()[3].text,
+              "No se pudo abrir el programa de correo para mostrar el mensaje; revise que haya uno instalado y vuelva "
+              "a intentar.");
 }
 
 }  // namespace

@@ -15,7 +15,11 @@ namespace {
 // The texts of lower layers that no box may show the clerk: every run of the driver in every
 // test is held to it.
 void expectNoLowerLayerTextInABox(const std::string& out) {
-    static const char* const texts[] = {"database is locked", "Path/File access error", "Type mismatch",
+    static const char* const texts[] = {"database is locked", "database or disk is full", "Path/File access error",
+                                        "Type mismatch", "Disk full", "File not found", "Path not found",
+                                        "Permission denied", "No mail server is configured",
+                                        "Missing configuration value", "The message has no recipient",
+                                        "The mail draft",
                                         // the HTTP library's own
                                         "transfer closed", "Failed to connect", "Empty reply from server",
                                         "Couldn't connect", "timed out"};

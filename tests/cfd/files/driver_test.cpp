@@ -137,4 +137,26 @@ TEST_F(OpenCFDDriver, AMySuiteAddressThatIsNotHttpsIsRefusedBeforeAnyRequest) {
     EXPECT_TRUE(plain.requests().empty());
 }
 
+// An installation whose configuration lacks the account the service is asked under: the clerk
+// reads which document's file was not fetched and what the administrator has to set, in Spanish;
+// nothing goes out.
+TEST_F(OpenCFDDriver, AFileAskedWithoutTheServicesAccountConfiguredNamesTheDocumentAndTheValue) {
+    const std::string certificate = source("tests/platform/http/fixtures/loopback_cert.pem");
+    standins::PacService secure(standins::PacService::Protocol::MySuite, certificate,
+                                source("tests/platform/http/fixtures/loopback_key.pem"));
+    secure.start();
+    ::setenv("ADDIN_ORRICK_MYSUITE_NAMESPACE", "https://pac.example.test/schema/ws", 1);
+    ::setenv("ADDIN_ORRICK_MYSUITE_USERNAME", "brontilk", 1);
+    ::setenv("ADDIN_HTTP_CA_BUNDLE", certificate.c_str(), 1);
+    ::setenv("ADDIN_ORRICK_MYSUITE_CFDENDPOINT", (secure.address() + "/mx.com.fact.wsfront/FactWSFront.asmx").c_str(), 1);
+    const auto r = driver_support::run("--db " + (folder() / "host.db").string() +
+                                       " --set ModuleID=6 --set AllIDs=1200 Orrick.clsMain ExecuteFunction CreateCFDPDF");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("MSGBOX Orrick | information | No se obtuvo el archivo PDF del documento A120.\\nFalta el "
+                         "valor de configuración 'MySuite.Requestor' en "),
+              std::string::npos)
+        << r.out;
+    EXPECT_TRUE(secure.requests().empty());
+}
+
 }  // namespace

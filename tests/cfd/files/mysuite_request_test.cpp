@@ -286,7 +286,8 @@ TEST_F(MySuiteRequestTest, AFileTypeThatIsNotAFileNameWritesNothing) {
     });
     select(InvoicesModule, "1200");
     call("CreateDocumentBasedOnSelectedID", {Variant("/../../evil")});
-    EXPECT_EQ(messageTexts(), std::vector<std::string>{"Tipo de archivo no válido: /../../evil"});
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"No se obtuvo el archivo /../../evil del documento A120.\n"
+                                                      "Tipo de archivo no válido: /../../evil"});
     EXPECT_TRUE(opened().empty());
 }
 
@@ -339,7 +340,8 @@ TEST_F(MySuiteRequestTest, ACfdiAccountUsesTheSecureServiceWithItsExtraHeader) {
     account("", true, 1);
     fetch("1200", "CreateCFDPDF");
     EXPECT_EQ(messageTexts(),
-              std::vector<std::string>{"La cuenta de CFDI está en modo de prueba y no hay servicio de prueba de CFDI configurado"});
+              std::vector<std::string>{"No se obtuvo el archivo PDF del documento A120.\n"
+                                       "La cuenta de CFDI está en modo de prueba y no hay servicio de prueba de CFDI configurado"});
     config::set("Orrick", "MySuite.CFDITestEndpoint", secure.url());
     fetch("1200", "CreateCFDPDF");
     ASSERT_EQ(secure.received().size(), 2u);

@@ -70,6 +70,17 @@ TEST_F(ClerkWords, EachKindIsToldInSpanishAndTheOriginalIsLogged) {
          FailureKind::MailNotSent,
          "El servidor de correo «smtp.x» no aceptó el correo; revise la conexión y la configuración del correo y "
          "vuelva a intentar."},
+        {failure(errors::MailNoRecipient, "The message has no recipient.", ""), FailureKind::MailNoRecipient,
+         "El correo no tiene destinatario; escriba la dirección de correo a la que va y vuelva a intentar."},
+        {failure(errors::MailNotShown, "The mail draft cannot be written in '/home/a/drafts': Permission denied",
+                 "/home/a/drafts"),
+         FailureKind::MailNotShown,
+         "No se pudo escribir el correo para el programa de correo en la carpeta «/home/a/drafts»; revise que "
+         "exista, que tenga espacio y que pueda escribir en ella, y vuelva a intentar."},
+        {failure(errors::MailNotShown, "The mail program could not be started to show the message 'm.eml'.", ""),
+         FailureKind::MailNotShown,
+         "No se pudo abrir el programa de correo para mostrar el mensaje; revise que haya uno instalado y vuelva a "
+         "intentar."},
         {failure(errors::PrinterFailed, "The print job could not be sent to Etiquetas: client-error-not-possible",
                  "Etiquetas"),
          FailureKind::Printer,

@@ -142,6 +142,12 @@ protected:
         replaceWithCopy(serverFile());
     }
 
+    // The server database takes no new connection (or takes them again), as one stopped would.
+    void closedToConnections(bool closed) const {
+        db::Connection::open(db::ConnectionDescription::parse(pgtest::cluster().connectionText("postgres")))
+            ->execute("ALTER DATABASE " + remote->name() + " ALLOW_CONNECTIONS " + (closed ? "false" : "true"));
+    }
+
     // `count` invoices like 8001 (client, lines, not yet submitted) from key `first` on.
     void copiesOf8001(int first, int count) const {
         auto host = db::Connection::openFile(hostFile());
@@ -174,10 +180,10 @@ protected:
         int atStatus = 0;
         for (int id = first; id < first + count; ++id) {
             const Variant onServer = serverRow(id, "CFDStatusID");
-            EXPECT_EQ(host->scalar("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=?", {Variant(id)}).toLong(),
-                      onServer.isNull() ? 0 : onServer.toLong())
+            EXPECT_EQ(host->scalar("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=?", {Variant(id)}).numberOr(0),
+                      onServer.numberOr(0))
                 << id;
-            if (onServer.toLong() == status) ++atStatus;
+            if (onServer.numberOr(0) == status) ++atStatus;
         }
         return atStatus;
     }
@@ -456,6 +462,50 @@ TEST_P(EngineDriver, LinkEndedTwiceDuringARunOfAThousandIsReopenedEachTime) {
     EXPECT_NE(run.out.find("RefreshGrid="), std::string::npos) << run.out;
     const int handedOver = expectHostAgreesWithServer(9001, Count, 2);
     EXPECT_GE(handedOver, 600);
+    EXPECT_EQ(server().scalar("SELECT count(*) FROM docDocumentCFD WHERE CFDStatusID <> 2").toLong(), 0);
+}
+
+// The server goes away for good during a run (the database closed to connections, its file taken
+// away): the run cannot open it again and stops with one message naming it; what it handed over
+// stays handed over, every other invoice stays as it was, and host and server agree.
+TEST_P(EngineDriver, ServerGoneForGoodDuringARunStopsItWithOneMessage) {
+    constexpr int Count = 400;
+    copiesOf8001(9001, Count);
+    driver_support::Result run;
+    std::atomic<bool> finished = false;
+    std::thread desk([&] {
+        run = driver_support::run("--db " + hostFile() + " " + processCFDArguments(keys(9001, Count)));
+        finished = true;
+    });
+    while (!finished && server().scalar("SELECT count(*) FROM docDocumentCFD").toLong() < 100)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::string away = serverFile() + ".away";
+    try {
+        if (remote) {
+            closedToConnections(true);
+            endOtherSessions(*remote);
+        } else {
+            serverFileConnection.reset();
+            const auto holder = db::Connection::openFile(serverFile());
+            db::Transaction hold(*holder);
+            stdfs::rename(serverFile(), away);
+        }
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+    }
+    desk.join();
+    if (remote)
+        closedToConnections(false);
+    else
+        stdfs::rename(away, serverFile());
+
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(boxesIn(run.out), 1u) << run.out;
+    EXPECT_NE(run.out.find("Se perdió la conexión con el servidor de facturación electrónica"), std::string::npos)
+        << run.out;
+    const int handedOver = expectHostAgreesWithServer(9001, Count, 2);
+    EXPECT_GE(handedOver, 100);
+    EXPECT_LT(handedOver, Count) << "the run ended before the server went away";
     EXPECT_EQ(server().scalar("SELECT count(*) FROM docDocumentCFD WHERE CFDStatusID <> 2").toLong(), 0);
 }
 

@@ -131,6 +131,33 @@ protected:
         return db::Connection::openFile(serverFile());
     }
 
+    // A desk's run of the driver, in a thread of its own, while the test acts on the server.
+    struct DeskRun {
+        explicit DeskRun(const std::string& arguments)
+            : thread([this, arguments] {
+                  result = driver_support::run(arguments);
+                  finished = true;
+              }) {}
+        ~DeskRun() {
+            if (thread.joinable()) thread.join();
+        }
+        const driver_support::Result& join() {
+            thread.join();
+            return result;
+        }
+        driver_support::Result result;
+        std::atomic<bool> finished = false;
+        std::thread thread;
+    };
+    std::unique_ptr<DeskRun> processCFDAtADesk(const std::string& allIds) const {
+        return std::make_unique<DeskRun>("--db " + hostFile() + " " + processCFDArguments(allIds));
+    }
+    // Waits until the server holds `rows` documents, or the desk's run has ended.
+    void waitForServerRows(const DeskRun& desk, long rows) {
+        while (!desk.finished && server().scalar("SELECT count(*) FROM docDocumentCFD").toLong() < rows)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+
     // The server's side of the driver's connection goes away: a PostgreSQL backend ended, a
     // SQLite file replaced by a copy of itself (taken under the write lock, so that no upload is
     // half in the copy).
@@ -440,22 +467,16 @@ TEST_P(EngineDriver, TwoDesksWithTheIssuingProcessBetweenThemEndAgreeingWithTheS
 TEST_P(EngineDriver, LinkEndedTwiceDuringARunOfAThousandIsReopenedEachTime) {
     constexpr int Count = 1000;
     copiesOf8001(9001, Count);
-    driver_support::Result run;
-    std::atomic<bool> finished = false;
-    std::thread desk([&] {
-        run = driver_support::run("--db " + hostFile() + " " + processCFDArguments(keys(9001, Count)));
-        finished = true;
-    });
+    const auto desk = processCFDAtADesk(keys(9001, Count));
     int ended = 0;
     for (const long at : {300L, 600L}) {
-        while (!finished && server().scalar("SELECT count(*) FROM docDocumentCFD").toLong() < at)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (!finished) {
+        waitForServerRows(*desk, at);
+        if (!desk->finished) {
             endServerSide();
             ++ended;
         }
     }
-    desk.join();
+    const driver_support::Result& run = desk->join();
     EXPECT_EQ(ended, 2) << "the run ended before the link could be ended twice";
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_LE(boxesIn(run.out), 2u) << run.out;
@@ -471,14 +492,8 @@ TEST_P(EngineDriver, LinkEndedTwiceDuringARunOfAThousandIsReopenedEachTime) {
 TEST_P(EngineDriver, ServerGoneForGoodDuringARunStopsItWithOneMessage) {
     constexpr int Count = 400;
     copiesOf8001(9001, Count);
-    driver_support::Result run;
-    std::atomic<bool> finished = false;
-    std::thread desk([&] {
-        run = driver_support::run("--db " + hostFile() + " " + processCFDArguments(keys(9001, Count)));
-        finished = true;
-    });
-    while (!finished && server().scalar("SELECT count(*) FROM docDocumentCFD").toLong() < 100)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto desk = processCFDAtADesk(keys(9001, Count));
+    waitForServerRows(*desk, 100);
     const std::string away = serverFile() + ".away";
     try {
         if (remote) {
@@ -493,7 +508,7 @@ TEST_P(EngineDriver, ServerGoneForGoodDuringARunStopsItWithOneMessage) {
     } catch (const std::exception& e) {
         ADD_FAILURE() << e.what();
     }
-    desk.join();
+    const driver_support::Result& run = desk->join();
     if (remote)
         closedToConnections(false);
     else

@@ -9,7 +9,8 @@ namespace cfdi::pac {
 
 // After a PAC's stamp answer is in the document's stamp record, before the stamp is stored.
 inline constexpr std::string_view StampAnswered = "stamp-answered";
-// After the stamp is stored (committed) and its record gone, before any of its files is written.
+// After the stamp is stored (committed), its record still holding the answer, before any of its
+// files is written.
 inline constexpr std::string_view StampStored = "stamp-stored";
 
 void faultPoint(std::string_view name);

@@ -19,6 +19,8 @@
 
 namespace cfdi::pac {
 
+struct StampRecord;
+
 inline constexpr std::int16_t Done = 1;
 inline constexpr std::int16_t NotDone = 0;
 
@@ -47,6 +49,10 @@ public:
     // nothing when the file is there or the PAC keeps no files. Shows its own failures.
     virtual void fetchFile(const std::string& extension, const std::filesystem::path& file,
                            model::Document& document) = 0;
+    // Writes the files of a stamp the host stored from this PAC's answer, from the record that
+    // still holds the answer (the process that stored it ended before the files), as that run
+    // would have written them, asking the PAC for nothing. The record stays. Raises.
+    virtual void writeFilesOfStoredStamp(model::Document& document, const StampRecord& record) = 0;
 };
 
 }  // namespace cfdi::pac

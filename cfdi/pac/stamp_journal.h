@@ -3,9 +3,10 @@
 // connection, the process or the host database. Before a stamp request leaves, the exact CFDI
 // text sent (with its fecha and seal), the PAC, account and mode it goes to (named, never with a
 // credential), and what the sealing gave the document are written beside the documents, readable
-// by their owner only, and flushed to disk; the PAC's answer is added
-// before the stamp is stored; the record goes once the store has committed. A document with a
-// record is never sealed again: its stamp is stored from the answer the record holds, or the
+// by their owner only, and flushed to disk; the PAC's answer is added before the stamp is
+// stored; the record goes once the stamp is stored and its files are written from the answer
+// (a process ended between the two leaves it to the next run). A document with a record is
+// never sealed again: its stamp is stored from the answer the record holds, or the
 // same text is sent again (a PAC answers a text it stamped with the stamp it gave).
 //
 // One file per document in the documents folder, named after the company (its account at the
@@ -64,8 +65,8 @@ StampRecord recordStampRequest(const model::Document& document, std::int32_t pac
 // Adds the PAC's answer, and the UUID read from it, to the record; raises when it cannot be
 // written (the record stays as it was).
 void recordStampAnswer(StampRecord& record, const std::string& answer, const std::string& uuid);
-// Once the stamp is stored. A record that cannot be removed is written to the diagnostic log:
-// the document is stamped, so it is never read again.
+// Once the stamp is stored and its files written. A record that cannot be removed is written to
+// the diagnostic log.
 void removeStampRecord(const StampRecord& record);
 
 // The document's fields as the sealing of the recorded text left them.

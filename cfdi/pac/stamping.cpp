@@ -122,6 +122,7 @@ std::int16_t StampingPacClient::keep(model::Document& document, StampRecord& rec
             core::logSkippedFailure(logName_, failure);
         }
     }
+    const bool recordHoldsAnswer = !record.answer.empty();
     faultPoint(StampAnswered);
     switch (pac::storeStamp(document, !numbersItsDocuments(), whereTheStampWaits(record))) {
     case StoreOutcome::Stored: break;
@@ -132,11 +133,21 @@ std::int16_t StampingPacClient::keep(model::Document& document, StampRecord& rec
         removeStampRecord(record);
         return NotStored;
     }
-    removeStampRecord(record);
+    // The answer stays on disk until the files are written from it: the host may keep no other
+    // copy of the stamped CFDI (cfdi/run/waiting_stamps.h writes them when this process ends first).
+    if (!recordHoldsAnswer) removeStampRecord(record);
     faultPoint(StampStored);
     writeStampedFiles(document, answer, !fromRecord);
+    removeStampRecord(record);
     progressStep(progress_.done, "Timbrando - Documento timbrado con éxito");
     return Done;
+}
+
+void StampingPacClient::writeFilesOfStoredStamp(model::Document& document, const StampRecord& record) {
+    restoreSealedFields(record, document);
+    document.RespuestaMySuiteXML = record.answer;
+    takeStamp(document, record.cfdi, record.answer);
+    writeStampedFiles(document, record.answer, false);
 }
 
 std::optional<std::int16_t> StampingPacClient::settleEarlierRequest(model::Document& document, StampRecord& record,

@@ -26,9 +26,11 @@
 //     record goes, the document is marked failed, reported by mail and the refusal shown (as
 //     ShowMsg says). "Stamped before" is a stamp: taken from the answer when it carries it, else
 //     the record stays and the user is told.
-//   - A stamp is read from the answer and stored first (keepStamp); the record goes once it is
-//     stored, and only then are the files written. A failure after that leaves the document
-//     stamped (reportAfterStamp); a stamp that could not be stored waits in the record. A stamp
+//   - A stamp is read from the answer and stored first (keepStamp), then the files are written;
+//     the record goes once they are. A failure after the store leaves the document stamped
+//     (reportAfterStamp), and a process ended there leaves the record with the answer, from which
+//     the next run writes the files (writeFilesOfStoredStamp): for some hosts it holds the only
+//     copy of the stamped CFDI. A stamp that could not be stored waits in the record. A stamp
 //     the host holds for another document (the two CFDIs came out the same text), or one of a
 //     document another desk stamped and stored meanwhile, is not this document's: it is not
 //     stored, no number or file is given for it, the user is told, and the record goes.
@@ -62,6 +64,8 @@ struct StampProgress {
 class StampingPacClient : public PacClient {
 public:
     std::int16_t stamp(model::Document& document) final;
+    // The stamp read again from the record's answer, then the files written from it.
+    void writeFilesOfStoredStamp(model::Document& document, const StampRecord& record) final;
 
 protected:
     // `pac` is the number a stamp of this client is stored with; `logName` names its failures in

@@ -11,6 +11,7 @@
 #include "cfdi/model/stamp_rules.h"
 #include "cfdi/run/document_tables.h"
 #include "cfdi/run/stamped_xml_check.h"
+#include "cfdi/run/waiting_stamps.h"
 #include "cfdi/thread_state.h"
 #include "core/base64.h"
 #include "core/diagnostics.h"
@@ -47,8 +48,9 @@ void downloadFromMySuite(const std::string& fileExtension, model::Document& docu
 }
 
 // A stamped document's XML comes back from where its stamp lives, never from a new stamp: the
-// stamp in memory, the host's copy, or the file service of the PAC that stamped it. A copy that
-// is not the stamped CFDI is passed over.
+// stamp in memory, the host's copy, the record its stamp was stored from (its files step done
+// from it), or the file service of the PAC that stamped it. A copy that is not the stamped CFDI
+// is passed over.
 void restoreStampedXml(const std::string& file, model::Document& document) {
     const std::string& uuid = document.RespuestaCFDIFolioFiscal;
     if (!document.RespuestaArchivoXML.empty()) {
@@ -58,6 +60,7 @@ void restoreStampedXml(const std::string& file, model::Document& document) {
     }
     const std::string stored = storedStampedXml(document);
     if (isStampedCfdi(stored, uuid)) return fs::writeFile(file, stored);
+    if (writeFilesOfStoredStamp(document)) return;
     if (document.PAC == 1 || document.PAC == 3) downloadFromMySuite("XML", document);
 }
 

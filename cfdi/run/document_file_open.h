@@ -1,7 +1,8 @@
 #pragma once
 // Opening one of a stamped document's files (XML, PDF, HTML) with the program the desktop
 // associates with it, bringing it back first when it is missing: the XML from where its stamp
-// lives (the stamp in memory, the host's stored CFDI, then the PAC that stamped it), MySuite's
+// lives (the stamp in memory, the host's stored CFDI, the record of a stamp stored by a process
+// that ended before its files, then the PAC that stamped it), MySuite's
 // other files from MySuite, any other re-created here. A stamped document's XML is handed out
 // (opened, attached to a mail) only when it holds the document's stamped CFDI
 // (stamped_xml_check.h): an empty, cut or foreign file is set aside (renamed, never deleted)
@@ -33,7 +34,8 @@ void completeDocumentFiles(model::Document& document);
 void openDocumentFile(const std::string& fileExtension, model::Document& document);
 
 // The local ways to re-create a file, raising what fails: the XML from where the stamp lives
-// (the stamped XML in memory, the host's copy beside the stamp, or MySuite's file service for
+// (the stamped XML in memory, the host's copy beside the stamp, the record of the stored stamp
+// (cfdi/run/waiting_stamps.h), or MySuite's file service for
 // what MySuite stamped; a copy that is not the stamped CFDI is passed over), never by a new
 // stamp; the HTML from the print template; the PDF from the HTML (written first when missing).
 void createDocumentFile(const std::string& fileExtension, model::Document& document);

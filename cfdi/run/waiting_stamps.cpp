@@ -1,6 +1,7 @@
 #include "cfdi/run/waiting_stamps.h"
 
 #include <exception>
+#include <filesystem>
 #include <string>
 
 #include "cfdi/document_files.h"
@@ -9,11 +10,13 @@
 #include "cfdi/pac/stamp_journal.h"
 #include "cfdi/pac/stamping.h"
 #include "cfdi/run/pac_clients.h"
+#include "cfdi/run/stamped_xml_check.h"
 #include "cfdi/status_window.h"
 #include "cfdi/thread_state.h"
 #include "core/diagnostics.h"
 #include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
+#include "platform/fs/file_io.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/ui.h"
 
@@ -65,15 +68,56 @@ std::shared_ptr<model::Document> loaded(const pac::RecordedDocument& recorded) {
     return nullptr;
 }
 
+bool holdsStoredStamp(const model::Document& document, const pac::StampRecord& record) {
+    return !record.answer.empty() && !record.uuid.empty() && record.uuid == document.RespuestaCFDIFolioFiscal;
+}
+
+bool stampedXmlInPlace(const model::Document& document) {
+    try {
+        const std::string xml = getCFDDocumentsFolder() + buildCFDFileName(document.DocumentID, "XML");
+        std::error_code ec;
+        return std::filesystem::is_regular_file(xml, ec) &&
+               isStampedCfdi(fs::readFile(xml), document.RespuestaCFDIFolioFiscal);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// The files step of the stored stamp, from the record. The record goes once the step is done, or
+// when it failed after the XML was in place: it holds nothing more. Raises what failed.
+void finishStoredStamp(model::Document& document, const pac::StampRecord& record) {
+    pac::PacClient* client = pacClient(record.pac);
+    if (!client)
+        throw automation::AutomationError(automation::errors::ObjectError,
+                                          "el PAC " + std::to_string(record.pac) + " del registro no se conoce");
+    try {
+        client->writeFilesOfStoredStamp(document, record);
+    } catch (const std::exception&) {
+        if (stampedXmlInPlace(document)) pac::removeStampRecord(record);
+        throw;
+    }
+    pac::removeStampRecord(record);
+}
+
 // A document that is stamped already: its record is left over from a process that ended after
 // the store, when it holds the stored stamp; any other stamp it holds is a second one the PAC
 // gave, which the user has to settle with the PAC.
-void settleStampedDocument(const model::Document& document, const pac::RecordedDocument& recorded,
+void settleStampedDocument(model::Document& document, const pac::RecordedDocument& recorded,
                            const pac::StampRecord& record) {
-    if (!record.uuid.empty() && record.uuid == document.RespuestaCFDIFolioFiscal) {
-        core::logSkippedFailure("SolicitudTimbre", std::runtime_error("El timbre del registro '" + recorded.file.string() +
-                                                                      "' ya estaba guardado; el registro se borra"));
-        pac::removeStampRecord(record);
+    if (holdsStoredStamp(document, record)) {
+        try {
+            finishStoredStamp(document, record);
+        } catch (const std::exception& failure) {
+            core::logSkippedFailure("SolicitudTimbre", failure);
+            std::error_code ec;
+            const bool kept = std::filesystem::exists(record.file, ec);
+            ui::messageBox("El documento " + std::to_string(recorded.documentId) + " está timbrado (UUID " +
+                               record.uuid + "), pero sus archivos no se completaron: " + automation::clerkWords(failure) +
+                               (kept ? ". Su timbre sigue en el registro '" + record.file.string() +
+                                           "', del que la próxima ejecución de timbrado o cancelación los escribirá."
+                                     : ". Se intentará de nuevo la próxima vez."),
+                           ui::Buttons::OK, ui::Icon::Information, "Archivos del documento");
+        }
         return;
     }
     tell(waitingStampText(recorded, record) + ", pero el documento ya está timbrado con el UUID " +
@@ -137,6 +181,19 @@ std::set<const model::Document*> storeWaitingStamps(const std::vector<std::share
         finish(*document, outcome, selected != nullptr);
     }
     return done;
+}
+
+bool writeFilesOfStoredStamp(model::Document& document) {
+    std::optional<pac::StampRecord> record;
+    try {
+        record = pac::readStampRecord(document);
+    } catch (const std::exception& failure) {
+        core::logSkippedFailure("SolicitudTimbre", failure);
+        return false;
+    }
+    if (!record || !holdsStoredStamp(document, *record)) return false;
+    finishStoredStamp(document, *record);
+    return true;
 }
 
 }  // namespace cfdi::run

@@ -5,6 +5,11 @@
 // left over from a stamp that was stored goes; a record that cannot be stored is shown with its
 // UUID and its path, and waits for the next run. Records without an answer are left to the
 // stamping of their documents.
+//
+// A record that holds the stamp the host stored for its document is left over from a process
+// that ended between the store and the files: the files are written from it as that run would
+// have written them (writeFilesOfStoredStamp), and it goes once the document's XML holds the
+// stamp. For a host that keeps no copy of the stamped CFDI it is the only one on this side.
 
 #include <cstdint>
 #include <functional>
@@ -24,5 +29,10 @@ using FinishWaiting = std::function<void(model::Document&, std::int16_t outcome,
 // The documents of the selection whose waiting stamp was tried: they are done with for the run.
 std::set<const model::Document*> storeWaitingStamps(const std::vector<std::shared_ptr<model::Document>>& selection,
                                                     const FinishWaiting& finish);
+
+// A stamped document's files from its record of the stored stamp, as above, asking no PAC.
+// False when the document has no such record (or it cannot be read: the log says why); raises
+// what kept its XML from its place, and the record stays.
+bool writeFilesOfStoredStamp(model::Document& document);
 
 }  // namespace cfdi::run

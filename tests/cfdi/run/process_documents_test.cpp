@@ -191,8 +191,9 @@ TEST_F(RunTest, AnEarlierRequestGoesBackToItsPac) {
 // Before any request, the run stores every stamp that waits in its record, of a document of its
 // selection or not (loaded from the host for the purpose), and stores and reports the document
 // at once: one of the selection is then done with for the run; the files of another do not go
-// out. A record
-// holding the stamp a document has stored already goes; one holding another stamp is shown.
+// out. A record holding the stamp a document has stored already (its process ended before the
+// files) has the document's files written from it by the client of its PAC, then goes; one
+// holding another stamp is shown.
 TEST_F(RunTest, WaitingStampsAreStoredFirstWhateverTheSelection) {
     cfdi::model::Documents others;
     const auto waiting = [&](std::shared_ptr<Document> d, std::int32_t pac, const std::string& uuid) {
@@ -229,11 +230,12 @@ TEST_F(RunTest, WaitingStampsAreStoredFirstWhateverTheSelection) {
             }
     });
     answers = {{"SFTimbrar:1", 1}, {"SFTimbrar:2", 1}, {"MySuiteSoloTimbrar:7", 1}};
+    sf->storedFilesWith = [&](Document& d) { steps.push_back("stored-files:" + std::to_string(d.DocumentID)); };
 
     EXPECT_TRUE(run());
-    EXPECT_EQ(steps, (Steps{"SFTimbrar:1", "save:1", "files:1", "report:1", "load:5:7", "MySuiteSoloTimbrar:7", "save:7",
-                            "report:7", "load:5:8", "connect", "SFTimbrar:2", "save:2", "files:2", "report:2",
-                            "complete:3", "files:3"}));
+    EXPECT_EQ(steps, (Steps{"SFTimbrar:1", "save:1", "files:1", "report:1", "stored-files:3", "load:5:7",
+                            "MySuiteSoloTimbrar:7", "save:7", "report:7", "load:5:8", "connect", "SFTimbrar:2",
+                            "save:2", "files:2", "report:2", "complete:3", "files:3"}));
     EXPECT_FALSE(std::filesystem::exists(record3));
     EXPECT_TRUE(std::filesystem::exists(record8));
     ASSERT_EQ(shown().size(), 2u);

@@ -70,6 +70,12 @@ TEST_F(StampStore, TwoDesksStampingOneInvoiceAtOnceGiveItOneStampNumberAndFileSe
         if (pac.account != std::string(FullServiceAccount))
             EXPECT_EQ(cell("SELECT InvoiceNumber FROM tvInvoices WHERE InvoiceID=1").textOr(""), "1") << "no second number";
         EXPECT_EQ(documentFiles().count(".XML"), 1u) << "one file set";
+        for (const auto& entry : stdfs::directory_iterator(documents_)) {
+            if (entry.path().extension() != ".XML") continue;
+            std::ifstream in(entry.path());
+            const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_NE(xml.find("UUID=\"" + stored + "\""), std::string::npos) << "the stored stamp's file";
+        }
         EXPECT_FALSE(stdfs::exists(recordOf(pac.account, 1)));
     }
 }
@@ -117,43 +123,66 @@ TEST_F(StampStore, ThreeSalesOfTheSameLinesInOneRunGetThreeStamps) {
 }
 
 // The process ends after the stamp is stored and before any of its files is written (the
-// component's fault point, see cfdi/pac/fault_point.h): the next Timbrar of the same selection
-// finds the invoice stamped and writes its files as a run that was not ended writes them: the
-// XML (the stamped CFDI, from the host's stored copy) and the printed forms where they are made.
+// component's fault point, see cfdi/pac/fault_point.h), and the PAC's file service no longer
+// serves them: the next Timbrar of the same selection finds the document stamped and writes its
+// files as a run that was not ended writes them: the XML (the stamped CFDI, from the host's
+// stored copy or, in the newer layout, which keeps none, from the answer the request's record
+// still holds) and the printed forms where they are made. Then the record goes.
 TEST_F(StampStore, FilesMissingAfterTheStoreAreWrittenByTheNextRun) {
-    for (const Pac& pac : everyPac()) {
-        SCOPED_TRACE(pac.account);
-        SetUp();
-        createDatabase("ZVK9", olderLayoutBase(pac.account) + invoice(1, "NULL") + invoice(2, "NULL"));
-        const auto whole = olderLayoutCall(pac.account, "2", {"Timbrar"});
-        ASSERT_NE(whole.out.find("Documentos timbrados: 1"), std::string::npos) << whole.out;
-        const auto oneSet = documentFiles();
-        ASSERT_EQ(oneSet.count(".XML"), 1u) << whole.out;
+    for (const std::string layout : {"ZVK9", "QN"}) {
+        for (const Pac& pac : everyPac()) {
+            SCOPED_TRACE(layout + ", account " + pac.account);
+            SetUp();
+            const bool newer = layout == "QN";
+            // Two sales that differ (id pieces of 100), so no two CFDIs are alike.
+            const auto sale = [&](int id) {
+                const std::string n = std::to_string(id), amount = std::to_string(100 * id);
+                return newer ? newerSale(id, "MXN", "1", amount, std::to_string(116 * id), "(IMPORTE CON LETRA)",
+                                         newerLine(id, 1, n, "100", amount))
+                             : invoice(id, "NULL");
+            };
+            createDatabase(layout, (newer ? newerLayoutBase(pac.account) : olderLayoutBase(pac.account)) + sale(1) +
+                                       sale(2));
+            const auto call = [&](const std::string& id) {
+                return newer ? newerLayoutCall(pac.account, id) : olderLayoutCall(pac.account, id, {"Timbrar"});
+            };
+            const auto uuid = [&] {
+                return newer ? cell("SELECT CFDIFolioFiscal FROM docDocumentCFD WHERE DocumentID=1").textOr("")
+                             : uuidOf(1);
+            };
+            const auto whole = call("2");
+            ASSERT_NE(whole.out.find("Documentos timbrados: 1"), std::string::npos) << whole.out;
+            const auto oneSet = documentFiles();
+            ASSERT_EQ(oneSet.count(".XML"), 1u) << whole.out;
 
-        ::setenv("ADDIN_FAULT_POINT", "stamp-stored", 1);
-        const auto ended = olderLayoutCall(pac.account, "1", {"Timbrar"});
-        ::unsetenv("ADDIN_FAULT_POINT");
-        EXPECT_NE(ended.status, 0) << ended.out;
-        const std::string uuid = uuidOf(1);
-        ASSERT_EQ(uuid.size(), 36u) << ended.out;
-        EXPECT_EQ(documentFiles(), oneSet) << "none of its files yet";
+            ::setenv("ADDIN_FAULT_POINT", "stamp-stored", 1);
+            const auto ended = call("1");
+            ::unsetenv("ADDIN_FAULT_POINT");
+            EXPECT_NE(ended.status, 0) << ended.out;
+            const std::string stamp = uuid();
+            ASSERT_EQ(stamp.size(), 36u) << ended.out;
+            EXPECT_EQ(documentFiles(), oneSet) << "none of its files yet";
 
-        const auto next = olderLayoutCall(pac.account, "1", {"Timbrar"});
-        EXPECT_EQ(next.status, 0) << next.out;
-        EXPECT_NE(next.out.find("Documentos timbrados anteriormente: 1"), std::string::npos) << next.out;
-        EXPECT_EQ(pac.service->stampRequests().size(), 2u) << "no second stamp";
-        auto twoSets = oneSet;
-        twoSets.insert(oneSet.begin(), oneSet.end());
-        EXPECT_EQ(documentFiles(), twoSets) << next.out;
-        std::size_t holdingTheStamp = 0;
-        for (const auto& entry : stdfs::directory_iterator(documents_)) {
-            if (entry.path().extension() != ".XML") continue;
-            std::ifstream in(entry.path());
-            const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (xml.find("UUID=\"" + uuid + "\"") != std::string::npos) ++holdingTheStamp;
+            pac.service->forgetDocuments();
+            const auto next = call("1");
+            EXPECT_EQ(next.status, 0) << next.out;
+            EXPECT_NE(next.out.find("Documentos timbrados anteriormente: 1"), std::string::npos) << next.out;
+            EXPECT_EQ(next.out.find("Documento no encontrado"), std::string::npos) << "no PAC asked: " << next.out;
+            EXPECT_EQ(pac.service->stampRequests().size(), 2u) << "no second stamp";
+            auto twoSets = oneSet;
+            twoSets.insert(oneSet.begin(), oneSet.end());
+            EXPECT_EQ(documentFiles(), twoSets) << next.out;
+            std::size_t holdingTheStamp = 0;
+            for (const auto& entry : stdfs::directory_iterator(documents_)) {
+                if (entry.path().extension() != ".XML") continue;
+                std::ifstream in(entry.path());
+                const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                if (xml.find("UUID=\"" + stamp + "\"") != std::string::npos) ++holdingTheStamp;
+            }
+            EXPECT_EQ(holdingTheStamp, 1u);
+            EXPECT_EQ(uuid(), stamp);
+            EXPECT_FALSE(stdfs::exists(recordOf(pac.account, 1))) << next.out;
         }
-        EXPECT_EQ(holdingTheStamp, 1u);
-        EXPECT_EQ(uuidOf(1), uuid);
     }
 }
 

@@ -36,7 +36,7 @@ protected:
 // PAC's file service refuses (MySuite no longer knows the UUID; Solución Factible has none):
 // AbrirDocumento says why it cannot open it, and the file is still there, as it was.
 TEST_F(StampedFiles, ABadStampedXmlIsKeptWhenNothingCanReplaceIt) {
-    for (const Pac& pac : {everyPac()[0], everyPac()[2]}) {
+    for (const Pac& pac : everyPac()) {
         SCOPED_TRACE(pac.account);
         SetUp();
         createDatabase("ZVK9", olderLayoutBase(pac.account) + invoice(1, "NULL"));
@@ -83,6 +83,41 @@ TEST_F(StampedFiles, TheFullServicesStoredCfdiOpensWhenItsFileServiceRefuses) {
     EXPECT_NE(stored.find("UUID=\"" + uuidOf(1) + "\""), std::string::npos);
     EXPECT_EQ(read(folder() / "opened.txt"), xml.string() + "\n");
     EXPECT_TRUE(mySuite_->requests().empty()) << "the host's copy came first";
+}
+
+// The newer layout keeps no copy of the stamped CFDI. The process ended after the stamp was
+// stored and before its files (cfdi/pac/fault_point.h), and the PAC's file service no longer
+// serves them: AbrirDocumento XML writes the stamped CFDI from the answer the request's record
+// still holds and opens it, asking no PAC; the record goes once the XML is in place.
+TEST_F(StampedFiles, TheNewerLayoutsXmlOpensFromTheRecordOfAStampStoredBeforeItsFiles) {
+    for (const Pac& pac : everyPac()) {
+        SCOPED_TRACE(pac.account);
+        SetUp();
+        createDatabase("QN", newerLayoutBase(pac.account) +
+                                 newerSale(1, "MXN", "1", "100", "116", "(CIENTO DIECISEIS PESOS 00/100 M.N.)",
+                                           newerLine(1, 1, "1", "100", "100")));
+        ::setenv("ADDIN_FAULT_POINT", "stamp-stored", 1);
+        const auto ended = newerLayoutCall(pac.account, "1");
+        ::unsetenv("ADDIN_FAULT_POINT");
+        EXPECT_NE(ended.status, 0) << ended.out;
+        const std::string uuid = cell("SELECT CFDIFolioFiscal FROM docDocumentCFD WHERE DocumentID=1").textOr("");
+        ASSERT_EQ(uuid.size(), 36u) << ended.out;
+        ASSERT_TRUE(stampedXml().empty());
+        pac.service->forgetDocuments();
+        pac.service->clearRequests();
+
+        ::setenv("ADDIN_OPENER", recordingOpener().c_str(), 1);
+        const auto opened = newerLayoutCall(pac.account, "1", {"AbrirDocumento", "XML"});
+        ::setenv("ADDIN_OPENER", "true", 1);
+        EXPECT_EQ(opened.status, 0) << opened.out;
+        EXPECT_EQ(opened.out.find("No se pudo abrir"), std::string::npos) << opened.out;
+        const stdfs::path xml = stampedXml();
+        ASSERT_FALSE(xml.empty()) << opened.out;
+        EXPECT_NE(read(xml).find("UUID=\"" + uuid + "\""), std::string::npos);
+        EXPECT_EQ(read(folder() / "opened.txt"), xml.string() + "\n");
+        EXPECT_TRUE(pac.service->requests().empty()) << "no PAC asked";
+        EXPECT_FALSE(stdfs::exists(recordOf(pac.account, 1)));
+    }
 }
 
 }  // namespace

@@ -164,6 +164,56 @@ protected:
                invoiceLine(id, 1, "1", "100", "100", "'Tornillo " + std::to_string(id) + "'") + extra;
     }
 
+    // The issuer (entity 70, its seal files) and the documents folder of a host database of the
+    // newer layout, named without its final separator.
+    std::string newerLayoutBase(const std::string& account, const std::string& keyFile = "") const {
+        const auto& credentials = crypto_test::credentials();
+        return "INSERT INTO engParameter (\"Key\", \"Value\") VALUES ('CFDDocumentsPath', " +
+               quoted(documents_.string()) +
+               ");"
+               "INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName, CFDBusinessEntityID, CFDCertified, "
+               "CFDKey, CFDPassword) VALUES (70, 'Empresa Demo SA de CV', " + account + ", " +
+               quoted(credentials.certificateDer.string()) + ", " +
+               quoted(keyFile.empty() ? credentials.keyDer.string() : keyFile) + ", " +
+               quoted(scrambled(credentials.password)) + ");" + issuer("70");
+    }
+    // A sale of the newer layout, to be numbered, with the host's own figures and `lines`.
+    static std::string newerSale(int id, const std::string& currency, const std::string& rate,
+                                 const std::string& subTotal, const std::string& total, const std::string& inWords,
+                                 const std::string& lines) {
+        const std::string n = std::to_string(id);
+        return "INSERT INTO docDocument (DocumentID, ModuleID, BusinessEntityID, FolioPrefix, DateDocument) VALUES (" +
+               n + ", 21, 70, 'A', '2026-12-14 10:00:00');"
+               "INSERT INTO docDocumentCFDData (DocumentID, TotalesMoneda, TotalesTipoDeCambioVenta, TotalesSubTotal, "
+               "TotalesTotal, TotalesTotalEnLetra, LugarExpedicion, TipoDeComprobanteSAT, RFCReceptor, NombreReceptor, "
+               "ReceptorDomicilioFiscalCalle, ReceptorDomicilioFiscalNumeroExterior, ReceptorDomicilioFiscalColonia, "
+               "ReceptorDomicilioFiscalMunicipio, ReceptorDomicilioFiscalEstado, ReceptorDomicilioFiscalPais, "
+               "ReceptorDomicilioFiscalCodigoPostal, MetodoDePago) VALUES (" + n + ", " + quoted(currency) + ", " +
+               rate + ", " + subTotal + ", " + total + ", " + quoted(inWords) +
+               ", 'Guadalajara, Jalisco', 'ingreso', 'BBB020202BB2', 'Cliente Uno', 'Calle 1', '7', 'Americana', "
+               "'Zapopan', 'Jalisco', 'Mexico', '45000', 'Transferencia');" + lines;
+    }
+    // A line of the newer layout at 16 % of VAT and `local` % of local tax; `extra` names more
+    // columns and `values` gives them.
+    static std::string newerLine(int document, int number, const std::string& quantity, const std::string& price,
+                                 const std::string& amount, const std::string& local = "0",
+                                 const std::string& extra = "", const std::string& values = "") {
+        return "INSERT INTO docDocumentItem (DocumentID, LineNumber, Quantity, Unit, Description, UnitPrice, Amount, "
+               "VATPerc, LocalTransferredPerc" + extra + ") VALUES (" + std::to_string(document) + ", " +
+               std::to_string(number) + ", " + quantity + ", 'PIEZA', 'Tornillo', " + price + ", " + amount + ", 16, " +
+               local + values + ");";
+    }
+    driver_support::Result newerLayoutCall(const std::string& account, const std::string& ids,
+                                           const std::vector<std::string>& call = {"Timbrar"}) const {
+        return sellaro({"SoftwareZVK=QN", "SoftwareVersion=QN3.1.0", "DocumentTypeID=5",
+                        "CFDIBusinessEntityID=" + account, "AllIDs=" + ids},
+                       call);
+    }
+    // A file of a document of the newer layout: its name carries the issuer's RFC, whichever PAC
+    // stamped it, and no receiver.
+    stdfs::path newerFile(const std::string& folio, const std::string& extension) const {
+        return documents_ / ("AAA010101AAA_FACTURA_CFDi-A" + folio + "_." + extension);
+    }
     void createDatabase(const std::string& layout, const std::string& seedSql) {
         const stdfs::path seedFile = folder() / "seed.sql";
         std::ofstream(seedFile) << seedSql;

@@ -59,8 +59,9 @@ void uploadStampedXml(const model::Document& d) {
                  http::SoapParameter::positional(d.RespuestaArchivoXML), http::SoapParameter::positional("")});
 }
 
-void showFailure(const std::exception& e, const char* title) {
-    ui::messageBox(automation::clerkWords(e), ui::Buttons::OK, ui::Icon::Information, title);
+// The lead names the document whose report did not go.
+void showFailure(const std::string& lead, const std::exception& e, const char* title) {
+    ui::messageBox(lead + "\n" + automation::clerkWords(e), ui::Buttons::OK, ui::Icon::Information, title);
 }
 
 }  // namespace
@@ -101,7 +102,8 @@ void setDocumentStatus(const model::Document& d) {
             postForm(accountServicePage("/SetDocumentStatus.aspx", "/cfd/SetDocumentStatus.asp"), query);
         if (answer != "1") ui::messageBox(ConnectionProblem, ui::Buttons::OK, ui::Icon::Information, ReportTitle);
     } catch (const std::exception& e) {
-        showFailure(e, ReportTitle);
+        showFailure("No se informó al servidor de CFDI el estado del documento " + std::to_string(d.DocumentID) + ".",
+                    e, ReportTitle);
     }
 }
 
@@ -120,7 +122,8 @@ std::int32_t getDocumentCFDID(std::int32_t documentId) {
         if (id == 0) ui::messageBox(ConnectionProblem, ui::Buttons::OK, ui::Icon::Information, IdTitle);
         return id;
     } catch (const std::exception& e) {
-        showFailure(e, IdTitle);
+        showFailure("No se obtuvo del servidor de CFDI el ID del documento " + std::to_string(documentId) + ".", e,
+                    IdTitle);
         return 0;
     }
 }

@@ -41,6 +41,7 @@ FailureKind kindOfNumber(int number) {
     case errors::MailNotSent: return FailureKind::MailNotSent;
     case errors::MailNoRecipient: return FailureKind::MailNoRecipient;
     case errors::MailNotShown: return FailureKind::MailNotShown;
+    case errors::ServiceUnusable: return FailureKind::ServiceUnusable;
     case errors::PrinterAccessDenied:
     case errors::PrinterFailed:
     case errors::PrinterNotSupported:
@@ -177,6 +178,12 @@ std::string words(FailureKind kind, const Failure& f) {
         return "No se pudo abrir el programa de correo para mostrar el mensaje; revise que haya uno instalado y "
                "vuelva a intentar.";
     case FailureKind::Printer: return printerWords(f.number, s);
+    case FailureKind::ServiceUnusable: {
+        const std::string server = serverOf(s);
+        return (server.empty() ? std::string("El servicio") : "El servicio de " + quoted(server)) +
+               " no dio una respuesta que se pueda usar; vuelva a intentar más tarde y, si se repite, avise al "
+               "administrador.";
+    }
     case FailureKind::Own: break;
     }
     return f.original;

@@ -27,6 +27,8 @@
 //   MailNotShown       mail::errors::DisplayFailed: the draft or the mail program (the drafts'
 //                      folder as the subject when the draft could not be written there)
 //   Printer            print::SpoolerError and the print layer's own failures
+//   ServiceUnusable    errors::ServiceUnusable: a web service's description or answer the SOAP
+//                      client cannot use (the service's address as the subject)
 // A std::filesystem::filesystem_error or std::system_error is read by its error number the same
 // way. An AutomationError marked saidForTheClerk (its layer wrote it in Spanish, naming more than
 // the kind's sentence would) is the system's own, whatever its number.
@@ -52,6 +54,7 @@ inline constexpr int MailNotConfigured = ObjectError + 0x2203;
 inline constexpr int MailNotSent = ObjectError + 0x2204;
 inline constexpr int MailNoRecipient = ObjectError + 0x2201;
 inline constexpr int MailNotShown = ObjectError + 0x2205;
+inline constexpr int ServiceUnusable = ObjectError + 0x2206;
 // The print layer raises ObjectError + the spooler's error code.
 inline constexpr int PrinterAccessDenied = ObjectError + 5;
 inline constexpr int PrinterFailed = ObjectError + 31;
@@ -74,6 +77,7 @@ enum class FailureKind {
     MailNoRecipient,
     MailNotShown,
     Printer,
+    ServiceUnusable,
 };
 
 FailureKind failureKind(const std::exception& failure);

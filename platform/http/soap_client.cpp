@@ -1,5 +1,6 @@
 #include "platform/http/soap_client.h"
 
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/http/wsdl.h"
 
@@ -16,6 +17,11 @@ constexpr int ErrorNumber = -2147467259;       // E_FAIL
 constexpr int ServerFaultNumber = -2147352567;  // DISP_E_EXCEPTION: the server raised
 
 [[noreturn]] void fail(const std::string& description) { automation::raise(ErrorNumber, description); }
+// The service answered, or is described, in a way the client cannot use: the clerk's words name
+// its server (clerk_words.h); the description goes to the log.
+[[noreturn]] void unusable(const std::string& description, const std::string& address) {
+    automation::raiseAbout(automation::errors::ServiceUnusable, description, address);
+}
 
 std::string localPart(const std::string& qname) {
     size_t colon = qname.find(':');
@@ -78,9 +84,9 @@ struct SoapClient::State {
     Timeouts timeouts;
 
     detail::SoapOperation operation(const std::string& name) const {
-        if (endpoint.empty()) fail("The SOAP client has not been initialised");
+        if (endpoint.empty()) unusable("The SOAP client has not been initialised", endpoint);
         if (auto it = operations.find(name); it != operations.end()) return it->second;
-        if (described) fail("The operation " + name + " is not in the service description");
+        if (described) unusable("The operation " + name + " is not in the service description", endpoint);
         detail::SoapOperation plain;
         plain.name = name;
         plain.soapAction = defaultAction(targetNamespace, name);
@@ -143,14 +149,17 @@ std::string SoapClient::envelope(const std::string& operationName, const std::ve
             type = operation.parameters[i].second;
         }
         if (name.empty())
-            fail("The operation " + operationName + " has no parameter " + std::to_string(i + 1) +
-                 " in its service description; give the parameter's name");
+            unusable("The operation " + operationName + " has no parameter " + std::to_string(i + 1) +
+                         " in its service description; give the parameter's name",
+                     state_->endpoint);
         xml::Node element = request.appendChild(qualified ? doc.createElementNS(ns, name) : doc.createElement(name));
         if (operation.encoded && !type.empty() && !parameter.xml) element.setAttribute("xsi:type", "xsd:" + localPart(type));
         if (parameter.xml) {
             xml::Document fragment;
             if (!fragment.loadXML("<fragment>" + parameter.value + "</fragment>"))
-                fail("The XML given for the parameter " + name + " is not well-formed: " + fragment.parseError().describe());
+                unusable("The XML given for the parameter " + name + " is not well-formed: " +
+                             fragment.parseError().describe(),
+                         state_->endpoint);
             for (const xml::Node& child : fragment.documentElement().childNodes())
                 element.appendChild(doc.importNode(child, true));
         } else {
@@ -177,13 +186,17 @@ SoapResult SoapClient::call(const std::string& operationName, const std::vector<
     result.status_ = response.status;
     if (!result.document_.loadXML(response.text(), {.fromNetwork = true})) {
         if (response.status >= 400) fail(httpFailure);
-        fail("The answer of the service cannot be read: " + result.document_.parseError().describe());
+        unusable("The answer of the service cannot be read: " + result.document_.parseError().describe(),
+                 request.url);
     }
     result.document_.setSelectionLanguage(xml::SelectionLanguage::XPath);
     result.document_.addSelectionNamespace("s11", Soap11);
     result.document_.addSelectionNamespace("s12", Soap12);
     xml::Node body = result.document_.node().selectSingleNode("/s11:Envelope/s11:Body | /s12:Envelope/s12:Body");
-    if (body.isNull()) fail(response.status >= 400 ? httpFailure : "The answer of the service is not a SOAP envelope");
+    if (body.isNull()) {
+        if (response.status >= 400) fail(httpFailure);
+        unusable("The answer of the service is not a SOAP envelope", request.url);
+    }
 
     if (xml::Node fault = body.selectSingleNode("s11:Fault | s12:Fault")) {
         std::string code;

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <set>
 
-#include "platform/automation/error.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/xml/document.h"
 
 namespace http::detail {
@@ -14,9 +14,10 @@ namespace {
 constexpr const char* WsdlNs = "http://schemas.xmlsoap.org/wsdl/";
 constexpr const char* SoapBindingNs = "http://schemas.xmlsoap.org/wsdl/soap/";
 constexpr const char* SchemaNs = "http://www.w3.org/2001/XMLSchema";
-constexpr int ErrorNumber = -2147467259;
-
-[[noreturn]] void fail(const std::string& description) { automation::raise(ErrorNumber, description); }
+// A description that cannot be read or used: the clerk's words name its server.
+[[noreturn]] void fail(const std::string& description, const std::string& address) {
+    automation::raiseAbout(automation::errors::ServiceUnusable, description, address);
+}
 
 bool isWeb(const std::string& address) {
     auto lower = address.substr(0, 8);
@@ -37,19 +38,20 @@ std::string fetch(const std::string& address, const Timeouts& timeouts) {
         response.raiseOnTransportError();
         if (response.status >= 400)
             fail("The service description " + address + " could not be read: HTTP " + std::to_string(response.status) + " " +
-                 response.statusText);
+                 response.statusText,
+                 address);
         return response.text();
     }
     std::string path = address.rfind("file://", 0) == 0 ? address.substr(7) : address;
     std::ifstream in(path, std::ios::binary);
-    if (!in) fail("The service description " + address + " could not be read");
+    if (!in) fail("The service description " + address + " could not be read", address);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 xml::Document parse(const std::string& text, const std::string& address) {
     xml::Document doc;
     if (!doc.loadXML(text, {.fromNetwork = true}))
-        fail("The service description " + address + " cannot be read: " + doc.parseError().describe());
+        fail("The service description " + address + " cannot be read: " + doc.parseError().describe(), address);
     doc.setSelectionLanguage(xml::SelectionLanguage::XPath);
     doc.addSelectionNamespace("wsdl", WsdlNs);
     doc.addSelectionNamespace("soap", SoapBindingNs);
@@ -71,7 +73,7 @@ public:
         if (!seen_.insert(address).second) return;
         xml::Document doc = parse(fetch(address, timeouts_), address);
         xml::Node root = doc.node().selectSingleNode("/wsdl:definitions");
-        if (root.isNull()) fail("The document " + address + " is not a service description (WSDL 1.1)");
+        if (root.isNull()) fail("The document " + address + " is not a service description (WSDL 1.1)", address);
         if (targetNamespace_.empty()) targetNamespace_ = attribute(root, "targetNamespace");
         definitions_.push_back(root);
         for (const xml::Node& import : root.selectNodes("wsdl:import[@location]"))
@@ -106,7 +108,7 @@ private:
             if (!seen_.insert(location).second) continue;
             xml::Document doc = parse(fetch(location, timeouts_), location);
             xml::Node root = doc.node().selectSingleNode("/xsd:schema");
-            if (root.isNull()) fail("The document " + location + " is not an XML schema");
+            if (root.isNull()) fail("The document " + location + " is not an XML schema", location);
             addSchema(root, location, reference.localName() == "include" ? ns : std::string());
         }
     }
@@ -189,14 +191,17 @@ ServiceDescription readWsdl(const std::string& address, const std::string& servi
     std::string selector = "wsdl:service" + (service.empty() ? std::string() : "[@name='" + service + "']") + "/wsdl:port" +
                            (port.empty() ? std::string() : "[@name='" + port + "']") + "[soap:address]";
     xml::Node chosen = reader.find(selector);
-    if (chosen.isNull()) fail("The service description " + address + " has no SOAP 1.1 port" + (service.empty() && port.empty() ? std::string() : " named so"));
+    if (chosen.isNull())
+        fail("The service description " + address + " has no SOAP 1.1 port" +
+                 (service.empty() && port.empty() ? std::string() : " named so"),
+             address);
 
     ServiceDescription description;
     description.endpoint = attribute(chosen.selectSingleNode("soap:address"), "location");
     description.targetNamespace = reader.targetNamespace();
     std::string bindingName = localPart(attribute(chosen, "binding"));
     xml::Node binding = reader.find("wsdl:binding[@name='" + bindingName + "']");
-    if (binding.isNull()) fail("The service description " + address + " has no binding " + bindingName);
+    if (binding.isNull()) fail("The service description " + address + " has no binding " + bindingName, address);
     xml::Node soapBinding = binding.selectSingleNode("soap:binding");
     std::string style = soapBinding && soapBinding.hasAttribute("style") ? attribute(soapBinding, "style") : "document";
     std::string portType = localPart(attribute(binding, "type"));

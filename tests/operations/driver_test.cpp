@@ -122,7 +122,8 @@ TEST_F(OperationsDriver, AnAnswerOfOneEntityManyTimesIsRefused) {
     ::unsetenv("ADDIN_ORRICK_CENTRALBANKHOST");
     EXPECT_EQ(services.rateCalls(), 1);
     EXPECT_NE(r.status, 0) << r.out.substr(0, 500);
-    EXPECT_EQ(r.out.rfind("ERROR ", 0), 0u) << r.out.substr(0, 500);
+    // The refusal's own words go to the log; the host reads the clerk's.
+    EXPECT_NE(("\n" + r.out).find("\nERROR "), std::string::npos) << r.out.substr(0, 500);
     EXPECT_NE(r.out.find(": No se pudo consultar el tipo de cambio al banco central: "), std::string::npos)
         << r.out.substr(0, 500);
     EXPECT_NE(r.out.find("El documento trae una declaración de tipo de documento (DOCTYPE), que ninguna respuesta de "

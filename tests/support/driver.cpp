@@ -19,7 +19,7 @@ void expectNoLowerLayerTextInABox(const std::string& out) {
                                         "Type mismatch", "Disk full", "File not found", "Path not found",
                                         "Permission denied", "No mail server is configured",
                                         "Missing configuration value", "The message has no recipient",
-                                        "The mail draft",
+                                        "The mail draft", "The service description", "The answer of the service",
                                         // the HTTP library's own
                                         "transfer closed", "Failed to connect", "Empty reply from server",
                                         "Couldn't connect", "timed out"};

@@ -107,6 +107,12 @@ TEST_F(StatusReportTest, UnreachableServiceIsShown) {
     cfdi::run::setDocumentStatus(d);
     ASSERT_EQ(shown().size(), 1u);
     EXPECT_EQ(shown()[0].title, "Reportando estatus al servidor de CFDI");
+    // The document, then the cause in the clerk's words.
+    EXPECT_EQ(shown()[0].text.rfind("No se informó al servidor de CFDI el estado del documento " +
+                                        std::to_string(d.DocumentID) + ".\nNo se pudo comunicar con el servidor «127.0.0.1:1»",
+                                    0),
+              0u)
+        << shown()[0].text;
 }
 
 TEST_F(StatusReportTest, IdentifierAnswers) {

@@ -81,6 +81,18 @@ TEST_F(ClerkWords, EachKindIsToldInSpanishAndTheOriginalIsLogged) {
          FailureKind::MailNotShown,
          "No se pudo abrir el programa de correo para mostrar el mensaje; revise que haya uno instalado y vuelva a "
          "intentar."},
+        {failure(errors::ServiceUnusable,
+                 "The service description https://facturas.example.mx/ElectronicInvoicingService.svc?wsdl could not "
+                 "be read: HTTP 404 Not Found",
+                 "https://facturas.example.mx/ElectronicInvoicingService.svc?wsdl"),
+         FailureKind::ServiceUnusable,
+         "El servicio de «facturas.example.mx» no dio una respuesta que se pueda usar; vuelva a intentar más tarde y, "
+         "si se repite, avise al administrador."},
+        {failure(errors::ServiceUnusable, "The service description /ElectronicInvoicingService.svc?wsdl could not be read",
+                 "/ElectronicInvoicingService.svc?wsdl"),
+         FailureKind::ServiceUnusable,
+         "El servicio no dio una respuesta que se pueda usar; vuelva a intentar más tarde y, si se repite, avise al "
+         "administrador."},
         {failure(errors::PrinterFailed, "The print job could not be sent to Etiquetas: client-error-not-possible",
                  "Etiquetas"),
          FailureKind::Printer,

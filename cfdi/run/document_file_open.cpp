@@ -9,6 +9,7 @@
 #include "cfdi/print_cfd.h"
 #include "cfdi/settings.h"
 #include "cfdi/model/stamp_rules.h"
+#include "cfdi/pac/pac_client.h"
 #include "cfdi/run/document_tables.h"
 #include "cfdi/run/stamped_xml_check.h"
 #include "cfdi/run/waiting_stamps.h"
@@ -47,6 +48,9 @@ void downloadFromMySuite(const std::string& fileExtension, model::Document& docu
     fetchDocumentFile(fileExtension, document);
 }
 
+// MySuite keeps the files of what it stamped, and says itself when it cannot give one.
+bool pacServesFiles(const model::Document& document) { return document.PAC == 1 || document.PAC == 3; }
+
 // A stamped document's XML comes back from where its stamp lives, never from a new stamp: the
 // stamp in memory, the host's copy, the record its stamp was stored from (its files step done
 // from it), or the file service of the PAC that stamped it. A copy that is not the stamped CFDI
@@ -61,7 +65,7 @@ void restoreStampedXml(const std::string& file, model::Document& document) {
     const std::string stored = storedStampedXml(document);
     if (isStampedCfdi(stored, uuid)) return fs::writeFile(file, stored);
     if (writeFilesOfStoredStamp(document)) return;
-    if (document.PAC == 1 || document.PAC == 3) downloadFromMySuite("XML", document);
+    if (pacServesFiles(document)) downloadFromMySuite("XML", document);
 }
 
 // Why a file may not be handed out as it is: nullopt when it may, "" when it is missing. A
@@ -167,8 +171,15 @@ void completeDocumentFiles(model::Document& document) {
         if (kind != "XML" && !printedForms) continue;
         // The PDF is made from the HTML: without it there is nothing to make it from.
         if (kind == "PDF" && document.PAC != 1 && !htmlReady) continue;
-        const auto missing = ready(extension, document, false);
+        auto missing = ready(extension, document, false);
         if (kind == "HTML") htmlReady = !missing;
+        // A stamped CFDI that nothing here can write again, from a PAC that keeps no files to
+        // ask, is told all the same: only that PAC still has it.
+        if (missing && missing->empty() && kind == "XML" && !pacServesFiles(document))
+            missing = "no está en la carpeta de documentos y no quedó copia de él en este equipo ni en la base de "
+                      "datos; obtenga de " + std::string(pac::pacName(document.PAC)) +
+                      " el XML de ese UUID y guárdelo como '" + getCFDDocumentsFolder() +
+                      buildCFDFileName(document.DocumentID, "XML") + "'";
         if (missing && !missing->empty())
             ui::messageBox("El documento " + std::to_string(document.DocumentID) + " está timbrado (UUID " +
                                document.RespuestaCFDIFolioFiscal + "), pero su archivo " + extension +

@@ -82,7 +82,7 @@ void printBarCode(const std::string& sFile, std::int16_t copies, const db::Datab
                 return;
             }
         } catch (const std::exception& e) {
-            ui::inform(automation::clerkWords(e), Title);
+            ui::inform("No se imprimieron las etiquetas.\n" + automation::clerkWords(e), Title);
             return;
         }
 

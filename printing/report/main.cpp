@@ -67,7 +67,7 @@ Variant Main::GetHTML(const Variant& DB, Variant& SQL, const Variant& HTMLSource
     try {
         return Variant(buildText(DB, SQL, HTMLSourceFile, HTMLDestinationFile, iLanguage));
     } catch (const std::exception& e) {
-        ui::inform(automation::clerkWords(e), Title);
+        ui::inform("No se generó el reporte.\n" + automation::clerkWords(e), Title);
     }
     return {};
 }

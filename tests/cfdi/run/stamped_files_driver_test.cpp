@@ -120,5 +120,32 @@ TEST_F(StampedFiles, TheNewerLayoutsXmlOpensFromTheRecordOfAStampStoredBeforeIts
     }
 }
 
+// A stamped XML removed by hand, of a document stamped through Solución Factible, which keeps
+// no files to ask for, in the newer layout, which keeps no copy of it: the next Timbrar of the
+// document cannot write it again and says so, naming the document, its UUID, the PAC and the
+// file to put back; nothing is stamped again.
+TEST_F(StampedFiles, AStampedXmlNothingCanWriteAgainIsTold) {
+    createDatabase("QN", newerLayoutBase(SfAccount) +
+                             newerSale(1, "MXN", "1", "100", "116", "(CIENTO DIECISEIS PESOS 00/100 M.N.)",
+                                       newerLine(1, 1, "1", "100", "100")));
+    ASSERT_NE(newerLayoutCall(SfAccount, "1").out.find("Documentos timbrados: 1"), std::string::npos);
+    const stdfs::path xml = stampedXml();
+    ASSERT_FALSE(xml.empty());
+    stdfs::remove(xml);
+    const std::string uuid = cell("SELECT CFDIFolioFiscal FROM docDocumentCFD WHERE DocumentID=1").textOr("");
+
+    const auto again = newerLayoutCall(SfAccount, "1");
+    EXPECT_EQ(again.status, 0) << again.out;
+    EXPECT_NE(again.out.find("Documentos timbrados anteriormente: 1"), std::string::npos) << again.out;
+    EXPECT_NE(again.out.find("MSGBOX Archivos del documento | information | El documento 1 está timbrado (UUID " + uuid +
+                             "), pero su archivo XML no pudo completarse: no está en la carpeta de documentos"),
+              std::string::npos)
+        << again.out;
+    EXPECT_NE(again.out.find("obtenga de Solución Factible el XML de ese UUID y guárdelo como '" + xml.string() + "'"),
+              std::string::npos)
+        << again.out;
+    EXPECT_EQ(sf_->stampRequests().size(), 1u) << "never stamped again";
+}
+
 }  // namespace
 }  // namespace stampingdriver

@@ -161,7 +161,7 @@ TEST_F(PrintBarCodeTest, AnUnreachableSpoolerIsToldInSpanish) {
     env_.spooler().failWith(0);
     EXPECT_TRUE(env_.sink().documents().empty());
     ASSERT_EQ(env_.ui().messages().size(), 1u);
-    EXPECT_EQ(env_.ui().messages()[0].text, print::UnreachableMessage);
+    EXPECT_EQ(env_.ui().messages()[0].text, "No se imprimieron las etiquetas.\n" + std::string(print::UnreachableMessage));
 }
 
 TEST_F(PrintBarCodeTest, PrintBarCode2OpensTheFileOrSaysItIsMissing) {

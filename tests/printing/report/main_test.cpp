@@ -84,6 +84,15 @@ TEST_F(MainTest, GetHTMLShowsFailuresAndGivesEmpty) {
         EXPECT_EQ(messages[0].icon, ui::Icon::Information);
         EXPECT_FALSE(messages[0].text.empty());
     }
+    // A failure of a lower layer comes after what was not done.
+    environment_.ui().clearRecords();
+    const auto blocked = folder_ / "blocked";
+    report_test::writeBytes(blocked, "a file where a folder should be");
+    main_->callValues("GetHTML", {Variant(database_), Variant("SELECT * FROM tvSales"),
+                                  Variant((folder_ / "none.htm").string()), Variant((blocked / "out.html").string())});
+    ASSERT_EQ(environment_.ui().messages().size(), 1u);
+    EXPECT_EQ(environment_.ui().messages()[0].text.rfind("No se generó el reporte.\nNo se encontró ", 0), 0u)
+        << environment_.ui().messages()[0].text;
     Variant missing = main_->callValues("GetHTML", {Variant(database_), Variant("SELECT * FROM tvSales"),
                                                     Variant((folder_ / "none.htm").string()), Variant("")});
     EXPECT_TRUE(missing.isEmpty());

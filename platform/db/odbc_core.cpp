@@ -189,8 +189,11 @@ void OdbcCore::takeWriteLock() {
         const auto take = [&](std::string resource, const char* mode) {
             for (std::size_t at = resource.find('\''); at != std::string::npos; at = resource.find('\'', at + 2))
                 resource.insert(at, 1, '\'');
-            run("EXEC sp_getapplock @Resource = N'" + resource + "', @LockMode = N'" + mode +
-                "', @LockOwner = N'Transaction'");
+            // The procedure tells a lock it could not take within the wait by its return code
+            // alone: raised here, so that the transaction never goes on without it.
+            run("DECLARE @taken int; EXEC @taken = sp_getapplock @Resource = N'" + resource + "', @LockMode = N'" +
+                mode + "', @LockOwner = N'Transaction'; IF @taken < 0 THROW " + std::to_string(odbc::LockNotTakenError) +
+                ", N'Lock request time out period exceeded.', 1;");
         };
         if (scope.empty()) {
             take("addin-write-lock", "Exclusive");

@@ -75,8 +75,10 @@ void raiseFailure(SQLSMALLINT handleType, SQLHANDLE handle, bool* linkLost) {
         for (int i = 0; i < 5 && state[i] != 0; ++i) code += static_cast<char>(state[i]);
     const std::string message = diagnostics(handleType, handle);
     // 55P03: PostgreSQL's lock_timeout; HYT00: a driver's time-out; 40001 and 40P01: the
-    // engine chose this session to break a deadlock.
-    if (code == "55P03" || code == "HYT00" || code == "40001" || code == "40P01")
+    // engine chose this session to break a deadlock; SQL Server's lock time-out (1222) and the
+    // write lock's own (LockNotTakenError).
+    if (code == "55P03" || code == "HYT00" || code == "40001" || code == "40P01" || native == 1222 ||
+        native == LockNotTakenError)
         automation::raise(errors::Locked, message);
     // 53100: the server's disk is full.
     if (code == "53100") automation::raise(errors::DiskFull, message);

@@ -164,6 +164,41 @@ TEST_F(TwoDesks, AnAnswerHeldBackOnOneDeskIsNeverUndoneOrRepeatedByTheOther) {
     }
 }
 
+// Desk A is ended abruptly once its answer is in the record, while desk B, started later on the
+// same invoice, waits for it: the system lets go of A's claim, and B stores the stamp the record
+// holds, asking the PAC for nothing.
+TEST_F(TwoDesks, AClaimOfADeskThatDiedIsSettledByTheOther) {
+    for (const Pac& pac : everyPac()) {
+        SCOPED_TRACE(pac.account);
+        SetUp();
+        createDatabase("ZVK9", olderLayoutBase(pac.account) + invoice(1, "NULL"));
+        auto asked = std::make_shared<std::promise<void>>();
+        pac.service->onStampRequest([asked] {
+            try {
+                asked->set_value();
+            } catch (const std::future_error&) {
+            }
+        });
+        pac.service->onStampAnswer([](std::size_t) { std::this_thread::sleep_for(3s); });
+        ::setenv("ADDIN_FAULT_POINT", "stamp-answered", 1);
+        auto deskA = desk(pac, "1");
+        asked->get_future().wait_for(30s);  // A is under way with the setting; B goes without it
+        ::unsetenv("ADDIN_FAULT_POINT");
+        auto deskB = desk(pac, "1");
+        const driver_support::Result a = deskA.get(), b = deskB.get();
+        pac.service->onStampRequest({});
+        pac.service->onStampAnswer({});
+
+        EXPECT_NE(a.status, 0) << a.out;
+        ASSERT_EQ(pac.service->stampRequests().size(), 1u) << a.out << b.out;
+        const std::string issued = pac.service->stampRequests()[0].argument;
+        EXPECT_EQ(reported(b, "Documentos timbrados: "), 1) << b.out;
+        EXPECT_EQ(uuidOf(1), issued);
+        EXPECT_EQ(xmlFiles(issued), std::make_pair(1, 1));
+        EXPECT_FALSE(stdfs::exists(recordOf(pac.account, 1)));
+    }
+}
+
 // Desk B loads "1, 2" and waits 6 s for its first answer; desk A, started a second later, stamps
 // 2 meanwhile. When B comes to 2 it reads it again, finds it stamped, and sends nothing: one UUID
 // for 2 at the PAC, and B tells 2 as stamped on the other desk, not as an error.

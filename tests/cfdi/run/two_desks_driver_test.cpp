@@ -140,17 +140,22 @@ TEST_F(TwoDesks, AnAnswerHeldBackOnOneDeskIsNeverUndoneOrRepeatedByTheOther) {
             EXPECT_EQ(xmlFiles(first), std::make_pair(1, 1)) << "the stored stamp's file, one set";
             for (const auto& box : boxes(a)) EXPECT_EQ(box.find("| critical |"), std::string::npos) << box;
             for (const auto& box : boxes(b)) EXPECT_EQ(box.find("| critical |"), std::string::npos) << box;
+            // A started first, and its request is the one held; should B's process have been the
+            // quicker to start, the two swap parts.
+            const bool aFirst = reported(a, dropped ? "Documentos con Error: " : "Documentos timbrados: ") == 1;
+            const driver_support::Result& held = aFirst ? a : b;
+            const driver_support::Result& other = aFirst ? b : a;
             if (dropped) {
-                EXPECT_EQ(reported(a, "Documentos con Error: "), 1) << a.out;
-                EXPECT_EQ(reported(b, "Documentos timbrados: "), 1) << b.out;
+                EXPECT_EQ(reported(held, "Documentos con Error: "), 1) << held.out;
+                EXPECT_EQ(reported(other, "Documentos timbrados: "), 1) << other.out;
             } else {
-                EXPECT_EQ(reported(a, "Documentos timbrados: "), 1) << a.out;
-                EXPECT_EQ(reported(b, "Documentos timbrados anteriormente: "), 1) << b.out;
-                EXPECT_NE(b.out.find("MSGBOX Procesando CFDI | information | El documento 1 ya se timbró desde otra "
-                                     "estación (UUID " + first + ", número "),
+                EXPECT_EQ(reported(held, "Documentos timbrados: "), 1) << held.out;
+                EXPECT_EQ(reported(other, "Documentos timbrados anteriormente: "), 1) << other.out;
+                EXPECT_NE(other.out.find("MSGBOX Procesando CFDI | information | El documento 1 ya se timbró desde otra "
+                                         "estación (UUID " + first + ", número "),
                           std::string::npos)
-                    << b.out;
-                EXPECT_EQ(reported(b, "Documentos con Error: "), 0) << b.out;
+                    << other.out;
+                EXPECT_EQ(reported(other, "Documentos con Error: "), 0) << other.out;
             }
 
             const auto next = olderLayoutCall(pac.account, "1", {"Timbrar"});
@@ -161,6 +166,38 @@ TEST_F(TwoDesks, AnAnswerHeldBackOnOneDeskIsNeverUndoneOrRepeatedByTheOther) {
             EXPECT_EQ(xmlFiles(first), std::make_pair(1, 1));
             EXPECT_FALSE(stdfs::exists(recordOf(pac.account, 1)));
         }
+    }
+}
+
+// The other order: desk A loads "1, 2" and its first answer is 5 s late; desk B, started a second
+// later on 2, sends it and loses the answer. When A comes to 2 it takes B's request over and gets
+// the PAC's first stamp for it: B's failure never stands over it, and 2 has one UUID.
+TEST_F(TwoDesks, TheSecondDesksLostAnswerIsSettledByTheFirst) {
+    for (const Pac& pac : everyPac()) {
+        SCOPED_TRACE(pac.account);
+        SetUp();
+        createDatabase("ZVK9", olderLayoutBase(pac.account) + invoice(1, "NULL") + invoice(2, "NULL"));
+        pac.service->setStampAnswers({StampAnswer::Success, StampAnswer::StampThenDrop, StampAnswer::Success});
+        pac.service->onStampAnswer([](std::size_t turn) {
+            if (turn == 0) std::this_thread::sleep_for(5s);
+        });
+        auto deskA = desk(pac, "1, 2");
+        auto deskB = desk(pac, "2", 1s);
+        const driver_support::Result a = deskA.get(), b = deskB.get();
+        pac.service->onStampAnswer({});
+
+        const auto requests = pac.service->stampRequests();
+        ASSERT_GE(requests.size(), 2u) << a.out << b.out;
+        const std::string lost = requests[1].argument;  // B's, for invoice 2
+        EXPECT_EQ(uuidsGiven(*pac.service).size(), 2u) << a.out << b.out;
+        EXPECT_EQ(uuidOf(2), lost) << a.out << b.out;
+        EXPECT_EQ(uuidOf(1), requests[0].argument);
+        EXPECT_EQ(reported(b, "Documentos con Error: "), 1) << b.out;
+        EXPECT_EQ(reported(a, "Documentos timbrados: "), 2) << a.out;
+        EXPECT_EQ(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=2").toLong(), 3);
+        EXPECT_TRUE(cell("SELECT CFDStatusError FROM tvInvoices WHERE InvoiceID=2").isNull());
+        EXPECT_EQ(xmlFiles(lost), std::make_pair(2, 1));
+        EXPECT_FALSE(stdfs::exists(recordOf(pac.account, 2)));
     }
 }
 

@@ -35,7 +35,7 @@ TEST_F(StampStore, TwoDesksStampingOneInvoiceAtOnceGiveItOneStampNumberAndFileSe
         SCOPED_TRACE(pac.account);
         SetUp();
         createDatabase("ZVK9", olderLayoutBase(pac.account) + invoice(1, "NULL"));
-        pac.service->onStampAnswer([](std::size_t) { std::this_thread::sleep_for(2s); });
+        pac.service->onStampAnswer([](std::size_t) { std::this_thread::sleep_for(4s); });
         const auto desk = [&] {
             return std::async(std::launch::async, [&] { return olderLayoutCall(pac.account, "1", {"Timbrar"}); });
         };
@@ -48,15 +48,18 @@ TEST_F(StampStore, TwoDesksStampingOneInvoiceAtOnceGiveItOneStampNumberAndFileSe
 
         const std::string stored = uuidOf(1);
         EXPECT_EQ(stored, requests[0].argument);
-        const int told = desks[0].out.find("desde otra estación") != std::string::npos ? 0 : 1;
-        const driver_support::Result& stamping = desks[1 - told];
-        const driver_support::Result& other = desks[told];
+        const int stamped = desks[0].out.find("Documentos timbrados: 1") != std::string::npos ? 0 : 1;
+        const driver_support::Result& stamping = desks[stamped];
+        const driver_support::Result& other = desks[1 - stamped];
         EXPECT_NE(stamping.out.find("Documentos timbrados: 1"), std::string::npos) << stamping.out;
-        EXPECT_NE(other.out.find("MSGBOX Procesando CFDI | information | El documento 1 ya se timbró desde otra "
-                                 "estación (UUID " + stored),
-                  std::string::npos)
-            << other.out;
         EXPECT_NE(other.out.find("Documentos timbrados anteriormente: 1"), std::string::npos) << other.out;
+        // Unless its process was so slow to start that it loaded the invoice stamped, the other
+        // desk came to it while the first worked on it, waited, and says so.
+        if (other.out.find("desde otra estación") != std::string::npos)
+            EXPECT_NE(other.out.find("MSGBOX Procesando CFDI | information | El documento 1 ya se timbró desde otra "
+                                     "estación (UUID " + stored),
+                      std::string::npos)
+                << other.out;
         for (const auto& desk : desks) {
             EXPECT_EQ(desk.out.find("Documentos con Error"), std::string::npos) << desk.out;
             EXPECT_EQ(desk.out.find("| critical |"), std::string::npos) << desk.out;

@@ -47,10 +47,32 @@ struct InvoiceKind {
 inline constexpr InvoiceKind ClientInvoice{"tvInvoices", "tvInvoicesItems", "Invoice"};
 inline constexpr InvoiceKind SupplierInvoice{"tvSupplierInvoice", "tvSupplierInvoicesItems", "SupplierInvoice"};
 
+// The documents that a run, or several runs of one call, did not invoice, and why (in the
+// clerk's words): told when the call ends, one box per cause, partner by partner.
+class GivenUpList {
+public:
+    // subject names the invoice ("del cliente 5"); empty when it was not begun.
+    void add(std::string subject, std::vector<std::string> documents, std::string reason);
+    // One more document, passed over for the cause of the last one added.
+    void passOver(std::string document);
+    bool empty() const { return entries_.empty(); }
+    // Shows the boxes and forgets what they told.
+    void show();
+
+private:
+    struct GivenUp {
+        std::string subject;
+        std::vector<std::string> documents;
+        std::string reason;
+    };
+    std::vector<GivenUp> entries_;
+};
+
 class InvoiceRun {
 public:
-    // operation: the name the diagnostic log knows the run by.
-    InvoiceRun(Host& host, const InvoiceKind& kind, std::string operation);
+    // operation: the name the diagnostic log knows the run by. What the run gives up is told at
+    // its end, or, given a list, gathered there for the caller to tell.
+    InvoiceRun(Host& host, const InvoiceKind& kind, std::string operation, GivenUpList* givenUp = nullptr);
     ~InvoiceRun();
     InvoiceRun(const InvoiceRun&) = delete;
     InvoiceRun& operator=(const InvoiceRun&) = delete;
@@ -120,18 +142,13 @@ public:
 
     // Whether something of the run failed: an invoice given up or a list that could not be read.
     bool failed() const { return failed_; }
+    // Whether the write lock was refused because another connection held it past the wait.
+    bool foundBusy() const { return foundBusy_; }
 
     const std::vector<std::int32_t>& created() const { return created_; }
 
 private:
-    // Documents of a partner whose invoice was given up, and why (in the clerk's words).
-    struct GivenUp {
-        std::string subject;  // the invoice ("del cliente 5"); empty when it was not begun
-        std::vector<std::string> documents;
-        std::string reason;
-    };
     void giveUp(std::string reason);
-    void showGivenUp();
     void finishInvoice();
     void closeHeader();
     // Takes the write lock (the transaction) unless it is held; the failure's description.
@@ -155,9 +172,11 @@ private:
     std::unique_ptr<core::HeldMessages> held_;
     std::vector<std::string> dueDateFailures_;
     std::vector<std::string> documents_;  // those of the partner's invoice, so far
-    std::vector<GivenUp> givenUp_;
+    GivenUpList ownGivenUp_;
+    GivenUpList* givenUp_;
     bool givingUp_ = false;  // the current partner's invoice was given up
     bool failed_ = false;
+    bool foundBusy_ = false;
 };
 
 // Walks the rows of the query (forward-only, read-only) in its order. A query that cannot be

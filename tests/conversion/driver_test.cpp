@@ -221,4 +221,46 @@ TEST_F(ConversionDriver, AConversionThatCannotTakeTheLockNamesEveryDocumentItDid
               automation::Variant(0));
 }
 
+// Six payments selected while another desk holds the write lock past the wait: the run waits
+// once, gives up the first payment and names the five after it with it, in one box. Had each
+// payment waited in turn, the later ones would have been invoiced once the lock came free.
+TEST_F(ConversionDriver, PaymentsThatCannotTakeTheLockAreNamedInOneBox) {
+    db::Connection::openFile(database())->executeScript(R"(
+        INSERT INTO tvBank (BankOperationID, AccountID, DateOperation, PaymentTypeID, ClientID, OrderID, Amount,
+                            CurrencyAmount, ActionID, BaseCurrency, BaseCurrencyRate, AmountBaseCurrency,
+                            CurrencyBank, RateBank, AmountBank)
+        SELECT BankOperationID + n, AccountID, DateOperation, PaymentTypeID, ClientID, OrderID, Amount, CurrencyAmount,
+               ActionID, BaseCurrency, BaseCurrencyRate, AmountBaseCurrency, CurrencyBank, RateBank, AmountBank
+        FROM tvBank, (SELECT 2 AS n UNION SELECT 3 UNION SELECT 4 UNION SELECT 5) WHERE BankOperationID = 9101;
+    )");
+    driver_support::Result result;
+    {
+        auto desk = db::Connection::openFile(database());
+        db::Transaction holding(*desk);
+        auto running = std::async(std::launch::async, [&] {
+            return run("--db " + database() + " --set ModuleID=204 --set 'AllIDs=9101, 9102, 9103, 9104, 9105, 9106' "
+                       "Orrick.clsMain ExecuteFunction ConvertClPaymentsToInvoice");
+        });
+        std::this_thread::sleep_for(std::chrono::seconds(8));
+        holding.rollback();
+        result = running.get();
+    }
+    std::string shown;
+    for (std::size_t at = 0; at < result.out.size();) {
+        const std::size_t end = std::min(result.out.find('\n', at), result.out.size());
+        const std::string line = result.out.substr(at, end - at);
+        if (line.starts_with("MSGBOX ") || line.starts_with("RefreshGrid=") || line.starts_with("OpenDocument "))
+            shown += line + "\n";
+        at = end + 1;
+    }
+    EXPECT_EQ(shown,
+              "MSGBOX Orrick | information | No se facturaron estos documentos; no se guardó nada de sus facturas:\\n"
+              "- el pago 9101, el pago 9102, el pago 9103, el pago 9104, el pago 9105, el pago 9106\\n"
+              "Otro usuario está guardando en la base de datos y no terminó a tiempo; espere un momento y vuelva a "
+              "intentar.\nRefreshGrid=False\n")
+        << result.out;
+    EXPECT_EQ(value("SELECT Count(*) FROM tvInvoices"), automation::Variant(0));
+    EXPECT_EQ(value("SELECT Count(*) FROM tvBank WHERE InvoiceID Is Not Null"), automation::Variant(0));
+}
+
 }  // namespace

@@ -81,15 +81,18 @@ void GivenUpList::show() {
             lines += "- " + names + (g.subject.empty() ? std::string() : " (factura " + g.subject + ")") + "\n";
             count += g.documents.size();
         }
-        ui::inform((count == 1 ? std::string("No se facturó este documento; no se guardó nada de su factura:\n")
-                               : std::string("No se facturaron estos documentos; no se guardó nada de sus facturas:\n")) +
-                       lines + entries[i].reason,
-                   core::componentName());
+        const std::string lead = count == 1
+                                     ? "No se facturó este documento; no se guardó nada de su factura:\n"
+                                     : "No se facturaron estos documentos; no se guardó nada de sus facturas:\n";
+        ui::inform(lead + lines + entries[i].reason, core::componentName());
     }
 }
 
 std::optional<std::string> InvoiceRun::lock() {
     if (transaction_) return std::nullopt;
+    // One bounded wait per run: once another desk has held the database past it, the partners
+    // still to come are given up for the same cause without waiting in turn.
+    if (busyWords_) return busyWords_;
     held_ = std::make_unique<core::HeldMessages>();
     try {
         transaction_ = std::make_unique<db::Transaction>(host_.conn);
@@ -97,8 +100,9 @@ std::optional<std::string> InvoiceRun::lock() {
     } catch (const std::exception& failure) {
         held_.reset();
         logSkipped(describeFailure(failure));
-        if (automation::failureKind(failure) == automation::FailureKind::DatabaseBusy) foundBusy_ = true;
-        return clerkWords(failure);
+        const std::string words = clerkWords(failure);
+        if (automation::failureKind(failure) == automation::FailureKind::DatabaseBusy) busyWords_ = words;
+        return words;
     }
 }
 

@@ -9,9 +9,11 @@
 // invoice (or to take the write lock for it, after the database layer's wait) rolls that invoice
 // back and the run goes on with the next partner; the rest of the failed partner's documents are
 // passed over. At the end of the run one message per cause names every document that was not
-// invoiced, partner by partner. Only committed invoices are opened in the host, in the order they
-// were started. While the write lock is held no box waits for the user: what the write has to
-// say is shown once it is committed or rolled back.
+// invoiced, partner by partner. The run waits for the lock once: when another desk held it past
+// the database layer's wait, the partners still to come are given up for the same cause at once.
+// Only committed invoices are opened in the host, in the order they were started. While the
+// write lock is held no box waits for the user: what the write has to say is shown once it is
+// committed or rolled back.
 
 #include <cstdint>
 #include <exception>
@@ -142,8 +144,9 @@ public:
 
     // Whether something of the run failed: an invoice given up or a list that could not be read.
     bool failed() const { return failed_; }
-    // Whether the write lock was refused because another connection held it past the wait.
-    bool foundBusy() const { return foundBusy_; }
+    // Whether the write lock was refused because another connection held it past the wait: the
+    // run waits once, and gives up what is still to come for that cause without waiting again.
+    bool foundBusy() const { return busyWords_.has_value(); }
 
     const std::vector<std::int32_t>& created() const { return created_; }
 
@@ -176,7 +179,7 @@ private:
     GivenUpList* givenUp_;
     bool givingUp_ = false;  // the current partner's invoice was given up
     bool failed_ = false;
-    bool foundBusy_ = false;
+    std::optional<std::string> busyWords_;  // why the lock was refused, when the database was busy
 };
 
 // Walks the rows of the query (forward-only, read-only) in its order. A query that cannot be

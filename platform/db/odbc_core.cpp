@@ -191,8 +191,8 @@ void OdbcCore::openSavepoint(int id, bool outermost) {
         return;
     }
     const ServerTransaction transaction = serverTransaction(target_, writeLockScope());
-    if (transaction.driverEnded &&
-        !SQL_SUCCEEDED(SQLSetConnectAttr(handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
+    if (transaction.driverEnded && !SQL_SUCCEEDED(SQLSetConnectAttr(handle(), SQL_ATTR_AUTOCOMMIT,
+                                                                    reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
         odbc::raiseFailure(SQL_HANDLE_DBC, dbc_, &linkLost_);
     try {
         for (const std::string& statement : transaction.begin) run(statement);

@@ -12,7 +12,8 @@ constexpr const char* WholeDatabase = "addin-write-lock";
 constexpr std::int32_t PostgreSQLLockKey = 7303101;
 
 std::string nationalText(std::string text) {
-    for (std::size_t at = text.find('\''); at != std::string::npos; at = text.find('\'', at + 2)) text.insert(at, 1, '\'');
+    for (std::size_t at = text.find('\''); at != std::string::npos; at = text.find('\'', at + 2))
+        text.insert(at, 1, '\'');
     return "N'" + text + "'";
 }
 
@@ -23,8 +24,8 @@ std::string nationalText(std::string text) {
 std::string sqlServerLock(const std::string& resource, const char* mode) {
     return "DECLARE @taken int; EXEC @taken = sp_getapplock @Resource = " + nationalText(resource) +
            ", @LockMode = N'" + mode +
-           "', @LockOwner = N'Transaction'; IF @taken IN (-1, -2, -3) THROW " +
-           std::to_string(SqlServerLockNotTaken) + ", N'Lock request time out period exceeded.', 1; IF @taken < 0 THROW " +
+           "', @LockOwner = N'Transaction'; IF @taken IN (-1, -2, -3) THROW " + std::to_string(SqlServerLockNotTaken) +
+           ", N'Lock request time out period exceeded.', 1; IF @taken < 0 THROW " +
            std::to_string(SqlServerLockRefused) + ", N'The write lock could not be requested.', 1;";
 }
 

@@ -57,16 +57,17 @@ protected:
 
 TEST_F(ValidateDriver, AHeldLockTogglesTheWholeSelectionOrNothing) {
     struct Case {
-        int heldSeconds;
+        const char* name;
+        int heldSeconds;  // 0: for as long as the call runs
         const char* out;
         const char* flags;
     };
     const Case cases[] = {
         // Freed within the wait: every row toggled.
-        {3, "RefreshGrid=True\n", "101"},
+        {"held 3 s", 3, "RefreshGrid=True\n", "101"},
         // Held past the wait: none, and the box says why; the module's names, still to be
         // found, are not told as missing.
-        {7,
+        {"held past the wait", 0,
          "MSGBOX Orrick | information | No se cambió la marca de validado de ninguno de los registros "
          "seleccionados (12, 15, 6001); todos quedaron como estaban.\\nOtro usuario está guardando en la base de "
          "datos y no terminó a tiempo; espere un momento y vuelva a intentar.\nRefreshGrid=False\n",
@@ -75,7 +76,7 @@ TEST_F(ValidateDriver, AHeldLockTogglesTheWholeSelectionOrNothing) {
     const std::string before = flags();
     ASSERT_EQ(before, "010");
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.heldSeconds);
+        SCOPED_TRACE(c.name);
         driver_support::Result result;
         {
             auto desk = db::Connection::openFile(database());
@@ -85,8 +86,8 @@ TEST_F(ValidateDriver, AHeldLockTogglesTheWholeSelectionOrNothing) {
                                            " --set ModuleID=6 --set 'AllIDs=12, 15, 6001' Orrick.clsMain "
                                            "ExecuteFunction Validate");
             });
-            std::this_thread::sleep_for(std::chrono::seconds(c.heldSeconds));
-            holding.rollback();
+            if (c.heldSeconds > 0) std::this_thread::sleep_for(std::chrono::seconds(c.heldSeconds));
+            if (c.heldSeconds > 0) holding.rollback();
             result = running.get();
         }
         EXPECT_EQ(result.status, 0) << result.out;

@@ -43,8 +43,8 @@ TEST(ServerTransaction, SqlServerTakesItsLocksInsideAnExplicitTransaction) {
             EXPECT_FALSE(holds(lock, "@LockTimeout")) << lock;
             // Not granted in time, cancelled or a deadlock's victim: busy. Any other negative
             // code is a refused call, raised apart, never as busy.
-            EXPECT_TRUE(holds(lock, "IF @taken IN (-1, -2, -3) THROW " + std::to_string(db::SqlServerLockNotTaken) + ","))
-                << lock;
+            const std::string busy = "IF @taken IN (-1, -2, -3) THROW " + std::to_string(db::SqlServerLockNotTaken) + ",";
+            EXPECT_TRUE(holds(lock, busy)) << lock;
             EXPECT_TRUE(holds(lock, "IF @taken < 0 THROW " + std::to_string(db::SqlServerLockRefused) + ",")) << lock;
         }
         EXPECT_EQ(t.commit, "COMMIT TRANSACTION");

@@ -5,12 +5,13 @@
 
 #include "cfdi/account_settings.h"
 #include "cfdi/after_run.h"
+#include "cfdi/document_files.h"
+#include "cfdi/model/operations.h"
 #include "cfdi/model/seal_materials.h"
 #include "cfdi/pac/distinct_cfdi.h"
 #include "cfdi/pac/stamp_journal.h"
 #include "cfdi/pac/stamp_rules.h"
 #include "cfdi/pac/stamping.h"
-#include "cfdi/model/operations.h"
 #include "cfdi/run/document_claim.h"
 #include "cfdi/run/document_file_open.h"
 #include "cfdi/run/pac_clients.h"
@@ -173,6 +174,7 @@ bool processDocuments(model::Documents& documents) {
 
     const auto all = documents.records();
     Counts counts;
+    removeLeftTemporaries();
     // Stamps of earlier runs that wait in their records go in before any request.
     const auto storedFirst = storeWaitingStamps(
         all, [&](model::Document& d, std::int16_t outcome, bool selected, const FoundRow& found) {

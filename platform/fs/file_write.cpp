@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <string>
 
@@ -35,15 +34,6 @@ bool writeAll(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
-}
-
-// The temporary is hidden (a leading dot), so that nothing that looks for a document's files or
-// for files by the start of their name ever takes one for a file of its own; its name is unique
-// to this process and this write. A very long name is cut so that the temporary's still fits.
-stdfs::path temporaryName(const stdfs::path& file) {
-    static std::atomic<unsigned long> counter{0};
-    const std::string name = file.filename().string().substr(0, 200);
-    return file.parent_path() / ("." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp");
 }
 
 // The rename is on disk once the folder is. A file system that cannot flush a folder still has

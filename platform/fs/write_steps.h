@@ -1,6 +1,7 @@
 #pragma once
 // The steps of writing a file whole (file_write.cpp), shared by what writes files that way: the
-// bytes into a hidden temporary of the same folder, flushed, then renamed over the file.
+// bytes into a hidden temporary of the same folder (temporaries.h), flushed, then renamed over
+// the file.
 
 #include <fcntl.h>
 #include <sys/types.h>
@@ -11,14 +12,12 @@
 #include <string_view>
 
 #include "platform/fs/file_error.h"
+#include "platform/fs/temporaries.h"
 
 namespace fs::detail {
 
 // False with errno set when a write fails.
 bool writeAll(int fd, std::string_view bytes);
-
-// A hidden name beside the file, unique to this process and this write.
-std::filesystem::path temporaryName(const std::filesystem::path& file);
 
 // The folder of the file flushed, so that a rename in it is on disk; a file system that cannot
 // flush a folder has the file whole under its name all the same.

@@ -228,9 +228,9 @@ TEST_F(SupplierReorder, ARowAddedInTheGridNamesAProductOfTheStock) {
         const std::vector<std::string> now(messages.begin() + static_cast<long>(told), messages.end());
         if (c.kept) EXPECT_TRUE(now.empty());
         else
-            EXPECT_EQ(now, std::vector<std::string>{"Productos por ordenar|No hay ningún producto con StockID " +
-                                                    c.stockId.textOr() + ": la fila no se agregó. Escriba en la fila "
-                                                    "nueva el StockID de un producto del inventario."});
+            EXPECT_EQ(now, std::vector<std::string>{"Productos por ordenar|No hay ningún producto número " +
+                                                    c.stockId.textOr() + " en el inventario: la fila no se agregó. "
+                                                    "Escriba en la fila nueva el número de un producto del inventario."});
     }
     window()->press("cmdGenerate");
     EXPECT_EQ(orderLines().size(), 2u);

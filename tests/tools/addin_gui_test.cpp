@@ -238,12 +238,12 @@ TEST_F(KeyboardDriver, APaymentIsBookedOnTheAccountTypedWithItsCapitalsAccentsAn
 TEST_F(KeyboardDriver, EWalletPointsTypedAsAddedAreACreditAndNeverADebit) {
     const struct {
         const char* action;
-        const char* credit;  // what the client's movement holds
+        const char* credit;  // what the client's movement holds (the side not written stays 0)
         const char* debit;
     } cases[] = {
-        {"Añadir Puntos", "50", "Null"},
-        {"agregar", "50", "Null"},  // no action begins so: the action chosen stays, and says so
-        {"Quitar puntos", "Null", "50"},
+        {"Añadir Puntos", "50", "0"},
+        {"agregar", "50", "0"},  // no action begins so: the action chosen stays, and says so
+        {"Quitar puntos", "0", "50"},
     };
     for (const auto& c : cases) {
         fresh();

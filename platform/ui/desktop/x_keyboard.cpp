@@ -7,14 +7,23 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ui::desktop {
 
 struct XKeyboard::Display {
     ::Display* x = nullptr;
+    // Keys lent to characters the layout lacks, given back when the keyboard is done: the program
+    // that reads the keys looks the layout up as it reads them, later than they were sent.
+    std::vector<std::pair<KeyCode, KeySym>> lent;
     ~Display() {
-        if (x) XCloseDisplay(x);
+        if (!x) return;
+        for (const auto& [key, sym] : lent) {
+            KeySym none[] = {NoSymbol};
+            XChangeKeyboardMapping(x, key, 1, none, 1);
+        }
+        XCloseDisplay(x);
     }
 };
 
@@ -89,13 +98,37 @@ int XKeyboard::type(std::string_view text) {
     ::Display* x = display_->x;
     Place shift, altGr;
     const bool hasShift = find(x, XK_Shift_L, shift), hasAltGr = find(x, XK_ISO_Level3_Shift, altGr);
+    // A character the layout lacks goes on a key the layout leaves free, as a keyboard whose
+    // layout has it would type it.
+    auto& lent = display_->lent;
+    const std::size_t lentBefore = lent.size();
+    auto lend = [&](KeySym sym, Place& place) {
+        for (const auto& [key, lentSym] : lent)
+            if (lentSym == sym) return place = {key, 0}, true;
+        int low = 0, high = 0;
+        XDisplayKeycodes(x, &low, &high);
+        for (int key = high; key >= low; --key) {
+            bool free = true;
+            for (int level = 0; level < 4 && free; ++level)
+                free = XkbKeycodeToKeysym(x, static_cast<KeyCode>(key), 0, level) == NoSymbol;
+            for (const auto& taken : lent) free = free && taken.first != key;
+            if (!free) continue;
+            KeySym syms[] = {sym};
+            XChangeKeyboardMapping(x, key, 1, syms, 1);
+            lent.emplace_back(static_cast<KeyCode>(key), sym);
+            place = {static_cast<KeyCode>(key), 0};
+            return true;
+        }
+        return false;
+    };
     std::vector<Place> places;
     for (const char32_t c : codePoints(text)) {
         Place place;
-        if (!find(x, keysymOf(c), place) || (place.level & 1 && !hasShift) || (place.level & 2 && !hasAltGr))
-            throw std::invalid_argument("the keyboard's layout has no key for " + describe(c));
+        const bool found = find(x, keysymOf(c), place) && !(place.level & 1 && !hasShift) && !(place.level & 2 && !hasAltGr);
+        if (!found && !lend(keysymOf(c), place)) throw std::invalid_argument("the keyboard has no key for " + describe(c));
         places.push_back(place);
     }
+    if (lent.size() > lentBefore) XSync(x, False);
     int events = 0;
     auto key = [&](KeyCode code, bool down) {
         XTestFakeKeyEvent(x, code, down ? True : False, CurrentTime);

@@ -2,8 +2,9 @@
 // The display's own keyboard, pressed through the X server's test extension: what is typed
 // reaches whichever window has the keyboard focus, as a person's typing does, with the Shift and
 // AltGr presses the keyboard's layout needs for each character (a capital is Shift and its
-// letter; an "ñ" on a layout that has it at AltGr is AltGr and its key). The program that shows
-// the window reads these keys from the server as it reads a person's, with the server's times.
+// letter; an "ñ" on a layout that has it at AltGr is AltGr and its key; a character the layout
+// lacks is lent a free key until the keyboard is done with). The program that shows the window reads
+// these keys from the server as it reads a person's, with the server's times.
 
 #include <memory>
 #include <string>
@@ -21,8 +22,8 @@ public:
     XKeyboard& operator=(const XKeyboard&) = delete;
 
     // Each character of the UTF-8 text as its key, with the modifiers it needs held down around
-    // it. Throws std::invalid_argument, before pressing anything, for a character the layout has
-    // no key for. Returns how many key presses and releases went out (a capital typed with Shift
+    // it. Throws std::invalid_argument, before pressing anything, for a character no key can be
+    // found or lent for. Returns how many key presses and releases went out (a capital typed with Shift
     // is four), for whoever waits for them to arrive.
     int type(std::string_view text);
     // A key by its X name: "Tab", "Return", "Escape", "BackSpace", "Delete", "Down". Returns the

@@ -545,6 +545,20 @@ protected:
     }
 };
 
+// What is typed on the display's keyboard arrives as typed: capitals (Shift), accented letters
+// (AltGr, AltGr and Shift), signs, and a character the layout lacks (lent a free key).
+TEST_F(DesktopTest, TextTypedOnTheKeyboardArrivesAsTyped) {
+    const std::string typed = "Añadir Puntos: Ñandú, P. Promo / 10.5 % Ş";
+    auto dialog = std::make_shared<ui_test::PaymentDialog>();
+    whenShown([&](ui::Form&, FormWindow& window) {
+        ASSERT_TRUE(active(window));
+        desktop::fill(window, "txtAmount", typed);
+        desktop::press(window, "cmdCancel");
+    });
+    dialog->show(ui::Modality::Modal);
+    EXPECT_EQ(dialog->textBox("txtAmount").text(), typed);
+}
+
 // Typed on the display's keyboard: capitals with Shift, accents with AltGr, and pauses.
 TEST_F(DesktopTest, AListChosenByTypingPicksTheEntryWhoseTextWasTyped) {
     const struct {

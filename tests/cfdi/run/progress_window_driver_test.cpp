@@ -60,8 +60,8 @@ TEST_F(ProgressWindowDriver, CancelClickedDuringTheFirstOfThreeDocumentsLeavesTh
             << other;
     // Stopped by Cancel: no report of a whole run, but what was done and what was not.
     EXPECT_EQ(run.out.find("Reporte"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("MSGBOX Procesando CFDI | information | Proceso detenido con Cancelar.\\r\\n\\r\\n"
-                           "Documento 1 (ID1): timbrado\\r\\n\\r\\nSin procesar (2): ID2, ID3\\r\\n"),
+    EXPECT_NE(run.out.find("MSGBOX Procesando CFDI | information | Proceso detenido con Cancelar.\\n\\n"
+                           "Documento 1 (ID1): timbrado\\n\\nSin procesar (2): ID2, ID3\\n"),
               std::string::npos)
         << run.out;
 }

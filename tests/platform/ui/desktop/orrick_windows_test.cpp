@@ -176,6 +176,19 @@ TEST_F(OrrickWindows, TheErrorWindowLaysItselfOutWhenThePersonResizesIt) {
     });
     window->show(ui::Modality::Modal);
     EXPECT_FALSE(window->isLoaded());
+
+    // Esc on the keyboard closes it as Cerrar does.
+    auto again = std::make_shared<cfd::dialogs::FrmCFDError>();
+    whenShown([&](ui::Form&, FormWindow& shown) {
+        ASSERT_TRUE(until([&] { return shown.isActiveWindow(); }));
+        desktop::pressKey(*shown.widget("cmdClose"), "Escape");
+        if (!until([&] { return !shown.isVisible(); })) {
+            ADD_FAILURE() << "Esc left the error window open";
+            desktop::closeBox(shown);
+        }
+    });
+    again->show(ui::Modality::Modal);
+    EXPECT_FALSE(again->isLoaded());
 }
 
 TEST_F(OrrickWindows, TheWaitingWindowPollsOnItsTimerWhileItIsShown) {

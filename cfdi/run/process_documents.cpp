@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "cfdi/account_settings.h"
 #include "cfdi/after_run.h"
@@ -159,6 +160,28 @@ std::string reportText(const Counts& c) {
     return text;
 }
 
+// What a run stopped by Cancel did and did not do, document by document.
+std::string stoppedText(const std::vector<std::string>& done, const std::vector<std::string>& notDone) {
+    std::string text = "Proceso detenido con Cancelar.\r\n\r\n";
+    if (done.empty()) text += "Ningun documento procesado.\r\n";
+    for (const auto& line : done) text += line + "\r\n";
+    if (!notDone.empty()) {
+        text += "\r\nSin procesar (" + std::to_string(notDone.size()) + "): ";
+        for (std::size_t i = 0; i < notDone.size(); ++i) text += (i ? ", " : "") + notDone[i];
+        text += "\r\n";
+    }
+    return text;
+}
+
+// What became of one document, from the counts before and after its work.
+std::string outcomeWords(const Counts& before, const Counts& after) {
+    if (after.stamped > before.stamped) return "timbrado";
+    if (after.cancelled > before.cancelled) return "cancelado";
+    if (after.doneBefore > before.doneBefore) return "timbrado anteriormente";
+    if (after.errors > before.errors) return "con error, no timbrado";
+    return "sin cambio";
+}
+
 }  // namespace
 
 RunServices& runServices() {
@@ -198,10 +221,16 @@ bool processDocuments(model::Documents& documents) {
     // A click on Cancel waits in the message loop until the run yields: the run yields and then
     // reads the flag, so that a click made while one document was under way stops the run before
     // the next one begins.
-    auto cancelledMeanwhile = [] {
+    // Once stopped, the clerk reads which documents were done and which were not.
+    std::vector<std::string> done;
+    auto cancelledMeanwhile = [&](std::size_t next) {
         ui::doEvents();
         if (!threadState().runCancelled) return false;
         unloadStatusWindow();
+        std::vector<std::string> notDone;
+        for (std::size_t i = next; i < all.size(); ++i) notDone.push_back("ID" + std::to_string(all[i]->DocumentID));
+        if (hostContext().showMsg)
+            ui::messageBox(stoppedText(done, notDone), ui::Buttons::OK, ui::Icon::Information, RunTitle);
         return true;
     };
     int position = 0;
@@ -215,9 +244,10 @@ bool processDocuments(model::Documents& documents) {
         ++position;
         setDocumentsText("Documento " + std::to_string(position) + " de " + std::to_string(total) + " (ID" +
                          std::to_string(d->DocumentID) + ") - " + d->NombreReceptor);
-        if (cancelledMeanwhile()) return false;
+        if (cancelledMeanwhile(position - 1)) return false;
 
         // A document whose waiting stamp was tried first is done with for this run.
+        const Counts before = counts;
         if (!storedFirst.count(d.get())) {
             guarded(*d, counts, [&] {
                 if (d->CFDStatusID != Stamped) return stampClaimed(*d, counts);
@@ -226,9 +256,11 @@ bool processDocuments(model::Documents& documents) {
                 finish(*d, outcomeOf(*d), cancelling, counts, true, found);
             });
         }
+        done.push_back("Documento " + std::to_string(position) + " (ID" + std::to_string(d->DocumentID) +
+                       "): " + (storedFirst.count(d.get()) ? "timbrado con el timbre que esperaba" : outcomeWords(before, counts)));
 
         setDocumentsValue(position);
-        if (cancelledMeanwhile()) return false;
+        if (cancelledMeanwhile(position)) return false;
     }
 
     const std::string report = reportText(counts);

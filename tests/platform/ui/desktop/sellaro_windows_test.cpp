@@ -115,7 +115,9 @@ TEST_F(SellaroWindows, TheProgressWindowsCancelStopsTheRunAfterTheDocumentUnderW
     EXPECT_FALSE(cfdi::run::processDocuments(documents));
     EXPECT_EQ(steps, (std::vector<std::string>{"stamp:1", "save:1", "stamp:2", "save:2"}));
     EXPECT_FALSE(cfdi::statusWindowLoaded());
-    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    // The clerk reads what was done and what was not.
+    EXPECT_EQ(boxes, std::vector<std::string>{"Proceso detenido con Cancelar.\r\n\r\nDocumento 1 (ID1): timbrado\r\n"
+                                              "Documento 2 (ID2): timbrado\r\n\r\nSin procesar (1): ID3\r\n"});
     cfdi::run::resetPacClients();
     cfdi::run::resetRunServices();
 }

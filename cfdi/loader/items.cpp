@@ -45,7 +45,8 @@ void addToPools(const db::Recordset& row, double listAmount, NegativePools& pool
     const automation::Variant rate = row.value("ConceptoExImpuestoTasa");
     const double amount = std::fabs(listAmount);
     auto is = [&](int r) { return automation::looseEquals(rate, automation::Variant(r)).value_or(false); };
-    if (is(0)) pools.rate0 += amount;
+    if (rate.isNull()) pools.exempt += amount;
+    else if (is(0)) pools.rate0 += amount;
     else if (is(11)) pools.rate11 += amount;
     else if (is(16)) pools.rate16 += amount;
     else pools.otherRates += amount;
@@ -152,10 +153,17 @@ void readLine(const LoadState& state, const db::Recordset& row, Document& d, Neg
 
     l.ConceptoExImpuestoBase = number(row, "ConceptoExImpuestoBase");
     if (l.ConceptoExImpuestoBase == 0) l.ConceptoExImpuestoBase = l.ConceptoImporte;
-    l.ConceptoExImpuestoTasa = strictNumber(row, "ConceptoExImpuestoTasa");
-    l.ConceptoExImpuestoMonto = number(row, "ConceptoExImpuestoMonto");
-    if (l.ConceptoExImpuestoMonto == 0)
-        l.ConceptoExImpuestoMonto = l.ConceptoExImpuestoTasa * l.ConceptoExImpuestoBase / 100;
+    if (row.value("ConceptoExImpuestoTasa").isNull()) {
+        // The host marks an exempt line by leaving its VAT rate empty: no VAT, whatever else.
+        l.markVatExempt();
+        l.ConceptoExImpuestoTasa = 0;
+        l.ConceptoExImpuestoMonto = 0;
+    } else {
+        l.ConceptoExImpuestoTasa = strictNumber(row, "ConceptoExImpuestoTasa");
+        l.ConceptoExImpuestoMonto = number(row, "ConceptoExImpuestoMonto");
+        if (l.ConceptoExImpuestoMonto == 0)
+            l.ConceptoExImpuestoMonto = l.ConceptoExImpuestoTasa * l.ConceptoExImpuestoBase / 100;
+    }
     addTransferredIva(d, l);
 
     withheldIva(row, d, l);
@@ -168,7 +176,8 @@ void readLine(const LoadState& state, const db::Recordset& row, Document& d, Neg
     d.TotalesImpuestoISRRetenidoMonto10 += l.ConceptoExRetencionISRMonto;
     d.TotalISRRetenido += l.ConceptoExRetencionISRMonto;
 
-    if (number(row, "ConceptoExIEPSMonto") > 0) {
+    // A rebate carries its IEPS as a negative amount, to be taken off the lines of its rate.
+    if (number(row, "ConceptoExIEPSMonto") != 0) {
         l.ConceptoExIEPSBase = number(row, "ConceptoExIEPSBase");
         l.ConceptoExIEPSTasa = strictNumber(row, "ConceptoExIEPSTasa");
         l.ConceptoExIEPSMonto = number(row, "ConceptoExIEPSMonto");
@@ -195,7 +204,9 @@ const WithheldBucket* withheldBucket(double rate) {
 
 void addTransferredIva(Document& d, const DocumentItem& line) {
     const double rate = line.ConceptoExImpuestoTasa;
-    if (rate == 0) {
+    if (line.vatExempt()) {
+        // bears no VAT: no rate's pair
+    } else if (rate == 0) {
         d.TotalesImpuestoIVABase0 += line.ConceptoExImpuestoBase;
         d.TotalesImpuestoIVAMonto0 += line.ConceptoExImpuestoMonto;
     } else if (rate == 11) {

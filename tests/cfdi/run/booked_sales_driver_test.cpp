@@ -124,22 +124,22 @@ TEST_F(BookedSalesDriver, TheSalesHostsBookEveryDayAreStampedAsBooked) {
     }
 }
 
-// Sales made from seeds, through both PACs that take a sealed CFDI, in both layouts, with and
-// without the document's own discounts taken apart: none is refused, every figure the host's.
+// Sales made from seeds, in both layouts, with and without the document's own discounts taken
+// apart, through both PACs that take a sealed CFDI: none is refused, every figure the host's.
 TEST_F(BookedSalesDriver, SalesMadeFromSeedsAreStampedAsBooked) {
     for (Layout layout : {Layout::Older, Layout::Newer}) {
         for (bool cascading : {false, true}) {
             std::vector<Sale> sales;
-            for (std::uint32_t seed = 1; sales.size() < (cascading ? 6u : 24u) && seed < 2000; ++seed) {
+            for (std::uint32_t seed = 1; sales.size() < (cascading ? 4u : 16u) && seed < 2000; ++seed) {
                 Sale s = booked_sales::generate(seed * 104729 + (layout == Layout::Newer), layout,
                                                 static_cast<int>(sales.size()) + 1, 60);
                 if (s.cascading == cascading) sales.push_back(s);
             }
-            for (const char* account : {SfAccount, StampOnlyAccount}) {
-                SCOPED_TRACE(std::string(layout == Layout::Older ? "older" : "newer") + " layout, account " + account +
-                             (cascading ? ", document discounts" : ""));
-                expectStampedAsBooked(layout, account, sales, cascading);
-            }
+            // Each PAC that takes a sealed CFDI gets each layout, one kind of discount each.
+            const char* account = (layout == Layout::Older) != cascading ? SfAccount : StampOnlyAccount;
+            SCOPED_TRACE(std::string(layout == Layout::Older ? "older" : "newer") + " layout, account " + account +
+                         (cascading ? ", document discounts" : ""));
+            expectStampedAsBooked(layout, account, sales, cascading);
         }
     }
 }

@@ -400,7 +400,7 @@ TEST_F(SaleFiguresDriver, TheFullServiceReceivesTheHostsFiguresOfEitherLayout) {
 
 // What cannot be sent as it stands is refused before any request, in Spanish, naming why: a
 // sale whose own figures do not add up (both amounts; a 200-line sale gets no more leeway than
-// one line's), a key of another certificate, a text
+// one line's), a line booked beyond the authority's rounding (line, field, both amounts), a key of another certificate, a text
 // with a NUL in it or with bytes that are not UTF-8 (the field), a customs date typed as text
 // that is no date (the field and its value), a template without the seal's attribute (by name). The full
 // service, which seals the CFDI it makes, gets the same checks of what the host sends.
@@ -429,6 +429,10 @@ TEST_F(SaleFiguresDriver, WhatCannotBeSentAsItStandsIsRefusedBeforeAnyRequest) {
         {"200 lines whose figures are off by 1.50", sale(1, "MXN", "1", "2006", "2327.50", hundredsOfLines),
          "Los importes del documento no cuadran: su total es 2327.50, pero su subtotal 2006.00 más impuestos "
          "trasladados (320.00) menos impuestos retenidos (0.00) da 2326.00"},
+        {"a line booked beyond the rounding of its quantity by its price",
+         sale(1, "MXN", "1", "250", "290", invoiceLine(1, 1, "7", "30.5065", "250")),
+         "Los importes del documento no cuadran: la partida 1 (Tornillo) tiene importe (ConceptoImporte) 250.00, pero "
+         "su cantidad por su valor unitario, 7 × 30.5065, da 213.55"},
         {"a key of another certificate",
          invoice(1, "NULL") + "UPDATE engParameters SET \"Value\"=" +
              quoted(crypto_test::credentials().otherKeyDer.string()) + " WHERE \"Key\"='CFDArchivoKEY';",

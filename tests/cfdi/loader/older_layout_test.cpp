@@ -369,8 +369,8 @@ TEST_F(OlderLayoutTest, EachLineIsTheHostsBookedAmountWithinTheAuthoritysRoundin
     const Case cases[] = {
         {"sold by weight", "MXN", {{1.275, 89.90, 114.62, Variant::null()}}, 114.62,
          "cantidad=\"1.275\" unidad=\"PIEZA\" descripcion=\"Articulo\" valorUnitario=\"89.9\" importe=\"114.62\"", ""},
-        {"the lowest amount that rounding allows", "MXN", {{1.275, 89.90, 114.57, Variant::null()}}, 114.57,
-         "valorUnitario=\"89.9\" importe=\"114.57\"", ""},
+        {"the lowest amount that rounding allows (of 1.2745 × 89.85)", "MXN", {{1.275, 89.90, 114.51, Variant::null()}}, 114.51,
+         "valorUnitario=\"89.9\" importe=\"114.51\"", ""},
         {"a price of four decimals booked to the cent", "MXN", {{7, 30.5065, 213.55, Variant::null()}}, 213.55,
          "valorUnitario=\"30.5065\" importe=\"213.55\"", ""},
         {"a host that keeps four decimals", "MXN", {{7, 30.5065, 213.5455, Variant::null()}}, 213.5455,
@@ -391,8 +391,8 @@ TEST_F(OlderLayoutTest, EachLineIsTheHostsBookedAmountWithinTheAuthoritysRoundin
          "Los importes del documento no cuadran: la partida 1 (Artículo) tiene importe (ConceptoImporte) 250.00, pero "
          "su cantidad por su valor unitario, 7 × 30.5065, da 213.55. El CFDI no se genera con importes distintos de "
          "los registrados; corrija el documento"},
-        {"an amount below the rounding", "MXN", {{1.275, 89.90, 114.56, Variant::null()}}, 114.56, "",
-         "Los importes del documento no cuadran: la partida 1 (Artículo) tiene importe (ConceptoImporte) 114.56, pero "
+        {"an amount below the rounding", "MXN", {{1.275, 89.90, 114.50, Variant::null()}}, 114.50, "",
+         "Los importes del documento no cuadran: la partida 1 (Artículo) tiene importe (ConceptoImporte) 114.50, pero "
          "su cantidad por su valor unitario, 1.275 × 89.9, da 114.62. El CFDI no se genera con importes distintos de "
          "los registrados; corrija el documento"},
         {"a discount its amounts contradict", "MXN", {{10, 10, 95, Variant(10.0)}}, 95, "",

@@ -391,8 +391,8 @@ TEST_F(OlderLayoutTest, EachLineIsTheHostsBookedAmountWithinTheAuthoritysRoundin
          "Los importes del documento no cuadran: la partida 1 (Artículo) tiene importe (ConceptoImporte) 250.00, pero "
          "su cantidad por su valor unitario, 7 × 30.5065, da 213.55. El CFDI no se genera con importes distintos de "
          "los registrados; corrija el documento"},
-        {"an amount below the rounding", "MXN", {{1.275, 89.90, 114.50, Variant::null()}}, 114.50, "",
-         "Los importes del documento no cuadran: la partida 1 (Artículo) tiene importe (ConceptoImporte) 114.50, pero "
+        {"an amount below the rounding", "MXN", {{1.275, 89.90, 114.49, Variant::null()}}, 114.49, "",
+         "Los importes del documento no cuadran: la partida 1 (Artículo) tiene importe (ConceptoImporte) 114.49, pero "
          "su cantidad por su valor unitario, 1.275 × 89.9, da 114.62. El CFDI no se genera con importes distintos de "
          "los registrados; corrija el documento"},
         {"a discount its amounts contradict", "MXN", {{10, 10, 95, Variant(10.0)}}, 95, "",

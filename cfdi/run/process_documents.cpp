@@ -5,6 +5,7 @@
 
 #include "cfdi/account_settings.h"
 #include "cfdi/after_run.h"
+#include "cfdi/document_files.h"
 #include "cfdi/model/seal_materials.h"
 #include "cfdi/pac/distinct_cfdi.h"
 #include "cfdi/pac/stamp_journal.h"
@@ -147,6 +148,7 @@ bool processDocuments(model::Documents& documents) {
 
     const auto all = documents.records();
     Counts counts;
+    removeLeftTemporaries();
     // Stamps of earlier runs that wait in their records go in before any request.
     const auto storedFirst = storeWaitingStamps(all, [&](model::Document& d, std::int16_t outcome, bool selected) {
         guarded(d, counts, [&] { finish(d, outcome, false, counts, selected); });

@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <string>
 
@@ -16,6 +15,7 @@
 #include "platform/fs/file_error.h"
 #include "platform/fs/file_io.h"
 #include "platform/fs/space_fault.h"
+#include "platform/fs/temporaries.h"
 
 namespace fs {
 
@@ -45,13 +45,7 @@ void writeInPlace(const stdfs::path& file, std::string_view bytes) {
 
 // The temporary is hidden (a leading dot), so that nothing that looks for a document's files or
 // for files by the start of their name ever takes one for a file of its own; its name is unique
-// to this process and this write. A very long name is cut so that the temporary's still fits.
-stdfs::path temporaryName(const stdfs::path& file) {
-    static std::atomic<unsigned long> counter{0};
-    const std::string name = file.filename().string().substr(0, 200);
-    return file.parent_path() / ("." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp");
-}
-
+// to this process and this write (temporaries.h).
 // The temporary file, removed unless it took the file's name.
 class Temporary {
 public:

@@ -55,21 +55,31 @@ bool isRebate(const DocumentItem& line) { return line.ConceptoExImporteLista <= 
 void refuseRebate(Document& d, std::size_t position, const DocumentItem& rebate, const LineTax& tax) {
     if (!d.amountsRefusal().empty()) return;
     d.refuseAmounts("La bonificación de la partida " + std::to_string(position) + " (" + rebate.ConceptoDescription +
-                    ", " + model::microsText(figures::micros(rebate.ConceptoExImporteLista)) + ") lleva " +
+                    ", " + figures::moneyText(figures::micros(rebate.ConceptoExImporteLista)) + ") lleva " +
                     std::string(tax.label) + " a la tasa " + model::rateText(rebate.*tax.rate) +
                     " %, y ninguna otra partida del documento lo lleva a esa tasa por un importe del cual "
                     "descontarla. El CFDI no se genera; corrija la tasa de la bonificación o el documento");
 }
 
-// The VAT of a rebate comes off the lines of its rate (rates 0, 11 and 16) or off the whole
-// subtotal (any other rate): there must be something there.
+// The base of the exempt lines, rebates included (as the base totals of the rates are).
+double exemptBase(Document& d) {
+    double base = 0;
+    for (const auto& line : d.documentItems()->records())
+        if (line->vatExempt()) base += line->ConceptoExImpuestoBase;
+    return base;
+}
+
+// The VAT of a rebate comes off the lines of its rate (rates 0, 11 and 16, or exempt) or off
+// the whole subtotal (any other rate): there must be something there.
 bool rebatesHaveVatLines(Document& d, const NegativePools& pools) {
     std::size_t position = 0;
+    const double exempt = exemptBase(d);
     for (const auto& line : d.documentItems()->records()) {
         ++position;
         if (!isRebate(*line)) continue;
         const double rate = line->ConceptoExImpuestoTasa;
-        const double base = rate == 0    ? d.TotalesImpuestoIVABase0 + pools.rate0
+        const double base = line->vatExempt() ? exempt + pools.exempt
+                            : rate == 0    ? d.TotalesImpuestoIVABase0 + pools.rate0
                             : rate == 11 ? d.TotalesImpuestoIVABase11 + pools.rate11
                             : rate == 16 ? d.TotalesImpuestoIVABase16 + pools.rate16
                                          : d.TotalesSubTotal + pools.otherRates;
@@ -111,7 +121,9 @@ bool spreadRebateTaxes(Document& d) {
     return true;
 }
 
-double rateShare(const Document& d, const NegativePools& pools, double rate) {
+double rateShare(const Document& d, const NegativePools& pools, const DocumentItem& line, double exemptBase) {
+    const double rate = line.ConceptoExImpuestoTasa;
+    if (line.vatExempt()) return share(pools.exempt, exemptBase);
     if (rate == 0) return share(pools.rate0, d.TotalesImpuestoIVABase0);
     if (rate == 11) return share(pools.rate11, d.TotalesImpuestoIVABase11);
     if (rate == 16) return share(pools.rate16, d.TotalesImpuestoIVABase16);
@@ -122,9 +134,10 @@ double rateShare(const Document& d, const NegativePools& pools, double rate) {
 bool spreadNegativeLines(Document& d, const NegativePools& pools) {
     if (!rebatesHaveVatLines(d, pools) || !spreadRebateTaxes(d)) return false;
     const double otherShare = share(pools.otherRates, d.TotalesSubTotal);
+    const double exempt = exemptBase(d);
     auto items = d.documentItems();
     for (const auto& line : items->records()) {
-        const double lineShare = 1 - (1 - otherShare) * (1 - rateShare(d, pools, line->ConceptoExImpuestoTasa));
+        const double lineShare = 1 - (1 - otherShare) * (1 - rateShare(d, pools, *line, exempt));
         if (isRebate(*line)) {
             items->remove(automation::Variant(line->Key));
             continue;
@@ -163,12 +176,14 @@ void mergeLineDiscounts(Document& d) {
 
 void settleDiscounts(const LoadState& state, Document& d, const NegativePools& pools) {
     const bool merged = pools.total > 0 || !state.cascadingDiscounts;
+    // What the host booked, before the rebates are spread over the lines.
+    const Booking booking = readBooking(d, merged, state.cascadingDiscounts && pools.total == 0);
     if (pools.total > 0) {
         if (!spreadNegativeLines(d, pools)) return;
     } else if (!state.cascadingDiscounts) {
         mergeLineDiscounts(d);
     }
-    settleCfdiAmounts(d, merged);
+    settleCfdiAmounts(d, merged, booking);
 }
 
 }  // namespace cfdi::loader

@@ -1,22 +1,19 @@
 // The amounts a CFDI carries, settled once the discounts are: the sale as the host booked it, in
-// the schema's exact decimals. Each line is shown before its discounts, its amount its quantity
-// times its unit value as the host holds them (the unit value to six decimals, as the schema
-// allows), as the schema asks of a line; the subtotal is their sum, the discount what takes it
-// to the host's subtotal, the total the host's; the taxes are settled line by line
-// (tax_settling.cpp). A sale whose figures the schema cannot hold so is refused with the line
-// and figure named, and one whose discounts are more than the subtotal's own rounding (a cent)
-// from what takes its lines to its subtotal with both amounts named, rather than stamped with
-// figures of our own.
+// the schema's exact decimals. Each line is shown before its own discount, at the amount the
+// host booked (a discounted line at its list amount, to the decimals the host books), with the
+// host's price as its unit value (to six decimals, as the schema allows); the authority accepts
+// such an amount whenever it lies within the rounding of quantity by unit value. The subtotal is
+// the lines' sum, the discount what takes it to the host's subtotal, the total the host's; the
+// taxes are settled line by line (tax_settling.cpp). Only figures that contradict each other
+// beyond the rounding of one document (a cent per figure) refuse the sale, naming them as the
+// clerk reads money; nothing is stamped with figures of our own.
 
 #include <algorithm>
 #include <cstdlib>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "cfdi/loader/figures.h"
 #include "cfdi/loader/load_state.h"
-#include "cfdi/model/cfdi_figures.h"
 #include "cfdi/model/collections.h"
 #include "platform/runtime/text.h"
 
@@ -25,44 +22,50 @@ namespace cfdi::loader {
 namespace {
 
 using figures::Micros;
+using figures::moneyText;
 using model::DocumentItem;
 
-// What the sale takes off the line: its own discount, its part of a rebate, and the document's
-// cascading discounts reckoned on it.
-double saleDiscount(const DocumentItem& l) {
+// What the sale takes off the line itself: its own discount and the document's cascading
+// discounts reckoned on it.
+double ownDiscount(const DocumentItem& l) {
     return l.ConceptoExDescuentoMonto + l.ConceptoExDescuentoMonto1 + l.ConceptoExDescuentoMonto2 +
            l.ConceptoExDescuentoMonto3 + l.ConceptoExDescuentoMonto4;
 }
 
-// The line before its discounts as the CFDI shows it, quantity × unit value; nothing after
-// refusing the document for it.
-std::optional<Micros> showLine(Document& d, std::size_t position, DocumentItem& line) {
-    const Micros unit = figures::micros(line.ConceptoExPrecioLista);
-    line.ConceptoValorUnitario = figures::value(unit);
-    const Micros net = figures::micros(line.ConceptoImporte);
-    const auto gross = figures::product(line.ConceptoCantidad, unit);
-    const std::string name = "la partida " + std::to_string(position) + " (" + line.ConceptoDescription + ")";
-    const std::string product = runtime::decimalText(line.ConceptoCantidad, 6) + " × " +
-                                runtime::decimalText(figures::value(unit), 6);
-    if (!gross) {
-        refuseFigures(d, name + " tiene cantidad por valor unitario " + product +
-                             " con más de los seis decimales que admite el importe de un concepto del CFDI");
-        return std::nullopt;
-    }
-    const bool discounted = saleDiscount(line) != 0;
-    if (net > *gross || (!discounted && net != *gross)) {
-        refuseFigures(d, name + " vale " + model::microsText(net) + (discounted ? " después de sus descuentos" : "") +
-                             ", pero su cantidad por su valor unitario es " + product + " = " +
-                             model::microsText(*gross) +
-                             ", y el CFDI exige que el importe de un concepto sea su cantidad por su valor unitario "
-                             "(de a lo más seis decimales)");
-        return std::nullopt;
-    }
-    return gross;
+std::string lineName(std::size_t position, const DocumentItem& line) {
+    return "la partida " + std::to_string(position) + " (" + line.ConceptoDescription + ")";
 }
 
-// The document discounts as the CFDI's discount, adding up to it exactly: what the rounding of
-// the subtotal leaves (under a cent) goes to the largest.
+// The line as the CFDI shows it, before its own discount: its booked amount, or, discounted,
+// its list amount to the decimals its booked amount has (at least cents). Refuses the document
+// for an amount outside the authority's rounding of quantity × unit value, or a discount other
+// than what takes the shown amount to the booked one (beyond a cent).
+Micros showLine(Document& d, std::size_t position, const DocumentItem& line, bool linesCarryTheirDiscounts) {
+    const Micros unit = figures::micros(line.ConceptoExPrecioLista);
+    const Micros booked = figures::micros(line.ConceptoImporte);
+    const bool discounted = ownDiscount(line) != 0;
+    const int decimals = std::max(2, figures::decimalsOf(booked));
+    const Micros shown = discounted ? figures::roundedTo(line.ConceptoExImporteLista, decimals) : booked;
+    const figures::Limits limits = figures::lineAmountLimits(line.ConceptoCantidad, unit, figures::decimalsOf(shown));
+    if (shown < limits.lower || shown > limits.upper) {
+        const Micros product = figures::micros(line.ConceptoCantidad * figures::value(unit));
+        refuseFigures(d, lineName(position, line) + " tiene " +
+                             (discounted ? "importe de lista (ConceptoExImporteLista) " : "importe (ConceptoImporte) ") +
+                             moneyText(shown) + ", pero su cantidad por su valor unitario, " +
+                             runtime::decimalText(line.ConceptoCantidad, 6) + " × " +
+                             runtime::decimalText(figures::value(unit), 6) + ", da " + moneyText(product));
+    } else if (discounted && linesCarryTheirDiscounts && ownDiscount(line) == line.ConceptoExDescuentoMonto &&
+               std::llabs(shown - booked - figures::micros(line.ConceptoExDescuentoMonto)) > figures::PerCent) {
+        refuseFigures(d, lineName(position, line) + " tiene descuento (ConceptoExDescuentoMonto) " +
+                             moneyText(figures::micros(line.ConceptoExDescuentoMonto)) + ", pero de su importe de lista " +
+                             moneyText(shown) + " a su importe " + moneyText(booked) + " van " +
+                             moneyText(shown - booked));
+    }
+    return shown;
+}
+
+// The document discounts as the CFDI's discount, adding up to it exactly: what the booking
+// leaves (the rounding of its lines) goes to the largest.
 void settleDiscountRecords(Document& d, Micros discount) {
     std::shared_ptr<model::DocumentDiscount> largest;
     Micros sum = 0;
@@ -83,18 +86,36 @@ void refuseFigures(Document& d, const std::string& why) {
                     ". El CFDI no se genera con importes distintos de los registrados; corrija el documento");
 }
 
-void settleCfdiAmounts(Document& d, bool linesCarryTheirDiscounts) {
-    const Micros hostSubTotal = figures::micros(d.TotalesSubTotal);
-    const Micros hostTotal = figures::micros(d.TotalesTotal);
-    Micros saleDiscounts = 0;
-    for (const auto& discount : d.documentDiscounts()->records()) saleDiscounts += figures::micros(discount->TotalDescuentoMonto);
-
-    Micros lines = 0;
+Booking readBooking(Document& d, bool linesCarryTheirDiscounts, bool documentDiscountsApart) {
+    Booking booking;
+    if (documentDiscountsApart) {
+        for (const auto& record : d.documentDiscounts()->records()) {
+            booking.documentDiscounts += figures::micros(record->TotalDescuentoMonto);
+            ++booking.discountFigures;
+        }
+    }
     std::size_t position = 0;
     for (const auto& line : d.documentItems()->records()) {
+        ++position;
+        booking.lines += figures::micros(line->ConceptoImporte);
+        if (line->ConceptoExImporteLista > 0)
+            booking.shown[line.get()] = showLine(d, position, *line, linesCarryTheirDiscounts);
+    }
+    booking.taxes = bookedTaxes(d);
+    return booking;
+}
+
+void settleCfdiAmounts(Document& d, bool linesCarryTheirDiscounts, const Booking& booking) {
+    const Micros hostSubTotal = figures::micros(d.TotalesSubTotal);
+    const Micros hostTotal = figures::micros(d.TotalesTotal);
+
+    Micros lines = 0;
+    for (const auto& line : d.documentItems()->records()) {
         const Micros net = figures::micros(line->ConceptoImporte);
-        const Micros gross = showLine(d, ++position, *line).value_or(net);
+        const auto shown = booking.shown.find(line.get());
+        const Micros gross = shown != booking.shown.end() ? shown->second : net;
         line->ConceptoImporte = figures::value(gross);
+        line->ConceptoValorUnitario = figures::value(figures::micros(line->ConceptoExPrecioLista));
         if (linesCarryTheirDiscounts) {
             line->ConceptoExDescuentoMonto = figures::value(gross - net);
             line->ConceptoExDescuentoTasa =
@@ -103,14 +124,15 @@ void settleCfdiAmounts(Document& d, bool linesCarryTheirDiscounts) {
         lines += gross;
     }
 
+    // The lines' booked amounts, rebates and the document's own discounts less, are the
+    // subtotal, to a cent per figure.
     const Micros discount = lines - hostSubTotal;
-    if (discount < 0 || std::llabs(discount - saleDiscounts) > figures::PerCent)
-        refuseFigures(d, "sus partidas suman " + model::microsText(lines) + " y, menos " +
-                             model::microsText(saleDiscounts) + " de descuentos, dan " +
-                             model::microsText(lines - saleDiscounts) + ", pero su subtotal es " +
-                             model::microsText(hostSubTotal));
+    const Micros net = booking.lines - booking.documentDiscounts;
+    if (discount < 0 || std::llabs(net - hostSubTotal) > booking.discountFigures * figures::PerCent)
+        refuseFigures(d, "sus partidas suman " + moneyText(lines) + " y, menos " + moneyText(lines - net) +
+                             " de descuentos, dan " + moneyText(net) + ", pero su subtotal es " + moneyText(hostSubTotal));
     settleDiscountRecords(d, std::max<Micros>(discount, 0));
-    settleTaxes(d, hostSubTotal, hostTotal);
+    settleTaxes(d, hostSubTotal, hostTotal, booking.taxes);
 
     d.TotalesSubTotalBruto = figures::value(lines);
     d.TotalesDescuentoMonto = figures::value(std::max<Micros>(discount, 0));

@@ -1,6 +1,7 @@
 #include "cfdi/loader/figures.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/runtime/rounding.h"
 
@@ -12,22 +13,57 @@ constexpr Micros PerUnit = 1000000;
 
 Micros floorDiv(Micros a, Micros b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
 
+__int128 power10(int n) {
+    __int128 p = 1;
+    while (n-- > 0) p *= 10;
+    return p;
+}
+
+__int128 floorDiv128(__int128 a, __int128 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
+
 }  // namespace
 
 Micros micros(double v) { return std::llround(runtime::roundHalfAwayFromZero(v, 6) * PerUnit); }
 
-Micros cents(double v) { return std::llround(runtime::roundHalfAwayFromZero(v, 2) * 100) * PerCent; }
+Micros cents(double v) { return roundedTo(v, 2); }
+
+Micros roundedTo(double v, int decimals) {
+    return std::llround(runtime::roundHalfAwayFromZero(v, decimals) * std::pow(10.0, decimals)) *
+           static_cast<Micros>(power10(6 - decimals));
+}
 
 Micros centBelow(Micros v) { return floorDiv(v, PerCent) * PerCent; }
 
 Micros centAbove(Micros v) { return -centBelow(-v); }
 
-std::optional<Micros> product(double quantity, Micros unitValue) {
-    const __int128 exact = static_cast<__int128>(micros(quantity)) * unitValue;  // in 10^-12
-    if (exact % PerUnit != 0) return std::nullopt;
-    return static_cast<Micros>(exact / PerUnit);
+int decimalsOf(Micros amount) {
+    int decimals = 6;
+    for (Micros rest = std::llabs(amount); decimals > 0 && rest % 10 == 0; rest /= 10) --decimals;
+    return decimals;
+}
+
+Limits lineAmountLimits(double quantity, Micros unitValue, int amountDecimals) {
+    const Micros quantityMicros = micros(quantity);
+    const int dq = decimalsOf(quantityMicros), dv = decimalsOf(unitValue);
+    const __int128 q = quantityMicros / static_cast<Micros>(power10(6 - dq));
+    const __int128 v = unitValue / static_cast<Micros>(power10(6 - dv));
+    // Each figure ± half its last digit: (2q ∓ 1)(2v ∓ 1) / (4 × 10^(dq+dv)), in units of the
+    // amount's last digit.
+    const __int128 denominator = 4 * power10(dq + dv);
+    const __int128 scale = power10(amountDecimals);
+    const __int128 lower = floorDiv128((2 * q - 1) * (2 * v - 1) * scale, denominator);
+    const __int128 upper = -floorDiv128(-(2 * q + 1) * (2 * v + 1) * scale, denominator);
+    const Micros unit = static_cast<Micros>(power10(6 - amountDecimals));
+    return {static_cast<Micros>(lower) * unit, static_cast<Micros>(upper) * unit};
 }
 
 double value(Micros amount) { return static_cast<double>(amount) / PerUnit; }
+
+std::string moneyText(Micros amount) {
+    const Micros inCents = (std::llabs(amount) + PerCent / 2) / PerCent;  // half away from zero
+    std::string fraction = std::to_string(inCents % 100);
+    if (fraction.size() < 2) fraction.insert(0, "0");
+    return (amount < 0 && inCents != 0 ? "-" : "") + std::to_string(inCents / 100) + "." + fraction;
+}
 
 }  // namespace cfdi::loader::figures

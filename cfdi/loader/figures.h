@@ -2,7 +2,7 @@
 // Money as the CFDI writes it: exact decimals of at most six places, held as whole millionths
 // so that sums add up exactly as the schema's arithmetic demands.
 
-#include <optional>
+#include <string>
 
 namespace cfdi::loader::figures {
 
@@ -13,13 +13,25 @@ inline constexpr Micros PerCent = 10000;
 Micros micros(double value);
 // The value rounded to the cent (half away from zero), in millionths.
 Micros cents(double value);
+// The value rounded to `decimals` places (0 to 6, half away from zero), in millionths.
+Micros roundedTo(double value, int decimals);
 // The cents a value lies between: the one at or below it and the one at or above it.
 Micros centBelow(Micros value);
 Micros centAbove(Micros value);
+// How many decimals the amount is written with (0 to 6).
+int decimalsOf(Micros amount);
 
-// quantity × unit value, exactly; nothing when the product has more than six decimals.
-std::optional<Micros> product(double quantity, Micros unitValue);
+// The amounts the authority accepts for a line of that quantity and unit value written with
+// `amountDecimals` decimals: from (quantity - half its last digit) × (unit value - half its
+// last digit), cut down, to (quantity + half) × (unit value + half), raised; the decimals of
+// quantity and unit value are those they are written with.
+struct Limits {
+    Micros lower, upper;
+};
+Limits lineAmountLimits(double quantity, Micros unitValue, int amountDecimals);
 
 double value(Micros amount);
+// Money as the clerk reads it: two decimals ("1925.60", "-0.01").
+std::string moneyText(Micros amount);
 
 }  // namespace cfdi::loader::figures

@@ -7,6 +7,7 @@
 #include "cfdi/loader/load_state.h"
 #include "cfdi/model/collections.h"
 #include "core/data_access.h"
+#include "platform/automation/error.h"
 #include "core/to_number.h"
 #include "platform/runtime/format.h"
 
@@ -24,6 +25,21 @@ double unitValue(const db::Recordset& row, double listAmount, double quantity) {
     if (unit != 0) return unit;
     return listAmount / quantity -
            (number(row, "ConceptoExDescuentoBase") / quantity) * strictNumber(row, "ConceptoExDescuentoTasa") / 100;
+}
+
+// A rate the line must carry as a number (the line being filled is the document's last): one
+// that is none is told naming the column and the line.
+double lineRate(const db::Recordset& row, std::string_view column, Document& d) {
+    const automation::Variant value = row.value(column);
+    try {
+        return value.toDouble();
+    } catch (const automation::AutomationError& e) {
+        throw automation::AutomationError(e.number(), "El campo " + std::string(column) + " de la partida " +
+                                                          std::to_string(d.documentItems()->count()) + " vale '" +
+                                                          (value.isNull() ? std::string() : value.toText()) +
+                                                          "', que no es un número")
+            .saidForTheClerk();
+    }
 }
 
 void setCascadingDiscounts(Document& d, DocumentItem& line) {
@@ -45,7 +61,8 @@ void addToPools(const db::Recordset& row, double listAmount, NegativePools& pool
     const automation::Variant rate = row.value("ConceptoExImpuestoTasa");
     const double amount = std::fabs(listAmount);
     auto is = [&](int r) { return automation::looseEquals(rate, automation::Variant(r)).value_or(false); };
-    if (is(0)) pools.rate0 += amount;
+    if (rate.isNull()) pools.exempt += amount;
+    else if (is(0)) pools.rate0 += amount;
     else if (is(11)) pools.rate11 += amount;
     else if (is(16)) pools.rate16 += amount;
     else pools.otherRates += amount;
@@ -109,11 +126,11 @@ const LocalTax localTaxes[] = {
 void localTax(const db::Recordset& row, Document& d, DocumentItem& line, const LocalTax& tax) {
     if (!core::recordsetHasField(tax.amountColumn, &row) || number(row, tax.amountColumn) == 0) return;
     line.*tax.lineBase = number(row, tax.baseColumn);
-    line.*tax.lineRate = strictNumber(row, tax.rateColumn);
+    line.*tax.lineRate = lineRate(row, tax.rateColumn, d);
     line.*tax.lineAmount = number(row, tax.amountColumn);
     d.*tax.totalBase += line.*tax.lineBase;
     d.*tax.totalAmount += line.*tax.lineAmount;
-    d.*tax.totalRate = strictNumber(row, tax.rateColumn);
+    d.*tax.totalRate = line.*tax.lineRate;
     d.*tax.total = d.*tax.totalAmount;
 }
 
@@ -137,7 +154,7 @@ void readLine(const LoadState& state, const db::Recordset& row, Document& d, Neg
     if (l.ConceptoExPrecioLista == 0) l.ConceptoExPrecioLista = listAmount / l.ConceptoCantidad;
     l.ConceptoExImporteLista = listAmount;
     l.ConceptoExDescuentoBase = number(row, "ConceptoExDescuentoBase");
-    l.ConceptoExDescuentoTasa = strictNumber(row, "ConceptoExDescuentoTasa");
+    l.ConceptoExDescuentoTasa = lineRate(row, "ConceptoExDescuentoTasa", d);
     l.ConceptoExDescuentoMonto = number(row, "ConceptoExDescuentoMonto");
     l.ConceptoExCodigoEAN = text(row, "ConceptoExCodigoEAN");
     l.ConceptoExComments = trimmedText(row, "ConceptoExComments");
@@ -152,29 +169,37 @@ void readLine(const LoadState& state, const db::Recordset& row, Document& d, Neg
 
     l.ConceptoExImpuestoBase = number(row, "ConceptoExImpuestoBase");
     if (l.ConceptoExImpuestoBase == 0) l.ConceptoExImpuestoBase = l.ConceptoImporte;
-    l.ConceptoExImpuestoTasa = strictNumber(row, "ConceptoExImpuestoTasa");
-    l.ConceptoExImpuestoMonto = number(row, "ConceptoExImpuestoMonto");
-    if (l.ConceptoExImpuestoMonto == 0)
-        l.ConceptoExImpuestoMonto = l.ConceptoExImpuestoTasa * l.ConceptoExImpuestoBase / 100;
+    if (row.value("ConceptoExImpuestoTasa").isNull()) {
+        // The host marks an exempt line by leaving its VAT rate empty: no VAT, whatever else.
+        l.markVatExempt();
+        l.ConceptoExImpuestoTasa = 0;
+        l.ConceptoExImpuestoMonto = 0;
+    } else {
+        l.ConceptoExImpuestoTasa = lineRate(row, "ConceptoExImpuestoTasa", d);
+        l.ConceptoExImpuestoMonto = number(row, "ConceptoExImpuestoMonto");
+        if (l.ConceptoExImpuestoMonto == 0)
+            l.ConceptoExImpuestoMonto = l.ConceptoExImpuestoTasa * l.ConceptoExImpuestoBase / 100;
+    }
     addTransferredIva(d, l);
 
     withheldIva(row, d, l);
 
     l.ConceptoExRetencionISRBase = number(row, "ConceptoExRetencionISRBase");
-    l.ConceptoExRetencionISRTasa = strictNumber(row, "ConceptoExRetencionISRTasa");
+    l.ConceptoExRetencionISRTasa = lineRate(row, "ConceptoExRetencionISRTasa", d);
     if (l.ConceptoExRetencionISRTasa == 10.67) l.ConceptoExRetencionISRTasa = 10.666667;
     l.ConceptoExRetencionISRMonto = number(row, "ConceptoExRetencionISRMonto");
     d.TotalesImpuestoISRRetenidoBase10 += l.ConceptoExRetencionISRBase;
     d.TotalesImpuestoISRRetenidoMonto10 += l.ConceptoExRetencionISRMonto;
     d.TotalISRRetenido += l.ConceptoExRetencionISRMonto;
 
-    if (number(row, "ConceptoExIEPSMonto") > 0) {
+    // A rebate carries its IEPS as a negative amount, to be taken off the lines of its rate.
+    if (number(row, "ConceptoExIEPSMonto") != 0) {
         l.ConceptoExIEPSBase = number(row, "ConceptoExIEPSBase");
-        l.ConceptoExIEPSTasa = strictNumber(row, "ConceptoExIEPSTasa");
+        l.ConceptoExIEPSTasa = lineRate(row, "ConceptoExIEPSTasa", d);
         l.ConceptoExIEPSMonto = number(row, "ConceptoExIEPSMonto");
         d.TotalesImpuestoIEPSBase += l.ConceptoExIEPSBase;
         d.TotalesImpuestoIEPSMonto += l.ConceptoExIEPSMonto;
-        d.TotalesImpuestoIEPSTasa = strictNumber(row, "ConceptoExIEPSTasa");
+        d.TotalesImpuestoIEPSTasa = l.ConceptoExIEPSTasa;
         d.TotalIEPSTrasladado = d.TotalesImpuestoIEPSMonto;
     }
 
@@ -195,7 +220,9 @@ const WithheldBucket* withheldBucket(double rate) {
 
 void addTransferredIva(Document& d, const DocumentItem& line) {
     const double rate = line.ConceptoExImpuestoTasa;
-    if (rate == 0) {
+    if (line.vatExempt()) {
+        // bears no VAT: no rate's pair
+    } else if (rate == 0) {
         d.TotalesImpuestoIVABase0 += line.ConceptoExImpuestoBase;
         d.TotalesImpuestoIVAMonto0 += line.ConceptoExImpuestoMonto;
     } else if (rate == 11) {

@@ -2,10 +2,13 @@
 // What one call of clsDocuments.Load shares between its steps: the connection, the choices made
 // before the first row and the open header and issuer queries. Nothing of it outlives the call.
 
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cfdi/model/document.h"
+#include "cfdi/model/line_taxes.h"
 #include "platform/db/connection.h"
 
 namespace cfdi::loader {
@@ -30,6 +33,7 @@ struct NegativePools {
     double rate11 = 0;
     double rate16 = 0;
     double otherRates = 0;
+    double exempt = 0;  // rebates without VAT (their rate left empty), off the exempt lines
 };
 
 using model::Document;
@@ -60,19 +64,45 @@ const WithheldBucket* withheldBucket(double rate);
 
 // Discount merge or negative-line spreading, then the document's CFDI amounts and totals.
 void settleDiscounts(const LoadState& state, Document& document, const NegativePools& pools);
-// The host's figures as the CFDI carries them (cfdi_amounts.cpp): each line shown before its
-// discounts as quantity × unit value, the host's subtotal and total, the discount what takes
-// the lines to the subtotal. A document whose figures the CFDI cannot hold exactly is refused
-// (Document::amountsRefusal) rather than altered.
+
+// One tax of the host's sale at one rate, as its lines (rebates included) book it.
+struct HostTax {
+    const model::LineTax* tax;
+    double rate;
+    long long booked;  // the sum of the lines' taxes to the cent, in millionths
+    long long exact;   // the sum of the lines' taxes as the view gives them, in millionths
+};
+// What the host booked of a document, read before its rebates are spread over its lines
+// (cfdi_amounts.cpp): each line's amount as the CFDI shows it (its booked amount before its own
+// discount), the sum of the lines' booked amounts (rebates less) and every tax by kind and rate.
+// A line whose booked amount lies outside the rounding the authority allows of its quantity by
+// its unit value, or whose discount contradicts its amounts, refuses the document.
+// `documentDiscountsApart`: the document's own discounts (the cascading mode) come off the lines'
+// booked amounts besides, each a figure of its own.
+struct Booking {
+    std::map<const model::DocumentItem*, long long> shown;
+    long long lines = 0;
+    long long documentDiscounts = 0;
+    int discountFigures = 1;  // the figures that make the subtotal, a cent each
+    std::vector<HostTax> taxes;
+};
+Booking readBooking(Document& document, bool linesCarryTheirDiscounts, bool documentDiscountsApart);
+// Each tax of the document by kind and rate as its lines book it to the cent (tax_settling.cpp).
+std::vector<HostTax> bookedTaxes(Document& document);
+// The host's figures as the CFDI carries them (cfdi_amounts.cpp): each line as `booking` shows
+// it, the host's subtotal and total, the discount what takes the lines to the subtotal. The
+// lines' booked amounts (less the document's own discounts) must make the subtotal to a cent
+// per figure; otherwise the document is refused (Document::amountsRefusal), never altered.
 // `linesCarryTheirDiscounts`: each line's discount is its part of the document's discounts
 // (merged lines or a spread rebate), and is written on it as what the CFDI shows.
-void settleCfdiAmounts(Document& document, bool linesCarryTheirDiscounts);
-// Each line's taxes to the cent as the host books them, and every tax total of the document
-// the sum of its lines (tax_settling.cpp). When the host's total is not the subtotal with those
-// sums, a tax total whose own sum rounds to what the total asks for (each at most a cent from
-// its exact sum) takes it, on the lines where its rounding arose; beyond that the document is
-// refused, both amounts named. `subTotal` and `total` are the host's, in millionths.
-void settleTaxes(Document& document, long long subTotal, long long total);
+void settleCfdiAmounts(Document& document, bool linesCarryTheirDiscounts, const Booking& booking);
+// Each line's taxes to the cent, and every tax total of the document the sum of its lines
+// (tax_settling.cpp). Each total is the host's (`host`, read before the rebates were spread):
+// its lines' cents, or, when the host's total asks for it, its exact sum rounded (a cent per tax
+// total); where spreading a rebate left the lines a cent away from it, the cent goes onto that
+// tax's own lines. A total no such figures make is refused, both amounts named. `subTotal` and
+// `total` are the host's, in millionths.
+void settleTaxes(Document& document, long long subTotal, long long total, const std::vector<HostTax>& host);
 // Refuses the document's figures, saying why in the clerk's words (the first refusal stands).
 void refuseFigures(Document& document, const std::string& why);
 

@@ -1,7 +1,9 @@
 // The document's taxes as the host booked them: each line's tax to the cent, each tax of a kind
 // and rate the sum of its lines. A host that rounds a tax on its sum instead (or its total
 // otherwise by the rounding of one document: a cent per tax total) gets that too, the cent put
-// on the lines of that tax whose rounding gave it; a tax never takes another's rounding.
+// on the lines of that tax whose rounding gave it; a tax never takes another's rounding. The
+// host's figures are those of its lines before a rebate is spread over them: where the spread
+// lines round to other cents, the difference goes onto that tax's own lines.
 
 #include <algorithm>
 #include <functional>
@@ -37,21 +39,31 @@ struct TaxTotal {
     Micros exact = 0;    // the sum of the lines' exact taxes
     Micros booked = 0;   // the sum of the lines' taxes to the cent
     Micros settled = 0;  // what the CFDI carries
+    const HostTax* host = nullptr;  // the host's of the same tax and rate
 
     Micros sign() const { return tax->transferred ? 1 : -1; }
-    // What this total may be: its lines' cents, or its exact sum rounded to the cent (half away
-    // from zero first, then the other way).
+    // What the host booked of it: its lines' cents before any rebate was spread.
+    Micros hostBooked() const { return host ? host->booked : booked; }
+    // What this total may be: the host's lines' cents, or the host's exact sum rounded to the
+    // cent (half away from zero first, then the other way); then the same of the lines as they
+    // stand (a rebate at another rate spread over them).
     std::vector<Micros> choices() const {
-        const Micros rounded = figures::cents(figures::value(exact));
-        std::vector<Micros> found{booked};
-        for (Micros c : {rounded, figures::centBelow(exact), figures::centAbove(exact)})
+        std::vector<Micros> found{hostBooked()};
+        auto add = [&](Micros c) {
             if (c >= 0 && std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
+        };
+        for (Micros sum : host ? std::vector<Micros>{host->exact, exact} : std::vector<Micros>{exact}) {
+            add(figures::cents(figures::value(sum)));
+            add(figures::centBelow(sum));
+            add(figures::centAbove(sum));
+        }
+        add(booked);
         return found;
     }
 };
 
-// Each line's taxes to the cent, gathered by kind and rate.
-std::vector<TaxTotal> bookLineTaxes(Document& d) {
+// Each line's taxes to the cent, gathered by kind and rate, each beside the host's.
+std::vector<TaxTotal> bookLineTaxes(Document& d, const std::vector<HostTax>& host) {
     std::vector<TaxTotal> totals;
     for (const auto& line : d.documentItems()->records()) {
         for (const LineTax* tax : model::lineTaxes()) {
@@ -70,7 +82,13 @@ std::vector<TaxTotal> bookLineTaxes(Document& d) {
             total->booked += booked;
         }
     }
-    for (TaxTotal& t : totals) t.settled = t.booked;
+    for (TaxTotal& t : totals) {
+        const auto same = std::find_if(host.begin(), host.end(), [&](const HostTax& h) {
+            return h.tax == t.tax && model::sameRate(h.rate, t.rate);
+        });
+        if (same != host.end()) t.host = &*same;
+        t.settled = t.hostBooked();
+    }
     return totals;
 }
 
@@ -92,7 +110,7 @@ bool settleDifference(std::vector<TaxTotal>& totals, Micros difference) {
                 p.moved += i > 0;
                 p.unusual += i > 1;
                 p.values.push_back(choices[i]);
-                const Micros reached = sum + t.sign() * (choices[i] - t.booked);
+                const Micros reached = sum + t.sign() * (choices[i] - choices[0]);
                 auto [at, fresh] = next.try_emplace(reached, p);
                 if (!fresh && std::tie(p.moved, p.unusual) < std::tie(at->second.moved, at->second.unusual))
                     at->second = std::move(p);
@@ -164,16 +182,35 @@ void writeTotals(Document& d) {
 
 }  // namespace
 
-void settleTaxes(Document& d, Micros subTotal, Micros total) {
-    std::vector<TaxTotal> totals = bookLineTaxes(d);
+std::vector<HostTax> bookedTaxes(Document& d) {
+    std::vector<HostTax> taxes;
+    for (const auto& line : d.documentItems()->records()) {
+        for (const LineTax* tax : model::lineTaxes()) {
+            const double amount = (*line).*tax->amount;
+            if (amount == 0) continue;
+            const double rate = (*line).*tax->rate;
+            auto same = std::find_if(taxes.begin(), taxes.end(), [&](const HostTax& t) {
+                return t.tax == tax && model::sameRate(t.rate, rate);
+            });
+            if (same == taxes.end()) same = taxes.insert(taxes.end(), HostTax{tax, rate, 0, 0});
+            same->booked += figures::cents(amount);
+            same->exact += figures::micros(amount);
+        }
+    }
+    return taxes;
+}
+
+void settleTaxes(Document& d, Micros subTotal, Micros total, const std::vector<HostTax>& host) {
+    std::vector<TaxTotal> totals = bookLineTaxes(d, host);
     Micros transferred = 0, withheld = 0;
-    for (const TaxTotal& t : totals) (t.tax->transferred ? transferred : withheld) += t.booked;
+    for (const TaxTotal& t : totals) (t.tax->transferred ? transferred : withheld) += t.settled;
     const Micros difference = total - (subTotal + transferred - withheld);
     if (difference != 0 && !settleDifference(totals, difference)) {
-        refuseFigures(d, "su total es " + model::microsText(total) + ", pero su subtotal " + model::microsText(subTotal) +
-                             " más impuestos trasladados (" + model::microsText(transferred) +
-                             ") menos impuestos retenidos (" + model::microsText(withheld) + ") da " +
-                             model::microsText(subTotal + transferred - withheld));
+        refuseFigures(d, "su total es " + figures::moneyText(total) + ", pero su subtotal " +
+                             figures::moneyText(subTotal) + " más impuestos trasladados (" +
+                             figures::moneyText(transferred) + ") menos impuestos retenidos (" +
+                             figures::moneyText(withheld) + ") da " +
+                             figures::moneyText(subTotal + transferred - withheld));
     } else {
         for (TaxTotal& t : totals) pinOnLines(t);
     }

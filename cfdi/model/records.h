@@ -37,6 +37,14 @@ public:
 
     static const FieldTable<DocumentItem>& fieldTable();
     const automation::ClassInfo& classInfo() const override;
+
+    // A line the host books without VAT at all (exempt), as against one taxed at 0 %: it bears
+    // no VAT and takes no part in the document's 0 % VAT.
+    bool vatExempt() const { return vatExempt_; }
+    void markVatExempt() { vatExempt_ = true; }
+
+private:
+    bool vatExempt_ = false;
 };
 
 class DocumentDiscount final : public Record<DocumentDiscount> {

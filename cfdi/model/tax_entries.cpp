@@ -50,10 +50,16 @@ bool isEntry(const xml::Node& node, std::string_view localName, const EntryForm&
 
 void addTaxEntriesByRate(xml::Node root, Document& d) {
     const xml::Node taxes = cfdiChild(root, "Impuestos");
-    const xml::Node traslados = taxes.isNull() ? xml::Node() : cfdiChild(taxes, "Traslados");
+    xml::Node traslados = taxes.isNull() ? xml::Node() : cfdiChild(taxes, "Traslados");
     if (traslados.isNull()) return;
-    for (const xml::Node& entry : traslados.childNodes())
+    bool any = false;
+    for (const xml::Node& entry : traslados.childNodes()) {
         if (isEntry(entry, "Traslado", CfdiForm, "IEPS")) split(entry, CfdiForm, taxesByRate(d, Ieps));
+        any = any || entry.nodeType() == xml::NodeType::Element;
+    }
+    // A sale of exempt lines only transfers no tax: the list, which the schema wants with an
+    // entry at least, is left out.
+    if (!any) xml::Node(taxes).removeChild(traslados);
 }
 
 void addNativeTaxEntriesByRate(xml::Node root, Document& d) {

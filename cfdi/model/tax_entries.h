@@ -10,7 +10,8 @@ namespace cfdi::model {
 
 class Document;
 
-// In a CFDI under `root`: its cfdi:Traslado of impuesto="IEPS".
+// In a CFDI under `root`: its cfdi:Traslado of impuesto="IEPS"; a cfdi:Traslados left without
+// an entry (a sale of exempt lines only) is removed.
 void addTaxEntriesByRate(xml::Node root, Document& document);
 
 // In a native invoice (the full service's own format) under `root`: each line of its totals of

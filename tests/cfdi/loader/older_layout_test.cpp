@@ -11,6 +11,7 @@
 #include "platform/xml/document.h"
 #include "platform/automation/error.h"
 #include "platform/runtime/date.h"
+#include "platform/runtime/rounding.h"
 #include "platform/runtime/text.h"
 #include "tests/support/sat_reference.h"
 #include "tests/cfdi/loader/loader_fixture.h"
@@ -345,11 +346,12 @@ TEST_F(OlderLayoutTest, EachIepsRateIsItsOwnTax) {
         << native;
 }
 
-// A line of the CFDI is the sale's: its unit value as the host holds it (to the six decimals the
-// schema allows), its amount the quantity times that, as the schema asks; its discounts as the
-// sale gives them. A line whose figures the schema cannot hold so is refused, line and figure
-// named, rather than shown with figures of our own.
-TEST_F(OlderLayoutTest, EachLineIsItsQuantityTimesTheHostsUnitValue) {
+// A line of the CFDI is the sale's: its unit value the host's price (to the six decimals the
+// schema allows), its amount what the host booked, which the authority accepts within the
+// rounding of quantity by unit value: sold by weight, prices of four or more decimals, a host
+// that keeps four decimals. Only an amount beyond that rounding, or a discount its amounts
+// contradict, refuses the sale, naming the line, the field and both amounts as money.
+TEST_F(OlderLayoutTest, EachLineIsTheHostsBookedAmountWithinTheAuthoritysRounding) {
     struct Line {
         double quantity, price, total;
         Variant discount;
@@ -358,34 +360,52 @@ TEST_F(OlderLayoutTest, EachLineIsItsQuantityTimesTheHostsUnitValue) {
         const char* why;
         const char* currency;
         std::vector<Line> lines;
-        double subTotal, total;
+        double subTotal;
         const char* shown;    // in the CFDI
         const char* refusal;  // "" accepted
     };
+    std::vector<Line> twoHundred(199, Line{1, 10, 10, Variant::null()});
+    twoHundred.push_back({0.25, 105.1527, 26.29, Variant::null()});
     const Case cases[] = {
-        {"a price of four decimals", "MXN", {{7, 30.5065, 213.5455, Variant::null()}}, 213.5455, 247.7155,
-         "cantidad=\"7\" unidad=\"PIEZA\" descripcion=\"Articulo\" valorUnitario=\"30.5065\" importe=\"213.5455\"",
-         ""},
-        {"a larger one", "MXN", {{1, 1234.5678, 1234.5678, Variant::null()}}, 1234.5678, 1432.1078,
-         "valorUnitario=\"1234.5678\" importe=\"1234.5678\"", ""},
-        {"a price in dollars", "USD", {{3, 53.302, 159.906, Variant::null()}}, 159.906, 185.496,
-         "valorUnitario=\"53.302\" importe=\"159.906\"", ""},
-        {"a price the schema's decimals cannot hold", "MXN", {{3, 100.0 / 3, 100, Variant::null()}}, 100, 116, "",
-         "Los importes del documento no cuadran: la partida 1 (Artículo) vale 100.00, pero su cantidad por su valor "
-         "unitario es 3 × 33.333333 = 99.999999, y el CFDI exige que el importe de un concepto sea su cantidad por su "
-         "valor unitario (de a lo más seis decimales). El CFDI no se genera con importes distintos de los registrados; "
-         "corrija el documento"},
-        {"an amount other than its quantity by its price", "MXN", {{7, 30.5065, 213.55, Variant::null()}}, 213.55,
-         247.72, "",
-         "Los importes del documento no cuadran: la partida 1 (Artículo) vale 213.55, pero su cantidad por su valor "
-         "unitario es 7 × 30.5065 = 213.5455, y el CFDI exige que el importe de un concepto sea su cantidad por su "
-         "valor unitario (de a lo más seis decimales). El CFDI no se genera con importes distintos de los "
-         "registrados; corrija el documento"},
+        {"sold by weight", "MXN", {{1.275, 89.90, 114.62, Variant::null()}}, 114.62,
+         "cantidad=\"1.275\" unidad=\"PIEZA\" descripcion=\"Articulo\" valorUnitario=\"89.9\" importe=\"114.62\"", ""},
+        {"the lowest amount that rounding allows (of 1.2745 × 89.85)", "MXN", {{1.275, 89.90, 114.51, Variant::null()}}, 114.51,
+         "valorUnitario=\"89.9\" importe=\"114.51\"", ""},
+        {"a price of four decimals booked to the cent", "MXN", {{7, 30.5065, 213.55, Variant::null()}}, 213.55,
+         "valorUnitario=\"30.5065\" importe=\"213.55\"", ""},
+        {"a host that keeps four decimals", "MXN", {{7, 30.5065, 213.5455, Variant::null()}}, 213.5455,
+         "valorUnitario=\"30.5065\" importe=\"213.5455\"", ""},
+        {"six decimals", "MXN", {{6, 8.333333, 50, Variant::null()}}, 50,
+         "valorUnitario=\"8.333333\" importe=\"50\"", ""},
+        {"a third of a hundred", "MXN", {{3, 100.0 / 3, 100, Variant::null()}}, 100,
+         "valorUnitario=\"33.333333\" importe=\"100\"", ""},
+        {"a dollar fee of seven decimals", "USD", {{1, 33.3333333, 33.33, Variant::null()}}, 33.33,
+         "valorUnitario=\"33.333333\" importe=\"33.33\"", ""},
+        {"four decimals both", "MXN", {{2.345, 12.3456, 28.9504, Variant::null()}}, 28.9504,
+         "valorUnitario=\"12.3456\" importe=\"28.9504\"", ""},
+        {"by weight on a 200-line sale", "MXN", twoHundred, 2016.29,
+         "cantidad=\"0.25\" unidad=\"PIEZA\" descripcion=\"Articulo\" valorUnitario=\"105.1527\" importe=\"26.29\"", ""},
+        {"a discounted line shown at its list amount", "MXN", {{3, 12.3457, 33.33, Variant(10.0)}}, 33.33,
+         "valorUnitario=\"12.3457\" importe=\"37.04\"", ""},
+        {"an amount beyond the rounding", "MXN", {{7, 30.5065, 250, Variant::null()}}, 250, "",
+         "Los importes del documento no cuadran: la partida 1 (Artículo) tiene importe (ConceptoImporte) 250.00, pero "
+         "su cantidad por su valor unitario, 7 × 30.5065, da 213.55. El CFDI no se genera con importes distintos de "
+         "los registrados; corrija el documento"},
+        {"an amount below the rounding", "MXN", {{1.275, 89.90, 114.49, Variant::null()}}, 114.49, "",
+         "Los importes del documento no cuadran: la partida 1 (Artículo) tiene importe (ConceptoImporte) 114.49, pero "
+         "su cantidad por su valor unitario, 1.275 × 89.9, da 114.62. El CFDI no se genera con importes distintos de "
+         "los registrados; corrija el documento"},
+        {"a discount its amounts contradict", "MXN", {{10, 10, 95, Variant(10.0)}}, 95, "",
+         "Los importes del documento no cuadran: la partida 1 (Artículo) tiene descuento (ConceptoExDescuentoMonto) "
+         "10.00, pero de su importe de lista 100.00 a su importe 95.00 van 5.00. El CFDI no se genera con importes "
+         "distintos de los registrados; corrija el documento"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
+        double vat = 0;
+        for (const Line& l : c.lines) vat += runtime::roundHalfAwayFromZero(l.total * 0.16, 2);
         const long id = addInvoice(c.subTotal, {{"RFCReceptor", Variant("ABC010203XY9")}},
-                                   {{"Total", Variant(c.total)}, {"Currency", Variant(c.currency)}});
+                                   {{"Total", Variant(c.subTotal + vat)}, {"Currency", Variant(c.currency)}});
         int number = 0;
         for (const Line& l : c.lines) addLine(id, ++number, l.quantity, l.price, l.total, 16, l.discount);
         auto d = only(*load(5, Variant(std::to_string(id))));
@@ -396,6 +416,47 @@ TEST_F(OlderLayoutTest, EachLineIsItsQuantityTimesTheHostsUnitValue) {
             std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/XMLSAT.Standard.xml", *d);
         sat_reference::expectAcceptedByPac(xml, false);
         EXPECT_NE(xml.find(c.shown), std::string::npos) << xml;
+    }
+}
+
+// A line whose VAT rate the host leaves empty is exempt: it bears no VAT and no part of the 0 %
+// VAT, and the sale goes out with the host's figures; a rebate left without a rate comes off
+// the exempt lines.
+TEST_F(OlderLayoutTest, ALineWithoutAVatRateIsExempt) {
+    struct Case {
+        const char* why;
+        std::vector<std::pair<double, Variant>> lines;  // amount, VAT rate
+        double subTotal, total;
+        const char* taxes;  // as the CFDI writes them
+    };
+    const Case cases[] = {
+        {"beside lines at 16 and 0 %", {{100, Variant(16.0)}, {50, Variant::null()}, {30, Variant(0.0)}}, 180, 196,
+         "<cfdi:Traslado impuesto=\"IVA\" tasa=\"16.00\" importe=\"16\"/><cfdi:Traslado impuesto=\"IVA\" "
+         "tasa=\"0.00\" importe=\"0\"/></cfdi:Traslados>"},
+        {"with a rebate of its own", {{100, Variant(16.0)}, {50, Variant::null()}, {-20, Variant::null()}}, 130, 146,
+         "<cfdi:Traslado impuesto=\"IVA\" tasa=\"16.00\" importe=\"16\"/></cfdi:Traslados>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const long id = addInvoice(c.subTotal, {{"RFCReceptor", Variant("ABC010203XY9")}}, {{"Total", Variant(c.total)}});
+        int number = 0;
+        for (const auto& [amount, rate] : c.lines) {
+            const long line = addLine(id, ++number, 1, amount, amount, 0);
+            db->conn().execute("UPDATE tvInvoicesItems SET VATPerc = ? WHERE InvoiceItemID = " + std::to_string(line),
+                               {rate});
+        }
+        auto d = only(*load(5, Variant(std::to_string(id))));
+        ASSERT_TRUE(d);
+        EXPECT_TRUE(messageTexts().empty());
+        EXPECT_EQ(d->amountsRefusal(), "");
+        auto exempt = d->documentItems()->records().at(1);
+        EXPECT_TRUE(exempt->vatExempt());
+        EXPECT_DOUBLE_EQ(exempt->ConceptoExImpuestoMonto, 0);
+        EXPECT_DOUBLE_EQ(d->TotalIVATrasladado, 16);
+        const std::string xml = cfdi::model::fillTemplateFile(
+            std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/XMLSAT.Standard.xml", *d);
+        sat_reference::expectAcceptedByPac(xml, false);
+        EXPECT_NE(xml.find(c.taxes), std::string::npos) << xml;
     }
 }
 
@@ -728,8 +789,8 @@ TEST_F(OlderLayoutTest, FailuresShowAMessageAndKeepOnlyWholeDocuments) {
 TEST_F(OlderLayoutTest, AFailingDocumentLeavesTheCollectionAndTheOthersLoad) {
     for (int i = 0; i < 3; ++i) addInvoice(100);
     addLine(1, 1, 1, 100, 100, 16);
-    const long nullRate = addLine(2, 1, 1, 100, 100, 16);
-    db->conn().execute("UPDATE tvInvoicesItems SET VATPerc=NULL WHERE InvoiceItemID=" + std::to_string(nullRate));
+    const long wordRate = addLine(2, 1, 1, 100, 100, 16);
+    db->conn().execute("UPDATE tvInvoicesItems SET VATPerc='dieciseis' WHERE InvoiceItemID=" + std::to_string(wordRate));
     addLine(3, 1, 1, 100, 100, 16);
     auto documents = load(5, Variant("1,2,3"));
     ASSERT_EQ(documents->count(), 2);

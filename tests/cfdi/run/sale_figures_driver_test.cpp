@@ -232,10 +232,11 @@ std::map<std::string, double> taxFigures(const std::string& cfdi) {
 
 // A fees invoice whose lines round otherwise one by one than in sum (VAT at 16 %, VAT withheld
 // at 10.6667 %, ISR withheld at 10 %), a sale with IEPS at 8 % and at 26.5 %, and a line priced
-// at 30.5065 × 7, on databases of both layouts through each of the three PACs. Every tax figure
-// of the CFDI sent is the host's sum of its lines' cents (each IEPS rate its own entry), the
-// total is the host's, the unit value is the host's price; the CFDI is valid against the
-// authority's schema and its seal verifies over the authority's original string.
+// at 30.5065 × 7 booked to the cent, on databases of both layouts through each of the three
+// PACs. Every tax figure of the CFDI sent is the host's sum of its lines' cents (each IEPS rate
+// its own entry), the total is the host's, the line's amount and unit value are the host's; the
+// CFDI is valid against the authority's schema and its seal verifies over the authority's
+// original string.
 TEST_F(SaleFiguresDriver, EveryTaxAndUnitValueIsTheHostsLineByLine) {
     const auto& credentials = crypto_test::credentials();
     mySuite_->setIssuerSeal({credentials.certificateDer.string(), credentials.keyClearDer.string(),
@@ -245,7 +246,7 @@ TEST_F(SaleFiguresDriver, EveryTaxAndUnitValueIsTheHostsLineByLine) {
                           {"Retencion ISR", 228.59}};
     const Figures ieps = {{"total", 1825.57}, {"Traslado IVA 16", 227.68}, {"Traslado IEPS 8", 87.44},
                           {"Traslado IEPS 26.5", 87.45}};
-    const Figures fourDecimals = {{"total", 247.7155}, {"Traslado IVA 16", 34.17}};
+    const Figures fourDecimals = {{"total", 247.72}, {"Traslado IVA 16", 34.17}};
     const double feeLines[] = {768.65, 669.31, 391.09, 142.36, 314.40};
 
     // The older layout: the fees are a fee receipt, withholding at the receipt's rates.
@@ -273,14 +274,14 @@ TEST_F(SaleFiguresDriver, EveryTaxAndUnitValueIsTheHostsLineByLine) {
              invoiceLine(2, 1, "2", "546.5", "1093") + invoiceLine(2, 2, "1", "330", "330") +
                  "UPDATE tvInvoicesItems SET IEPSPerc=8 WHERE InvoiceID=2 AND LineNbr=1;"
                  "UPDATE tvInvoicesItems SET IEPSPerc=26.5 WHERE InvoiceID=2 AND LineNbr=2;") +
-        sale(3, "MXN", "1", "213.5455", "247.7155", invoiceLine(3, 1, "7", "30.5065", "213.5455"));
+        sale(3, "MXN", "1", "213.55", "247.72", invoiceLine(3, 1, "7", "30.5065", "213.55"));
     const std::string newerSales =
         newerSale(1, "MXN", "1", "2285.81", "2179.11", "(DOS MIL CIENTO SETENTA Y NUEVE PESOS 11/100 M.N.)", newerFees) +
         newerSale(2, "MXN", "1", "1423", "1825.57", "(MIL OCHOCIENTOS VEINTICINCO PESOS 57/100 M.N.)",
                   newerLine(2, 1, "2", "546.5", "1093", "0", ", IEPSPerc", ", 8") +
                       newerLine(2, 2, "1", "330", "330", "0", ", IEPSPerc", ", 26.5")) +
-        newerSale(3, "MXN", "1", "213.5455", "247.7155", "(DOSCIENTOS CUARENTA Y SIETE PESOS 72/100 M.N.)",
-                  newerLine(3, 1, "7", "30.5065", "213.5455"));
+        newerSale(3, "MXN", "1", "213.55", "247.72", "(DOSCIENTOS CUARENTA Y SIETE PESOS 72/100 M.N.)",
+                  newerLine(3, 1, "7", "30.5065", "213.55"));
 
     for (const char* layout : {"ZVK9", "QN"}) {
         for (const char* account : {SfAccount, StampOnlyAccount, FullServiceAccount}) {
@@ -317,8 +318,8 @@ TEST_F(SaleFiguresDriver, EveryTaxAndUnitValueIsTheHostsLineByLine) {
                     stamped.documentElement().removeChild(addenda);
                 sat_reference::expectAcceptedByPac(stamped.xml(), true);
             }
-            for (const char* shown : {"cantidad=\"7\"", "valorUnitario=\"30.5065\"", "importe=\"213.5455\""})
-                EXPECT_NE(byTotal[247.7155].find(shown), std::string::npos) << shown << " in " << byTotal[247.7155];
+            for (const char* shown : {"cantidad=\"7\"", "valorUnitario=\"30.5065\"", "importe=\"213.55\""})
+                EXPECT_NE(byTotal[247.72].find(shown), std::string::npos) << shown << " in " << byTotal[247.72];
         }
     }
 }
@@ -399,7 +400,7 @@ TEST_F(SaleFiguresDriver, TheFullServiceReceivesTheHostsFiguresOfEitherLayout) {
 
 // What cannot be sent as it stands is refused before any request, in Spanish, naming why: a
 // sale whose own figures do not add up (both amounts; a 200-line sale gets no more leeway than
-// one line's), a key of another certificate, a text
+// one line's), a line booked beyond the authority's rounding (line, field, both amounts), a key of another certificate, a text
 // with a NUL in it or with bytes that are not UTF-8 (the field), a customs date typed as text
 // that is no date (the field and its value), a template without the seal's attribute (by name). The full
 // service, which seals the CFDI it makes, gets the same checks of what the host sends.
@@ -428,6 +429,10 @@ TEST_F(SaleFiguresDriver, WhatCannotBeSentAsItStandsIsRefusedBeforeAnyRequest) {
         {"200 lines whose figures are off by 1.50", sale(1, "MXN", "1", "2006", "2327.50", hundredsOfLines),
          "Los importes del documento no cuadran: su total es 2327.50, pero su subtotal 2006.00 más impuestos "
          "trasladados (320.00) menos impuestos retenidos (0.00) da 2326.00"},
+        {"a line booked beyond the rounding of its quantity by its price",
+         sale(1, "MXN", "1", "250", "290", invoiceLine(1, 1, "7", "30.5065", "250")),
+         "Los importes del documento no cuadran: la partida 1 (Tornillo) tiene importe (ConceptoImporte) 250.00, pero "
+         "su cantidad por su valor unitario, 7 × 30.5065, da 213.55"},
         {"a key of another certificate",
          invoice(1, "NULL") + "UPDATE engParameters SET \"Value\"=" +
              quoted(crypto_test::credentials().otherKeyDer.string()) + " WHERE \"Key\"='CFDArchivoKEY';",

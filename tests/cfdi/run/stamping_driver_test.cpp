@@ -78,15 +78,18 @@ TEST_F(StampingDriver, AnAnswerOfNestedEntitiesIsRefused) {
     }
 }
 
-// Nothing half loaded is stamped: the invoice whose line has no VAT rate stays out, the ones
-// before and after it are stamped.
+// Nothing half loaded is stamped: the invoice whose line has a VAT rate that is no number stays
+// out, told naming the line and the column, the ones before and after it are stamped.
 TEST_F(StampingDriver, ADocumentThatFailsToLoadIsNotSent) {
     createDatabase("ZVK9", olderLayoutBase(SfAccount) + invoice(1, "NULL") +
-                               invoice(2, "NULL", "UPDATE tvInvoicesItems SET VATPerc=NULL WHERE InvoiceID=2;") +
+                               invoice(2, "NULL", "UPDATE tvInvoicesItems SET VATPerc='dieciseis' WHERE InvoiceID=2;") +
                                invoice(3, "NULL"));
     const auto run = olderLayoutCall(SfAccount, "1, 2, 3", {"Timbrar"});
     EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_NE(run.out.find("MSGBOX Carga de documentos | information | Documento 2: "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("MSGBOX Carga de documentos | information | Documento 2: El campo ConceptoExImpuestoTasa de "
+                           "la partida 1 vale 'dieciseis', que no es un número"),
+              std::string::npos)
+        << run.out;
     EXPECT_EQ(sf_->stampRequests().size(), 2u) << run.out;
     EXPECT_EQ(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=1").toLong(), 3);
     EXPECT_TRUE(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=2").isNull());

@@ -1,0 +1,89 @@
+// Sales as hosts book them, made from many seeds, loaded from host databases of both layouts:
+// none is refused, and the CFDI of each is valid against the authority's schema, adds up as a
+// PAC checks it, and carries every figure the host booked (each line's amount, the discount,
+// each tax by kind and rate, the total).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cfdi/model/xml_generation.h"
+#include "tests/cfdi/booked_sales.h"
+#include "tests/cfdi/loader/loader_fixture.h"
+#include "tests/support/sat_reference.h"
+
+namespace loadertest {
+namespace {
+
+using booked_sales::Layout;
+using booked_sales::Sale;
+
+class BookedSales : public LoaderTest, public ::testing::WithParamInterface<db::fixtures::Layout> {
+protected:
+    BookedSales() : LoaderTest(GetParam()) {}
+
+    void SetUp() override {
+        LoaderTest::SetUp();
+        if (newer()) {
+            const long issuer = db->insert("orgBusinessEntity", {{"OfficialName", Variant("Emisora")},
+                                                                 {"CFDBusinessEntityID", Variant(77)}});
+            addIssuer(issuer);
+            customer = db->insert("orgBusinessEntity", {{"OfficialName", Variant("Cliente")}});
+        } else {
+            addIssuer();
+        }
+    }
+
+    Layout layout() const { return newer() ? Layout::Newer : Layout::Older; }
+
+    // Loads the sales in one call (the document discounts taken apart or not, as each sale asks)
+    // and holds the CFDI of each against the host's figures.
+    void expectEachAsBooked(const std::vector<Sale>& sales, bool cascading) {
+        std::string ids;
+        for (const Sale& sale : sales)
+            if (sale.cascading == cascading) ids += (ids.empty() ? "" : ",") + std::to_string(sale.id);
+        if (ids.empty()) return;
+        db->conn().execute(std::string("DELETE FROM ") + (newer() ? "engParameter" : "engParameters") +
+                           " WHERE \"Key\" = 'CascadingDiscountSumItem'");
+        if (cascading) setParameter("CascadingDiscountSumItem", Variant("1"));
+        auto documents = load(5, Variant(ids));
+        EXPECT_TRUE(messageTexts().empty()) << messageTexts()[0];
+        const auto templateFile = std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/XMLSAT.Standard.xml";
+        for (const Sale& sale : sales) {
+            if (sale.cascading != cascading) continue;
+            SCOPED_TRACE(sale.describe());
+            auto d = documents->item(Variant("ID" + std::to_string(sale.id)));
+            ASSERT_TRUE(d);
+            EXPECT_EQ(d->amountsRefusal(), "");
+            const std::string xml = cfdi::model::fillTemplateFile(templateFile, *d);
+            sat_reference::expectAcceptedByPac(xml, false);
+            EXPECT_EQ(booked_sales::cfdiFigures(xml), sale.figures);
+            ++checked;
+        }
+    }
+
+    long customer = 0;
+    int checked = 0;
+};
+
+TEST_P(BookedSales, EverySaleGoesOutWithTheHostsFigures) {
+    std::vector<Sale> sales;
+    std::string sql;
+    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+        sales.push_back(booked_sales::generate(seed * 7919 + (newer() ? 1 : 0), layout(), static_cast<int>(seed)));
+        sql += booked_sales::sql(sales.back(), customer);
+    }
+    db->conn().executeScript(sql);
+    expectEachAsBooked(sales, false);
+    expectEachAsBooked(sales, true);
+    EXPECT_EQ(checked, 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLayouts, BookedSales,
+                         ::testing::Values(db::fixtures::Layout::ZVK9, db::fixtures::Layout::QN),
+                         [](const auto& info) { return info.param == db::fixtures::Layout::QN ? "Newer" : "Older"; });
+
+}  // namespace
+}  // namespace loadertest

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/db/connection.h"
+#include "tests/support/cups_daemon.h"
 #include "tests/support/driver_fixture.h"
 #include "tests/support/terminal_session.h"
 #include "tools/standins/pac_services/pac_services.h"
@@ -93,6 +94,8 @@ TEST_F(OpenCFDDriver, OnATerminalTheWaitingWindowIsLeftWithZero) {
 // Issued, its stamp files still owed, and the CFD server cannot be opened: the waiting window
 // prints it from the host's data, and the server is told of once.
 TEST_F(OpenCFDDriver, AnIssuedInvoiceOwingItsFilesPrintsWhileTheServerCannotBeOpened) {
+    // The report component asks the spooler for the printer before it starts the print program.
+    if (auto why = cups_test::use(folder() / "cups"); !why.empty()) GTEST_SKIP() << why;
     hostSql("UPDATE tvInvoices SET CFDSello=NULL WHERE InvoiceID=1200; DELETE FROM tvInvoicesCFD WHERE InvoiceID=1200");
     ::setenv("ADDIN_ORRICK_CFDSERVER1_DATASOURCE", (folder() / "no-such-folder" / "server.db").c_str(), 1);
     const auto r = openCFD(1200);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/component.h"
 #include "core/selection.h"
 #include "platform/automation/error.h"
 #include "platform/db/errors.h"
@@ -24,7 +25,8 @@ void tell(Notice kind, const std::vector<std::int32_t>& documents, const std::st
     switch (kind) {
     case Notice::HeldByAnotherRun:
         return ui::inform("Otro usuario estaba procesando al mismo tiempo " + ids(documents) +
-                              ", que no se procesaron en esta ocasión. Vuelva a intentarlo cuando termine.",
+                              (documents.size() == 1 ? ", que no se procesó" : ", que no se procesaron") +
+                              " en esta ocasión. Vuelva a intentarlo cuando termine.",
                           RunTitle);
     case Notice::ProcessedAlready: {
         const std::string text = documents.size() == 1
@@ -37,8 +39,11 @@ void tell(Notice kind, const std::vector<std::int32_t>& documents, const std::st
     }
     case Notice::StatusNotRecorded:
         return ui::inform("El servidor de facturación electrónica ya tiene " + ids(documents) +
-                              ", pero otro usuario tenía ocupada esta base de datos y su estado no se pudo anotar "
-                              "aquí. La siguiente actualización lo tomará del servidor.",
+                              ", pero otro usuario tenía ocupada esta base de datos y " +
+                              (documents.size() == 1 ? "su estado no se pudo anotar aquí. La siguiente actualización "
+                                                       "lo tomará del servidor."
+                                                     : "sus estados no se pudieron anotar aquí. La siguiente "
+                                                       "actualización los tomará del servidor."),
                           RunTitle);
     case Notice::FilesNotBroughtIn:
         return ui::inform((documents.size() == 1 ? "El documento " + documentList(documents) + " ya fue emitido"
@@ -47,6 +52,11 @@ void tell(Notice kind, const std::vector<std::int32_t>& documents, const std::st
                               "intentar en la siguiente actualización. " +
                               detail,
                           "SetCFDStatus");
+    case Notice::OutcomeUnknown:
+        return ui::inform("No se sabe si el servidor de facturación electrónica recibió " +
+                              unknownOutcomeDocuments(documents) + ": " + detail + ". El siguiente envío lo" +
+                              (documents.size() == 1 ? "" : "s") + " comprobará.",
+                          core::componentName());
     case Notice::StampedAsCfdi:
         if (documents.size() == 1)
             return ui::inform("El documento ID " + documentList(documents) +
@@ -89,6 +99,27 @@ void note(Notice kind, std::int32_t documentId, const std::string& detail) {
     if (!current->details_.contains(kind)) current->details_[kind] = detail;
     auto& documents = current->documents_[kind];
     if (std::find(documents.begin(), documents.end(), documentId) == documents.end()) documents.push_back(documentId);
+}
+
+std::vector<std::int32_t> takeNoted(Notice kind) {
+    std::vector<std::int32_t> taken;
+    for (RunNotices* notices = current; notices; notices = notices->outer_) {
+        auto& documents = notices->documents_[kind];
+        taken.insert(taken.end(), documents.begin(), documents.end());
+        documents.clear();
+    }
+    return taken;
+}
+
+std::string unknownOutcomeDocuments(const std::vector<std::int32_t>& documents) {
+    return (documents.size() == 1 ? "el documento (ID" : "los documentos (ID") + documentList(documents) + ")";
+}
+
+void noteRecorded(std::int32_t documentId) {
+    for (RunNotices* notices = current; notices; notices = notices->outer_) {
+        auto& documents = notices->documents_[Notice::StatusNotRecorded];
+        std::erase(documents, documentId);
+    }
 }
 
 bool isLockedByAnother(const std::exception& failure) {

@@ -31,6 +31,10 @@ enum class Notice {
     // Issued on the server, but its stamp files could not be brought in: the next pull-back
     // tries again. Told the first time only; the detail is the reason.
     FilesNotBroughtIn,
+    // The link failed once the upload's commit was asked for, and the server could not say
+    // whether it holds the document: it stays queued, and the next upload finds out. The detail
+    // is the reason.
+    OutcomeUnknown,
 };
 
 class RunNotices {
@@ -46,10 +50,23 @@ private:
     std::map<Notice, std::vector<std::int32_t>> documents_;
     std::map<Notice, std::string> details_;  // the first document's
     friend void note(Notice kind, std::int32_t documentId, const std::string& detail);
+    friend void noteRecorded(std::int32_t documentId);
+    friend std::vector<std::int32_t> takeNoted(Notice kind);
 };
 
 // `detail`: what the message adds of the first document told (a reason).
 void note(Notice kind, std::int32_t documentId, const std::string& detail = {});
+
+// The documents noted of a kind in this call so far, taken out of what the call will tell: for
+// a message that tells them itself.
+std::vector<std::int32_t> takeNoted(Notice kind);
+
+// "el documento (ID8001)", "los documentos (ID8001, 8002)": the documents of an unknown outcome.
+std::string unknownOutcomeDocuments(const std::vector<std::int32_t>& documents);
+
+// The document's statuses were recorded after all (a later pull-back in the same call): a
+// StatusNotRecorded noted of it earlier in the call is not told.
+void noteRecorded(std::int32_t documentId);
 
 // A document skipped because another run holds it.
 inline void noteHeldByAnotherRun(std::int32_t documentId) { note(Notice::HeldByAnotherRun, documentId); }

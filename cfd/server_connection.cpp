@@ -23,6 +23,8 @@ namespace {
 // times a call.
 thread_local bool openTriedInThisCall = false;
 thread_local int reopensInThisCall = 0;
+// Why the link lost in this call could not be restored, while no open has been told of it.
+thread_local std::string lostLinkInThisCall;
 
 constexpr const char* ConnectionTitle = "Conexión al servidor de CFD";
 
@@ -75,12 +77,15 @@ void reopenBroken(db::Connection* hostConn) {
         ++reopensInThisCall;
         if (slot.connection) slot.connection->close();  // what the broken session held is gone with it
         const auto failure = openSlot(profile);
-        if (!failure) return;
+        if (!failure) {
+            lostLinkInThisCall.clear();
+            return;
+        }
         reason = *failure;
     }
-    throw ServerOutOfReach("Se perdió la conexión con el servidor de facturación electrónica " + serverShown(profile) +
-                               " y no se pudo restablecer: " + reason + ".",
-                           false);
+    lostLinkInThisCall = "Se perdió la conexión con el servidor de facturación electrónica " + serverShown(profile) +
+                         " y no se pudo restablecer: " + reason + ".";
+    throw ServerOutOfReach(lostLinkInThisCall, false);
 }
 
 }  // namespace
@@ -95,6 +100,7 @@ const ServerOutOfReach* asServerOutOfReach(const std::exception& failure) {
 void beginServerCall() {
     openTriedInThisCall = false;
     reopensInThisCall = 0;
+    lostLinkInThisCall.clear();
     forgetDroppedLink();
 }
 
@@ -127,6 +133,7 @@ void openCFDServerConnectionWhenNeeded(db::Connection* hostConn) {
             reopenBroken(hostConn);
         } catch (const ServerOutOfReach& failure) {
             ui::inform(failure.description(), ConnectionTitle);
+            lostLinkInThisCall.clear();  // told
         }
     }
 }
@@ -137,9 +144,10 @@ db::ConnectionRef cfdServerConnection(db::Connection* hostConn) {
         openCFDServerConnection(hostConn);
     else if (linkGone(slot))
         reopenBroken(hostConn);
-    if (!isOpen(slot))
-        throw ServerOutOfReach(notOpenedText(cfdServerProfile(hostConn), "no se pudo abrir la conexión"), true);
-    return slot.connection;
+    if (isOpen(slot)) return slot.connection;
+    // A link lost and not restored has not been told by any box: whoever stops on it tells it.
+    if (!lostLinkInThisCall.empty()) throw ServerOutOfReach(lostLinkInThisCall, false);
+    throw ServerOutOfReach(notOpenedText(cfdServerProfile(hostConn), "no se pudo abrir la conexión"), true);
 }
 
 void withCFDServerConnection(db::Connection* hostConn, const std::function<void(db::Connection& server)>& work) {

@@ -104,11 +104,6 @@ constexpr ClerkField lineFields[] = {
     {"Comments", "el comentario", "Comments"},
 };
 
-// What the issuing process writes into a row: its own text, not the host's.
-bool writtenByTheServer(std::string_view column) {
-    return column == "CFDStatusError" || column == "CFDStatusCancelError" || column == "CFDSerial";
-}
-
 bool sameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -141,34 +136,36 @@ std::string clerkFieldName(std::string_view serverColumn, int line) {
     return "el campo " + std::string(serverColumn) + where;
 }
 
+namespace {
+
+// A text this upload writes that the server cannot take: longer than its column's limit, or with
+// a character a tax document cannot carry.
+void refuseTextServerCannotTake(const db::Recordset& row, std::string_view column, const std::string& text,
+                                std::int32_t documentId, int line) {
+    if (const auto character = core::characterFiscalTextCannotCarry(text))
+        refuse(documentId, clerkFieldName(column, line) + " tiene un carácter que el CFD no admite (" + *character + ")");
+    const auto index = row.fieldIndex(column);
+    if (!index) return;
+    const db::FieldInfo& field = row.field(*index);
+    if (field.definedSize <= 0) return;
+    const std::size_t length = core::utf8::length(text);
+    if (length <= static_cast<std::size_t>(field.definedSize)) return;
+    refuse(documentId, clerkFieldName(field.column, line) + " admite como máximo " + std::to_string(field.definedSize) +
+                           " caracteres en el servidor de facturación electrónica y el valor \"" + beginning(text) +
+                           "\" tiene " + std::to_string(length));
+}
+
+}  // namespace
+
 void putServerValue(db::Recordset& row, std::string_view column, const Variant& value, std::int32_t documentId,
                     int line) {
+    if (const auto* text = value.get<std::string>()) refuseTextServerCannotTake(row, column, *text, documentId, line);
     try {
         row.setValue(column, value);
     } catch (const automation::AutomationError& failure) {
         if (failure.number() != automation::errors::Overflow) throw;
         refuse(documentId, clerkFieldName(column, line) + " vale " + value.textOr("") +
                                ", fuera de lo que admite el servidor de facturación electrónica");
-    }
-}
-
-void refuseTextServerCannotTake(const db::Recordset& row, std::int32_t documentId, int line) {
-    for (std::size_t i = 0; i < row.fieldCount(); ++i) {
-        const db::FieldInfo& field = row.field(i);
-        if (writtenByTheServer(field.column)) continue;
-        const Variant value = row.value(i);
-        const auto* text = value.get<std::string>();
-        if (!text) continue;
-        if (const auto character = core::characterFiscalTextCannotCarry(*text))
-            refuse(documentId, clerkFieldName(field.column, line) + " tiene un carácter que el CFD no admite (" +
-                                   *character + ")");
-        if (field.definedSize <= 0) continue;
-        const std::size_t length = core::utf8::length(*text);
-        if (length <= static_cast<std::size_t>(field.definedSize)) continue;
-        refuse(documentId, clerkFieldName(field.column, line) + " admite como máximo " +
-                               std::to_string(field.definedSize) +
-                               " caracteres en el servidor de facturación electrónica y el valor \"" + beginning(*text) +
-                               "\" tiene " + std::to_string(length));
     }
 }
 

@@ -18,9 +18,13 @@ namespace cfd {
 // the document's line for a column of a line row, 0 for the header.
 std::string clerkFieldName(std::string_view serverColumn, int line);
 
-// Sets a column of the server row; a value its type cannot take (a number beyond its range,
-// such as the days to a due date typed a century ahead) is refused naming the document and the
-// field.
+// Sets a column of the server row. What a row can take is checked on what this upload writes,
+// never on what the row held before (an earlier version stored text before these checks
+// existed; a cancellation, which writes almost nothing, must still go). Refused: a text longer
+// than its column's limit, or with a character a tax document cannot carry (the rule the CFDI
+// component applies too: core/fiscal_text.h), and a value its type cannot take (a number beyond
+// its range, such as the days to a due date typed a century ahead); naming the document, the
+// field and what to do.
 void putServerValue(db::Recordset& row, std::string_view column, const automation::Variant& value,
                     std::int32_t documentId, int line);
 
@@ -33,11 +37,5 @@ struct ServerRow {
         putServerValue(row, column, value, documentId, line);
     }
 };
-
-// Refuses a row whose text the server cannot take: a value longer than its column's limit, or
-// one with a character a tax document cannot carry (the rule the CFDI component applies too:
-// core/fiscal_text.h), naming the document, the field and what to do. The texts the issuing
-// process writes into the row are its own and not checked.
-void refuseTextServerCannotTake(const db::Recordset& row, std::int32_t documentId, int line);
 
 }  // namespace cfd

@@ -38,28 +38,69 @@ void copyStatus(db::Recordset& row, std::string_view status, std::string_view er
     row.setValue(error, nullIfBlank(serverError));
 }
 
-// Writes the done document's files and stamp data; its CFDSello says they are in. While they
-// cannot be, the document stays among those whose files are due (files_due.h), its error text
-// keeps the reason, and the user is told the first time only (once per run for all such
-// documents: run_notices.h), while every pull-back tries again.
-void importFiles(db::Connection* conn, db::Recordset& row, const db::Recordset& server, std::int16_t type,
-                 std::int32_t documentId, bool toldBefore) {
+// The server row's outcome, into the host row's pending edit.
+void applyServerValues(db::Recordset& row, const db::Recordset& server, std::int16_t type, Queued queued) {
+    copyStatus(row, "CFDStatusID", "CFDStatusError", server.value("CFDStatusID"), server.value("CFDStatusError"), queued);
+    copyStatus(row, "CFDStatusCancelledID", "CFDStatusCancelledError", server.value("CFDStatusCancelledID"),
+               server.value("CFDStatusCancelError"), queued);
+    if (isCFDDocumentType(type)) {
+        const auto tables = documentTables(type);
+        copyWhenGiven(row, tables.dateColumn, server.value("DateDocument"));
+        copyWhenGiven(row, tables.info.numberField, server.value("CFDFolio"));
+        if (type == core::DocumentType::Invoice) copyWhenGiven(row, tables.info.seriesField, server.value("CFDSerial"));
+    }
+}
+
+std::string filesNotBroughtInNote(std::int32_t documentId, const std::string& reason) {
+    return "El documento " + std::to_string(documentId) +
+           " ya fue emitido en el servidor de CFD, pero no se pudieron traer sus archivos de timbre; se volverá a "
+           "intentar en la siguiente actualización. " +
+           reason;
+}
+
+// What the document was before the copy.
+struct Before {
+    bool done;        // issued on the host already
+    bool owing;       // its files owed (files_due.h)
+    bool toldBefore;  // owing, with the reason already in its error text
+};
+
+// An issued document whose files come in now. Its status and the data that status promises are
+// written together, in one transaction of the host (its CFDSello says the data is in); while the
+// files cannot be brought in, the status is written together with the mark that the document
+// still owes them, and the reason goes into its error text (told the first time only, once per
+// run for all such documents: run_notices.h). Either way no failure leaves it done without its
+// data and unmarked, and every later pull-back tries again. Another run holding the host past
+// the wait writes nothing of it: a document not yet done here stays pending for the next
+// pull-back; one done before keeps owing its files.
+void takeIssued(db::Connection* conn, db::Recordset& row, const db::Recordset& server, std::int16_t type,
+                std::int32_t documentId, Queued queued, const Before& before) {
     db::Connection& host = core::requireConnection(conn);
+    std::string reason;
     try {
+        db::Transaction transaction(host);
+        row.update();  // the file names of the stamp import are built from the number saved here
         row.setValue("CFDSello", importStamp(conn, server, type, documentId));
         row.update();
         markFilesIn(host, type, documentId);
+        transaction.commit();
+        return;
     } catch (const std::exception& failure) {
-        if (isLockedByAnother(failure)) throw;  // another run's, not the files'
-        const std::string reason = clerkWords(failure);
-        row.setValue("CFDStatusError", "El documento " + std::to_string(documentId) +
-                                           " ya fue emitido en el servidor de CFD, pero no se pudieron traer sus "
-                                           "archivos de timbre; se volverá a intentar en la siguiente actualización. " +
-                                           reason);
-        row.update();
-        markFilesDue(host, type, documentId);
-        if (!toldBefore) note(Notice::FilesNotBroughtIn, documentId, reason);
+        row.cancelUpdate();  // nothing of the rolled-back edit may go with what follows
+        if (isLockedByAnother(failure)) {
+            if (!before.done) throw;  // another run's, not the files'
+            note(Notice::FilesNotBroughtIn, documentId, clerkWords(failure));
+            return;
+        }
+        reason = clerkWords(failure);
     }
+    applyServerValues(row, server, type, queued);
+    row.setValue("CFDStatusError", filesNotBroughtInNote(documentId, reason));
+    db::Transaction transaction(host);
+    row.update();
+    markFilesDue(host, type, documentId);
+    transaction.commit();
+    if (!before.toldBefore) note(Notice::FilesNotBroughtIn, documentId, reason);
 }
 
 std::string serverRowQuery(std::int32_t company, std::int16_t type, std::int32_t documentId) {
@@ -76,35 +117,26 @@ void copyServerStatus(db::Connection* conn, db::Recordset& row, std::int32_t& do
     if (company == 0) return;
     if (leftToCfdiComponent(conn, type, documentId)) return;
     db::Connection& host = core::requireConnection(conn);
-    // The files come in when the document becomes done, and again only while they are due.
-    const bool wasDone = isNumber(row.value("CFDStatusID"), 3);
-    const bool due = isCFDDocumentType(type) && filesDue(host, type, documentId);
+    // The files come in when the document becomes done, and again only while they are owed.
+    Before before{isNumber(row.value("CFDStatusID"), 3), false, false};
+    before.owing = isCFDDocumentType(type) && filesOwed(host, type, documentId);
+    before.toldBefore = before.owing && !isBlank(row.value("CFDStatusError"));
     withCFDServerConnection(conn, [&](db::Connection& server) {
         auto result = server.openRecordset(serverRowQuery(company, type, documentId), db::CursorKind::Keyset,
                                            db::LockKind::ReadOnly);
         if (result->eof()) return;
 
-        copyStatus(row, "CFDStatusID", "CFDStatusError", result->value("CFDStatusID"), result->value("CFDStatusError"),
-                   queued);
-        copyStatus(row, "CFDStatusCancelledID", "CFDStatusCancelledError", result->value("CFDStatusCancelledID"),
-                   result->value("CFDStatusCancelError"), queued);
-        if (isCFDDocumentType(type)) {
-            const auto tables = documentTables(type);
-            copyWhenGiven(row, tables.dateColumn, result->value("DateDocument"));
-            copyWhenGiven(row, tables.info.numberField, result->value("CFDFolio"));
-            if (type == core::DocumentType::Invoice)
-                copyWhenGiven(row, tables.info.seriesField, result->value("CFDSerial"));
-        }
-        row.update();  // the file names of the stamp import are built from the number saved here
-
+        applyServerValues(row, *result, type, queued);
         documentId = row.value(core::getDocumentKeyField(type)).toLong();
-        if (isNumber(row.value("CFDStatusID"), 3) && (!wasDone || due)) {
-            if (isBlank(row.value("CFDSello")))
-                importFiles(conn, row, *result, type, documentId, due);
-            else if (due)
-                markFilesIn(host, type, documentId);  // brought in some other way meanwhile
+        const bool issued = isNumber(row.value("CFDStatusID"), 3);
+        if (issued && (!before.done || before.owing) && isBlank(row.value("CFDSello"))) {
+            takeIssued(conn, row, *result, type, documentId, queued, before);
+        } else {
+            row.update();
+            if (issued && before.owing) markFilesIn(host, type, documentId);  // brought in some other way meanwhile
         }
         result->close();
+        noteRecorded(documentId);
     });
 }
 
@@ -121,8 +153,8 @@ void pullBack(db::Connection* conn, const std::string& sql, const std::string& k
 
 std::string pullBackCondition(db::Connection* conn, const std::string& table, const std::string& key,
                               const std::vector<std::int16_t>& types) {
-    ensureFilesDueTable(core::requireConnection(conn));
-    return "((CFDStatusID IN(2,-1,-2) OR CFDStatusCancelledID IN(-1,2,-2) OR " + filesDueCondition(key, types) +
+    return "((CFDStatusID IN(2,-1,-2) OR CFDStatusCancelledID IN(-1,2,-2) OR " +
+           filesOwedCondition(core::requireConnection(conn), table, key, types) +
            ") AND NOT (" + cfdiStampedCondition(conn, table, key) + "))";
 }
 
@@ -148,8 +180,9 @@ void setCFDStatus(db::Connection* conn, db::Recordset& row, std::int32_t& docume
         copyServerStatus(conn, row, documentId, documentType, Queued::Kept);
     } catch (const std::exception& failure) {
         if (asServerOutOfReach(failure)) throw;  // the run stops there
+        // Nothing of the document was written: the next pull-back takes it.
         if (isLockedByAnother(failure))
-            noteHeldByAnotherRun(documentId);
+            note(Notice::StatusNotRecorded, documentId);
         else
             ui::inform(clerkWords(failure), "SetCFDStatus");
     }

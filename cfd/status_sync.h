@@ -5,11 +5,12 @@
 // data (stamp_import.h).
 //
 // Whether a done document's files are in is kept apart from its issue status. They come in when
-// the document becomes done (its own CFDSello is then filled); a done document stays done
-// whatever happens to its files, and while they cannot be brought in it is kept among those
-// whose files are due (files_due.h), which every pull-back visits again. A document whose files
-// are in, or that was done before, is never visited for them again. A document the CFDI
-// component stamped is never touched (cfdi_stamped.h).
+// the document becomes done, written together with its status (its own CFDSello is then
+// filled); while they cannot be brought in, the done status is written together with the mark
+// that the document still owes them (files_due.h), and every pull-back visits it again. So no
+// failure leaves a document done here without its data and unmarked; what an earlier version
+// left so is found too. A document done with its data is never visited for it again. A document
+// the CFDI component stamped is never touched (cfdi_stamped.h).
 
 #include <cstdint>
 #include <string>
@@ -21,8 +22,8 @@
 namespace cfd {
 
 // The documents of a table (`table` with its key column) a pull-back visits: pending (either
-// status 2, -1 or -2), or done with their files due under one of the types, unless the CFDI
-// component stamped them. A condition in the host dialect, parenthesised.
+// status 2, -1 or -2), or done with their files owed under one of the types, unless the CFDI
+// component stamped them. A condition in the host dialect, parenthesised; it only reads.
 std::string pullBackCondition(db::Connection* conn, const std::string& table, const std::string& key,
                               const std::vector<std::int16_t>& types);
 
@@ -41,9 +42,10 @@ void refreshDocumentCFDStatus(db::Connection* conn, std::int16_t documentType, s
 // and series only when the server has a value, so that a document still waiting keeps the ones
 // the host gave it. A done document whose files cannot be brought in keeps status 3; the reason
 // goes into its CFDStatusError and is told the first time only. Every failure is shown in a box
-// titled "SetCFDStatus" and ends the copy; what was saved before stays saved. A row another run
-// holds is skipped (run_notices.h). A server out of reach (ServerOutOfReach) is raised: the run
-// stops there. documentId receives the row's key.
+// titled "SetCFDStatus" and ends the copy; what was saved before stays saved. A host another run
+// holds past the wait is told once for the call as not recorded (run_notices.h): nothing of the
+// document was written, and the next pull-back takes it. A server out of reach
+// (ServerOutOfReach) is raised: the run stops there. documentId receives the row's key.
 void setCFDStatus(db::Connection* conn, db::Recordset& row, std::int32_t& documentId, std::int16_t documentType);
 
 // The document's own row takes what the server holds of it, statuses the host had queued

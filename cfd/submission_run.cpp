@@ -264,13 +264,18 @@ private:
             }
             if (std::find(notSent.begin(), notSent.end(), queued.id) == notSent.end()) notSent.push_back(queued.id);
         }
-        if (failure.told()) return;
-        std::string text = failure.description();
+        // Uploads whose outcome the lost link left unknown are told in the same message.
+        const std::vector<std::int32_t> unknown = takeNoted(Notice::OutcomeUnknown);
+        if (failure.told() && notSent.empty() && unknown.empty()) return;  // opening it has said why
+        std::string text = failure.told() ? "" : failure.description() + " ";
+        if (!unknown.empty())
+            text += "No se sabe si el servidor de facturación electrónica recibió " + unknownOutcomeDocuments(unknown) +
+                    "; el siguiente envío lo" + (unknown.size() == 1 ? "" : "s") + " comprobará. ";
         if (!notSent.empty())
-            text += std::string(" No se ") + (notSent.size() == 1 ? "envió el documento ID " : "enviaron los documentos ID ") +
+            text += std::string("No se ") + (notSent.size() == 1 ? "envió el documento ID " : "enviaron los documentos ID ") +
                     documentList(notSent) + ", que queda" + (notSent.size() == 1 ? "" : "n") + " como estaba" +
-                    (notSent.size() == 1 ? "" : "n") + ".";
-        ui::inform(text + " Vuelva a intentarlo más tarde.", RunTitle);
+                    (notSent.size() == 1 ? "" : "n") + ". ";
+        ui::inform(text + "Vuelva a intentarlo más tarde.", RunTitle);
     }
 
     const Session& session_;

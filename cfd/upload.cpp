@@ -143,7 +143,6 @@ bool serverHoldsIt(Exchange exchange) { return exchange != Exchange::NeverSent &
 enum class HostLag {
     HandedOverNow,   // the server has it from this upload; the host could not record it
     HeldAlready,     // the server had it before; the host could not take its statuses
-    OutcomeUnknown,  // the link failed once the commit was asked for, and the server cannot say
 };
 
 // Told once; the host's queued statuses stay for the next upload, which takes the server's
@@ -151,13 +150,9 @@ enum class HostLag {
 void tellHostDidNotFollow(std::int32_t id, HostLag lag, const std::exception& failure) {
     const std::string document = "(ID" + std::to_string(id) + ")";
     const std::string text =
-        lag == HostLag::OutcomeUnknown
-            ? "No se sabe si el servidor de facturación electrónica recibió el documento " + document + ": " +
-                  clerkWords(failure) + ". El siguiente envío lo comprobará."
-            : "El documento " + document +
-                  (lag == HostLag::HandedOverNow ? " se entregó al" : " ya está en el") +
-                  " servidor de facturación electrónica, pero su estado no se pudo anotar en esta base de datos: " +
-                  clerkWords(failure) + ". El siguiente envío tomará su estado del servidor.";
+        "El documento " + document + (lag == HostLag::HandedOverNow ? " se entregó al" : " ya está en el") +
+        " servidor de facturación electrónica, pero su estado no se pudo anotar en esta base de datos: " +
+        clerkWords(failure) + ". El siguiente envío tomará su estado del servidor.";
     ui::inform(text, core::componentName());
 }
 
@@ -231,7 +226,6 @@ struct Upload {
             issue.emplace(UploadDocument{session, host, server, *serverRow, *document, type, id, businessEntity, onTest});
             writeIssueHeader(*issue);
         }
-        refuseTextServerCannotTake(*serverRow, id, 0);
         serverRow->update();
         const std::int32_t documentCfdId = serverRow->value("DocumentCFDID").toLong();
         serverRow->close();
@@ -403,7 +397,7 @@ UploadOutcome upload(const Session& session, std::int16_t type, std::int32_t id,
         // The server may hold the document at "handed over": the host must not go back to "not
         // submitted". It stays queued, and the next upload finds out.
         if (!now && upload.commitAsked && !isLockedByAnother(failure)) {
-            tellHostDidNotFollow(id, HostLag::OutcomeUnknown, failure);
+            note(Notice::OutcomeUnknown, id, clerkWords(failure));
             return UploadOutcome::LeftQueued;
         }
         // Two uploads of the document at once: the other's went first, this one failed on it.

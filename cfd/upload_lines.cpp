@@ -98,7 +98,6 @@ void rewriteLines(UploadDocument& u, std::int32_t documentCfdId) {
                                        "StockID=" + sqlNumber(stock) + " AND ClientID=" + std::to_string(u.clientId)));
         }
         item.set("ItemTaxPercent", core::toNumber(lines->value("VATPerc")));
-        refuseTextServerCannotTake(*items, u.id, position);
         items->update();
     }
     lines->close();

@@ -10,6 +10,7 @@
 #include "cfd/files/server_files.h"
 #include "cfd/files/template_name.h"
 #include "cfd/files_due.h"
+#include "cfd/run_notices.h"
 #include "cfd/server_connection.h"
 #include "cfd/status_sync.h"
 #include "cfd/values.h"
@@ -59,16 +60,19 @@ void FrmeInvoiceRequest::Timer1_Timer() {
         poll();
     } catch (const std::exception& failure) {
         // Reading the status, pulling the answer, choosing the template or saving the server's
-        // PDF failed: waiting any longer would only fail again.
+        // PDF failed: waiting any longer would only fail again. A server that could not be opened
+        // has said so already.
         if (isLoaded()) timer("Timer1").setEnabled(false);
-        ui::inform(clerkWords(failure), caption());
+        const auto* outOfReach = asServerOutOfReach(failure);
+        if (!outOfReach || !outOfReach->told()) ui::inform(clerkWords(failure), caption());
         if (isLoaded()) unload();
     }
 }
 
 void FrmeInvoiceRequest::poll() {
     db::Connection* conn = core::hostConnection();
-    openCFDServerConnectionWhenNeeded(conn);
+    // The server is opened where it is needed (the pull, the server's PDF): an issued document
+    // prints from the host's data alone.
     const std::string table = core::getDocumentTableName(DocumentTypeID);
     const std::string key = core::getDocumentKeyField(DocumentTypeID);
 
@@ -96,11 +100,8 @@ void FrmeInvoiceRequest::poll() {
         }
         refreshDocumentCFDStatus(conn, DocumentTypeID, DocumentID);
     } else if (status == 3) {
-        // Issued: printed now, as the print road prints it, whether or not its stamp files are
-        // in yet; while they are due, the pull-back tries once more to bring them first.
-        if (filesDue(core::requireConnection(conn), DocumentTypeID, DocumentID))
-            refreshDocumentCFDStatus(conn, DocumentTypeID, DocumentID);
         unload();
+        bringOwedFiles();
         OpenDocument();
     } else if (status == -1) {
         timer("Timer1").setEnabled(false);
@@ -108,6 +109,21 @@ void FrmeInvoiceRequest::poll() {
             core::lookupField(conn, "CFDStatusError", table, key + "=" + std::to_string(DocumentID)).textOr("");
         ui::inform("Hubo un error al generar la factura electrónica:\r\n" + error, FailureTitle);
         unload();
+    }
+}
+
+// Issued: printed as the print road prints it, whether or not its stamp files are in. Files it
+// still owes are tried for once first, so that the printout carries its stamp when they can be
+// had; when they cannot, that is told once (run_notices.h) and the printout goes all the same.
+void FrmeInvoiceRequest::bringOwedFiles() {
+    db::Connection* conn = core::hostConnection();
+    try {
+        if (!filesOwed(core::requireConnection(conn), DocumentTypeID, DocumentID)) return;
+        refreshDocumentCFDStatus(conn, DocumentTypeID, DocumentID);
+    } catch (const std::exception& failure) {
+        const auto* outOfReach = asServerOutOfReach(failure);
+        if (outOfReach && outOfReach->told()) return;  // the open has said why
+        note(Notice::FilesNotBroughtIn, DocumentID, outOfReach ? outOfReach->description() : clerkWords(failure));
     }
 }
 

@@ -34,6 +34,7 @@ protected:
 private:
     void Timer1_Timer();
     void poll();
+    void bringOwedFiles();
     void OpenServerPDF();
 };
 

@@ -288,6 +288,100 @@ TEST_P(EngineDriver, IssuedDocumentStaysIssuedWhileItsFilesCannotBeWrittenAndIsI
     EXPECT_FALSE(stdfs::exists(xml));  // nothing imported again
 }
 
+// Another desk holds the host database for seven seconds (past the five a lock is waited for)
+// while the pull-back of 300 issued invoices brings their files in. No invoice is left done
+// without its stamp data and unmarked: what the hold stopped is written not at all, and the box
+// says the next update takes it (retrying helps); the next pull-back, once the hold has ended,
+// leaves every invoice with its stamp data and detail row.
+TEST_P(EngineDriver, PullBackUnderAHostHoldLeavesNoInvoiceIssuedWithoutItsStampData) {
+    constexpr int Count = 300;
+    copiesOf8001(9001, Count);
+    EXPECT_EQ(processCFD(keys(9001, Count)), "RefreshGrid=True\n");
+    issuingProcess();
+
+    const auto desk = std::make_unique<DeskRun>("--db " + hostFile() + " Orrick.clsMain RefreshCFDStatusFromServer");
+    const auto host = db::Connection::openFile(hostFile());
+    const auto issuedOnHost = [&] {
+        return host->scalar("SELECT count(*) FROM tvInvoices WHERE CFDStatusID=3 AND InvoiceID>=9001").toLong();
+    };
+    while (!desk->finished && issuedOnHost() < 30) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    bool held = false;
+    if (!desk->finished) {
+        db::Transaction hold(*host);
+        held = true;
+        std::this_thread::sleep_for(std::chrono::seconds(7));
+    }
+    const driver_support::Result& run = desk->join();
+    EXPECT_TRUE(held) << "the pull-back ended before the host could be held";
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_LE(boxesIn(run.out), 1u) << run.out;
+    EXPECT_EQ(run.out.find("Vuelva a intentarlo"), std::string::npos) << run.out;
+    if (boxesIn(run.out) == 1) {
+        EXPECT_NE(run.out.find("otro usuario tenía ocupada esta base de datos"), std::string::npos) << run.out;
+    }
+    // Done here means with the stamp data, or marked as still owing it.
+    const std::string unmarked =
+        "SELECT count(*) FROM tvInvoices WHERE CFDStatusID=3 AND (CFDSello Is Null OR CFDSello='') AND InvoiceID NOT "
+        "IN (SELECT DocumentID FROM tvCFDFilesDue WHERE DocumentTypeID=5)";
+    if (host->hasTable("tvCFDFilesDue")) {
+        EXPECT_EQ(host->scalar(unmarked).toLong(), 0);
+    } else {
+        EXPECT_EQ(host->scalar("SELECT count(*) FROM tvInvoices WHERE CFDStatusID=3 AND (CFDSello Is Null OR "
+                               "CFDSello='')")
+                      .toLong(),
+                  0);
+    }
+
+    EXPECT_EQ(pullBack(), "RefreshGrid=False\n");
+    EXPECT_EQ(issuedOnHost(), Count);
+    EXPECT_EQ(host->scalar("SELECT count(*) FROM tvInvoices i INNER JOIN tvInvoicesCFD d ON d.InvoiceID=i.InvoiceID "
+                           "WHERE i.InvoiceID>=9001 AND i.CFDSello Is Not Null AND d.CFDSello Is Not Null AND "
+                           "d.CFDIFolioFiscal='F'")
+                  .toLong(),
+              Count);
+}
+
+// A host upgraded from a version that left issued invoices waiting for their files (status 3, no
+// stamp data, its note that it would try again; or no trace at all): one pull-back brings their
+// data in.
+TEST_P(EngineDriver, IssuedInvoicesAnEarlierVersionLeftWithoutTheirStampDataAreFinishedByOnePullBack) {
+    EXPECT_EQ(processCFD("8001, 8002"), "RefreshGrid=True\n");
+    issuingProcess();
+    onHost("UPDATE tvInvoices SET CFDStatusID=3, CFDStatusCancelledID=0, InvoiceNumber=CAST(InvoiceID-7800 AS TEXT) "
+           "WHERE InvoiceID IN (8001, 8002)");
+    onHost("UPDATE tvInvoices SET CFDStatusError='El documento 8001 ya fue emitido en el servidor de CFD, pero no se "
+           "pudieron traer sus archivos de timbre; se volverá a intentar en la siguiente actualización. No se encontró "
+           "la carpeta.' WHERE InvoiceID=8001");
+    EXPECT_EQ(pullBack(), "RefreshGrid=False\n");
+    for (const int id : {8001, 8002}) {
+        EXPECT_FALSE(invoice(id, "CFDSello").isNull()) << id;
+        EXPECT_TRUE(invoice(id, "CFDStatusError").isNull()) << id;
+        EXPECT_EQ(db::Connection::openFile(hostFile())
+                      ->scalar("SELECT CFDIFolioFiscal FROM tvInvoicesCFD WHERE InvoiceID=?", {Variant(id)}),
+                  Variant("F"))
+            << id;
+    }
+    EXPECT_TRUE(stdfs::exists(documents() / "AAA010101AAA_Factura_A201.xml"));
+}
+
+// A cancellation of an invoice whose server row an earlier version stored with text the checks
+// of today refuse (a control character in the client's street; on SQLite, which keeps no limit,
+// an over-long name too): the cancellation writes none of that text, and goes.
+TEST_P(EngineDriver, CancellationOfARowStoredWithTextTheChecksRefuseGoesToTheServer) {
+    EXPECT_EQ(processCFD("8001"), "RefreshGrid=True\n");
+    issuingProcess();
+    EXPECT_EQ(pullBack(), "RefreshGrid=False\n");
+    server().execute("UPDATE docDocumentCFD SET Street1=? WHERE DocumentID=8001", {Variant(std::string("Calle\x01 5"))});
+    if (!remote)
+        server().execute("UPDATE docDocumentCFD SET OfficialName1=? WHERE DocumentID=8001",
+                         {Variant(std::string(300, 'N'))});
+    onHost("UPDATE tvInvoices SET Canceled=1, CFDStatusCancelledID=NULL WHERE InvoiceID=8001");
+    EXPECT_EQ(processCFD("8001"), "RefreshGrid=True\n");
+    EXPECT_EQ(serverRow(8001, "CFDStatusCancelledID").toLong(), 2);
+    EXPECT_EQ(invoice(8001, "CFDStatusCancelledID"), Variant(std::int16_t{2}));
+    EXPECT_EQ(serverRow(8001, "Street1"), Variant(std::string("Calle\x01 5")));
+}
+
 // The server's side of the connection ends while a box of the run waits for the user (a server
 // restarted, an idle session ended): the rest of the run opens it anew and goes on.
 TEST_P(EngineDriver, ServerSideThatEndsWhileABoxWaitsIsReachedAgainByTheRestOfTheRun) {
@@ -347,6 +441,35 @@ TEST_P(EngineDriver, UploadWhoseCommitOutcomeIsUnknownIsSettledByTheNextRun) {
         EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{2})) << point;
         EXPECT_EQ(server().scalar("SELECT count(*) FROM docDocumentCFD WHERE DocumentID=8001").toLong(), 1) << point;
         EXPECT_EQ(serverRow(8001, "CFDStatusID"), Variant(std::int16_t{2})) << point;
+    }
+}
+
+// The link drops as the first upload of a run asks for its commit, and the server cannot be
+// opened again in that run: the run stops with one message that names the document whose outcome
+// is unknown and every document not sent; those go back to what they were, and the next run
+// sends them and finds out about the first.
+TEST_P(EngineDriver, RunStoppedOnAnUnknownCommitOutcomeNamesEveryDocumentNotSent) {
+    copiesOf8001(9001, 5);
+    ::setenv("ADDIN_FAULT_POINT", "cfd-commit-lost", 1);
+    const std::string out = processCFD("8001, 8002, " + keys(9001, 5));
+    ::unsetenv("ADDIN_FAULT_POINT");
+    EXPECT_EQ(boxesIn(out), 1u) << out;
+    EXPECT_NE(out.find("MSGBOX Facturación electrónica | information | Se perdió la conexión con el servidor de "
+                       "facturación electrónica "),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("No se sabe si el servidor de facturación electrónica recibió el documento (ID8001); el "
+                       "siguiente envío lo comprobará. No se enviaron los documentos ID 8002, 9001, 9002, 9003, 9004, "
+                       "9005, que quedan como estaban. Vuelva a intentarlo más tarde.\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{1}));
+    for (const int id : {8002, 9001, 9005}) EXPECT_TRUE(invoice(id, "CFDStatusID").isNull()) << id;
+
+    EXPECT_EQ(processCFD("8001, 8002, " + keys(9001, 5)), "RefreshGrid=True\n");
+    for (const int id : {8001, 8002, 9001, 9002, 9003, 9004, 9005}) {
+        EXPECT_EQ(invoice(id, "CFDStatusID"), Variant(std::int16_t{2})) << id;
+        EXPECT_EQ(serverRow(id, "CFDStatusID").toLong(), 2) << id;
     }
 }
 
@@ -599,18 +722,23 @@ TEST_P(EngineDriver, AnotherCompanysLongUploadDoesNotMakeThisCompanySkipItsInvoi
 }
 
 // A pull-back over a host of 5,000 invoices issued long ago, whose files came in before (done,
-// no CFDSello of their own, as the first run after an upgrade finds them): none is visited, so
-// none is asked of the server or written again.
+// their stamp data in their detail rows, no CFDSello of their own, as the first run after an
+// upgrade finds them): none is visited, so none is asked of the server or written again.
 TEST_P(EngineDriver, PullBackOfFiveThousandIssuedInvoicesVisitsNoneOfThem) {
     constexpr int First = 20001, Count = 5000;
     {
         const auto host = db::Connection::openFile(hostFile());
         db::Transaction transaction(*host);
-        for (int id = First; id < First + Count; ++id)
+        // Their stamp data came in long ago, into their detail rows, as the road brings it in.
+        for (int id = First; id < First + Count; ++id) {
             host->execute("INSERT INTO tvInvoices (InvoiceID, InvoiceNumber, SeriesInvoiceNumber, Ticket, ClientID, "
                           "[Date Invoice], Currency, Total, CFDStatusID, CFDStatusCancelledID) VALUES (?, ?, 'A', 0, 8601, "
                           "#2026-12-01#, 'MXN', 116, 3, 0)",
                           {Variant(id), Variant(std::to_string(id - 20000))});
+            host->execute("INSERT INTO tvInvoicesCFD (InvoiceID, CFDFileXML, CFDSello) VALUES (?, "
+                          "'<Comprobante sello=\"eA==\"/>', 'eA==')",
+                          {Variant(id)});
+        }
         transaction.commit();
     }
     {
@@ -626,7 +754,7 @@ TEST_P(EngineDriver, PullBackOfFiveThousandIssuedInvoicesVisitsNoneOfThem) {
     EXPECT_EQ(pullBack(), "RefreshGrid=False\n");
     const auto host = db::Connection::openFile(hostFile());
     EXPECT_EQ(host->scalar("SELECT count(*) FROM tvInvoices WHERE InvoiceNumber='77777'").toLong(), 0);
-    EXPECT_EQ(host->scalar("SELECT count(*) FROM tvInvoicesCFD").toLong(), 0);
+    EXPECT_EQ(host->scalar("SELECT count(*) FROM tvInvoicesCFD WHERE CFDIFolioFiscal Is Not Null").toLong(), 0);
     EXPECT_FALSE(stdfs::exists(documents()) && !stdfs::is_empty(documents()));
 }
 

@@ -304,20 +304,50 @@ TEST_F(StatusSync, DocumentStampedByTheCfdiComponentIsNeverTakenUpByTheCfdRoad) 
     }
 }
 
-// After an upgrade the host holds documents issued long ago whose files came in before the
-// import state was kept: done, with no CFDSello of their own. No pull-back visits them, so their
-// files are never written again, and the server is not asked about them.
-TEST_F(StatusSync, DocumentsDoneBeforeAreNeverVisitedForTheirFilesAgain) {
-    seed("UPDATE tvInvoices SET CFDStatusID=3, CFDStatusCancelledID=0 WHERE InvoiceID=8005");
+// After an upgrade the host holds documents issued long ago whose data came in before the road
+// kept which files are owed: done, their stamp data in the detail row, no CFDSello of their own.
+// No pull-back visits them for their files again. What an earlier version left done without its
+// data is found all the same (nothing of it is in the road's table): an invoice with no stamp data
+// at all (the import never got to it), and one carrying that version's note that it would try
+// again (its XML data in, the HTML's not); one pull-back brings their data in, and the next
+// imports nothing.
+TEST_F(StatusSync, DocumentsDoneWithTheirDataAreLeftAloneThoseLeftWithoutItAreFinished) {
+    seed("UPDATE tvInvoices SET CFDStatusID=3, CFDStatusCancelledID=0 WHERE InvoiceID IN (8001, 8002, 8005);"
+         "INSERT INTO tvInvoicesCFD (InvoiceID, CFDSello) VALUES (8005, 'sello de antes');"
+         "UPDATE tvInvoices SET CFDStatusError='El documento 8002 ya fue emitido en el servidor de CFD, pero no se "
+         "pudieron traer sus archivos de timbre; se volverá a intentar en la siguiente actualización.' "
+         "WHERE InvoiceID=8002;"
+         "INSERT INTO tvInvoicesCFD (InvoiceID, CFDFileXML, CFDSello) VALUES (8002, '<Comprobante sello=\"eA==\"/>', "
+         "'eA==');");
     serverSql("UPDATE docDocumentCFD SET CFDFolio=999 WHERE DocumentID=8005");
+    for (const int id : {8001, 8002}) {
+        serverSql("INSERT INTO docDocumentCFD (BusinessEntityID, DocumentID, DocumentTypeID, CFDStatusID) VALUES (7, " +
+                  std::to_string(id) + ", 5, 2)");
+        issue(Invoice, id, id - 7800, "A", "<Comprobante sello=\"c2VsbG8=\"/>",
+              "<b>FOLIO FISCAL: </b>F-" + std::to_string(id) + "<");
+    }
+
     refreshAll();
+    EXPECT_TRUE(ui->messages().empty()) << boxes().front();
     EXPECT_EQ(invoice(8005, "InvoiceNumber"), Variant("105"));
-    // Asked for by itself, it takes the server's values, but not its files.
+    EXPECT_EQ(stamp(8005, "CFDSello"), Variant("sello de antes"));
+    for (const int id : {8001, 8002}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(invoice(id, "CFDStatusID"), Variant(std::int16_t{3}));
+        EXPECT_EQ(invoice(id, "InvoiceNumber"), Variant(std::to_string(id - 7800)));
+        EXPECT_TRUE(invoice(id, "CFDStatusError").isNull());
+        EXPECT_EQ(stamp(id, "CFDIFolioFiscal"), Variant("F-" + std::to_string(id)));
+        EXPECT_EQ(invoice(id, "CFDSello"), stamp(id, "CFDSello"));
+    }
+
+    std::filesystem::remove_all(documents);
+    refreshAll();
+    // Asked for by itself, a document done with its data takes the server's values, not its files.
     refresh(Invoice, 8005);
     EXPECT_EQ(invoice(8005, "InvoiceNumber"), Variant("999"));
+    EXPECT_EQ(stamp(8005, "CFDSello"), Variant("sello de antes"));
     EXPECT_TRUE(ui->messages().empty()) << boxes().front();
     EXPECT_FALSE(std::filesystem::exists(documents));
-    EXPECT_EQ(scalar("SELECT count(*) FROM tvInvoicesCFD"), Variant(0));
 }
 
 }  // namespace

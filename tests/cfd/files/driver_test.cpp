@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/db/connection.h"
+#include "tests/support/cups_daemon.h"
 #include "tests/support/driver_fixture.h"
 #include "tests/support/terminal_session.h"
 #include "tools/standins/pac_services/pac_services.h"
@@ -88,6 +89,27 @@ TEST_F(OpenCFDDriver, OnATerminalTheWaitingWindowIsLeftWithZero) {
     EXPECT_EQ(session.finish(), 0) << session.shown();
     EXPECT_EQ(session.shown().find("Desea reintentar"), std::string::npos) << session.shown();
     EXPECT_FALSE(stdfs::exists(printLog()));
+}
+
+// Issued, its stamp files still owed, and the CFD server cannot be opened: the waiting window
+// prints it from the host's data, and the server is told of once.
+TEST_F(OpenCFDDriver, AnIssuedInvoiceOwingItsFilesPrintsWhileTheServerCannotBeOpened) {
+    // The report component asks the spooler for the printer before it starts the print program.
+    if (auto why = cups_test::use(folder() / "cups"); !why.empty()) GTEST_SKIP() << why;
+    hostSql("UPDATE tvInvoices SET CFDSello=NULL WHERE InvoiceID=1200; DELETE FROM tvInvoicesCFD WHERE InvoiceID=1200");
+    ::setenv("ADDIN_ORRICK_CFDSERVER1_DATASOURCE", (folder() / "no-such-folder" / "server.db").c_str(), 1);
+    const auto r = openCFD(1200);
+    EXPECT_EQ(r.status, 0) << r.out;
+    const auto box = r.out.find("MSGBOX Conexión al servidor de CFD | information | No se pudo conectar con el "
+                                "servidor de facturación electrónica ");
+    EXPECT_NE(box, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("MSGBOX"), box) << r.out;
+    EXPECT_EQ(r.out.find("MSGBOX", box + 1), std::string::npos) << r.out;  // once
+    std::ifstream log(printLog());
+    std::stringstream printed;
+    printed << log.rdbuf();
+    EXPECT_NE(printed.str().find("AAA010101AAA_Factura_A120.htm"), std::string::npos) << r.out;
+    EXPECT_TRUE(stdfs::exists(folder() / "orrick" / "CFD" / "AAA010101AAA_Factura_A120.htm"));
 }
 
 TEST_F(OpenCFDDriver, AReportThatCannotBeBuiltIsToldAndStartsNoPrintProgram) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/db/connection.h"
 #include "tests/cfd/files/files_fixture.h"
 
 using automation::Variant;
@@ -204,13 +205,54 @@ TEST_F(WaitingWindowTest, CancellingTheTemplateChoicePrintsNothingAndSaysNothing
     EXPECT_EQ(ui->busyPointerHistory(), (std::vector<bool>{true, false, false}));
 }
 
+// The server that cannot be opened says so once, naming it; the waiting ends there.
 TEST_F(WaitingWindowTest, AFailureWhileWaitingIsShownAndEndsTheWaiting) {
     seed("DELETE FROM engProformatTemplates");
     serverUnreachable();
     openCFD(1200);  // done, without template: the server's PDF is needed
-    ASSERT_EQ(messageTitles(), (std::vector<std::string>{"Conexión al servidor de CFD", "Solicitud de factura"}));
+    ASSERT_EQ(messageTitles(), (std::vector<std::string>{"Conexión al servidor de CFD"}));
     EXPECT_EQ(polls.size(), 1u);
     EXPECT_FALSE(ui::findOpenForm("frmeInvoiceRequest"));
+}
+
+// Issued, its stamp files still owed, and the CFD server cannot be opened: the printout needs
+// only the host's data. The server is told of once; the files stay owed for a later pull-back.
+TEST_F(WaitingWindowTest, AnIssuedDocumentOwingItsFilesPrintsWhileTheServerCannotBeOpened) {
+    seed("UPDATE tvInvoices SET CFDSello=NULL WHERE InvoiceID=1200; DELETE FROM tvInvoicesCFD WHERE InvoiceID=1200");
+    serverUnreachable();
+    openCFD(1200);
+    EXPECT_EQ(printed(), std::vector<std::string>{cfdFolder() + "AAA010101AAA_Factura_A120.htm"});
+    EXPECT_EQ(messageTitles(), std::vector<std::string>{"Conexión al servidor de CFD"});
+    EXPECT_FALSE(ui::findOpenForm("frmeInvoiceRequest"));
+}
+
+// Another desk holds the host database's write lock throughout: a done document prints, the
+// window writing nothing first (nor making a table of its own on its first use).
+TEST_F(WaitingWindowTest, ADoneDocumentPrintsWhileAnotherDeskHoldsTheHostDatabase) {
+    const auto desk = db::Connection::openFile(hostDb->path());
+    db::Transaction hold(*desk);
+    openCFD(1200);
+    EXPECT_EQ(printed(), std::vector<std::string>{cfdFolder() + "AAA010101AAA_Factura_A120.htm"});
+    EXPECT_TRUE(ui->messages().empty()) << messageTexts().front();
+}
+
+// Another desk holds the host database past the wait while the first answer is pulled back: that
+// pull records nothing, the next one records the document done, and it prints. Nothing then
+// says that it was not processed.
+TEST_F(WaitingWindowTest, AHoldOnTheHostWhileWaitingEndsInThePrintoutAndNoWordAgainstIt) {
+    const auto desk = db::Connection::openFile(hostDb->path());
+    auto hold = std::make_unique<db::Transaction>(*desk);
+    int pollsSeen = 0;
+    ui->onYield([&] {
+        auto window = ui::findOpenForm("frmeInvoiceRequest");
+        if (!window || !window->isLoaded()) return;
+        if (window->label("lblMsg").caption() == label(2) && pollsSeen++ == 0) hold.reset();
+    });
+    openCFD(1202);
+    EXPECT_GT(pollsSeen, 0);
+    EXPECT_EQ(printed(), std::vector<std::string>{cfdFolder() + "AAA010101AAA_Factura_A122.htm"});
+    EXPECT_TRUE(ui->messages().empty()) << messageTexts().front();
+    EXPECT_EQ(hostValue("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=1202"), Variant(std::int16_t{3}));
 }
 
 }  // namespace

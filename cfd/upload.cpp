@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "cfd/call_memo.h"
 #include "cfd/cfdi_stamped.h"
 #include "cfd/commit_fault_point.h"
 #include "cfd/run_notices.h"
@@ -70,32 +71,29 @@ void moveQueuedStatuses(db::Connection& host, const StatusRow& status, double to
 
 // A cancellation queued for a document whose Canceled mark has been cleared since is no longer
 // wanted: it is not queued any more.
-void dropUnwantedCancellation(db::Connection& host, const StatusRow& status) {
-    auto row = status.open(host);
-    if (!row->eof() && isNumber(row->value("CFDStatusCancelledID"), 1) && !isMarkedCanceled(*row)) {
-        row->setValue("CFDStatusCancelledID", std::int16_t{0});
-        row->setValue("CFDStatusCancelledError", Variant::null());
-        row->update();
+void dropUnwantedCancellation(db::Recordset& row) {
+    if (!row.eof() && isNumber(row.value("CFDStatusCancelledID"), 1) && !isMarkedCanceled(row)) {
+        row.setValue("CFDStatusCancelledID", std::int16_t{0});
+        row.setValue("CFDStatusCancelledError", Variant::null());
+        row.update();
     }
-    row->close();
 }
 
 // Issued and either never cancelled or cancelled already: nothing is left to send.
-bool isDone(db::Connection& host, const StatusRow& status) {
-    auto row = status.open(host);
-    const bool done = isNumber(row->value("CFDStatusID"), 3) &&
-                      (isNumber(row->value("CFDStatusCancelledID"), 0) || isNumber(row->value("CFDStatusCancelledID"), 3));
-    row->close();
-    return done;
+bool isDone(const db::Recordset& row) {
+    return isNumber(row.value("CFDStatusID"), 3) &&
+           (isNumber(row.value("CFDStatusCancelledID"), 0) || isNumber(row.value("CFDStatusCancelledID"), 3));
 }
 
 bool companyOnTest(db::Connection& server, std::int32_t businessEntityId) {
-    auto row = server.openRecordset(
-        "SELECT CFDOnTest FROM orgBusinessEntity WHERE BusinessEntityID=" + std::to_string(businessEntityId),
-        db::CursorKind::Keyset, db::LockKind::ReadOnly);
-    const bool onTest = !row->eof() && core::toNumber(row->value("CFDOnTest")) != 0;
-    row->close();
-    return onTest;
+    const std::string query =
+        "SELECT CFDOnTest FROM orgBusinessEntity WHERE BusinessEntityID=" + std::to_string(businessEntityId);
+    return remembered("server/" + query, [&] {
+               auto row = server.openRecordset(query, db::CursorKind::Keyset, db::LockKind::ReadOnly);
+               const bool onTest = !row->eof() && core::toNumber(row->value("CFDOnTest")) != 0;
+               row->close();
+               return Variant(onTest);
+           }).toBool();
 }
 
 // Issued (3) with the cancellation requested (1). Decided as the original's three-valued "And":
@@ -372,11 +370,9 @@ struct Upload {
 
 // Neither status is queued any more: another user's run has taken the document since the
 // queue was read.
-bool noLongerQueued(db::Connection& host, const StatusRow& status) {
-    auto row = status.open(host);
-    const bool queued = !row->eof() && (isNumber(row->value("CFDStatusID"), 1) ||
-                                        isNumber(row->value("CFDStatusCancelledID"), 1));
-    row->close();
+bool noLongerQueued(const db::Recordset& row) {
+    const bool queued =
+        !row.eof() && (isNumber(row.value("CFDStatusID"), 1) || isNumber(row.value("CFDStatusCancelledID"), 1));
     return !queued;
 }
 
@@ -388,11 +384,15 @@ UploadOutcome upload(const Session& session, std::int16_t type, std::int32_t id,
         reportCompanyNotRegistered();
         return UploadOutcome::NotSent;
     }
-    const StatusRow status(type, id);
-    if (onlyWhileQueued && noLongerQueued(host, status)) return UploadOutcome::NotSent;
-    if (leftToCfdiComponent(session.conn, type, id)) return UploadOutcome::NotSent;
-    dropUnwantedCancellation(host, status);
-    if (isDone(host, status)) return UploadOutcome::NotSent;
+    {
+        // The document's statuses, read once for the tests before the exchange.
+        auto row = StatusRow(type, id).open(host);
+        if (onlyWhileQueued && noLongerQueued(*row)) return UploadOutcome::NotSent;
+        if (leftToCfdiComponent(session.conn, type, id)) return UploadOutcome::NotSent;
+        dropUnwantedCancellation(*row);
+        if (isDone(*row)) return UploadOutcome::NotSent;
+        row->close();
+    }
 
     Upload upload{session, host, type, id, businessEntity, {}, false};
     Exchange exchange{};

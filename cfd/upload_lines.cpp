@@ -67,7 +67,7 @@ void rewriteLines(UploadDocument& u, std::int32_t documentCfdId) {
     server.execute("DELETE FROM docDocumentCFDItem WHERE " + owner);
     auto items = server.openRecordset("SELECT * FROM docDocumentCFDItem WHERE " + owner, db::CursorKind::Keyset,
                                        db::LockKind::Optimistic);
-    auto lines = u.host.openRecordset(linesQuery(u.type, u.id, true));
+    db::Recordset* lines = &documentLines(u);
     const bool customs = lines->hasField("NumeroDePedimento");
     const bool retention = lines->hasField("VATRetentionPerc");
     const bool ieps = lines->hasField("IEPSPerc");
@@ -101,7 +101,6 @@ void rewriteLines(UploadDocument& u, std::int32_t documentCfdId) {
         refuseTextServerCannotTake(*items, u.id, position);
         items->update();
     }
-    lines->close();
     items->close();
 }
 

@@ -34,9 +34,10 @@ Statement::~Statement() { core_.giveBack(std::move(text_), stmt_); }
 
 sqlite3_stmt* SqliteCore::takeStatement(const std::string& text) {
     sqlite3* db = handle();
-    if (auto found = kept_.find(text); found != kept_.end() && !found->second.empty()) {
-        sqlite3_stmt* statement = found->second.back();
-        found->second.pop_back();
+    if (auto found = kept_.find(text); found != kept_.end() && !found->second.idle.empty()) {
+        sqlite3_stmt* statement = found->second.idle.back();
+        found->second.idle.pop_back();
+        found->second.lastUse = ++uses_;
         --keptCount_;
         return statement;
     }
@@ -58,19 +59,39 @@ sqlite3_stmt* SqliteCore::takeStatement(const std::string& text) {
 
 void SqliteCore::giveBack(std::string text, sqlite3_stmt* statement) noexcept {
     if (!statement) return;
-    // A statement that outlived its connection's close is finalized; so is one beyond the kept.
-    if (!db_ || keptCount_ >= MaxKeptStatements) {
+    // A statement that outlived its connection's close is finalized.
+    if (!db_) {
         sqlite3_finalize(statement);
         return;
     }
     sqlite3_reset(statement);  // ends its read, so no lock is held by a kept statement
     sqlite3_clear_bindings(statement);
+    if (keptCount_ >= MaxKeptStatements) dropLeastUsedStatements();
     try {
-        kept_[std::move(text)].push_back(statement);
+        Kept& kept = kept_[std::move(text)];
+        kept.idle.push_back(statement);
+        kept.lastUse = ++uses_;
         ++keptCount_;
     } catch (...) {
         sqlite3_finalize(statement);
     }
+}
+
+// Statements used once (their text carries a document's key) must not push out those used all
+// the time: the half used longest ago goes.
+void SqliteCore::dropLeastUsedStatements() noexcept {
+    std::vector<std::pair<std::uint64_t, const std::string*>> byUse;
+    for (const auto& [text, kept] : kept_) byUse.emplace_back(kept.lastUse, &text);
+    std::sort(byUse.begin(), byUse.end());
+    std::vector<std::string> dropped;
+    for (const auto& [use, text] : byUse) {
+        if (keptCount_ <= MaxKeptStatements / 2) break;
+        Kept& kept = kept_.at(*text);
+        for (sqlite3_stmt* statement : kept.idle) sqlite3_finalize(statement);
+        keptCount_ -= kept.idle.size();
+        dropped.push_back(*text);
+    }
+    for (const std::string& text : dropped) kept_.erase(text);
 }
 
 void Statement::bind(const std::vector<Variant>& params) {
@@ -96,8 +117,8 @@ SqliteCore::SqliteCore(sqlite3* db, std::string dataSource) : ConnectionCore(std
 SqliteCore::~SqliteCore() { close(); }
 
 void SqliteCore::closeEngine() noexcept {
-    for (auto& [text, statements] : kept_)
-        for (sqlite3_stmt* statement : statements) sqlite3_finalize(statement);
+    for (auto& [text, kept] : kept_)
+        for (sqlite3_stmt* statement : kept.idle) sqlite3_finalize(statement);
     kept_.clear();
     keptCount_ = 0;
     columns_.clear();
@@ -208,11 +229,20 @@ void SqliteCore::readRow(const std::string& table, std::int64_t rowid, const std
     st.bind({Variant(rowid)});
     if (!st.step()) return;
     const int count = st.columnCount();
-    for (int c = 0; c < count; ++c) {
-        const char* name = sqlite3_column_name(st.get(), c);
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            if (fields[i].updatable && detail::iequals(fields[i].column, name))
+    if (count == 0) return;
+    // Each field's column: the set's fields mostly follow the table's columns in order, so each
+    // search starts after the column the field before took, and a row is read in one pass.
+    int next = 0;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (!fields[i].updatable) continue;
+        for (int k = 0; k < count; ++k) {
+            const int c = (next + k) % count;
+            if (detail::iequals(fields[i].column, sqlite3_column_name(st.get(), c))) {
                 values[i] = detail::readValue(sqlite3_column_value(st.get(), c), fields[i].type);
+                next = c + 1;
+                break;
+            }
+        }
     }
 }
 

@@ -92,8 +92,15 @@ private:
 
     sqlite3* db_;
     mutable bool fileFailed_ = false;
-    std::unordered_map<std::string, std::vector<sqlite3_stmt*>> kept_;  // idle statements by text
+    void dropLeastUsedStatements() noexcept;
+
+    struct Kept {
+        std::vector<sqlite3_stmt*> idle;
+        std::uint64_t lastUse = 0;
+    };
+    std::unordered_map<std::string, Kept> kept_;  // idle statements by text
     std::size_t keptCount_ = 0;
+    std::uint64_t uses_ = 0;
     mutable std::unordered_map<std::string, std::string> translated_;  // Access text -> SQLite text
     struct KnownColumns {
         std::int64_t schemaVersion;

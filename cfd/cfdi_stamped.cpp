@@ -26,8 +26,9 @@ bool isStampedByCfdiComponent(db::Connection* conn, const std::string& table, co
                               std::int32_t documentId) {
     if (table.empty()) return false;  // not a document type of the CFD road
     return core::toNumber(core::requireConnection(conn).scalar(
-               "SELECT count(*) FROM " + db::quoteName(table) + " WHERE " + db::quoteName(key) + "=" +
-               std::to_string(documentId) + " AND " + cfdiStampedCondition(conn, table, key))) > 0;
+               "SELECT count(*) FROM " + db::quoteName(table) + " WHERE " + db::quoteName(key) + "=? AND " +
+                   cfdiStampedCondition(conn, table, key),
+               {automation::Variant(documentId)})) > 0;
 }
 
 bool leftToCfdiComponent(db::Connection* conn, std::int16_t documentType, std::int32_t documentId) {

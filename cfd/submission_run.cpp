@@ -165,10 +165,10 @@ private:
         try {
             db::Transaction transaction(host());
             for (const ToQueue& q : pending) {
-                const long changed =
-                    host().execute("UPDATE " + quotedTable() + " SET " + q.column + "=1 WHERE " + quotedKey() + "=" +
-                                   sqlNumber(core::toNumber(q.key)) + q.extraCondition + " AND (" + q.column +
-                                   " Is Null OR " + q.column + " IN(-1,0))");
+                const long changed = host().execute("UPDATE " + quotedTable() + " SET " + q.column + "=1 WHERE " +
+                                                        quotedKey() + "=?" + q.extraCondition + " AND (" + q.column +
+                                                        " Is Null OR " + q.column + " IN(-1,0))",
+                                                    {Variant(q.key.toLong())});
                 if (changed > 0) queued.push_back({q.key.toLong(), q.column, q.before});
             }
             transaction.commit();

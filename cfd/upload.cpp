@@ -35,15 +35,16 @@ struct StatusRow {
     std::string table;
     std::string key;
     std::string query;
+    std::int32_t id;
 
     StatusRow(std::int16_t type, std::int32_t documentId)
         : table(documentTables(type).info.table),
           key(documentTables(type).info.keyField),
-          query("SELECT * FROM " + db::quoteName(table) + " WHERE " + db::quoteName(key) + "=" +
-                std::to_string(documentId)) {}
+          query("SELECT * FROM " + db::quoteName(table) + " WHERE " + db::quoteName(key) + "=?"),
+          id(documentId) {}
 
     db::RecordsetRef open(db::Connection& host) const {
-        return host.openRecordset(query, db::CursorKind::ForwardOnly, db::LockKind::Optimistic);
+        return host.openRecordset(query, db::CursorKind::ForwardOnly, db::LockKind::Optimistic, {Variant(id)});
     }
 };
 
@@ -115,9 +116,11 @@ void markPendingCancellation(db::Recordset& server, const db::Recordset& documen
 
 // The server row of the company, document and type; a row of another company or type is never
 // touched.
-std::string serverRowQuery(std::int32_t businessEntityId, std::int16_t type, std::int32_t id) {
-    return "SELECT * FROM docDocumentCFD WHERE BusinessEntityID=" + std::to_string(businessEntityId) +
-           " AND DocumentID=" + std::to_string(id) + " AND DocumentTypeID=" + std::to_string(type);
+db::RecordsetRef openServerRow(db::Connection& server, std::int32_t businessEntityId, std::int16_t type,
+                               std::int32_t id, db::LockKind lock) {
+    return server.openRecordset(
+        "SELECT * FROM docDocumentCFD WHERE BusinessEntityID=? AND DocumentID=? AND DocumentTypeID=?",
+        db::CursorKind::Keyset, lock, {Variant(businessEntityId), Variant(id), Variant(type)});
 }
 
 // What the exchange with the server came to; the host follows it once the server's transaction
@@ -183,9 +186,9 @@ struct Upload {
         // it and then reads what it stored, while the uploads of other documents go on.
         db::Transaction transaction(server, "docDocumentCFD/" + std::to_string(businessEntity) + "/" + std::to_string(type) + "/" +
                                                               std::to_string(id));
-        auto serverRow = server.openRecordset(serverRowQuery(businessEntity, type, id), db::CursorKind::Keyset,
-                                              db::LockKind::Optimistic);
-        auto document = host.openRecordset(headerQuery(type, id));
+        auto serverRow = openServerRow(server, businessEntity, type, id, db::LockKind::Optimistic);
+        auto document = host.openRecordset(headerQueryByKey(type), db::CursorKind::ForwardOnly, db::LockKind::ReadOnly,
+                                           {Variant(id)});
         const bool hasRow = !serverRow->eof();
         if (hasRow) atStart = {serverRow->value("CFDStatusID"), serverRow->value("CFDStatusCancelledID")};
         const double hostCancel = core::toNumber(document->value("CFDStatusCancelledID"));
@@ -236,10 +239,10 @@ struct Upload {
 
         if (issue) rewriteLines(*issue, documentCfdId);
         const std::string handOver = cancellation ? "UPDATE docDocumentCFD SET CFDStatusCancelledID = 2 WHERE "
-                                                    "CFDStatusCancelledID = -2 AND DocumentCFDID="
+                                                    "CFDStatusCancelledID = -2 AND DocumentCFDID=?"
                                                   : "UPDATE docDocumentCFD SET CFDStatusID = 2 WHERE CFDStatusID = -2 "
-                                                    "AND DocumentCFDID=";
-        server.execute(handOver + std::to_string(documentCfdId));
+                                                    "AND DocumentCFDID=?";
+        server.execute(handOver, {Variant(documentCfdId)});
         commit(server, transaction);
         if (!cancellation) return Exchange::IssueHandedOver;
         return issuedElsewhere ? Exchange::CancellationHandedOverOfIssuedElsewhere : Exchange::CancellationHandedOver;
@@ -357,7 +360,7 @@ struct Upload {
     }
 
     ServerState serverState(db::Connection& server) const {
-        auto row = server.openRecordset(serverRowQuery(businessEntity, type, id));
+        auto row = openServerRow(server, businessEntity, type, id, db::LockKind::ReadOnly);
         ServerState state;
         if (!row->eof()) state = {row->value("CFDStatusID"), row->value("CFDStatusCancelledID")};
         row->close();

@@ -25,7 +25,8 @@ double transferredVat(double base, double factor, double discountPercent) {
 
 db::Recordset& documentLines(UploadDocument& u) {
     if (!u.lines)
-        u.lines = u.host.openRecordset(linesQuery(u.type, u.id, true));
+        u.lines = u.host.openRecordset(linesQueryByKey(u.type), db::CursorKind::ForwardOnly, db::LockKind::ReadOnly,
+                                       {Variant(u.id)});
     else if (!u.lines->bof() || !u.lines->eof())
         u.lines->moveFirst();
     return *u.lines;

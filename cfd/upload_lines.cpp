@@ -63,10 +63,10 @@ void writeAddenda(UploadDocument& u) {
 
 void rewriteLines(UploadDocument& u, std::int32_t documentCfdId) {
     db::Connection& server = u.serverConnection;
-    const std::string owner = "DocumentCFDID=" + std::to_string(documentCfdId);
-    server.execute("DELETE FROM docDocumentCFDItem WHERE " + owner);
-    auto items = server.openRecordset("SELECT * FROM docDocumentCFDItem WHERE " + owner, db::CursorKind::Keyset,
-                                       db::LockKind::Optimistic);
+    const std::vector<Variant> owner{Variant(documentCfdId)};
+    server.execute("DELETE FROM docDocumentCFDItem WHERE DocumentCFDID=?", owner);
+    auto items = server.openRecordset("SELECT * FROM docDocumentCFDItem WHERE DocumentCFDID=?", db::CursorKind::Keyset,
+                                       db::LockKind::Optimistic, owner);
     db::Recordset* lines = &documentLines(u);
     const bool customs = lines->hasField("NumeroDePedimento");
     const bool retention = lines->hasField("VATRetentionPerc");

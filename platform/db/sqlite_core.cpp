@@ -26,15 +26,20 @@ constexpr std::size_t MaxKeptTranslations = 1024;
 
 // ---- Statement ----
 
-Statement::Statement(SqliteCore& core, std::string_view sql) : core_(core), text_(sql) {
-    stmt_ = core.takeStatement(text_);
+Statement::Statement(SqliteCore& core, std::string_view sql, bool kept) : core_(core), text_(sql), kept_(kept) {
+    stmt_ = core.takeStatement(text_, kept);
 }
 
-Statement::~Statement() { core_.giveBack(std::move(text_), stmt_); }
+Statement::~Statement() {
+    if (kept_)
+        core_.giveBack(std::move(text_), stmt_);
+    else
+        sqlite3_finalize(stmt_);
+}
 
-sqlite3_stmt* SqliteCore::takeStatement(const std::string& text) {
+sqlite3_stmt* SqliteCore::takeStatement(const std::string& text, bool kept) {
     sqlite3* db = handle();
-    if (auto found = kept_.find(text); found != kept_.end() && !found->second.idle.empty()) {
+    if (auto found = kept_.find(text); kept && found != kept_.end() && !found->second.idle.empty()) {
         sqlite3_stmt* statement = found->second.idle.back();
         found->second.idle.pop_back();
         found->second.lastUse = ++uses_;

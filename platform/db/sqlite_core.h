@@ -28,8 +28,9 @@ class SqliteCore;
 // to them, reset, when it ends.
 class Statement {
 public:
-    // Refuses a text with more than one statement.
-    Statement(SqliteCore&, std::string_view sqliteSql);
+    // Refuses a text with more than one statement. `kept`: taken from and given back to the
+    // connection's kept statements; otherwise prepared now and finalized at the end.
+    Statement(SqliteCore&, std::string_view sqliteSql, bool kept = true);
     ~Statement();  // gives the statement back; never throws
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -42,6 +43,7 @@ public:
 private:
     SqliteCore& core_;
     std::string text_;
+    bool kept_;
     sqlite3_stmt* stmt_ = nullptr;
 };
 
@@ -84,7 +86,7 @@ protected:
 private:
     friend class Statement;
     // A kept statement of that text, or a new one (raises as a prepare does).
-    sqlite3_stmt* takeStatement(const std::string& text);
+    sqlite3_stmt* takeStatement(const std::string& text, bool kept = true);
     void giveBack(std::string text, sqlite3_stmt* statement) noexcept;
     // The schema's version: kept columns of tables stand while it is unchanged.
     std::int64_t schemaVersion();

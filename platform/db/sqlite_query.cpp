@@ -109,7 +109,9 @@ private:
 }  // namespace
 
 std::unique_ptr<RowReader> SqliteCore::read(std::string_view sql, const std::vector<Variant>& params) {
-    auto statement = std::make_unique<Statement>(*this, sql);
+    // Read step by step, its columns are wanted before its first row: a statement of its own,
+    // prepared now.
+    auto statement = std::make_unique<Statement>(*this, sql, false);
     statement->bind(params);
     return std::make_unique<SqliteRowReader>(shared_from_this(), std::move(statement));
 }
@@ -133,10 +135,14 @@ std::shared_ptr<Recordset> SqliteCore::query(std::string_view sql, bool updatabl
 
     Statement st(*this, text);
     st.bind(params);
+    // The columns are read once the statement has run: a kept statement whose tables or views
+    // changed since it was prepared is prepared again by its first step, and only then shows
+    // their columns as they are now.
+    bool more = st.step();
     const int first = withRowid ? 1 : 0;
     const int count = st.columnCount();
     state->fields = columnsOf(st, first, state->table);
-    while (st.step()) {
+    for (; more; more = st.step()) {
         Row row;
         if (withRowid) row.rowid = sqlite3_column_int64(st.get(), 0);
         row.values.reserve(state->fields.size());

@@ -1,5 +1,6 @@
 #include "cfd/cfdi_stamped.h"
 
+#include "cfd/call_memo.h"
 #include "cfd/run_notices.h"
 #include "cfd/server_connection.h"
 #include "core/data_access.h"
@@ -12,8 +13,11 @@ namespace cfd {
 
 std::string cfdiStampedCondition(db::Connection* conn, const std::string& table, const std::string& key) {
     const std::string detail = table + "CFD";
-    if (!core::tableHasField(conn, "PAC", detail) || !core::tableHasField(conn, "CFDIFolioFiscal", detail))
-        return "0=1";
+    const bool stampColumns = remembered("columns/" + detail + "/PAC,CFDIFolioFiscal", [&] {
+                                  return automation::Variant(core::tableHasField(conn, "PAC", detail) &&
+                                                             core::tableHasField(conn, "CFDIFolioFiscal", detail));
+                              }).toBool();
+    if (!stampColumns) return "0=1";
     return db::quoteName(key) + " IN (SELECT " + db::quoteName(key) + " FROM " + db::quoteName(detail) +
            " WHERE PAC>=1 AND CFDIFolioFiscal Is Not Null AND CFDIFolioFiscal<>'')";
 }
@@ -22,8 +26,9 @@ bool isStampedByCfdiComponent(db::Connection* conn, const std::string& table, co
                               std::int32_t documentId) {
     if (table.empty()) return false;  // not a document type of the CFD road
     return core::toNumber(core::requireConnection(conn).scalar(
-               "SELECT count(*) FROM " + db::quoteName(table) + " WHERE " + db::quoteName(key) + "=" +
-               std::to_string(documentId) + " AND " + cfdiStampedCondition(conn, table, key))) > 0;
+               "SELECT count(*) FROM " + db::quoteName(table) + " WHERE " + db::quoteName(key) + "=? AND " +
+                   cfdiStampedCondition(conn, table, key),
+               {automation::Variant(documentId)})) > 0;
 }
 
 bool leftToCfdiComponent(db::Connection* conn, std::int16_t documentType, std::int32_t documentId) {

@@ -1,18 +1,23 @@
 #include "cfd/countries.h"
 
+#include "cfd/call_memo.h"
 #include "platform/db/recordset.h"
 
 namespace cfd {
 
 namespace {
 
+// The country table is reference data: each name or code is looked up once in a call.
 std::string firstOrDefault(db::Connection& host, const char* column, const char* byColumn, std::string_view value,
                            const char* fallback) {
-    auto row = host.openRecordset(std::string("SELECT ") + column + " FROM engRefCountry WHERE " + byColumn + " = ?",
-                                  db::CursorKind::ForwardOnly, db::LockKind::ReadOnly, {automation::Variant(value)});
-    std::string result = row->eof() ? std::string(fallback) : row->value(column).toText();
-    row->close();
-    return result;
+    const std::string query = std::string("SELECT ") + column + " FROM engRefCountry WHERE " + byColumn + " = ?";
+    return remembered(query + "\n" + std::string(value), [&] {
+               auto row = host.openRecordset(query, db::CursorKind::ForwardOnly, db::LockKind::ReadOnly,
+                                             {automation::Variant(value)});
+               automation::Variant result(row->eof() ? std::string(fallback) : row->value(column).toText());
+               row->close();
+               return result;
+           }).toText();
 }
 
 }  // namespace

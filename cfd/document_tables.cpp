@@ -57,6 +57,17 @@ std::string linesQuery(std::int16_t documentType, std::int32_t documentId, bool 
            (ordered ? " ORDER BY LineNbr" : "");
 }
 
+std::string headerQueryByKey(std::int16_t documentType) {
+    const auto tables = documentTables(documentType);
+    return "SELECT * FROM " + std::string(tables.info.table) + " WHERE " + std::string(tables.info.keyField) + "=?";
+}
+
+std::string linesQueryByKey(std::int16_t documentType) {
+    const auto tables = documentTables(documentType);
+    return "SELECT * FROM " + std::string(tables.lineTable) + " WHERE " + std::string(tables.info.keyField) +
+           "=? ORDER BY LineNbr";
+}
+
 std::string serverDocumentKind(std::int16_t documentType) { return std::string(extraOf(documentType).serverKind); }
 
 }  // namespace cfd

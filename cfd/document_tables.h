@@ -28,6 +28,10 @@ DocumentTables documentTables(std::int16_t documentType);
 std::string headerQuery(std::int16_t documentType, std::int32_t documentId);
 // "SELECT * FROM tvInvoicesItems WHERE InvoiceID=<id>", " ORDER BY LineNbr" when ordered.
 std::string linesQuery(std::int16_t documentType, std::int32_t documentId, bool ordered);
+// The same two with the key as the one parameter ("InvoiceID=?"): one statement for every
+// document of a run.
+std::string headerQueryByKey(std::int16_t documentType);
+std::string linesQueryByKey(std::int16_t documentType);
 
 // The kind of document as the CFD server names it: "Factura", "Nota de Credito", ...
 std::string serverDocumentKind(std::int16_t documentType);

@@ -3,8 +3,10 @@
 // host, and may try a server that an earlier call could not reach, or open anew one whose link
 // is gone (beginServerCall); what it has to tell of documents is told once per kind for the
 // whole call (run_notices.h). A server out of reach ends the call with one message (the open's
-// own, or the lost link's), never one per document.
+// own, or the lost link's), never one per document. What stays the same within the call is read
+// once in it (call_memo.h).
 
+#include "cfd/call_memo.h"
 #include "cfd/run_notices.h"
 #include "cfd/server_connection.h"
 #include "core/cls_main.h"
@@ -18,6 +20,7 @@ auto serverCall(Operation operation) {
     return [operation](core::ClsMain& self, automation::Args& args) {
         beginServerCall();
         const RunNotices notices;
+        const CallMemo memo;
         try {
             return operation(self, args);
         } catch (const ServerOutOfReach& failure) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "cfd/call_memo.h"
 #include "cfd/commit_fault_point.h"
 #include "cfd/values.h"
 #include "core/component.h"
@@ -169,7 +170,8 @@ void withCFDServerConnection(db::Connection* hostConn, const std::function<void(
 }
 
 std::int32_t businessEntityId(db::Connection* hostConn) {
-    return wholeNumber(core::getParameter(hostConn, "BusinessEntityID"));
+    return wholeNumber(remembered("setting/BusinessEntityID",
+                                  [&] { return core::getParameter(hostConn, "BusinessEntityID"); }));
 }
 
 void reportCompanyNotRegistered() {

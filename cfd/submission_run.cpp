@@ -1,6 +1,7 @@
 #include "cfd/submission_run.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -127,27 +128,56 @@ private:
     }
 
     // A series the host's options do not register excludes the document (one message a run).
+    // Each series is looked up once in the run.
     bool seriesRegistered(const db::Recordset& row) {
         if (kind_.seriesColumn.empty()) return true;
         const std::string series = row.value(kind_.seriesColumn).textOr("");
         if (trimBlanks(series).empty()) return true;
-        const double id =
-            core::toNumber(core::lookupField(conn_, "ID", "engCFD", "DocumentType=33 AND Serie=" + core::quoteText(series)));
-        if (id > 0) return true;
+        auto known = registeredSeries_.find(series);
+        if (known == registeredSeries_.end()) {
+            const double id = core::toNumber(
+                core::lookupField(conn_, "ID", "engCFD", "DocumentType=33 AND Serie=" + core::quoteText(series)));
+            known = registeredSeries_.emplace(series, id > 0).first;
+        }
+        if (known->second) return true;
         if (++seriesMessages_ == 1)
             ui::inform("No se procesaran los documentos si la serie no esta dada de alta en opciones", "CFD");
         return false;
     }
 
-    // Queues one status of the document (1) where it still is unset, not submitted or failed:
-    // another run may have moved it since the selection was read, and its value stands. What
-    // it held is kept: a run that stops, or a cancellation that cannot go, puts it back.
+    // One status of the document is to be queued (1). The checked documents are queued
+    // together once the checks are over (queueChecked).
     void queue(const Variant& key, const char* column, const char* extraCondition, const Variant& before) {
         if (!isStatusToQueue(before)) return;
-        const long changed = host().execute("UPDATE " + quotedTable() + " SET " + column + "=1 WHERE " + quotedKey() +
-                                            "=" + sqlNumber(core::toNumber(key)) + extraCondition + " AND (" + column +
-                                            " Is Null OR " + column + " IN(-1,0))");
-        if (changed > 0) queued_.push_back({key.toLong(), column, before});
+        toQueue_.push_back({key, column, extraCondition, before});
+    }
+
+    // Queues each status where it still is unset, not submitted or failed: another run may have
+    // moved it since the selection was read, and its value stands. What it held is kept: a run
+    // that stops, or a cancellation that cannot go, puts it back. One short transaction of the
+    // host for the whole selection, with no box while it holds the lock; when another run holds
+    // the host past the wait, these documents are left to it.
+    void queueChecked() {
+        const std::vector<ToQueue> pending = std::move(toQueue_);
+        toQueue_.clear();
+        if (pending.empty()) return;
+        std::vector<Queued> queued;
+        try {
+            db::Transaction transaction(host());
+            for (const ToQueue& q : pending) {
+                const long changed = host().execute("UPDATE " + quotedTable() + " SET " + q.column + "=1 WHERE " +
+                                                        quotedKey() + "=?" + q.extraCondition + " AND (" + q.column +
+                                                        " Is Null OR " + q.column + " IN(-1,0))",
+                                                    {Variant(q.key.toLong())});
+                if (changed > 0) queued.push_back({q.key.toLong(), q.column, q.before});
+            }
+            transaction.commit();
+        } catch (const std::exception& failure) {
+            if (!isLockedByAnother(failure)) throw;
+            for (const ToQueue& q : pending) noteHeldByAnotherRun(q.key.toLong());
+            return;
+        }
+        queued_.insert(queued_.end(), queued.begin(), queued.end());
     }
     void queueIssue(const Variant& key, const Variant& before) { queue(key, "CFDStatusID", "", before); }
     void queueCancellation(const Variant& key, const Variant& before) {
@@ -190,16 +220,27 @@ private:
                 "Deleted=0 AND (CFDStatusID is Null OR CFDStatusID IN(-1,0) OR CFDStatusCancelledID IN(-1,0) OR "
                 "(CFDStatusCancelledID is Null AND Canceled<>0)) AND " +
                 quotedKey() + " IN(" + keys_ + ")");
-        for (; !rows->eof(); rows->moveNext()) {
-            try {
-                checkAndQueueOne(*rows, firstDone);
-            } catch (const std::exception& failure) {
-                // Another run holds the database past the wait: the document is its.
-                if (!isLockedByAnother(failure)) throw;
-                noteHeldByAnotherRun(rows->value(key_).toLong());
+        try {
+            for (; !rows->eof(); rows->moveNext()) {
+                try {
+                    checkAndQueueOne(*rows, firstDone);
+                } catch (const std::exception& failure) {
+                    // Another run holds the database past the wait: the document is its.
+                    if (!isLockedByAnother(failure)) throw;
+                    noteHeldByAnotherRun(rows->value(key_).toLong());
+                }
             }
+        } catch (const std::exception&) {
+            // The run ends here; the documents checked before stay queued.
+            try {
+                queueChecked();
+            } catch (const std::exception& notQueued) {
+                core::logSkippedFailure("ProcessCFD", notQueued);
+            }
+            throw;
         }
         rows->close();
+        queueChecked();
     }
 
     std::vector<std::int16_t> tableTypes() const {
@@ -291,6 +332,14 @@ private:
         Variant before;
     };
     std::vector<Queued> queued_;  // what this run queued, with the value it held
+    struct ToQueue {
+        Variant key;
+        const char* column;
+        const char* extraCondition;
+        Variant before;
+    };
+    std::vector<ToQueue> toQueue_;  // checked, to be queued
+    std::map<std::string, bool> registeredSeries_;
     std::vector<std::pair<std::int32_t, std::int16_t>> toUpload_;
     std::size_t uploaded_ = 0;
     std::vector<std::int32_t> settled_;  // handed over, or left to the server to say

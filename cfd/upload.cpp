@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "cfd/call_memo.h"
 #include "cfd/cfdi_stamped.h"
 #include "cfd/commit_fault_point.h"
 #include "cfd/run_notices.h"
@@ -34,15 +35,16 @@ struct StatusRow {
     std::string table;
     std::string key;
     std::string query;
+    std::int32_t id;
 
     StatusRow(std::int16_t type, std::int32_t documentId)
         : table(documentTables(type).info.table),
           key(documentTables(type).info.keyField),
-          query("SELECT * FROM " + db::quoteName(table) + " WHERE " + db::quoteName(key) + "=" +
-                std::to_string(documentId)) {}
+          query("SELECT * FROM " + db::quoteName(table) + " WHERE " + db::quoteName(key) + "=?"),
+          id(documentId) {}
 
     db::RecordsetRef open(db::Connection& host) const {
-        return host.openRecordset(query, db::CursorKind::ForwardOnly, db::LockKind::Optimistic);
+        return host.openRecordset(query, db::CursorKind::ForwardOnly, db::LockKind::Optimistic, {Variant(id)});
     }
 };
 
@@ -70,32 +72,29 @@ void moveQueuedStatuses(db::Connection& host, const StatusRow& status, double to
 
 // A cancellation queued for a document whose Canceled mark has been cleared since is no longer
 // wanted: it is not queued any more.
-void dropUnwantedCancellation(db::Connection& host, const StatusRow& status) {
-    auto row = status.open(host);
-    if (!row->eof() && isNumber(row->value("CFDStatusCancelledID"), 1) && !isMarkedCanceled(*row)) {
-        row->setValue("CFDStatusCancelledID", std::int16_t{0});
-        row->setValue("CFDStatusCancelledError", Variant::null());
-        row->update();
+void dropUnwantedCancellation(db::Recordset& row) {
+    if (!row.eof() && isNumber(row.value("CFDStatusCancelledID"), 1) && !isMarkedCanceled(row)) {
+        row.setValue("CFDStatusCancelledID", std::int16_t{0});
+        row.setValue("CFDStatusCancelledError", Variant::null());
+        row.update();
     }
-    row->close();
 }
 
 // Issued and either never cancelled or cancelled already: nothing is left to send.
-bool isDone(db::Connection& host, const StatusRow& status) {
-    auto row = status.open(host);
-    const bool done = isNumber(row->value("CFDStatusID"), 3) &&
-                      (isNumber(row->value("CFDStatusCancelledID"), 0) || isNumber(row->value("CFDStatusCancelledID"), 3));
-    row->close();
-    return done;
+bool isDone(const db::Recordset& row) {
+    return isNumber(row.value("CFDStatusID"), 3) &&
+           (isNumber(row.value("CFDStatusCancelledID"), 0) || isNumber(row.value("CFDStatusCancelledID"), 3));
 }
 
 bool companyOnTest(db::Connection& server, std::int32_t businessEntityId) {
-    auto row = server.openRecordset(
-        "SELECT CFDOnTest FROM orgBusinessEntity WHERE BusinessEntityID=" + std::to_string(businessEntityId),
-        db::CursorKind::Keyset, db::LockKind::ReadOnly);
-    const bool onTest = !row->eof() && core::toNumber(row->value("CFDOnTest")) != 0;
-    row->close();
-    return onTest;
+    const std::string query =
+        "SELECT CFDOnTest FROM orgBusinessEntity WHERE BusinessEntityID=" + std::to_string(businessEntityId);
+    return remembered("server/" + query, [&] {
+               auto row = server.openRecordset(query, db::CursorKind::Keyset, db::LockKind::ReadOnly);
+               const bool onTest = !row->eof() && core::toNumber(row->value("CFDOnTest")) != 0;
+               row->close();
+               return Variant(onTest);
+           }).toBool();
 }
 
 // Issued (3) with the cancellation requested (1). Decided as the original's three-valued "And":
@@ -117,9 +116,11 @@ void markPendingCancellation(db::Recordset& server, const db::Recordset& documen
 
 // The server row of the company, document and type; a row of another company or type is never
 // touched.
-std::string serverRowQuery(std::int32_t businessEntityId, std::int16_t type, std::int32_t id) {
-    return "SELECT * FROM docDocumentCFD WHERE BusinessEntityID=" + std::to_string(businessEntityId) +
-           " AND DocumentID=" + std::to_string(id) + " AND DocumentTypeID=" + std::to_string(type);
+db::RecordsetRef openServerRow(db::Connection& server, std::int32_t businessEntityId, std::int16_t type,
+                               std::int32_t id, db::LockKind lock) {
+    return server.openRecordset(
+        "SELECT * FROM docDocumentCFD WHERE BusinessEntityID=? AND DocumentID=? AND DocumentTypeID=?",
+        db::CursorKind::Keyset, lock, {Variant(businessEntityId), Variant(id), Variant(type)});
 }
 
 // What the exchange with the server came to; the host follows it once the server's transaction
@@ -180,9 +181,9 @@ struct Upload {
         // it and then reads what it stored, while the uploads of other documents go on.
         db::Transaction transaction(server, "docDocumentCFD/" + std::to_string(businessEntity) + "/" + std::to_string(type) + "/" +
                                                               std::to_string(id));
-        auto serverRow = server.openRecordset(serverRowQuery(businessEntity, type, id), db::CursorKind::Keyset,
-                                              db::LockKind::Optimistic);
-        auto document = host.openRecordset(headerQuery(type, id));
+        auto serverRow = openServerRow(server, businessEntity, type, id, db::LockKind::Optimistic);
+        auto document = host.openRecordset(headerQueryByKey(type), db::CursorKind::ForwardOnly, db::LockKind::ReadOnly,
+                                           {Variant(id)});
         const bool hasRow = !serverRow->eof();
         if (hasRow) atStart = {serverRow->value("CFDStatusID"), serverRow->value("CFDStatusCancelledID")};
         const double hostCancel = core::toNumber(document->value("CFDStatusCancelledID"));
@@ -232,10 +233,10 @@ struct Upload {
 
         if (issue) rewriteLines(*issue, documentCfdId);
         const std::string handOver = cancellation ? "UPDATE docDocumentCFD SET CFDStatusCancelledID = 2 WHERE "
-                                                    "CFDStatusCancelledID = -2 AND DocumentCFDID="
+                                                    "CFDStatusCancelledID = -2 AND DocumentCFDID=?"
                                                   : "UPDATE docDocumentCFD SET CFDStatusID = 2 WHERE CFDStatusID = -2 "
-                                                    "AND DocumentCFDID=";
-        server.execute(handOver + std::to_string(documentCfdId));
+                                                    "AND DocumentCFDID=?";
+        server.execute(handOver, {Variant(documentCfdId)});
         commit(server, transaction);
         if (!cancellation) return Exchange::IssueHandedOver;
         return issuedElsewhere ? Exchange::CancellationHandedOverOfIssuedElsewhere : Exchange::CancellationHandedOver;
@@ -353,7 +354,7 @@ struct Upload {
     }
 
     ServerState serverState(db::Connection& server) const {
-        auto row = server.openRecordset(serverRowQuery(businessEntity, type, id));
+        auto row = openServerRow(server, businessEntity, type, id, db::LockKind::ReadOnly);
         ServerState state;
         if (!row->eof()) state = {row->value("CFDStatusID"), row->value("CFDStatusCancelledID")};
         row->close();
@@ -366,11 +367,9 @@ struct Upload {
 
 // Neither status is queued any more: another user's run has taken the document since the
 // queue was read.
-bool noLongerQueued(db::Connection& host, const StatusRow& status) {
-    auto row = status.open(host);
-    const bool queued = !row->eof() && (isNumber(row->value("CFDStatusID"), 1) ||
-                                        isNumber(row->value("CFDStatusCancelledID"), 1));
-    row->close();
+bool noLongerQueued(const db::Recordset& row) {
+    const bool queued =
+        !row.eof() && (isNumber(row.value("CFDStatusID"), 1) || isNumber(row.value("CFDStatusCancelledID"), 1));
     return !queued;
 }
 
@@ -382,11 +381,15 @@ UploadOutcome upload(const Session& session, std::int16_t type, std::int32_t id,
         reportCompanyNotRegistered();
         return UploadOutcome::NotSent;
     }
-    const StatusRow status(type, id);
-    if (onlyWhileQueued && noLongerQueued(host, status)) return UploadOutcome::NotSent;
-    if (leftToCfdiComponent(session.conn, type, id)) return UploadOutcome::NotSent;
-    dropUnwantedCancellation(host, status);
-    if (isDone(host, status)) return UploadOutcome::NotSent;
+    {
+        // The document's statuses, read once for the tests before the exchange.
+        auto row = StatusRow(type, id).open(host);
+        if (onlyWhileQueued && noLongerQueued(*row)) return UploadOutcome::NotSent;
+        if (leftToCfdiComponent(session.conn, type, id)) return UploadOutcome::NotSent;
+        dropUnwantedCancellation(*row);
+        if (isDone(*row)) return UploadOutcome::NotSent;
+        row->close();
+    }
 
     Upload upload{session, host, type, id, businessEntity, {}, false};
     Exchange exchange{};

@@ -23,16 +23,24 @@ double transferredVat(double base, double factor, double discountPercent) {
 
 }  // namespace
 
-double itemsTotalByVATRate(db::Connection& host, std::int16_t type, std::int32_t id, std::int16_t rate) {
-    auto lines = host.openRecordset(linesQuery(type, id, true));
-    const bool withIeps = lines->hasField("IEPSPerc");
+db::Recordset& documentLines(UploadDocument& u) {
+    if (!u.lines)
+        u.lines = u.host.openRecordset(linesQueryByKey(u.type), db::CursorKind::ForwardOnly, db::LockKind::ReadOnly,
+                                       {Variant(u.id)});
+    else if (!u.lines->bof() || !u.lines->eof())
+        u.lines->moveFirst();
+    return *u.lines;
+}
+
+double itemsTotalByVATRate(UploadDocument& u, std::int16_t rate) {
+    db::Recordset& lines = documentLines(u);
+    const bool withIeps = lines.hasField("IEPSPerc");
     double sum = 0;
-    for (; !lines->eof(); lines->moveNext()) {
-        if (core::toNumber(lines->value("VATPerc"), 2) != rate) continue;
-        const double total = number(*lines, "Total");
-        sum += withIeps ? total + total * number(*lines, "IEPSPerc") / 100 : total;
+    for (; !lines.eof(); lines.moveNext()) {
+        if (core::toNumber(lines.value("VATPerc"), 2) != rate) continue;
+        const double total = number(lines, "Total");
+        sum += withIeps ? total + total * number(lines, "IEPSPerc") / 100 : total;
     }
-    lines->close();
     return sum;
 }
 
@@ -64,13 +72,13 @@ void writeAmounts(UploadDocument& u) {
     const double iepsAmount = invoice ? number(doc, "IEPSAmount") : 0;
     u.set("IEPSAmount", iepsAmount);
     u.set("IEPSPercent", invoice ? number(doc, "IEPSPerc") : 0.0);
-    const double vat16 = transferredVat(itemsTotalByVATRate(u.host, u.type, u.id, 16), 0.16, discountPercent);
-    const double vat11 = transferredVat(itemsTotalByVATRate(u.host, u.type, u.id, 11), 0.11, discountPercent);
+    const double vat16 = transferredVat(itemsTotalByVATRate(u, 16), 0.16, discountPercent);
+    const double vat11 = transferredVat(itemsTotalByVATRate(u, 11), 0.11, discountPercent);
     u.set("TrasladosFederalIVA16", vat16);
     u.set("TrasladosFederalIVA15", 0.0);
     u.set("TrasladosFederalIVA11", vat11);
     u.set("TrasladosFederalIVA10", 0.0);
-    u.set("TrasladosFederalIVA0", itemsTotalByVATRate(u.host, u.type, u.id, 0) * 0);
+    u.set("TrasladosFederalIVA0", itemsTotalByVATRate(u, 0) * 0);
     u.set("TOTALTrasladosFederales", vat16 + vat11 + iepsAmount);
     u.set("ImporteGlobalDescuento", subTotal * discountPercent / 100);
 }

@@ -3,6 +3,7 @@
 // from, and what the steps settle for the steps after them.
 
 #include <cstdint>
+#include <memory>
 
 #include "cfd/server_values.h"
 #include "cfd/session.h"
@@ -22,6 +23,7 @@ struct UploadDocument {
     bool onTest = false;
     std::int32_t clientId = 0;  // settled with the document kind
     double branchId = 0;        // settled with the payment and date columns
+    std::shared_ptr<db::Recordset> lines;  // the document's lines, read once (documentLines)
 
     // Sets a header column (server_values.h).
     void set(std::string_view column, const automation::Variant& value) { ServerRow{server, id, 0}.set(column, value); }
@@ -34,8 +36,12 @@ void writeIssueHeader(UploadDocument& upload);
 // The amount and tax columns, from CurrencyCode to ImporteGlobalDescuento.
 void writeAmounts(UploadDocument& upload);
 
+// The document's lines in LineNbr order, read the first time they are asked for and given again
+// from their first line afterwards: the amounts and the line rows come from one read.
+db::Recordset& documentLines(UploadDocument& upload);
+
 // The tax base of the document's lines at a VAT rate (the lines' IEPS included).
-double itemsTotalByVATRate(db::Connection& host, std::int16_t type, std::int32_t id, std::int16_t rate);
+double itemsTotalByVATRate(UploadDocument& upload, std::int16_t rate);
 
 // The issuing branch's name and address (when the branch is set).
 void writeBranch(UploadDocument& upload);

@@ -1,6 +1,7 @@
 // The header columns of an issue upload, in the order the server row is written.
 #include <string>
 
+#include "cfd/call_memo.h"
 #include "cfd/countries.h"
 #include "cfd/document_tables.h"
 #include "cfd/upload_document.h"
@@ -39,9 +40,10 @@ void writeKeysAndKind(UploadDocument& u) {
     u.set("DocumentID", u.id);
     u.set("DocumentTypeID", u.type);
     u.set("FormOfPayment", "PAGO EN UNA SOLA EXHIBICION");
-    const Variant gln = core::getParameter(&u.host, "CompanyGLN");
+    const Variant gln = remembered("setting/CompanyGLN", [&] { return core::getParameter(&u.host, "CompanyGLN"); });
     if (!isBlank(gln)) u.set("GLNExpedicion", gln);
-    const Variant email = core::getParameter(&u.host, "EmailCobranza");
+    const Variant email =
+        remembered("setting/EmailCobranza", [&] { return core::getParameter(&u.host, "EmailCobranza"); });
     if (!isBlank(email)) u.set("EmailCobranza", email);
     if (u.type == core::DocumentType::Invoice) {
         const double order = core::toNumber(u.document.value("OrderID"));

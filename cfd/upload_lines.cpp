@@ -63,11 +63,11 @@ void writeAddenda(UploadDocument& u) {
 
 void rewriteLines(UploadDocument& u, std::int32_t documentCfdId) {
     db::Connection& server = u.serverConnection;
-    const std::string owner = "DocumentCFDID=" + std::to_string(documentCfdId);
-    server.execute("DELETE FROM docDocumentCFDItem WHERE " + owner);
-    auto items = server.openRecordset("SELECT * FROM docDocumentCFDItem WHERE " + owner, db::CursorKind::Keyset,
-                                       db::LockKind::Optimistic);
-    auto lines = u.host.openRecordset(linesQuery(u.type, u.id, true));
+    const std::vector<Variant> owner{Variant(documentCfdId)};
+    server.execute("DELETE FROM docDocumentCFDItem WHERE DocumentCFDID=?", owner);
+    auto items = server.openRecordset("SELECT * FROM docDocumentCFDItem WHERE DocumentCFDID=?", db::CursorKind::Keyset,
+                                       db::LockKind::Optimistic, owner);
+    db::Recordset* lines = &documentLines(u);
     const bool customs = lines->hasField("NumeroDePedimento");
     const bool retention = lines->hasField("VATRetentionPerc");
     const bool ieps = lines->hasField("IEPSPerc");
@@ -100,7 +100,6 @@ void rewriteLines(UploadDocument& u, std::int32_t documentCfdId) {
         item.set("ItemTaxPercent", core::toNumber(lines->value("VATPerc")));
         items->update();
     }
-    lines->close();
     items->close();
 }
 

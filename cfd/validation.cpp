@@ -36,12 +36,12 @@ struct Sequence {
 };
 
 constexpr Sequence invoiceSequence{
-    "SELECT * FROM [Q-CFD Validation Invoices] WHERE InvoiceID=", true,
+    "SELECT * FROM [Q-CFD Validation Invoices] WHERE InvoiceID=?", true,
     "Esta factura no tiene cliente asociado", "La factura no tiene divisa especificada",
     "La factura no tiene importe", "La factura no tiene total en letras"};
 
 constexpr Sequence feeReceiptSequence{
-    "SELECT * FROM [Q-CFD Validation HonoraryNotes] WHERE HonoraryNoteID=", false,
+    "SELECT * FROM [Q-CFD Validation HonoraryNotes] WHERE HonoraryNoteID=?", false,
     "Esta nota de honorario no tiene cliente asociado", "La nota de honorario no tiene divisa especificada",
     "La nota de honorario no tiene importe", "La nota de honorario no tiene total en letras"};
 
@@ -202,7 +202,8 @@ DocumentCheck checkDocument(db::Connection* conn, std::int16_t documentType, std
     const Sequence* sequence = documentType == 5 ? &invoiceSequence : documentType == 8 ? &feeReceiptSequence : nullptr;
     if (!sequence) return {};
     try {
-        auto row = core::requireConnection(conn).openRecordset(sequence->validationQuery + std::to_string(documentId));
+        auto row = core::requireConnection(conn).openRecordset(sequence->validationQuery, db::CursorKind::ForwardOnly,
+                                                               db::LockKind::ReadOnly, {Variant(documentId)});
         if (row->eof()) return {};
         if (auto broken = Checker(conn, *sequence, documentId, *row).run())
             return {DocumentCheck::Outcome::Refused, *broken};

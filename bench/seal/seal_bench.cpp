@@ -1,10 +1,11 @@
 // Seals N copies of a filled CFDI through the component (one run: stylesheet, certificate and
 // key read once) and does the bare work of the same XML with the same key: parse, transform
-// with the stylesheet compiled once, RSA-SHA1 sign. Prints the time per document of each and
-// their ratio.
+// with the stylesheet compiled once, RSA-SHA1 sign. Three rounds of each, taken in turn; prints
+// the best time per document of each and their ratio.
 //
 //   seal_bench [N] [filled CFDI file]   (defaults: 500, the sample invoice of the fixtures)
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -79,36 +80,41 @@ int main(int argc, char** argv) {
     plugHostServices(documents);
     const auto& credentials = crypto_test::credentials();
 
-    // The component: one run, N documents.
-    std::size_t sealedBytes = 0;
-    const auto productStart = Clock::now();
-    {
-        const cfdi::model::SealingRun run;
-        for (int i = 0; i < n; ++i) {
-            cfdi::model::Document d;
-            d.DocumentID = i + 1;
-            d.RFCEmisor = "AAA010101AAA";
-            const std::string sealed = d.convertirXmlAnexo20(cfdi);
-            if (sealed.empty()) {
-                std::fprintf(stderr, "seal failed for document %d\n", i + 1);
-                return 1;
-            }
-            sealedBytes += sealed.size();
-        }
-    }
-    const auto product = Clock::now() - productStart;
-
     // The bare work: the stylesheet compiled and the key opened once, outside the timing.
     const xml::Stylesheet stylesheet = xml::Stylesheet::fromFile(Fixtures / "cadenaoriginal_3_2.xslt");
     const crypto::PrivateKey key = crypto::PrivateKey::fromFile(credentials.keyDer, credentials.password);
-    std::size_t sealBytes = 0;
-    const auto bareStart = Clock::now();
-    for (int i = 0; i < n; ++i) {
-        const xml::Document dom = xml::Document::parse(cfdi);
-        const std::string original = stylesheet.transform(dom);
-        sealBytes += crypto::sealBytes(key, automation::Bytes(original.begin(), original.end())).size();
+
+    std::size_t sealedBytes = 0, sealBytes = 0;
+    auto product = Clock::duration::max(), bare = Clock::duration::max();
+    for (int round = 0; round < 3; ++round) {
+        // The component: one run, N documents.
+        sealedBytes = 0;
+        const auto productStart = Clock::now();
+        {
+            const cfdi::model::SealingRun run;
+            for (int i = 0; i < n; ++i) {
+                cfdi::model::Document d;
+                d.DocumentID = i + 1;
+                d.RFCEmisor = "AAA010101AAA";
+                const std::string sealed = d.convertirXmlAnexo20(cfdi);
+                if (sealed.empty()) {
+                    std::fprintf(stderr, "seal failed for document %d\n", i + 1);
+                    return 1;
+                }
+                sealedBytes += sealed.size();
+            }
+        }
+        product = std::min(product, Clock::now() - productStart);
+
+        sealBytes = 0;
+        const auto bareStart = Clock::now();
+        for (int i = 0; i < n; ++i) {
+            const xml::Document dom = xml::Document::parse(cfdi);
+            const std::string original = stylesheet.transform(dom);
+            sealBytes += crypto::sealBytes(key, automation::Bytes(original.begin(), original.end())).size();
+        }
+        bare = std::min(bare, Clock::now() - bareStart);
     }
-    const auto bare = Clock::now() - bareStart;
 
     std::error_code ec;
     std::filesystem::remove_all(documents, ec);
@@ -117,8 +123,8 @@ int main(int argc, char** argv) {
     const double bareUs = microsecondsPerDocument(bare, n);
     std::printf("documents: %d of %s (%zu bytes sealed, %zu bytes of seals)\n", n, file.filename().c_str(),
                 sealedBytes, sealBytes);
-    std::printf("seal (component):               %9.1f us per document\n", productUs);
-    std::printf("parse + transform + sign (bare): %9.1f us per document\n", bareUs);
-    std::printf("ratio: %.2f (target: 1.5 or less)\n", productUs / bareUs);
+    std::printf("seal (component):               %9.1f us per document (best of 3)\n", productUs);
+    std::printf("parse + transform + sign (bare): %9.1f us per document (best of 3)\n", bareUs);
+    std::printf("ratio: %.2f (target: 1.2 or less)\n", productUs / bareUs);
     return 0;
 }

@@ -40,7 +40,7 @@ int ConnectionCore::beginFrame(bool user, std::string_view lockScope) {
     forgetEndedTransaction();
     const int id = nextFrame_++;
     writeLockScope_ = lockScope;
-    openSavepoint(id, frames_.empty());
+    openSavepoint(static_cast<int>(frames_.size()) + 1, frames_.empty());
     frames_.push_back({id, user, false});
     return id;
 }
@@ -51,7 +51,7 @@ void ConnectionCore::releaseFrame(int id) {
     auto it = std::find_if(frames_.begin(), frames_.end(), [id](const Frame& f) { return f.id == id; });
     if (it == frames_.end()) return;  // already merged into an outer frame, or rolled back
     if (it->user || std::next(it) == frames_.end()) {
-        releaseSavepoint(id, it == frames_.begin());
+        releaseSavepoint(static_cast<int>(it - frames_.begin()) + 1, it == frames_.begin());
         frames_.erase(it, frames_.end());
     } else {
         it->ended = true;
@@ -61,9 +61,9 @@ void ConnectionCore::releaseFrame(int id) {
 
 void ConnectionCore::releaseEndedFrames() {
     while (!frames_.empty() && frames_.back().ended) {
-        const int id = frames_.back().id;
+        const int depth = static_cast<int>(frames_.size());
         frames_.pop_back();
-        releaseSavepoint(id, frames_.empty());
+        releaseSavepoint(depth, frames_.empty());
     }
 }
 
@@ -79,10 +79,10 @@ void ConnectionCore::rollbackUserFrame() {
     auto it = std::find_if(frames_.rbegin(), frames_.rend(), [](const Frame& f) { return f.user; });
     if (it == frames_.rend()) automation::raise(errors::NoTransaction, "No transaction is active.");
     const auto first = std::prev(it.base());
-    const int id = it->id;
+    const int depth = static_cast<int>(first - frames_.begin()) + 1;
     const bool outermost = first == frames_.begin();
     frames_.erase(first, frames_.end());
-    rollbackSavepoint(id, outermost);
+    rollbackSavepoint(depth, outermost);
     releaseEndedFrames();
 }
 

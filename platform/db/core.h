@@ -109,8 +109,11 @@ protected:
     // True when the engine ended the transaction on its own (an error rolled it back): the frames
     // went with it.
     virtual bool transactionEnded() = 0;
-    // One savepoint; the outermost one is the transaction itself, which holds the database's
-    // write lock from its start, having waited for it at most LockWaitMillis (errors::Locked).
+    // One savepoint, numbered by its depth among the open frames (1 the outermost): a name is
+    // used again only once the savepoint that had it has ended, so the engine's statements for
+    // savepoints are the same few texts. The outermost one is the transaction itself, which
+    // holds the database's write lock from its start, having waited for it at most
+    // LockWaitMillis (errors::Locked).
     virtual void openSavepoint(int id, bool outermost) = 0;
     // Releases the savepoint and every one opened inside it.
     virtual void releaseSavepoint(int id, bool outermost) = 0;

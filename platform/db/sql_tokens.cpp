@@ -41,11 +41,14 @@ std::string undouble(std::string_view text, char quote) {
 
 }  // namespace
 
+// Names are compared with the ASCII letters folded, as the engines fold them; the bytes of other
+// characters (UTF-8) compare as they are. Done inline, without the C library's locale, since
+// every field of a wide row is looked up by name.
 bool iequals(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
+    const auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c | 0x20) : c; };
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
+        if (fold(static_cast<unsigned char>(a[i])) != fold(static_cast<unsigned char>(b[i]))) return false;
     return true;
 }
 

@@ -15,24 +15,89 @@ namespace db {
 
 using automation::Variant;
 
+namespace {
+
+// Statements kept idle per connection, at most; beyond it a statement that ends is finalized.
+constexpr std::size_t MaxKeptStatements = 256;
+// Translations kept per connection, at most; the whole set is dropped when it is full.
+constexpr std::size_t MaxKeptTranslations = 1024;
+
+}  // namespace
+
 // ---- Statement ----
 
-Statement::Statement(SqliteCore& core, std::string_view sql) : core_(core) {
+Statement::Statement(SqliteCore& core, std::string_view sql, bool kept) : core_(core), text_(sql), kept_(kept) {
+    stmt_ = core.takeStatement(text_, kept);
+}
+
+Statement::~Statement() {
+    if (kept_)
+        core_.giveBack(std::move(text_), stmt_);
+    else
+        sqlite3_finalize(stmt_);
+}
+
+sqlite3_stmt* SqliteCore::takeStatement(const std::string& text, bool kept) {
+    sqlite3* db = handle();
+    if (auto found = kept_.find(text); kept && found != kept_.end() && !found->second.idle.empty()) {
+        sqlite3_stmt* statement = found->second.idle.back();
+        found->second.idle.pop_back();
+        found->second.lastUse = ++uses_;
+        --keptCount_;
+        return statement;
+    }
+    sqlite3_stmt* statement = nullptr;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(core.handle(), sql.data(), static_cast<int>(sql.size()), &stmt_, &tail) != SQLITE_OK)
-        core.fail();
-    if (!stmt_) automation::raise(errors::DatabaseError, "The statement is empty.");
-    const std::string_view rest(tail, static_cast<std::size_t>(sql.data() + sql.size() - tail));
+    if (sqlite3_prepare_v3(db, text.data(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT, &statement,
+                           &tail) != SQLITE_OK)
+        fail();
+    if (!statement) automation::raise(errors::DatabaseError, "The statement is empty.");
+    const std::string_view rest(tail, static_cast<std::size_t>(text.data() + text.size() - tail));
     for (char c : rest) {
         if (!std::isspace(static_cast<unsigned char>(c)) && c != ';') {
-            sqlite3_finalize(stmt_);
-            stmt_ = nullptr;
+            sqlite3_finalize(statement);
             automation::raise(errors::DatabaseError, "Characters found after end of SQL statement.");
         }
     }
+    return statement;
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+void SqliteCore::giveBack(std::string text, sqlite3_stmt* statement) noexcept {
+    if (!statement) return;
+    // A statement that outlived its connection's close is finalized.
+    if (!db_) {
+        sqlite3_finalize(statement);
+        return;
+    }
+    sqlite3_reset(statement);  // ends its read, so no lock is held by a kept statement
+    sqlite3_clear_bindings(statement);
+    if (keptCount_ >= MaxKeptStatements) dropLeastUsedStatements();
+    try {
+        Kept& kept = kept_[std::move(text)];
+        kept.idle.push_back(statement);
+        kept.lastUse = ++uses_;
+        ++keptCount_;
+    } catch (...) {
+        sqlite3_finalize(statement);
+    }
+}
+
+// Statements used once (their text carries a document's key) must not push out those used all
+// the time: the half used longest ago goes.
+void SqliteCore::dropLeastUsedStatements() noexcept {
+    std::vector<std::pair<std::uint64_t, const std::string*>> byUse;
+    for (const auto& [text, kept] : kept_) byUse.emplace_back(kept.lastUse, &text);
+    std::sort(byUse.begin(), byUse.end());
+    std::vector<std::string> dropped;
+    for (const auto& [use, text] : byUse) {
+        if (keptCount_ <= MaxKeptStatements / 2) break;
+        Kept& kept = kept_.at(*text);
+        for (sqlite3_stmt* statement : kept.idle) sqlite3_finalize(statement);
+        keptCount_ -= kept.idle.size();
+        dropped.push_back(*text);
+    }
+    for (const std::string& text : dropped) kept_.erase(text);
+}
 
 void Statement::bind(const std::vector<Variant>& params) {
     const int expected = sqlite3_bind_parameter_count(stmt_);
@@ -57,6 +122,11 @@ SqliteCore::SqliteCore(sqlite3* db, std::string dataSource) : ConnectionCore(std
 SqliteCore::~SqliteCore() { close(); }
 
 void SqliteCore::closeEngine() noexcept {
+    for (auto& [text, kept] : kept_)
+        for (sqlite3_stmt* statement : kept.idle) sqlite3_finalize(statement);
+    kept_.clear();
+    keptCount_ = 0;
+    columns_.clear();
     sqlite3_close_v2(db_);  // an open transaction is rolled back
     db_ = nullptr;
 }
@@ -93,7 +163,14 @@ bool SqliteCore::isBroken() {
 
 std::string SqliteCore::quote(std::string_view name) const { return detail::quoteIdentifier(name); }
 
-std::string SqliteCore::translate(std::string_view accessSql) const { return translateSql(accessSql); }
+std::string SqliteCore::translate(std::string_view accessSql) const {
+    std::string text(accessSql);
+    if (auto found = translated_.find(text); found != translated_.end()) return found->second;
+    std::string sqlite = translateSql(accessSql);
+    if (translated_.size() >= MaxKeptTranslations) translated_.clear();
+    translated_.emplace(std::move(text), sqlite);
+    return sqlite;
+}
 
 long SqliteCore::run(std::string_view sql, const std::vector<Variant>& params) {
     Statement st(*this, sql);
@@ -157,22 +234,46 @@ void SqliteCore::readRow(const std::string& table, std::int64_t rowid, const std
     st.bind({Variant(rowid)});
     if (!st.step()) return;
     const int count = st.columnCount();
-    for (int c = 0; c < count; ++c) {
-        const char* name = sqlite3_column_name(st.get(), c);
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            if (fields[i].updatable && detail::iequals(fields[i].column, name))
+    if (count == 0) return;
+    // Each field's column: the set's fields mostly follow the table's columns in order, so each
+    // search starts after the column the field before took, and a row is read in one pass.
+    int next = 0;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (!fields[i].updatable) continue;
+        for (int k = 0; k < count; ++k) {
+            const int c = (next + k) % count;
+            if (detail::iequals(fields[i].column, sqlite3_column_name(st.get(), c))) {
                 values[i] = detail::readValue(sqlite3_column_value(st.get(), c), fields[i].type);
+                next = c + 1;
+                break;
+            }
+        }
     }
 }
 
+std::int64_t SqliteCore::schemaVersion() {
+    Statement st(*this, "PRAGMA schema_version");
+    return st.step() ? sqlite3_column_int64(st.get(), 0) : -1;
+}
+
 std::optional<std::vector<ColumnInfo>> SqliteCore::tableColumns(std::string_view table) {
-    auto* self = this;
+    std::string name(table);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return std::toupper(ch); });
+    const std::int64_t version = schemaVersion();
+    if (auto found = columns_.find(name); found != columns_.end() && found->second.schemaVersion == version)
+        return found->second.columns;
+    auto columns = readTableColumns(table);
+    columns_[std::move(name)] = KnownColumns{version, columns};
+    return columns;
+}
+
+std::optional<std::vector<ColumnInfo>> SqliteCore::readTableColumns(std::string_view table) {
     {
-        Statement st(*self, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
+        Statement st(*this, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
         st.bind({Variant(std::string(table))});
         if (!st.step()) return std::nullopt;
     }
-    Statement st(*self, "PRAGMA table_info(" + detail::quoteIdentifier(table) + ")");
+    Statement st(*this, "PRAGMA table_info(" + detail::quoteIdentifier(table) + ")");
     std::vector<ColumnInfo> columns;
     int pkColumns = 0;
     while (st.step()) {

@@ -1,13 +1,20 @@
 #pragma once
 // The SQLite engine under a connection: the handle and its prepared statements. Internal to the
 // layer.
+//
+// A statement is prepared once per connection: when it ends it is reset and kept under its text,
+// and the next statement of the same text takes it again instead of preparing it anew. The
+// translation of a statement from the Access dialect and the columns of a table are kept too,
+// the columns for as long as the database's schema does not change.
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/automation/variant.h"
@@ -17,12 +24,14 @@ namespace db {
 
 class SqliteCore;
 
-// One prepared statement.
+// One prepared statement, taken from the connection's kept statements or prepared; given back
+// to them, reset, when it ends.
 class Statement {
 public:
-    // Refuses a text with more than one statement.
-    Statement(SqliteCore&, std::string_view sqliteSql);
-    ~Statement();
+    // Refuses a text with more than one statement. `kept`: taken from and given back to the
+    // connection's kept statements; otherwise prepared now and finalized at the end.
+    Statement(SqliteCore&, std::string_view sqliteSql, bool kept = true);
+    ~Statement();  // gives the statement back; never throws
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -33,6 +42,8 @@ public:
 
 private:
     SqliteCore& core_;
+    std::string text_;
+    bool kept_;
     sqlite3_stmt* stmt_ = nullptr;
 };
 
@@ -73,8 +84,31 @@ protected:
     void rollbackSavepoint(int id, bool outermost) override;
 
 private:
+    friend class Statement;
+    // A kept statement of that text, or a new one (raises as a prepare does).
+    sqlite3_stmt* takeStatement(const std::string& text, bool kept = true);
+    void giveBack(std::string text, sqlite3_stmt* statement) noexcept;
+    // The schema's version: kept columns of tables stand while it is unchanged.
+    std::int64_t schemaVersion();
+    std::optional<std::vector<ColumnInfo>> readTableColumns(std::string_view table);
+
     sqlite3* db_;
     mutable bool fileFailed_ = false;
+    void dropLeastUsedStatements() noexcept;
+
+    struct Kept {
+        std::vector<sqlite3_stmt*> idle;
+        std::uint64_t lastUse = 0;
+    };
+    std::unordered_map<std::string, Kept> kept_;  // idle statements by text
+    std::size_t keptCount_ = 0;
+    std::uint64_t uses_ = 0;
+    mutable std::unordered_map<std::string, std::string> translated_;  // Access text -> SQLite text
+    struct KnownColumns {
+        std::int64_t schemaVersion;
+        std::optional<std::vector<ColumnInfo>> columns;
+    };
+    std::unordered_map<std::string, KnownColumns> columns_;  // by the table's name in capitals
 };
 
 }  // namespace db

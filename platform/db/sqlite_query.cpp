@@ -2,6 +2,9 @@
 // row reader steps through them one at a time.
 #include <sqlite3.h>
 
+#include <string>
+#include <unordered_map>
+
 #include "platform/automation/error.h"
 #include "platform/db/errors.h"
 #include "platform/db/sqlite_core.h"
@@ -38,19 +41,36 @@ FieldType typeOfValues(const std::vector<Row>& rows, std::size_t column) {
 
 const char* orEmpty(const char* p) { return p ? p : ""; }
 
+// A declared column type as a field's type and text size. A database has few declarations, and
+// every query of a wide table reads them all: each is read once per thread.
+struct Declared {
+    FieldType type;
+    int textSize;
+};
+
+const Declared& declared(const char* declaration) {
+    thread_local std::unordered_map<std::string, Declared> known;
+    auto found = known.find(declaration);
+    if (found == known.end())
+        found = known.emplace(declaration, Declared{fieldTypeFromDeclaration(declaration),
+                                                    textSizeFromDeclaration(declaration)}).first;
+    return found->second;
+}
+
 // The statement's columns from `first` on; those of `table` are updatable when `table` is given.
 std::vector<FieldInfo> columnsOf(const Statement& st, int first, const std::string& table) {
     std::vector<FieldInfo> fields;
     const int count = st.columnCount();
+    fields.reserve(static_cast<std::size_t>(count > first ? count - first : 0));
     for (int i = first; i < count; ++i) {
         FieldInfo f;
         f.name = orEmpty(sqlite3_column_name(st.get(), i));
-        const char* declared = orEmpty(sqlite3_column_decltype(st.get(), i));
-        f.type = fieldTypeFromDeclaration(declared);
+        const Declared& type = declared(orEmpty(sqlite3_column_decltype(st.get(), i)));
+        f.type = type.type;
         f.table = orEmpty(sqlite3_column_table_name(st.get(), i));
         f.column = orEmpty(sqlite3_column_origin_name(st.get(), i));
         f.updatable = !table.empty() && !f.column.empty() && detail::iequals(f.table, table);
-        if (f.updatable) f.definedSize = textSizeFromDeclaration(declared);
+        if (f.updatable) f.definedSize = type.textSize;
         fields.push_back(std::move(f));
     }
     return fields;
@@ -89,7 +109,9 @@ private:
 }  // namespace
 
 std::unique_ptr<RowReader> SqliteCore::read(std::string_view sql, const std::vector<Variant>& params) {
-    auto statement = std::make_unique<Statement>(*this, sql);
+    // Read step by step, its columns are wanted before its first row: a statement of its own,
+    // prepared now.
+    auto statement = std::make_unique<Statement>(*this, sql, false);
     statement->bind(params);
     return std::make_unique<SqliteRowReader>(shared_from_this(), std::move(statement));
 }
@@ -113,10 +135,14 @@ std::shared_ptr<Recordset> SqliteCore::query(std::string_view sql, bool updatabl
 
     Statement st(*this, text);
     st.bind(params);
+    // The columns are read once the statement has run: a kept statement whose tables or views
+    // changed since it was prepared is prepared again by its first step, and only then shows
+    // their columns as they are now.
+    bool more = st.step();
     const int first = withRowid ? 1 : 0;
     const int count = st.columnCount();
     state->fields = columnsOf(st, first, state->table);
-    while (st.step()) {
+    for (; more; more = st.step()) {
         Row row;
         if (withRowid) row.rowid = sqlite3_column_int64(st.get(), 0);
         row.values.reserve(state->fields.size());

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -51,6 +52,15 @@ DecimalDigits fromScientific(const char* text) {
 
 DecimalDigits significantDigits(double value, int precision) {
   if (!std::isfinite(value) || value == 0) return {};
+  // With 15 digits or more asked, a double's shortest text that has no more digits than asked
+  // is the value rounded to that many: every decimal of 15 digits or fewer survives the trip
+  // through a double, so the exact value lies closer to it than to any other decimal of that
+  // many digits (a subnormal value, with fewer digits of its own, excepted). It is made without
+  // the C library's formatting.
+  if (precision >= 15 && std::fabs(value) >= std::numeric_limits<double>::min()) {
+    DecimalDigits shortest = shortestDigits(value);
+    if (static_cast<int>(shortest.digits.size()) <= precision) return shortest;
+  }
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.*e", precision - 1, value);
   return fromScientific(buffer);

@@ -36,12 +36,13 @@ private:
     struct Level {
         Section* group = nullptr;
         std::size_t columns = 0;          // the group columns that make its key: the first n
-        std::vector<std::string> summed;  // column names of its SumFields, in their order
+        std::vector<std::shared_ptr<SumField>> fields;  // its SumFields, in their order
+        std::vector<std::string> summed;  // their column names
         std::unordered_map<std::string, std::vector<double>> totals;
     };
 
     void gather(const Record& current);
-    std::string keyOf(const Record& record, std::size_t columns) const;
+    const std::string& keyOf(const Record& record, std::size_t columns);
 
     db::Database& database_;
     std::string sql_;
@@ -49,6 +50,7 @@ private:
     std::vector<db::FieldType> types_;       // their types in the report's records
     std::vector<Level> levels_;              // the groups that have totals
     bool gathered_ = false;
+    std::string key_, part_;  // kept for every key made
 };
 
 // The part of a group key that one column's value gives (empty for a column that matches any

@@ -13,7 +13,19 @@ void Record::read() {
     const std::size_t count = reader_->fields().size();
     values_.resize(count);
     for (std::size_t i = 0; i < count; ++i) values_[i] = reader_->value(i);
+    texts_.resize(count);
+    made_.assign(count, false);
     hasRow_ = true;
+}
+
+std::string_view Record::text(std::size_t index) const {
+    const automation::Variant& v = value(index);
+    if (const std::string* own = v.get<std::string>()) return *own;
+    if (!made_[index]) {
+        texts_[index] = v.textOr("");
+        made_[index] = true;
+    }
+    return texts_[index];
 }
 
 const Variant& Record::value(std::size_t index) const {
@@ -34,12 +46,6 @@ void raiseUnknownField(std::string_view name) {
     automation::raise(db::errors::ItemNotFound,
                       "Item cannot be found in the collection corresponding to the requested name or ordinal: " +
                           std::string(name));
-}
-
-std::string_view textOf(const Variant& value, std::string& scratch) {
-    if (const std::string* text = value.get<std::string>()) return *text;
-    scratch = value.textOr("");
-    return scratch;
 }
 
 }  // namespace report

@@ -32,24 +32,27 @@ public:
     // field.
     const automation::Variant& value(std::size_t index) const;
     const automation::Variant& value(std::string_view name) const;
+    // The value's text as the report shows it (Null as empty), made once per row: a group's value is
+    // compared and printed as the same text.
+    std::string_view text(std::size_t index) const;
 
     friend void swap(Record& a, Record& b) noexcept {
         std::swap(a.reader_, b.reader_);
         a.values_.swap(b.values_);
+        a.texts_.swap(b.texts_);
+        a.made_.swap(b.made_);
         std::swap(a.hasRow_, b.hasRow_);
     }
 
 private:
     const db::RowReader* reader_;
     std::vector<automation::Variant> values_;
+    mutable std::vector<std::string> texts_;  // of values that are not text, once made
+    mutable std::vector<bool> made_;
     bool hasRow_ = false;
 };
 
 // The error of a field the query's records lack, as a recordset raises it.
 [[noreturn]] void raiseUnknownField(std::string_view name);
-
-// A value's text as the report shows it (Null as empty), without a copy when it is text already;
-// `scratch` holds the text of any other value.
-std::string_view textOf(const automation::Variant& value, std::string& scratch);
 
 }  // namespace report

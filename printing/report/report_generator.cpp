@@ -96,12 +96,11 @@ public:
 
 private:
     // The text of the current record's value of the group column of section i.
-    std::string_view currentText(std::size_t i) { return textOf(current_.value(groupColumns_[i]), scratch_[i]); }
+    std::string_view currentText(std::size_t i) { return current_.text(groupColumns_[i]); }
 
     void resolveGroupColumns() {
         Sections& sections = template_.sections;
         groupColumns_.assign(sections.count(), 0);
-        scratch_.assign(sections.count(), {});
         unchanged_.assign(sections.count(), false);
         for (std::size_t i = 0; i < sections.count(); ++i) {
             if (sections[i].GroupType != GroupSection) continue;
@@ -116,7 +115,6 @@ private:
     Record current_, previous_;
     std::vector<SectionTexts> texts_;
     std::vector<std::size_t> groupColumns_;  // per section: its group column's field
-    std::vector<std::string> scratch_;       // per section: the text of a value that is not text
     std::vector<bool> unchanged_;            // per section: its group's value is the record before's
     std::string out_;
 };

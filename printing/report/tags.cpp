@@ -73,8 +73,7 @@ std::string evaluateFormat(std::string_view tag, std::string_view upperTag, cons
     return record.value("Alignment").textOr("") == "R" ? amount + symbol : symbol + amount;
 }
 
-std::string evaluate(std::string_view tag, const Record& record, Section* section) {
-    std::string upperTag = upperAscii(tag);
+std::string evaluate(std::string_view tag, std::string_view upperTag, const Record& record, Section* section) {
     if (upperTag.find("FORMAT(") != npos) return evaluateFormat(tag, upperTag, record, section);
     if (upperTag.find("TRANSLATE(") != npos)
         return TranslateText(Variant(trimBlanks(afterFirst(tag, '(', ')'))).toLong());
@@ -95,9 +94,9 @@ std::string unknownForm(std::string_view tag) {
     return "??" + inner + "??";
 }
 
-std::string valueOf(std::string_view tag, const Record& record, Section* section) {
+std::string valueOf(std::string_view tag, std::string_view upperTag, const Record& record, Section* section) {
     try {
-        return replaceAll(evaluate(tag, record, section), "\r\n", "<BR>");
+        return replaceAll(evaluate(tag, upperTag, record, section), "\r\n", "<BR>");
     } catch (const TagFailure&) {
     } catch (const std::exception&) {
     }
@@ -131,7 +130,8 @@ SectionText::SectionText(std::string_view text, const Record& shape) : text_(tex
         if (added) {
             Tag t;
             t.text = std::string(tag);
-            const std::string upperTag = upperAscii(tag);
+            t.upper = upperAscii(tag);
+            const std::string& upperTag = t.upper;
             const bool evaluated = upperTag.find("FORMAT(") != npos || upperTag.find("TRANSLATE(") != npos ||
                                    upperTag.find("SUM(") != npos;
             t.kind = evaluated ? Kind::Evaluated : tag == "[PictureSourceDocument]" ? Kind::Picture : Kind::Column;
@@ -146,11 +146,10 @@ SectionText::SectionText(std::string_view text, const Record& shape) : text_(tex
 }
 
 void SectionText::appendColumn(std::string& out, const Tag& tag, const Record& record) const {
-    std::string scratch;
     std::string_view value;
     try {
         if (!tag.column) raiseUnknownField(tag.text);
-        value = textOf(record.value(*tag.column), scratch);
+        value = record.text(*tag.column);
     } catch (const std::exception&) {
         out.append(unknownForm(tag.text));
         return;
@@ -173,7 +172,7 @@ bool SectionText::appendTo(std::string& out, const Record& record, Section* sect
             continue;
         }
         auto& value = evaluated_[*piece.tag];
-        if (!value) value = valueOf(tag.text, record, section);
+        if (!value) value = valueOf(tag.text, tag.upper, record, section);
         out.append(*value);
     }
     return true;

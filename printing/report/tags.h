@@ -37,7 +37,8 @@ public:
 private:
     enum class Kind { Column, Picture, Evaluated };
     struct Tag {
-        std::string text;  // brackets included
+        std::string text;   // brackets included
+        std::string upper;  // in capitals
         Kind kind = Kind::Evaluated;
         std::optional<std::size_t> column;  // a column tag's field
     };

@@ -23,7 +23,10 @@ std::string ids(const std::vector<std::int32_t>& documents) {
 void tell(Notice kind, const std::vector<std::int32_t>& documents, const std::string& detail) {
     switch (kind) {
     case Notice::HeldByAnotherRun:
-        return ui::inform("Otro usuario estaba procesando al mismo tiempo " + ids(documents) +
+        // What held the documents may be another desk's run of them, or another company's upload
+        // holding the server: neither is told as the other.
+        return ui::inform("Otro envío a facturación electrónica, de esta o de otra empresa, estaba en curso al mismo "
+                          "tiempo: " + ids(documents) +
                               ", que no se procesaron en esta ocasión. Vuelva a intentarlo cuando termine.",
                           RunTitle);
     case Notice::ProcessedAlready: {
@@ -37,7 +40,7 @@ void tell(Notice kind, const std::vector<std::int32_t>& documents, const std::st
     }
     case Notice::StatusNotRecorded:
         return ui::inform("El servidor de facturación electrónica ya tiene " + ids(documents) +
-                              ", pero otro usuario tenía ocupada esta base de datos y su estado no se pudo anotar "
+                              ", pero otro proceso tenía ocupada esta base de datos y su estado no se pudo anotar "
                               "aquí. La siguiente actualización lo tomará del servidor.",
                           RunTitle);
     case Notice::FilesNotBroughtIn:

@@ -385,7 +385,7 @@ TEST_P(EngineDriver, TwoRunsOfTheSameInvoicesAtOnceEndAgreeingWithTheServer) {
         const std::size_t boxes = boxesIn(run.out);
         EXPECT_LE(boxes, 1u) << run.out;
         if (boxes == 1) {
-            EXPECT_NE(run.out.find("Otro usuario estaba procesando"), std::string::npos) << run.out;
+            EXPECT_NE(run.out.find("Otro envío a facturación electrónica, de esta o de otra empresa"), std::string::npos) << run.out;
         }
         EXPECT_NE(run.out.find("RefreshGrid=True"), std::string::npos) << run.out;
     }

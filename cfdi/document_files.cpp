@@ -103,7 +103,9 @@ void requireSafe(std::string_view part, std::int32_t documentId) {
 
 }  // namespace
 
-std::int32_t hostDocumentId(std::int32_t documentId) { return model::hostDocumentId(documentId); }
+std::int32_t hostDocumentId(std::int32_t documentId) {
+    return model::hostDocumentId(documentId, getParameter("CFDDocumentIDRange"));
+}
 
 std::string buildCFDFileName(std::int32_t documentId, std::string_view extension) {
     db::Connection* conn = hostConnection();

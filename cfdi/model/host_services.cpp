@@ -78,7 +78,11 @@ std::int32_t getDocumentCfdId(std::int32_t documentId) {
 }
 
 std::int32_t hostDocumentId(std::int32_t documentId) {
-    const double range = core::toNumber(getParameter("CFDDocumentIDRange"));
+    return hostDocumentId(documentId, getParameter("CFDDocumentIDRange"));
+}
+
+std::int32_t hostDocumentId(std::int32_t documentId, const automation::Variant& idRange) {
+    const double range = core::toNumber(idRange);
     if (range <= 0) return documentId;
     const double id = static_cast<double>(documentId) - range * 1000000.0;
     return id < 0 ? documentId : automation::Variant(id).toLong();

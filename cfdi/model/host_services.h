@@ -74,6 +74,8 @@ std::int32_t getDocumentCfdId(std::int32_t documentId);
 // The host id of a model's DocumentID, the id the clerk selected: the "CFDDocumentIDRange"
 // offset (n × 1000000 for a setting n above 0) taken off, unless that gives a negative id.
 std::int32_t hostDocumentId(std::int32_t documentId);
+// The same with the setting's value given.
+std::int32_t hostDocumentId(std::int32_t documentId, const automation::Variant& idRange);
 std::filesystem::path componentFolder();
 automation::ObjectRef createSealSigner();
 

@@ -116,7 +116,7 @@ TEST_F(StampTest, RefusalsGiveNotDoneWithTheServiceMessageAndAReport) {
     };
     // The box names the document the clerk selected (the host's id, without the account's range),
     // never the CFD server's key.
-    parameters["CFDDocumentIDRange"] = Variant("2");
+    parameters["CFDDocumentIDRange"] = automation::Variant("2");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
         calls.clear();

@@ -45,7 +45,8 @@ FailureKind kindOfNumber(int number) {
     case errors::ServiceUnusable: return FailureKind::ServiceUnusable;
     case errors::MissingColumn:
     case errors::MissingTable:
-    case errors::ItemNotFound: return FailureKind::DatabaseMissing;
+    case errors::ItemNotFound:
+    case errors::NoCurrentRecord: return FailureKind::DatabaseMissing;
     case errors::PrinterAccessDenied:
     case errors::PrinterFailed:
     case errors::PrinterNotSupported:
@@ -205,6 +206,9 @@ std::string words(FailureKind kind, const Failure& f) {
                "administrador.";
     }
     case FailureKind::DatabaseMissing: {
+        if (f.number == errors::NoCurrentRecord)
+            return "Falta en la base de datos un registro que se esperaba (puede que se haya borrado mientras tanto); "
+                   "actualice la lista y vuelva a intentar.";
         const bool table = f.number == errors::MissingTable;
         const std::string what = table ? "la tabla" : "la columna";
         return "La base de datos no tiene " +

@@ -34,7 +34,8 @@
 //   ServiceUnusable    errors::ServiceUnusable: a web service's description or answer the SOAP
 //                      client cannot use (the service's address as the subject)
 //   DatabaseMissing    errors::MissingColumn, ItemNotFound, MissingTable: the database lacks a
-//                      column or a table a query names (the column or table as the subject)
+//                      column or a table a query names (the column or table as the subject);
+//                      NoCurrentRecord: a row that was to be there is not
 // A std::filesystem::filesystem_error or std::system_error is read by its error number the same
 // way. An AutomationError marked saidForTheClerk (its layer wrote it in Spanish, naming more than
 // the kind's sentence would) is the system's own, whatever its number.
@@ -65,6 +66,7 @@ inline constexpr int ServiceUnusable = ObjectError + 0x2206;
 inline constexpr int MissingColumn = ObjectError + 0x2207;
 inline constexpr int MissingTable = ObjectError + 0x2208;
 inline constexpr int ItemNotFound = 3265;  // a recordset has no field of that name
+inline constexpr int NoCurrentRecord = 3021;  // a row that was to be there is not
 // The print layer raises ObjectError + the spooler's error code.
 inline constexpr int PrinterAccessDenied = ObjectError + 5;
 inline constexpr int PrinterFailed = ObjectError + 31;

@@ -10,7 +10,7 @@
 namespace db::errors {
 
 inline constexpr int DatabaseError = -2147467259;   // the engine refused a statement
-inline constexpr int NoCurrentRecord = 3021;         // BOF or EOF, or the row was deleted
+inline constexpr int NoCurrentRecord = automation::errors::NoCurrentRecord;  // BOF or EOF, or the row was deleted
 inline constexpr int ItemNotFound = automation::errors::ItemNotFound;  // no field of that name or position
 // A statement names a column or a table the database does not have (the name as the subject).
 inline constexpr int MissingColumn = automation::errors::MissingColumn;

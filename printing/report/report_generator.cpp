@@ -155,9 +155,10 @@ std::string buildReport(db::Database& database, std::string& sql, const std::fil
     // The footers show the last record; an empty result has none, and fails here.
     const Record& last = walk.previous();
     if (!last.hasRow())
-        automation::raise(db::errors::NoCurrentRecord,
-                          "La consulta del reporte no devolvió ningún registro, así que no hay nada que mostrar. "
-                          "Revise los datos o el filtro elegido y vuelva a intentar.");
+        throw automation::AutomationError(db::errors::NoCurrentRecord,
+                                          "La consulta del reporte no devolvió ningún registro, así que no hay nada que "
+                                          "mostrar. Revise los datos o el filtro elegido y vuelva a intentar.")
+            .saidForTheClerk();
     for (std::size_t i = sections.count(); i-- > 0;)
         if (sections[i].GroupType == GroupSection) walk.footer(i, last, &sections[i]);
     walk.footer(reportIndex, last, &report);

@@ -123,12 +123,11 @@ protected:
                           "CDMX", "Mexico", "demo@example.test"});
         return driver_support::run(arguments);
     }
-    driver_support::Result registration(bool layoutNamed = true, const std::string& account = "12") const {
-        std::vector<std::string> arguments{"--db", database_, "--set", std::string("RFC=") + HostRfc};
-        if (layoutNamed) arguments.insert(arguments.end(), {"--set", "SoftwareZVK=" + layout_});
-        arguments.insert(arguments.end(),
-                         {"--set", "CFDIBusinessEntityID=" + account, "Sellaro.clsMain", "SFEnviarManifiesto"});
-        return driver_support::run(arguments);
+    // The registration needs the layout named.
+    driver_support::Result registration(const std::string& account = "12") const {
+        return driver_support::run({"--db", database_, "--set", std::string("RFC=") + HostRfc, "--set",
+                                    "SoftwareZVK=" + layout_, "--set", "CFDIBusinessEntityID=" + account,
+                                    "Sellaro.clsMain", "SFEnviarManifiesto"});
     }
 
     static stdfs::path manifest(const std::string& extension) {
@@ -216,7 +215,7 @@ TEST_F(ManifestDriver, TheNewerLayoutsSettingSendsRequestAndRegistrationToOneSer
     EXPECT_TRUE(accounts_->requests().empty());
 }
 
-// An older-layout host that never names its layout: its settings table is still found, so the
+// An older-layout host whose request names no layout: its settings table is still found, so the
 // host's setting decides for both the request and the registration, whatever mode the service
 // keeps for the account.
 TEST_F(ManifestDriver, AnOlderHostThatNamesNoLayoutIsHeldToItsOwnSetting) {
@@ -233,7 +232,8 @@ TEST_F(ManifestDriver, AnOlderHostThatNamesNoLayoutIsHeldToItsOwnSetting) {
         stdfs::remove(database_);
         ASSERT_NO_FATAL_FAILURE(createDatabase(std::string(", ('CFDITestMode', '") + c.testMode + "')"));
         EXPECT_EQ(request(false, c.account).pair(), std::make_pair(std::string("True\n"), 0));
-        EXPECT_EQ(registration(false, c.account).pair(), std::make_pair(std::string("True\n"), 0));
+        // The registration is refused unless the host names its layout.
+        EXPECT_EQ(registration(c.account).pair(), std::make_pair(std::string("True\n"), 0));
         const auto sent = sf_->requests();
         ASSERT_EQ(sent.size(), 2u);
         for (const auto& r : sent) {

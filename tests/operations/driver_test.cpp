@@ -61,8 +61,7 @@ protected:
 // Spanish which server could not be reached; the transfer library's own text stays in the log.
 TEST_F(OperationsDriver, AnUnreachableCatalogIsToldInSpanish) {
     db::Connection::openFile(database())
-        ->execute("UPDATE engParameters SET \"Value\" = 'http://127.0.0.1:1/catalogo' WHERE \"Key\" = "
-                  "'URLCentralCatalog'");
+        ->execute("UPDATE engParameters SET [Value] = 'http://127.0.0.1:1/catalogo' WHERE [Key] = 'URLCentralCatalog'");
     const auto r = run("--db " + database() + " --set ModuleID=6004 --set AllIDs=6001 Orrick.clsMain ExecuteFunction "
                        "SincronizarOrdenDeCompra");
     EXPECT_NE(r.status, 0) << r.out;

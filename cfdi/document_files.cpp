@@ -18,6 +18,7 @@
 #include "platform/db/errors.h"
 #include "platform/fs/component_folder.h"
 #include "platform/fs/file_io.h"
+#include "platform/fs/temporaries.h"
 #include "platform/fs/windows_path.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/text.h"
@@ -140,6 +141,14 @@ std::string getCFDDocumentsFolder() {
     if (path.empty() || !std::filesystem::is_directory(path, ec)) path = fs::folderPrefix(componentFolder()) + "CFD/";
     fs::createFolder(path);
     return path;
+}
+
+void removeLeftTemporaries() {
+    try {
+        fs::removeLeftTemporaries(getCFDDocumentsFolder());
+    } catch (const std::exception& failure) {
+        core::logSkippedFailure("removeLeftTemporaries", failure);
+    }
 }
 
 Variant documentDateText(std::int32_t documentId) {

@@ -5,11 +5,14 @@
 
 #include "cfdi/account_settings.h"
 #include "cfdi/after_run.h"
+#include "cfdi/document_files.h"
+#include "cfdi/model/operations.h"
 #include "cfdi/model/seal_materials.h"
 #include "cfdi/pac/distinct_cfdi.h"
 #include "cfdi/pac/stamp_journal.h"
 #include "cfdi/pac/stamp_rules.h"
 #include "cfdi/pac/stamping.h"
+#include "cfdi/run/document_claim.h"
 #include "cfdi/run/document_file_open.h"
 #include "cfdi/run/pac_clients.h"
 #include "cfdi/run/waiting_stamps.h"
@@ -37,10 +40,12 @@ RunServices defaultServices() {
 
 constexpr const char* RunTitle = "Procesando CFDI";
 
-// Only stamps that reached the database count as stamped; cancellations count apart.
+// Only stamps that reached the database count as stamped; cancellations count apart. A document
+// another desk stamped counts as done before; one it still works on, in no line (the box said
+// so).
 struct Counts {
-    int toStamp = 0, toCancel = 0, stamped = 0, cancelled = 0, doneBefore = 0, errors = 0;
-    int processed() const { return stamped + cancelled + doneBefore + errors; }
+    int toStamp = 0, toCancel = 0, stamped = 0, cancelled = 0, doneBefore = 0, errors = 0, elsewhere = 0;
+    int processed() const { return stamped + cancelled + doneBefore + errors + elsewhere; }
 };
 
 bool hasCancellationDate(const model::Document& d) { return !d.CancelledOn.isEmptyOrNull(); }
@@ -80,16 +85,26 @@ void openAndMail(model::Document& d) {
     }
 }
 
+// A failure stored over the row only as this desk found it (save.h); true when it was.
+bool saveFailure(model::Document& d, const FoundRow& found) {
+    return model::runDocumentOperation("SaveFailure", d,
+                                       {automation::Variant(found.exists), automation::Variant(found.status),
+                                        automation::Variant(found.cancelledStatus)})
+        .toBool();
+}
+
 // Stores what became of the document, counts it and sends its files out (only those of the
-// run's selection: another document whose waiting stamp the run stored stays as it is).
-void finish(model::Document& d, std::int16_t outcome, bool cancelling, Counts& counts, bool selected) {
+// run's selection: another document whose waiting stamp the run stored stays as it is). `found`
+// is the document's row as this desk found it before its work.
+void finish(model::Document& d, std::int16_t outcome, bool cancelling, Counts& counts, bool selected,
+            const FoundRow& found) {
     if (outcome == pac::NotStored) {
         // The stamp waits in its record: nothing is written over the host's row meanwhile.
         ++counts.errors;
     } else if (outcome <= 0) {
         ++counts.errors;
-        d.save();
-        d.setDocumentStatus();
+        // A failure another desk's outcome overtook is neither stored nor reported.
+        if (saveFailure(d, found)) d.setDocumentStatus();
     } else if (outcome == DoneNow) {
         ++(cancelling ? counts.cancelled : counts.stamped);
         d.save();
@@ -102,6 +117,18 @@ void finish(model::Document& d, std::int16_t outcome, bool cancelling, Counts& c
         runServices().completeDocumentFiles(d);
         if (filesGoOut(d)) openAndMail(d);
     }
+}
+
+// A document not stamped when loaded, claimed first (document_claim.h): one that another desk
+// stamped or still works on is left to it, and nothing is sent for it here.
+void stampClaimed(model::Document& d, Counts& counts) {
+    const DocumentClaim claim(d);
+    switch (claim.state()) {
+    case DocumentClaim::State::Claimed: return finish(d, outcomeOf(d), false, counts, true, claim.found());
+    case DocumentClaim::State::StampedElsewhere: ++counts.doneBefore; break;
+    case DocumentClaim::State::InProgressElsewhere: ++counts.elsewhere; break;
+    }
+    tellLeftToAnotherDesk(d, claim);
 }
 
 // A failure the document's own steps did not catch: its message, and the run goes on.
@@ -147,10 +174,12 @@ bool processDocuments(model::Documents& documents) {
 
     const auto all = documents.records();
     Counts counts;
+    removeLeftTemporaries();
     // Stamps of earlier runs that wait in their records go in before any request.
-    const auto storedFirst = storeWaitingStamps(all, [&](model::Document& d, std::int16_t outcome, bool selected) {
-        guarded(d, counts, [&] { finish(d, outcome, false, counts, selected); });
-    });
+    const auto storedFirst = storeWaitingStamps(
+        all, [&](model::Document& d, std::int16_t outcome, bool selected, const FoundRow& found) {
+            guarded(d, counts, [&] { finish(d, outcome, false, counts, selected, found); });
+        });
     for (const auto& d : all) {
         if (d->CFDStatusID != Stamped) ++counts.toStamp;
         else if (hasCancellationDate(*d) && d->CFDStatusCancelledID != Stamped) ++counts.toCancel;
@@ -191,8 +220,10 @@ bool processDocuments(model::Documents& documents) {
         // A document whose waiting stamp was tried first is done with for this run.
         if (!storedFirst.count(d.get())) {
             guarded(*d, counts, [&] {
-                const bool cancelling = d->CFDStatusID == Stamped && toBeCancelled(*d);
-                finish(*d, outcomeOf(*d), cancelling, counts, true);
+                if (d->CFDStatusID != Stamped) return stampClaimed(*d, counts);
+                const FoundRow found = FoundRow::of(*d);
+                const bool cancelling = toBeCancelled(*d);
+                finish(*d, outcomeOf(*d), cancelling, counts, true, found);
             });
         }
 

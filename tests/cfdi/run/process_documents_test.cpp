@@ -36,6 +36,8 @@ class RunTest : public cfditest::SellaroTest {
 protected:
     void SetUp() override {
         SellaroTest::SetUp();
+        // A host database without the documents' rows: each document is claimed as not stamped.
+        useLayout(cfditest::Layout::ZVK9);
         cfdi::run::provideOperations();
         auto note = [this](const char* what) {
             return [this, what](Document& d, automation::Args&) {
@@ -44,6 +46,10 @@ protected:
             };
         };
         cfdi::model::provideDocumentOperation("Save", note("save"));
+        cfdi::model::provideDocumentOperation("SaveFailure", [this](Document& d, automation::Args&) {
+            steps.push_back("save:" + std::to_string(d.DocumentID));
+            return Variant(true);
+        });
         cfdi::model::provideDocumentOperation("SetDocumentStatus", note("report"));
         cfdi::run::runServices().connectToCFDIServer = [this](std::int16_t& pac) {
             steps.push_back("connect");
@@ -90,6 +96,7 @@ protected:
     std::shared_ptr<Document> add(std::int32_t id, std::int16_t status, std::int16_t pac = 0) {
         auto d = documents.add("D" + std::to_string(id));
         d->DocumentID = id;
+        d->DocumentTypeID = 5;
         d->DocumentCFDID = 9000 + id;
         d->CFDStatusID = status;
         d->PAC = pac;

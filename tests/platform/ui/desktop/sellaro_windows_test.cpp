@@ -48,6 +48,8 @@ protected:
     // `saved` says; the account service is reached at once.
     std::shared_ptr<runtest::FakePacClient> stampingRun(std::function<void(cfdi::model::Document&)> saved) {
         using cfdi::model::Document;
+        // A host database without the documents' rows: each document is claimed as not stamped.
+        useLayout(cfditest::Layout::ZVK9);
         cfdi::run::provideOperations();
         cfdi::model::provideDocumentOperation("Save", [saved](Document& d, automation::Args&) {
             saved(d);
@@ -105,6 +107,7 @@ TEST_F(SellaroWindows, TheProgressWindowsCancelStopsTheRunAfterTheDocumentUnderW
     for (std::int32_t id : {1, 2, 3}) {
         auto d = documents.add("D" + std::to_string(id));
         d->DocumentID = id;
+        d->DocumentTypeID = 5;
         d->DocumentCFDID = 9000 + id;
         d->NombreReceptor = "Cliente " + std::to_string(id);
     }
@@ -149,6 +152,7 @@ TEST_F(SellaroWindows, TheProgressWindowShowsEveryTextOfARunWholeWithItsBarsStan
     for (std::int32_t id : {1, 2, 3}) {
         auto d = documents.add("D" + std::to_string(id));
         d->DocumentID = id;
+        d->DocumentTypeID = 5;
         d->DocumentCFDID = 9000 + id;
         d->NombreReceptor = clients[id - 1];
     }

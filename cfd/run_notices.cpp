@@ -5,6 +5,7 @@
 
 #include "core/component.h"
 #include "core/selection.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/db/errors.h"
 #include "platform/ui/message_box.h"
@@ -24,7 +25,10 @@ std::string ids(const std::vector<std::int32_t>& documents) {
 void tell(Notice kind, const std::vector<std::int32_t>& documents, const std::string& detail) {
     switch (kind) {
     case Notice::HeldByAnotherRun:
-        return ui::inform("Otro usuario estaba procesando al mismo tiempo " + ids(documents) +
+        // What held the documents may be another desk's run of them, or another company's upload
+        // holding the server: neither is told as the other.
+        return ui::inform("Otro envío a facturación electrónica, de esta o de otra empresa, estaba en curso al mismo "
+                          "tiempo: " + ids(documents) +
                               (documents.size() == 1 ? ", que no se procesó" : ", que no se procesaron") +
                               " en esta ocasión. Vuelva a intentarlo cuando termine.",
                           RunTitle);
@@ -39,7 +43,7 @@ void tell(Notice kind, const std::vector<std::int32_t>& documents, const std::st
     }
     case Notice::StatusNotRecorded:
         return ui::inform("El servidor de facturación electrónica ya tiene " + ids(documents) +
-                              ", pero otro usuario tenía ocupada esta base de datos y " +
+                              ", pero otro proceso tenía ocupada esta base de datos y " +
                               (documents.size() == 1 ? "su estado no se pudo anotar aquí. La siguiente actualización "
                                                        "lo tomará del servidor."
                                                      : "sus estados no se pudieron anotar aquí. La siguiente "
@@ -54,7 +58,7 @@ void tell(Notice kind, const std::vector<std::int32_t>& documents, const std::st
                           "SetCFDStatus");
     case Notice::OutcomeUnknown:
         return ui::inform("No se sabe si el servidor de facturación electrónica recibió " +
-                              unknownOutcomeDocuments(documents) + ": " + detail + ". El siguiente envío lo" +
+                              unknownOutcomeDocuments(documents) + ": " + automation::asSentence(detail) + " El siguiente envío lo" +
                               (documents.size() == 1 ? "" : "s") + " comprobará.",
                           core::componentName());
     case Notice::StampedAsCfdi:

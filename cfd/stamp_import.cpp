@@ -23,13 +23,7 @@ constexpr std::string_view quote = "\"";
 // The folder the files go into, created (one level) when missing.
 std::string documentsFolder(db::Connection* conn) {
     const std::string folder = core::cfdDocumentsFolder(conn);
-    std::error_code error;
-    if (!std::filesystem::is_directory(folder, error)) {
-        std::filesystem::create_directory(folder, error);
-        if (error)
-            automation::raiseAbout(fs::errors::PathNotFound, "Path not found: " + folder,
-                                   (std::filesystem::path(folder) / "").string());
-    }
+    fs::createFolder(folder);
     return folder;
 }
 

@@ -153,7 +153,7 @@ void tellHostDidNotFollow(std::int32_t id, HostLag lag, const std::exception& fa
     const std::string text =
         "El documento " + document + (lag == HostLag::HandedOverNow ? " se entregó al" : " ya está en el") +
         " servidor de facturación electrónica, pero su estado no se pudo anotar en esta base de datos: " +
-        clerkWords(failure) + ". El siguiente envío tomará su estado del servidor.";
+        automation::asSentence(clerkWords(failure)) + " El siguiente envío tomará su estado del servidor.";
     ui::inform(text, core::componentName());
 }
 

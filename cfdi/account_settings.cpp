@@ -36,15 +36,41 @@ struct AnswerExtras {
     std::string messageTitle, messageBody, messageOptions;
 };
 
+// A yes-or-no value of the answer; one that is neither is the service's fault, told as such
+// rather than as the conversion's own words.
+bool answerSwitch(std::string_view key, const std::string& value) {
+    try {
+        return Variant(value).toBool();
+    } catch (const automation::AutomationError& e) {
+        if (e.number() != automation::errors::TypeMismatch) throw;
+    }
+    automation::raise(automation::errors::TypeMismatch,
+                      "La respuesta del servidor de CFDI no es válida: el valor de '" + std::string(key) + "' es «" +
+                          value + "», que no es sí ni no. Vuelva a intentar más tarde y, si se repite, avise al "
+                                  "administrador.");
+}
+
+std::int32_t answerNumber(std::string_view key, const std::string& value) {
+    try {
+        return Variant(value).toLong();
+    } catch (const automation::AutomationError& e) {
+        if (e.number() != automation::errors::TypeMismatch) throw;
+    }
+    automation::raise(automation::errors::TypeMismatch,
+                      "La respuesta del servidor de CFDI no es válida: el valor de '" + std::string(key) + "' es «" +
+                          value + "», que no es un número. Vuelva a intentar más tarde y, si se repite, avise al "
+                                  "administrador.");
+}
+
 void applyPair(std::string_view key, const std::string& value, AnswerExtras& extras) {
     ServiceAccount& account = serviceAccount();
     if (key == "Requestor") account.requestor = value;
-    else if (key == "CFDI") account.cfdi = Variant(value).toBool();
-    else if (key == "TestMode") account.testMode = Variant(value).toBool();
+    else if (key == "CFDI") account.cfdi = answerSwitch(key, value);
+    else if (key == "TestMode") account.testMode = answerSwitch(key, value);
     else if (key == "User") account.pacUser = value;
     else if (key == "RFC") account.rfc = std::string(core::trimBlanks(value));
     else if (key == "CFDMailProcessError") account.cfdMailProcessError = value;
-    else if (key == "PAC") account.pac = Variant(value).toLong();
+    else if (key == "PAC") account.pac = answerNumber(key, value);
     else if (key == "MinTVVersion") extras.minTv = value;
     else if (key == "MinPMVersion") extras.minPm = value;
     else if (key == "MinQNVersion") extras.minQn = value;
@@ -247,6 +273,13 @@ bool settleAccountMode() {
     // the registration of one manifest go to the same service.
     const std::string setting = parameterText("CFDITestMode");
     if (!setting.empty()) {
+        // Any other word ("True", "Sí") would send the request and the registration somewhere the
+        // clerk did not choose: it is told, and nothing is sent.
+        if (setting != "1" && setting != "0") {
+            ui::messageBox(automation::wrongSettingWords("CFDITestMode", setting, "1 (pruebas) ni 0 (producción)"),
+                           ui::Buttons::OK, ui::Icon::Information, AccountTitle);
+            return false;
+        }
         account.testMode = setting == "1";
         return true;
     }
@@ -266,7 +299,7 @@ bool settleAccountMode() {
     }
     try {
         forEachPair(answer, [&](std::string_view key, const std::string& value) {
-            if (key == "TestMode") account.testMode = Variant(value).toBool();
+            if (key == "TestMode") account.testMode = answerSwitch(key, value);
         });
         account.modeKnown = true;
         return true;

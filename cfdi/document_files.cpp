@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "cfdi/document_kinds.h"
+#include "cfdi/model/host_services.h"
 #include "cfdi/model/issuer_entity.h"
 #include "cfdi/settings.h"
 #include "cfdi/thread_state.h"
@@ -11,9 +12,12 @@
 #include "core/data_access.h"
 #include "core/diagnostics.h"
 #include "core/documents.h"
+#include "core/thread_state.h"
 #include "core/to_number.h"
 #include "platform/automation/error.h"
+#include "platform/db/errors.h"
 #include "platform/fs/component_folder.h"
+#include "platform/fs/file_io.h"
 #include "platform/fs/temporaries.h"
 #include "platform/fs/windows_path.h"
 #include "platform/runtime/format.h"
@@ -47,8 +51,28 @@ RowColumns rowColumns() {
     return {};
 }
 
-std::string receiverRfc(db::Connection* conn, const RowColumns& columns, const std::string& condition) {
+// The receiver's RFC as the document's CFDI carries it: that of the document's CFD view, which
+// the clerk may have corrected on the document itself; the client's own RFC for a document whose
+// view holds none.
+std::string receiverRfc(db::Connection* conn, const RowColumns& columns, const std::string& condition,
+                        std::int32_t hostId) {
     if (!isOlderLayout()) return {};
+    if (const DocumentKind* kind = documentKind(hostContext().documentTypeId)) {
+        try {
+            auto rows = core::requireConnection(conn).openRecordset(
+                "SELECT RFCReceptor FROM " + std::string(kind->cfdView) + " WHERE DocumentID = ?",
+                db::CursorKind::ForwardOnly, db::LockKind::ReadOnly, {Variant(hostId)});
+            const std::string carried =
+                rows->eof() ? std::string() : withoutDashesAndBlanks(rows->value("RFCReceptor").textOr(""));
+            rows->close();
+            if (!carried.empty()) return carried;
+        } catch (const automation::AutomationError& failure) {
+            // A busy database must not give the file another name; any other failure leaves the
+            // client's RFC, as a host without the view has it.
+            if (failure.number() == db::errors::Locked) throw;
+            core::logSkippedFailure("reading the receiver's RFC of " + std::string(kind->cfdView), failure);
+        }
+    }
     const double clientId = core::toNumber(core::lookupField(conn, "ClientID", columns.table, condition));
     if (clientId <= 0) return {};
     const std::string vat =
@@ -81,10 +105,7 @@ void requireSafe(std::string_view part, std::int32_t documentId) {
 }  // namespace
 
 std::int32_t hostDocumentId(std::int32_t documentId) {
-    const double range = core::toNumber(getParameter("CFDDocumentIDRange"));
-    if (range <= 0) return documentId;
-    const double id = static_cast<double>(documentId) - range * 1000000.0;
-    return id < 0 ? documentId : Variant(id).toLong();
+    return model::hostDocumentId(documentId, getParameter("CFDDocumentIDRange"));
 }
 
 std::string buildCFDFileName(std::int32_t documentId, std::string_view extension) {
@@ -93,7 +114,7 @@ std::string buildCFDFileName(std::int32_t documentId, std::string_view extension
     const RowColumns columns = rowColumns();
     const std::string condition = columns.key + "=" + std::to_string(hostId);
 
-    const std::string receiver = receiverRfc(conn, columns, condition);
+    const std::string receiver = receiverRfc(conn, columns, condition, hostId);
     const std::string issuer = issuerRfc(conn);
     const std::string series = core::lookupField(conn, columns.series, columns.table, condition).textOr("");
     const double number = core::toNumber(core::lookupField(conn, columns.number, columns.table, condition));
@@ -118,10 +139,7 @@ std::string getCFDDocumentsFolder() {
     std::string path = fs::folderPrefix(parameterText("CFDDocumentsPath"));
     std::error_code ec;
     if (path.empty() || !std::filesystem::is_directory(path, ec)) path = fs::folderPrefix(componentFolder()) + "CFD/";
-    if (!std::filesystem::is_directory(path, ec)) {
-        std::filesystem::create_directory(path, ec);
-        if (ec) automation::raise(76, "Path not found: " + path + " (" + ec.message() + ")");
-    }
+    fs::createFolder(path);
     return path;
 }
 

@@ -8,17 +8,17 @@ namespace {
 
 constexpr DocumentKind kinds[] = {
     {DocumentTypes::Invoice, "FACTURA", "tvInvoices", "InvoiceID", "InvoiceNumber", "SeriesInvoiceNumber",
-     "Date Invoice", "CFDFactura", 3},
+     "Date Invoice", "CFDFactura", 3, "vwCFDInvoices"},
     {DocumentTypes::CreditNote, "NOTA_DE_CREDITO", "tvCreditNotes", "CreditNoteID", "CreditNoteNo", "Serial",
-     "Date Credit Note", "CFDNotaCredito", 4},
+     "Date Credit Note", "CFDNotaCredito", 4, "vwCFDCreditNotes"},
     {DocumentTypes::ChargeNote, "NOTA_DE_CARGO", "tvCreditNotes", "CreditNoteID", "CreditNoteNo", "Serial",
-     "Date Credit Note", "CFDNotaCargo", 5},
+     "Date Credit Note", "CFDNotaCargo", 5, "vwCFDCreditNotes"},
     {DocumentTypes::FeeReceipt, "RECIBO_DE_HONORARIOS", "tvHonoraryNotes", "HonoraryNoteID", "HonoraryNoteNumber",
-     "SeriesHonoraryNoteNumber", "Date HonoraryNote", "CFDNotaHonorario", 0},
+     "SeriesHonoraryNoteNumber", "Date HonoraryNote", "CFDNotaHonorario", 0, "vwCFDHonoraryNotes"},
     {DocumentTypes::LeaseReceipt, "RECIBO_DE_ARRENDAMIENTO", "tvHonoraryNotes", "HonoraryNoteID",
-     "HonoraryNoteNumber", "SeriesHonoraryNoteNumber", "Date HonoraryNote", "CFDNotaArrendamiento", 0},
+     "HonoraryNoteNumber", "SeriesHonoraryNoteNumber", "Date HonoraryNote", "CFDNotaArrendamiento", 0, "vwCFDHonoraryNotes"},
     {DocumentTypes::DonationReceipt, "RECIBO_DE_DONATIVOS", "tvInvoices", "InvoiceID", "InvoiceNumber",
-     "SeriesInvoiceNumber", "Date Invoice", "CFDNotaDonativo", 0},
+     "SeriesInvoiceNumber", "Date Invoice", "CFDNotaDonativo", 0, "vwCFDInvoices"},
 };
 
 }  // namespace

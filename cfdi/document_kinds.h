@@ -30,6 +30,7 @@ struct DocumentKind {
     std::string_view dateColumn;      // Date Invoice
     std::string_view printWord;       // CFDFactura: the print template when the kind has none
     std::int16_t templateType;        // engProformatTemplates.DocumentType
+    std::string_view cfdView;         // vwCFDInvoices: the host view the CFDI is loaded from
 };
 
 // The kind's row; nullptr outside 5 to 10.

@@ -5,15 +5,16 @@
 
 namespace cfdi {
 
-std::string_view settingsTable() {
-    // A host that has not told its layout is taken for the newer one, as the document tables are.
-    return isOlderLayout() ? "engParameters" : "engParameter";
+std::string_view settingsTable() { return settingsTable(hostConnection()); }
+
+std::string_view settingsTable(db::Connection* conn) {
+    return core::sellaroSettingsTable(conn, hostContext().dataStructureVersion);
 }
 
 automation::Variant getParameter(std::string_view key) { return getParameter(key, hostConnection()); }
 
 automation::Variant getParameter(std::string_view key, db::Connection* conn) {
-    return core::getParameter(conn, key, settingsTable());
+    return core::getParameter(conn, key, settingsTable(conn));
 }
 
 std::string parameterText(std::string_view key) { return getParameter(key).textOr(""); }

@@ -1,6 +1,7 @@
 #pragma once
-// The host's settings as Sellaro reads them: `engParameters` in the older layout, `engParameter`
-// in the newer one (also while the host has not told the layout, as for the document tables).
+// The host's settings as Sellaro reads them: from the settings table the host database has
+// (`engParameters` in the older layout, `engParameter` in the newer one), whether or not the host
+// has told its layout.
 
 #include <string_view>
 
@@ -9,8 +10,10 @@
 
 namespace cfdi {
 
-// The settings table of the context's layout.
+// The settings table the host database (or the given connection's) has: see
+// core::sellaroSettingsTable.
 std::string_view settingsTable();
+std::string_view settingsTable(db::Connection* conn);
 
 // The `Value` of the setting's row: its text, Null when stored Null, Empty when there is no such
 // row and on any failure (no connection, no table) but a busy database, which raises

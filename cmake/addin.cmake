@@ -58,6 +58,11 @@ function(addin_tests target)
     target_link_libraries(${target} PRIVATE x_display_support)
     set(fixture FIXTURES_REQUIRED x_display RESOURCE_LOCK x_display)
   endif()
+  # Scratch folders and files of the tests (and of the programs they start) go under the build
+  # folder, never into the system's temporary folder, whatever a run leaves behind.
+  set(ADDIN_TEST_TMPDIR ${CMAKE_BINARY_DIR}/test-tmp)
+  file(MAKE_DIRECTORY ${ADDIN_TEST_TMPDIR})
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 900 ENVIRONMENT
-    "ADDIN_REGISTRY=${CMAKE_BINARY_DIR}/lib/components.reg" ${fixture})
+    "ADDIN_REGISTRY=${CMAKE_BINARY_DIR}/lib/components.reg" ENVIRONMENT_MODIFICATION "TMPDIR=set:${ADDIN_TEST_TMPDIR}"
+    ${fixture})
 endfunction()

@@ -77,6 +77,14 @@ Variant getParameter(db::Connection* conn, std::string_view key, std::string_vie
     }
 }
 
+std::string_view sellaroSettingsTable(db::Connection* conn, std::int32_t dataStructureVersion) {
+    constexpr std::string_view Older = "engParameters", Newer = "engParameter";
+    const std::string_view first = dataStructureVersion == 9 ? Older : Newer;
+    const std::string_view second = first == Older ? Newer : Older;
+    if (!conn || tableExists(conn, first)) return first;
+    return tableExists(conn, second) ? second : first;
+}
+
 void setParameter(db::Connection* conn, std::string_view key, std::string_view value, const Variant& description) {
     auto rs = requireConnection(conn).openRecordset("SELECT * FROM [engParameters] WHERE [Key] = ?",
                                                     db::CursorKind::Keyset, db::LockKind::Optimistic, {Variant(key)});

@@ -4,6 +4,7 @@
 // takes at most its first row and closes it before returning. The connection is passed in:
 // Orrick passes the thread's `Conn`, Sellaro the connection of its host context.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,13 @@ std::string quoteText(std::string_view text);
 // newer one).
 automation::Variant getParameter(db::Connection* conn, std::string_view key,
                                  std::string_view settingsTable = "engParameters");
+
+// The settings table a Sellaro host database has: `engParameters` (older layout) or
+// `engParameter` (newer one), found by its presence, so that a host that has not told its layout,
+// or told it wrongly, still has its settings read. The layout told (9 older, 10 newer, 0 not told)
+// only says which is probed first, and which is read when neither probe answers (a database that
+// cannot be reached: its read then fails as it will).
+std::string_view sellaroSettingsTable(db::Connection* conn, std::int32_t dataStructureVersion);
 
 // Writes a setting (adding its row when missing); an empty description is stored as Null.
 // Failures are raised.

@@ -35,8 +35,10 @@ runtime::Date getDatePaiement2008(db::Connection* conn, runtime::Date documentDa
         case 3: due = runtime::addMonths(documentDate, count); break;
         default:
             automation::raise(automation::errors::InvalidCall,
-                              "Invalid procedure call or argument: due-date rule " + std::to_string(ruleId) +
-                                  " has period " + std::to_string(period));
+                              "La condición de vencimiento " + std::to_string(ruleId) + " tiene el periodo " +
+                                  std::to_string(period) +
+                                  ", que no es 1 (días), 2 (semanas) ni 3 (meses); corríjala en las condiciones de "
+                                  "pago y vuelva a intentar.");
     }
     if (!endOfMonth.isEmptyOrNull() && endOfMonth.toBool()) {
         const auto civil = runtime::toCivil(due);

@@ -1,5 +1,6 @@
 #include "core/thread_state.h"
 
+#include "platform/db/row_reader.h"
 #include "platform/automation/error.h"
 
 namespace core {
@@ -12,7 +13,7 @@ ThreadState& threadState() {
 db::Connection* hostConnection() { return threadState().conn.get(); }
 
 db::Connection& requireConnection(db::Connection* conn) {
-    if (!conn) automation::raise(automation::errors::ObjectNotSet, "Object variable or With block variable not set");
+    if (!conn) db::raiseNoDatabase();
     return *conn;
 }
 

@@ -40,7 +40,7 @@ ThreadState& threadState();
 // pointer and fail (each in its own way) on a null one, as they fail on any database error.
 db::Connection* hostConnection();
 
-// The connection, or the runtime's "Object variable not set" error for a null one.
+// The connection, or the runtime's "Object variable not set" error (db::raiseNoDatabase) for a null one.
 db::Connection& requireConnection(db::Connection* conn);
 
 // Closes and empties the thread's CFD server connection; never throws.

@@ -24,11 +24,7 @@ std::string cfdSubfolder() { return core::cfdDocumentsFolder(nullptr, true); }
 std::string cfdDocumentsFolder(db::Connection* conn) { return core::cfdDocumentsFolder(conn); }
 
 void ensureFolder(const std::string& folder) {
-    const stdfs::path path = fs::localPath(folder);
-    std::error_code ec;
-    if (stdfs::is_directory(path, ec)) return;
-    if (!stdfs::create_directory(path, ec) && !stdfs::is_directory(path))
-        automation::raiseAbout(fs::errors::PathNotFound, "Path not found: " + path.string(), (path / "").string());
+    fs::createFolder(fs::localPath(folder));
 }
 
 bool fileExists(const std::string& path) {

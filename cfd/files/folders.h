@@ -21,7 +21,8 @@ std::string cfdSubfolder();
 // CFD subfolder.
 std::string cfdDocumentsFolder(db::Connection* conn);
 
-// Creates the folder (one level) when it does not exist; raises "Path not found" when it cannot.
+// Creates the folder (one level) when it does not exist; raises what kept it from being made
+// (fs::createFolder).
 void ensureFolder(const std::string& folder);
 
 // Whether a search for that exact path finds a file.

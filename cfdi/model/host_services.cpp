@@ -5,6 +5,7 @@
 #include "core/data_access.h"
 #include "core/operations.h"
 #include "core/tax_ids.h"
+#include "core/to_number.h"
 #include "platform/automation/error.h"
 #include "platform/automation/registry.h"
 #include "platform/fs/component_folder.h"
@@ -45,8 +46,8 @@ std::int32_t accountPac() { return require(hostServices().accountPac, "PAC")(); 
 
 automation::Variant getParameter(std::string_view key) {
     if (hostServices().getParameter) return hostServices().getParameter(key);
-    const char* table = dataStructureVersion() == 10 ? "engParameter" : "engParameters";
-    return core::getParameter(hostConnection(), key, table);
+    db::Connection* conn = hostConnection();
+    return core::getParameter(conn, key, core::sellaroSettingsTable(conn, dataStructureVersion()));
 }
 
 bool validRfc(std::string_view rfc) {
@@ -74,6 +75,17 @@ void showProcessText(std::string_view text) {
 
 std::int32_t getDocumentCfdId(std::int32_t documentId) {
     return require(hostServices().getDocumentCfdId, "GetDocumentCFDID")(documentId);
+}
+
+std::int32_t hostDocumentId(std::int32_t documentId) {
+    return hostDocumentId(documentId, getParameter("CFDDocumentIDRange"));
+}
+
+std::int32_t hostDocumentId(std::int32_t documentId, const automation::Variant& idRange) {
+    const double range = core::toNumber(idRange);
+    if (range <= 0) return documentId;
+    const double id = static_cast<double>(documentId) - range * 1000000.0;
+    return id < 0 ? documentId : automation::Variant(id).toLong();
 }
 
 std::filesystem::path componentFolder() {

@@ -29,9 +29,8 @@ struct HostServices {
     // `PAC` of the account settings (1 full service, 2 and 3 take a locally sealed CFDI). No
     // default.
     std::function<std::int32_t()> accountPac;
-    // GetParameter: the setting's value, Empty when there is none. Default: the host settings
-    // table of the layout (`engParameter` in layout 10, `engParameters` otherwise) on
-    // `connection`.
+    // GetParameter: the setting's value, Empty when there is none. Default: the settings table
+    // the host database on `connection` has (core::sellaroSettingsTable).
     std::function<automation::Variant(std::string_view key)> getParameter;
     // ValidRFC of the component. Default: the shared tax-id check of the core helpers.
     std::function<bool(std::string_view rfc)> validRfc;
@@ -72,6 +71,11 @@ void showProcessStep(int value);
 void setProcessMaximum(int maximum);
 void showProcessText(std::string_view text);
 std::int32_t getDocumentCfdId(std::int32_t documentId);
+// The host id of a model's DocumentID, the id the clerk selected: the "CFDDocumentIDRange"
+// offset (n × 1000000 for a setting n above 0) taken off, unless that gives a negative id.
+std::int32_t hostDocumentId(std::int32_t documentId);
+// The same with the setting's value given.
+std::int32_t hostDocumentId(std::int32_t documentId, const automation::Variant& idRange);
 std::filesystem::path componentFolder();
 automation::ObjectRef createSealSigner();
 

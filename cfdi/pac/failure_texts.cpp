@@ -1,6 +1,7 @@
 #include "cfdi/pac/failure_texts.h"
 
 #include "platform/automation/clerk_words.h"
+#include "platform/http/request.h"
 #include "platform/http/soap_client.h"
 
 namespace cfdi::pac {
@@ -11,10 +12,12 @@ std::string answerFailureText(const std::string& answer) {
 }
 
 std::string noAnswerText(std::int32_t documentId, const char* pac, const std::exception& failure) {
-    std::string text = std::string(texts::SendFailed) + "\nDocumento " + std::to_string(documentId) +
-                       ": no llegó la respuesta de " + pac + ". " + automation::clerkWords(failure);
-    if (!text.ends_with('.')) text += '.';
-    return text;
+    // A request that never left (refused before sending, no connection) is not said to have
+    // gone unanswered.
+    const std::string what = http::requestNeverLeft(failure) ? std::string(": la solicitud no se envió a ")
+                                                             : std::string(": no llegó la respuesta de ");
+    return automation::asSentence(std::string(texts::SendFailed) + "\nDocumento " + std::to_string(documentId) + what +
+                                  pac + ". " + automation::clerkWords(failure));
 }
 
 }  // namespace cfdi::pac

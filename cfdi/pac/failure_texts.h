@@ -22,8 +22,8 @@ inline constexpr const char* AnswerFailed = "Problema en la interpretación de l
 std::string answerFailureText(const std::string& answer);
 
 // The text of a request whose answer never came: the stage error, and on the next line the
-// document, the PAC and what the transport met, in the clerk's words. The caller adds what
-// happens next.
+// document, the PAC, whether the request was sent at all, and what the transport met, in the
+// clerk's words. The caller adds what happens next.
 std::string noAnswerText(std::int32_t documentId, const char* pac, const std::exception& failure);
 
 }  // namespace cfdi::pac

@@ -88,12 +88,17 @@ StampingPacClient::StampingPacClient(std::int32_t pac, const char* logName, Stam
     : pac_(pac), logName_(logName), progress_(progress) {}
 
 std::string StampingPacClient::refusalTitle(const model::Document& document, const std::string&) const {
-    return std::string(StampTitle) + " (DocumentCFDID " + std::to_string(document.DocumentCFDID) + ")";
+    // The document as the clerk selected it, never the CFD server's own key.
+    return std::string(StampTitle) + " (documento " + std::to_string(model::hostDocumentId(document.DocumentID)) + ")";
 }
 
 void StampingPacClient::writePrintedForms(const model::Document& document) const {
     const std::string base = model::documentsFolder() + model::buildCfdFileName(document.DocumentID, "");
     progressStep(progress_.files, "Timbrando - Generando archivos...");
+    // Only the older layout prints its documents through a template: the newer one has no HTML
+    // form to make a PDF of, and a good stamp is not followed by a box about a file never meant
+    // to be there.
+    if (model::dataStructureVersion() != OlderLayout) return;
     printHtmlForm(document);
     convertHtmlFormToPdf(base + "HTML", base + "PDF");
 }

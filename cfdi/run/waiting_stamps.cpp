@@ -112,10 +112,11 @@ void settleStampedDocument(model::Document& document, const pac::RecordedDocumen
             std::error_code ec;
             const bool kept = std::filesystem::exists(record.file, ec);
             ui::messageBox("El documento " + std::to_string(recorded.documentId) + " está timbrado (UUID " +
-                               record.uuid + "), pero sus archivos no se completaron: " + automation::clerkWords(failure) +
-                               (kept ? ". Su timbre sigue en el registro '" + record.file.string() +
+                               record.uuid + "), pero sus archivos no se completaron: " +
+                               automation::asSentence(automation::clerkWords(failure)) +
+                               (kept ? " Su timbre sigue en el registro '" + record.file.string() +
                                            "', del que la próxima ejecución de timbrado o cancelación los escribirá."
-                                     : ". Se intentará de nuevo la próxima vez."),
+                                     : " Se intentará de nuevo la próxima vez."),
                            ui::Buttons::OK, ui::Icon::Information, "Archivos del documento");
         }
         return;

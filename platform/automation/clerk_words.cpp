@@ -43,6 +43,10 @@ FailureKind kindOfNumber(int number) {
     case errors::MailNoRecipient: return FailureKind::MailNoRecipient;
     case errors::MailNotShown: return FailureKind::MailNotShown;
     case errors::ServiceUnusable: return FailureKind::ServiceUnusable;
+    case errors::MissingColumn:
+    case errors::MissingTable:
+    case errors::ItemNotFound:
+    case errors::NoCurrentRecord: return FailureKind::DatabaseMissing;
     case errors::PrinterAccessDenied:
     case errors::PrinterFailed:
     case errors::PrinterNotSupported:
@@ -161,7 +165,11 @@ std::string words(FailureKind kind, const Failure& f) {
             return "No se encontró la carpeta " + quoted(folderOf(s)) + "; revise que exista y vuelva a intentar.";
         return "No se encontró el archivo " + quoted(s) + "; revise que exista y vuelva a intentar.";
     case FailureKind::FileAccess: {
-        const std::string file = s.empty() ? std::string("un archivo") : "el archivo " + quoted(s);
+        // A subject ending in its separator is a folder.
+        const bool folder = !s.empty() && s.back() == '/';
+        const std::string file = s.empty() ? std::string("un archivo")
+                                 : folder  ? "la carpeta " + quoted(s)
+                                           : "el archivo " + quoted(s);
         if (f.number == errors::PermissionDenied)
             return "No tiene permiso para usar " + file + "; pida acceso a esa carpeta y vuelva a intentar.";
         return "No se pudo leer ni escribir " + file + "; revise el disco y la carpeta y vuelva a intentar.";
@@ -169,7 +177,15 @@ std::string words(FailureKind kind, const Failure& f) {
     case FailureKind::WrongSetting: return f.original;  // said in the clerk's words when raised
     case FailureKind::Network: return networkWords(f.number, s);
     case FailureKind::MailNotConfigured:
-        // The setting's own name is the administrator's word, not the clerk's.
+        // The subject is the setting that stops the mail.
+        if (s == "SmtpFrom")
+            return "No hay un remitente de correo configurado (SmtpFrom en la configuración del componente); pida al "
+                   "administrador que lo configure y vuelva a intentar.";
+        if (s == "SmtpSecurity")
+            return "El correo sin cifrar solo se envía a un servidor de esta misma computadora; para otro servidor, "
+                   "SmtpSecurity en la configuración del componente debe ser starttls o tls. Pida al administrador "
+                   "que lo corrija y vuelva a intentar.";
+        // A missing server is told without the setting's own name, the administrator's word.
         return "No hay un servidor de correo de salida configurado para este componente; pida al administrador que "
                "lo configure y vuelva a intentar.";
     case FailureKind::MailNotSent:
@@ -190,6 +206,17 @@ std::string words(FailureKind kind, const Failure& f) {
                " no dio una respuesta que se pueda usar; vuelva a intentar más tarde y, si se repite, avise al "
                "administrador.";
     }
+    case FailureKind::DatabaseMissing: {
+        if (f.number == errors::NoCurrentRecord)
+            return "Falta en la base de datos un registro que se esperaba (puede que se haya borrado mientras tanto); "
+                   "actualice la lista y vuelva a intentar.";
+        const bool table = f.number == errors::MissingTable;
+        const std::string what = table ? "la tabla" : "la columna";
+        return "La base de datos no tiene " +
+               (s.empty() ? std::string(table ? "una tabla" : "una columna") + " que hace falta aquí"
+                          : what + " " + quoted(s)) +
+               "; puede que le falte una actualización. Avise al administrador.";
+    }
     case FailureKind::Own: break;
     }
     return f.original;
@@ -206,6 +233,11 @@ std::string clerkWords(const std::exception& failure) {
     std::string said = words(kind, f);
     logDiagnostic("shown to the user as \"" + said + "\": " + f.original + " (error " + std::to_string(f.number) + ")");
     return said;
+}
+
+std::string asSentence(std::string text) {
+    if (!text.ends_with('.') && !text.ends_with('!') && !text.ends_with('?')) text += '.';
+    return text;
 }
 
 std::string wrongSettingWords(std::string_view setting, std::string_view value, std::string_view shouldHold) {

@@ -23,7 +23,9 @@
 //   FileAccess         PermissionDenied, PathFileAccessError, DeviceIOError (EACCES, EIO ...)
 //   WrongSetting       errors::WrongSetting (raiseWrongSetting): the setting and what it must hold
 //   Network            the HTTP layer's transport errors (no answer, refused, timed out, TLS)
-//   MailNotConfigured  mail::errors::NotConfigured: no mail server is configured
+//   MailNotConfigured  mail::errors::NotConfigured: a mail setting stops the mail (the setting as the
+//                      subject: SmtpServer missing, SmtpFrom missing, SmtpSecurity that does not
+//                      encrypt the mail to another computer)
 //   MailNotSent        mail::errors::SendFailed: the mail server could not take the mail
 //   MailNoRecipient    mail::errors::NoRecipient: the mail names nobody to send it to
 //   MailNotShown       mail::errors::DisplayFailed: the draft or the mail program (the drafts'
@@ -31,6 +33,9 @@
 //   Printer            print::SpoolerError and the print layer's own failures
 //   ServiceUnusable    errors::ServiceUnusable: a web service's description or answer the SOAP
 //                      client cannot use (the service's address as the subject)
+//   DatabaseMissing    errors::MissingColumn, ItemNotFound, MissingTable: the database lacks a
+//                      column or a table a query names (the column or table as the subject);
+//                      NoCurrentRecord: a row that was to be there is not
 // A std::filesystem::filesystem_error or std::system_error is read by its error number the same
 // way. An AutomationError marked saidForTheClerk (its layer wrote it in Spanish, naming more than
 // the kind's sentence would) is the system's own, whatever its number.
@@ -58,6 +63,10 @@ inline constexpr int MailNotSent = ObjectError + 0x2204;
 inline constexpr int MailNoRecipient = ObjectError + 0x2201;
 inline constexpr int MailNotShown = ObjectError + 0x2205;
 inline constexpr int ServiceUnusable = ObjectError + 0x2206;
+inline constexpr int MissingColumn = ObjectError + 0x2207;
+inline constexpr int MissingTable = ObjectError + 0x2208;
+inline constexpr int ItemNotFound = 3265;  // a recordset has no field of that name
+inline constexpr int NoCurrentRecord = 3021;  // a row that was to be there is not
 // The print layer raises ObjectError + the spooler's error code.
 inline constexpr int PrinterAccessDenied = ObjectError + 5;
 inline constexpr int PrinterFailed = ObjectError + 31;
@@ -82,6 +91,7 @@ enum class FailureKind {
     MailNotShown,
     Printer,
     ServiceUnusable,
+    DatabaseMissing,
 };
 
 FailureKind failureKind(const std::exception& failure);
@@ -91,6 +101,10 @@ inline constexpr const char* PrintServiceUnreachableWords =
 
 // The sentence for the clerk; for a failure of a kind above, the original text is logged.
 std::string clerkWords(const std::exception& failure);
+
+// The text ending in a full stop (added unless it ends in ".", "!" or "?"), so that a sentence
+// may follow it.
+std::string asSentence(std::string text);
 
 // A setting holds a value of the wrong kind: "El parámetro 'X' tiene «v», que no es <what it
 // must hold>; ...". shouldHold is Spanish with its article ("una fecha (dd/mm/aaaa)").

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 
 namespace automation {
@@ -29,6 +30,26 @@ Variant coerce(const Variant& v, VarType to) {
         case VarType::Object: return v.toObject();
         default: return v;
     }
+}
+
+// How many late-bound calls the thread is inside: 1 in the call the host made.
+thread_local int callDepth = 0;
+
+struct CallFrame {
+    CallFrame() { ++callDepth; }
+    ~CallFrame() { --callDepth; }
+    CallFrame(const CallFrame&) = delete;
+    CallFrame& operator=(const CallFrame&) = delete;
+    bool outermost() const { return callDepth == 1; }
+};
+
+// The error as the host gets it: its number and subject, in the clerk's words.
+[[noreturn]] void raiseToHost(const AutomationError& failure) {
+    const FailureKind kind = failureKind(failure);
+    if (kind == FailureKind::Own || kind == FailureKind::WrongSetting) throw;
+    AutomationError told(failure.number(), clerkWords(failure), failure.source());
+    told.about(failure.subject());
+    throw told;
 }
 
 }  // namespace
@@ -81,6 +102,16 @@ Variant Object::invoke(DispId id, CallKind kind, std::vector<Variant>& args) {
 }
 
 Variant Object::dispatch(const Member& m, CallKind kind, std::vector<Variant>& args) {
+    CallFrame frame;
+    try {
+        return dispatchCall(m, kind, args);
+    } catch (const AutomationError& failure) {
+        if (!frame.outermost()) throw;
+        raiseToHost(failure);
+    }
+}
+
+Variant Object::dispatchCall(const Member& m, CallKind kind, std::vector<Variant>& args) {
     // A property put carries the new value as its last argument.
     std::vector<Variant>* callArgs = &args;
     std::vector<Variant> indexArgs;

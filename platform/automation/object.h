@@ -86,7 +86,10 @@ public:
     virtual const ClassInfo& classInfo() const = 0;
 
     // Late-bound calls. Arguments are converted to the member's declared types before the
-    // call, and written back after it (by reference).
+    // call, and written back after it (by reference). An error that leaves the outermost call of
+    // a thread (the host's) keeps its number and subject, and its description is the clerk's
+    // words (clerk_words.h), the original going to the diagnostic log; an error between the
+    // system's own objects passes as it was raised.
     Variant invoke(std::string_view member, CallKind kind, std::vector<Variant>& args);
     Variant invoke(DispId id, CallKind kind, std::vector<Variant>& args);
 
@@ -98,6 +101,7 @@ public:
 
 private:
     Variant dispatch(const Member& member, CallKind kind, std::vector<Variant>& args);
+    Variant dispatchCall(const Member& member, CallKind kind, std::vector<Variant>& args);
 };
 
 // Late-bound call on a value that must hold an object: "Object variable not set" otherwise.

@@ -10,8 +10,11 @@
 namespace db::errors {
 
 inline constexpr int DatabaseError = -2147467259;   // the engine refused a statement
-inline constexpr int NoCurrentRecord = 3021;         // BOF or EOF, or the row was deleted
-inline constexpr int ItemNotFound = 3265;            // no field of that name or position
+inline constexpr int NoCurrentRecord = automation::errors::NoCurrentRecord;  // BOF or EOF, or the row was deleted
+inline constexpr int ItemNotFound = automation::errors::ItemNotFound;  // no field of that name or position
+// A statement names a column or a table the database does not have (the name as the subject).
+inline constexpr int MissingColumn = automation::errors::MissingColumn;
+inline constexpr int MissingTable = automation::errors::MissingTable;
 inline constexpr int NotUpdatable = 3251;            // the operation needs an updatable set
 inline constexpr int ObjectClosed = 3704;            // the connection or recordset is closed
 inline constexpr int InvalidName = 3125;             // a name from data that is not plain

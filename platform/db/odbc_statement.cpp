@@ -85,6 +85,9 @@ void raiseFailure(SQLSMALLINT handleType, SQLHANDLE handle, bool* linkLost) {
     if (code == "53100") automation::raise(errors::DiskFull, message);
     // 57P01 to 57P03: the server shut the session down.
     if (linkLost && (code.starts_with("08") || code.starts_with("57P0"))) *linkLost = true;
+    // A name the database lacks: PostgreSQL's and SQL Server's states.
+    if (code == "42703" || code == "42S22") automation::raise(errors::MissingColumn, message);
+    if (code == "42P01" || code == "42S02") automation::raise(errors::MissingTable, message);
     automation::raise(errors::DatabaseError, message);
 }
 

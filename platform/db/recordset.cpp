@@ -19,9 +19,10 @@ namespace {
 std::size_t fieldArgument(const Recordset& rs, const Variant& key) {
     if (key.isText()) {
         if (auto i = rs.fieldIndex(*key.get<std::string>())) return *i;
-        automation::raise(errors::ItemNotFound,
-                          "Item cannot be found in the collection corresponding to the requested name or ordinal: " +
-                              *key.get<std::string>());
+        automation::raiseAbout(errors::ItemNotFound,
+                               "Item cannot be found in the collection corresponding to the requested name or "
+                               "ordinal: " + *key.get<std::string>(),
+                               *key.get<std::string>());
     }
     const long i = key.toLong();
     if (i < 0 || static_cast<std::size_t>(i) >= rs.fieldCount())

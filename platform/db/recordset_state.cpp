@@ -60,9 +60,10 @@ std::size_t RecordsetState::indexOf(std::string_view name) const {
     requireOpen();
     for (std::size_t i = 0; i < fields.size(); ++i)
         if (detail::iequals(fields[i].name, name)) return i;
-    automation::raise(errors::ItemNotFound,
-                      "Item cannot be found in the collection corresponding to the requested name or ordinal: " +
-                          std::string(name));
+    automation::raiseAbout(errors::ItemNotFound,
+                           "Item cannot be found in the collection corresponding to the requested name or ordinal: " +
+                               std::string(name),
+                           std::string(name));
 }
 
 Variant RecordsetState::current(std::size_t index) const {

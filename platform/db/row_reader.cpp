@@ -48,6 +48,14 @@ void raiseNoCurrentRecord() {
                       "requires a current record.");
 }
 
+void raiseNoDatabase() {
+    // The host called without handing over its database: nothing here can be done about it but
+    // call again once it has one open.
+    automation::raise(automation::errors::ObjectNotSet,
+                      "No se recibió la base de datos con la que trabajar: el programa no entregó una conexión "
+                      "abierta. Cierre y vuelva a abrir el programa y vuelva a intentar.");
+}
+
 std::unique_ptr<RowReader> ConnectionCore::read(std::string_view sql, const std::vector<Variant>& params) {
     return std::make_unique<RecordsetReader>(query(sql, false, params));
 }

@@ -36,5 +36,8 @@ protected:
 
 // The error of a read where there is no current row, as a recordset raises it.
 [[noreturn]] void raiseNoCurrentRecord();
+// The runtime's "Object variable not set" (automation::errors::ObjectNotSet) for an operation
+// given no database or connection, in the clerk's words.
+[[noreturn]] void raiseNoDatabase();
 
 }  // namespace db

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/automation/error.h"
 #include "platform/db/dialect.h"
@@ -149,7 +152,12 @@ void SqliteCore::fail() const {
     default: break;
     }
     if (code == SQLITE_READONLY_DBMOVED) fileFailed_ = true;
-    automation::raise(errors::DatabaseError, sqlite3_errmsg(db_));
+    const std::string message = sqlite3_errmsg(db_);
+    // A name the database lacks is told as such, naming it.
+    for (const auto& [prefix, number] : {std::pair{std::string_view("no such column: "), errors::MissingColumn},
+                                         std::pair{std::string_view("no such table: "), errors::MissingTable}})
+        if (message.starts_with(prefix)) automation::raiseAbout(number, message, message.substr(prefix.size()));
+    automation::raise(errors::DatabaseError, message);
 }
 
 bool SqliteCore::isBroken() {

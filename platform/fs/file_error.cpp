@@ -39,3 +39,33 @@ void raiseFileError(int error, const std::filesystem::path& file) {
 }
 
 }  // namespace fs::detail
+
+namespace fs {
+
+void createFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec)) return;
+    // Made here, or by another desk meanwhile.
+    if (std::filesystem::create_directory(folder, ec) || std::filesystem::is_directory(folder)) return;
+    const std::filesystem::path asFolder = folder / "";
+    const std::string subject = asFolder.string();
+    switch (ec.value()) {
+    case ENOENT:
+    case ENOTDIR: {
+        const std::string parent = (asFolder.parent_path().parent_path() / "").string();
+        automation::raiseAbout(errors::PathNotFound, "Path not found (" + subject + ")", parent);
+    }
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        automation::raiseAbout(errors::PermissionDenied, "Permission denied (" + subject + ")", subject);
+    case ENOSPC:
+    case EDQUOT:
+        automation::raiseAbout(errors::DiskFull, "Disk full (" + subject + ")", subject);
+    default:
+        automation::raiseAbout(errors::PathFileAccessError,
+                               "Path/File access error (" + subject + "): " + ec.message(), subject);
+    }
+}
+
+}  // namespace fs

@@ -48,4 +48,10 @@ void appendFile(const std::filesystem::path& file, std::string_view bytes);
 std::string readCp1252(const std::filesystem::path& file);
 void writeCp1252(const std::filesystem::path& file, std::string_view utf8);
 
+// Creates the folder (one level) unless it is there. What kept it from being made is raised with
+// the folder as the subject, written with its final separator so that it reads as a folder:
+// PathNotFound naming the folder it was to go in when that is missing, PermissionDenied when
+// the user may not create it, DiskFull, else PathFileAccessError.
+void createFolder(const std::filesystem::path& folder);
+
 }  // namespace fs

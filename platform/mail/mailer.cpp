@@ -4,17 +4,14 @@
 #include <mutex>
 
 #include "platform/mail/errors.h"
+#include "platform/mail/mime.h"
 #include "platform/mail/system_mailer.h"
 
 namespace mail {
 namespace {
 
 void checkAttachments(const Message& message) {
-    for (const auto& path : message.attachments) {
-        std::error_code ec;
-        if (path.empty() || !std::filesystem::is_regular_file(path, ec))
-            automation::raise(errors::AttachmentNotFound, "Cannot find the attachment '" + path + "'.");
-    }
+    for (const auto& path : message.attachments) checkAttachment(path);
 }
 
 struct Installed {

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <random>
 
+#include "platform/fs/file_io.h"
 #include "platform/mail/errors.h"
 
 namespace mail {
@@ -208,13 +209,28 @@ std::string nameParameter(const std::string& name, const char* parameter, bool e
     return std::string(parameter) + "*=UTF-8''" + encoded;
 }
 
-std::string readAttachment(const std::string& path) {
+}  // namespace
+
+void checkAttachment(const std::string& path) {
+    // An empty path names no file: the clerk is told what is wrong with the list itself.
+    if (path.empty())
+        throw automation::AutomationError(errors::AttachmentNotFound,
+                                          "El correo lleva un archivo adjunto sin nombre; revise la lista de archivos "
+                                          "adjuntos y vuelva a intentar.")
+            .saidForTheClerk();
     std::error_code ec;
-    std::ifstream in;
-    if (!path.empty() && std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
-    if (!in.is_open())
-        automation::raise(errors::AttachmentNotFound, "Cannot find the attachment '" + path + "'.");
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (std::filesystem::is_regular_file(path, ec)) return;
+    if (ec == std::errc::permission_denied)
+        automation::raiseAbout(automation::errors::PermissionDenied, "Permission denied (" + path + ")", path);
+    automation::raiseAbout(errors::AttachmentNotFound, "Cannot find the attachment '" + path + "'.", path);
+}
+
+namespace {
+
+std::string readAttachment(const std::string& path) {
+    checkAttachment(path);
+    // A file that is there but cannot be read is told as such, by the file layer, naming it.
+    return fs::readFile(path);
 }
 
 std::string attachmentPart(const std::string& path) {

@@ -16,8 +16,13 @@ struct MimeOptions {
     bool draft = false;  // a message to show for editing: keeps Bcc and is marked unsent
 };
 
-// Reads the attachments; raises errors::AttachmentNotFound for one that cannot be read, and
-// errors::InvalidAddress for a recipient that is not an address.
+// Reads the attachments; raises errors::AttachmentNotFound for one that is not there, the file
+// layer's error for one that cannot be read (both naming the file), and errors::InvalidAddress
+// for a recipient that is not an address.
 std::string composeMime(const Message& message, const MimeOptions& options);
+
+// Raises errors::AttachmentNotFound, naming the file, unless the attachment is a file that is
+// there.
+void checkAttachment(const std::string& path);
 
 }  // namespace mail

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/config/config.h"
 #include "platform/mail/errors.h"
@@ -23,8 +24,10 @@ void initialiseCurl() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-[[noreturn]] void notConfigured(const std::string& description) {
-    automation::raise(errors::NotConfigured, description);
+// The setting that is missing or does not allow the mail is the subject: the clerk's words
+// name it.
+[[noreturn]] void notConfigured(const std::string& description, const std::string& setting) {
+    automation::raiseAbout(errors::NotConfigured, description, setting);
 }
 
 SmtpSecurity securityFrom(const std::string& text) {
@@ -33,7 +36,7 @@ SmtpSecurity securityFrom(const std::string& text) {
     if (lower.empty() || lower == "starttls") return SmtpSecurity::StartTls;
     if (lower == "tls" || lower == "ssl") return SmtpSecurity::Tls;
     if (lower == "none") return SmtpSecurity::None;
-    notConfigured("The mail setting 'SmtpSecurity' must be starttls, tls or none.");
+    automation::raiseWrongSetting("SmtpSecurity", text, "starttls, tls ni none");
 }
 
 bool isLoopback(const std::string& server) {
@@ -74,12 +77,14 @@ SmtpSettings SmtpSettings::fromConfig(std::string_view component) {
 }
 
 void sendSmtp(const SmtpSettings& settings, const Message& message) {
-    if (settings.server.empty()) notConfigured("No mail server is configured (setting 'SmtpServer').");
+    if (settings.server.empty()) notConfigured("No mail server is configured (setting 'SmtpServer').", "SmtpServer");
     if (settings.security == SmtpSecurity::None && !isLoopback(settings.server))
         notConfigured("Mail without encryption is only sent to this computer; the server '" + settings.server +
-                      "' needs SmtpSecurity starttls or tls.");
+                          "' needs SmtpSecurity starttls or tls.",
+                      "SmtpSecurity");
     const std::string from = message.from.empty() ? settings.from : message.from;
-    if (from.empty()) notConfigured("The message has no sender and none is configured (setting 'SmtpFrom').");
+    if (from.empty())
+        notConfigured("The message has no sender and none is configured (setting 'SmtpFrom').", "SmtpFrom");
 
     const Address sender = parseAddress(from);
     const std::vector<Address> recipients = allRecipients(message);

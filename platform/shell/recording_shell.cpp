@@ -14,7 +14,7 @@ int RecordingShell::start(const std::string& program, const std::vector<std::str
                           const Environment& environment) {
     std::lock_guard lock(mutex_);
     calls_.push_back({Kind::Start, program, arguments, environment});
-    if (missing_.count(program) != 0) automation::raise(53, "File not found: " + program);
+    if (missing_.count(program) != 0) automation::raiseAbout(53, "File not found: " + program, program);
     return nextProcessId_++;
 }
 

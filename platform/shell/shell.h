@@ -24,7 +24,8 @@ public:
 
     // Starts `program` with `arguments`, each one argv element exactly as given (no shell, no
     // quoting). A program without "/" is looked up on PATH. The program runs hidden: no
-    // terminal input, its own session. Returns its process id without waiting; raises
+    // terminal input, its own session, and what it writes on its standard output goes to the
+    // diagnostic log, never the host's. Returns its process id without waiting; raises
     // "File not found" (53) when it cannot be started. `environment` is given to the program
     // alone; the caller's own environment is not changed.
     virtual int start(const std::string& program, const std::vector<std::string>& arguments,

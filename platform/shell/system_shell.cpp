@@ -8,10 +8,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "platform/automation/diagnostic_log.h"
 #include "platform/automation/error.h"
 #include "platform/fs/environment.h"
 
@@ -54,6 +57,10 @@ public:
         posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     }
 
+    // The program's standard output goes to `fd` (the write end of a pipe), or nowhere.
+    void sendOutputTo(int fd) { posix_spawn_file_actions_adddup2(&actions_, fd, STDOUT_FILENO); }
+    void discardOutput() { posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, "/dev/null", O_WRONLY, 0); }
+
     const posix_spawnattr_t* attributes() const { return &attributes_; }
     const posix_spawn_file_actions_t* actions() const { return &actions_; }
 
@@ -63,8 +70,24 @@ private:
 };
 
 // Nobody waits for a started program; this keeps it from lingering as a zombie once it ends.
-void reapWhenDone(pid_t pid) {
-    std::thread([pid] {
+// What it writes on its standard output (a print program's "request id is ...") is the
+// program's own talk, not the host's: it goes to the diagnostic log, line by line.
+void reapWhenDone(pid_t pid, int output, std::string program) {
+    std::thread([pid, output, program = std::move(program)] {
+        if (output >= 0) {
+            std::string pending;
+            char buffer[4096];
+            for (;;) {
+                const ssize_t n = ::read(output, buffer, sizeof buffer);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                pending.append(buffer, static_cast<std::size_t>(n));
+                for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
+                    automation::logDiagnostic(program + ": " + pending.substr(0, end));
+            }
+            if (!pending.empty()) automation::logDiagnostic(program + ": " + pending);
+            ::close(output);
+        }
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
@@ -115,13 +138,23 @@ int SystemShell::start(const std::string& program, const std::vector<std::string
 
     SpawnSetup setup;
     setup.hide();
+    // The program's standard output, read by the reaper; without a pipe it writes to /dev/null.
+    int output[2] = {-1, -1};
+    if (::pipe2(output, O_CLOEXEC) == 0)
+        setup.sendOutputTo(output[1]);
+    else
+        setup.discardOutput();
     pid_t pid = 0;
     const bool onPath = program.find('/') == std::string::npos;
     int error = onPath ? posix_spawnp(&pid, program.c_str(), setup.actions(), setup.attributes(), argv.data(), childEnv)
                        : posix_spawn(&pid, program.c_str(), setup.actions(), setup.attributes(), argv.data(), childEnv);
-    if (error != 0)
-        automation::raise(FileNotFound, "File not found: " + program + " (" + std::strerror(error) + ")");
-    reapWhenDone(pid);
+    if (output[1] >= 0) ::close(output[1]);
+    if (error != 0) {
+        if (output[0] >= 0) ::close(output[0]);
+        automation::raiseAbout(FileNotFound, "File not found: " + program + " (" + std::strerror(error) + ")",
+                               program);
+    }
+    reapWhenDone(pid, output[0], std::filesystem::path(program).filename().string());
     return static_cast<int>(pid);
 }
 

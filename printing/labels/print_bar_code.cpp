@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <set>
 
+#include "platform/db/row_reader.h"
 #include "platform/automation/clerk_words.h"
 #include "platform/fs/windows_path.h"
 #include "platform/ui/message_box.h"
@@ -26,7 +27,7 @@ bool fileExists(const std::filesystem::path& file) {
 }
 
 db::RecordsetRef openRecords(const db::DatabaseRef& database, const std::string& tableOrQuery) {
-    if (!database) automation::raise(automation::errors::ObjectNotSet, "Object variable or With block variable not set");
+    if (!database) db::raiseNoDatabase();
     return database->openRecordset(tableOrQuery, db::RecordsetKind::Snapshot);
 }
 

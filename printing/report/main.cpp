@@ -2,6 +2,7 @@
 
 #include "core/db_password.h"
 
+#include "platform/db/row_reader.h"
 #include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/fs/component_folder.h"
@@ -40,7 +41,7 @@ db::DatabaseRef databaseOf(const Variant& DB) {
     auto object = DB.toObject();
     if (auto database = std::dynamic_pointer_cast<db::Database>(object)) return database;
     if (auto connection = std::dynamic_pointer_cast<db::Connection>(object)) return db::Database::over(connection);
-    automation::raise(automation::errors::ObjectNotSet, "Object variable or With block variable not set");
+    db::raiseNoDatabase();
 }
 
 std::string Main::buildText(const Variant& DB, Variant& SQL, const Variant& HTMLSourceFile,

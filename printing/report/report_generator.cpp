@@ -1,5 +1,7 @@
 #include "printing/report/report_generator.h"
 
+#include "platform/automation/error.h"
+#include "platform/db/errors.h"
 #include "platform/db/names.h"
 #include "printing/report/group_sums.h"
 #include "printing/report/record.h"
@@ -150,7 +152,11 @@ std::string buildReport(db::Database& database, std::string& sql, const std::fil
 
     // The footers show the last record; an empty result has none, and fails here.
     const Record& last = walk.previous();
-    if (!last.hasRow()) db::raiseNoCurrentRecord();
+    if (!last.hasRow())
+        throw automation::AutomationError(db::errors::NoCurrentRecord,
+                                          "La consulta del reporte no devolvió ningún registro, así que no hay nada que "
+                                          "mostrar. Revise los datos o el filtro elegido y vuelva a intentar.")
+            .saidForTheClerk();
     for (std::size_t i = sections.count(); i-- > 0;)
         if (sections[i].GroupType == GroupSection) walk.footer(i, last, &sections[i]);
     walk.footer(reportIndex, last, &report);

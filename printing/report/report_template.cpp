@@ -5,6 +5,7 @@
 
 #include "platform/automation/error.h"
 #include "platform/db/names.h"
+#include "platform/fs/file_io.h"
 #include "platform/runtime/codepage.h"
 #include "printing/report/tag_index.h"
 #include "printing/report/text_search.h"
@@ -92,10 +93,9 @@ std::string parseGroups(ReportTemplate& t, std::string_view text, std::string_vi
 }  // namespace
 
 std::string readTemplateText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) automation::raise(automation::errors::FileNotFound, "Archivo '" + file.string() + "' no encontrado");
-    std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) automation::raise(automation::errors::FileNotFound, "No se pudo leer el archivo '" + file.string() + "'");
+    // The file layer raises what kept the template from being read (missing, no permission, a
+    // disk fault) with the file as its subject, so that the clerk is told which file and why.
+    const std::string raw = fs::readFile(file);
     std::string joined;
     joined.reserve(raw.size());
     for (std::size_t i = 0; i < raw.size(); ++i) {

@@ -317,7 +317,7 @@ TEST_P(EngineDriver, PullBackUnderAHostHoldLeavesNoInvoiceIssuedWithoutItsStampD
     EXPECT_LE(boxesIn(run.out), 1u) << run.out;
     EXPECT_EQ(run.out.find("Vuelva a intentarlo"), std::string::npos) << run.out;
     if (boxesIn(run.out) == 1) {
-        EXPECT_NE(run.out.find("otro usuario tenía ocupada esta base de datos"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("otro proceso tenía ocupada esta base de datos"), std::string::npos) << run.out;
     }
     // Done here means with the stamp data, or marked as still owing it.
     const std::string unmarked =
@@ -508,7 +508,7 @@ TEST_P(EngineDriver, TwoRunsOfTheSameInvoicesAtOnceEndAgreeingWithTheServer) {
         const std::size_t boxes = boxesIn(run.out);
         EXPECT_LE(boxes, 1u) << run.out;
         if (boxes == 1) {
-            EXPECT_NE(run.out.find("Otro usuario estaba procesando"), std::string::npos) << run.out;
+            EXPECT_NE(run.out.find("Otro envío a facturación electrónica, de esta o de otra empresa"), std::string::npos) << run.out;
         }
         EXPECT_NE(run.out.find("RefreshGrid=True"), std::string::npos) << run.out;
     }

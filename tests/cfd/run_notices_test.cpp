@@ -22,16 +22,18 @@ TEST_F(RunNoticesTest, OneDocumentIsToldInTheSingularSeveralInThePlural) {
         const char* told;
     } cases[] = {
         {Notice::HeldByAnotherRun, {8001},
-         "Otro usuario estaba procesando al mismo tiempo el documento ID 8001, que no se procesó en esta ocasión. "
+         "Otro envío a facturación electrónica, de esta o de otra empresa, estaba en curso al mismo tiempo: el "
+         "documento ID 8001, que no se procesó en esta ocasión. "
          "Vuelva a intentarlo cuando termine."},
         {Notice::HeldByAnotherRun, {8002, 8001},
-         "Otro usuario estaba procesando al mismo tiempo los documentos ID 8001, 8002, que no se procesaron en esta "
+         "Otro envío a facturación electrónica, de esta o de otra empresa, estaba en curso al mismo tiempo: los "
+         "documentos ID 8001, 8002, que no se procesaron en esta "
          "ocasión. Vuelva a intentarlo cuando termine."},
         {Notice::StatusNotRecorded, {8001},
-         "El servidor de facturación electrónica ya tiene el documento ID 8001, pero otro usuario tenía ocupada esta "
+         "El servidor de facturación electrónica ya tiene el documento ID 8001, pero otro proceso tenía ocupada esta "
          "base de datos y su estado no se pudo anotar aquí. La siguiente actualización lo tomará del servidor."},
         {Notice::StatusNotRecorded, {8001, 8002},
-         "El servidor de facturación electrónica ya tiene los documentos ID 8001, 8002, pero otro usuario tenía "
+         "El servidor de facturación electrónica ya tiene los documentos ID 8001, 8002, pero otro proceso tenía "
          "ocupada esta base de datos y sus estados no se pudieron anotar aquí. La siguiente actualización los tomará "
          "del servidor."},
     };

@@ -263,7 +263,15 @@ TEST_F(AccountSettingsTest, UnreadableAnswersFailAfterThePairsBeforeThem) {
         EXPECT_EQ(cfdi::serviceAccount().pac, 1) << c.answer;
         ASSERT_EQ(ui->messages().size(), 1u) << c.answer;
         EXPECT_EQ(ui->messages()[0].title, "Recuperando información de cliente");
+        EXPECT_EQ(ui->messages()[0].text.find("Type mismatch"), std::string::npos) << ui->messages()[0].text;
     }
+    // A yes-or-no value that is neither names the key and the value.
+    std::int16_t pac = 0;
+    ui->clearRecords();
+    EXPECT_FALSE(fetch("TestMode=quizas|", pac));
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"La respuesta del servidor de CFDI no es válida: el valor de "
+                                                       "'TestMode' es «quizas», que no es sí ni no. Vuelva a intentar "
+                                                       "más tarde y, si se repite, avise al administrador."});
 }
 
 TEST_F(AccountSettingsTest, FallbackServerAnswersWhenThePrimaryFails) {

@@ -29,6 +29,7 @@ using standins::PacService;
 
 constexpr const char* HostRfc = "AAA010101AAA";
 constexpr const char* Unreachable = "https://127.0.0.1:1";
+constexpr const char* ProductionAccount = "13";
 
 const std::string LoopbackFixtures = std::string(ADDIN_SOURCE_DIR) + "/tests/platform/http/fixtures/";
 
@@ -37,11 +38,13 @@ protected:
     static void SetUpTestSuite() {
         workspace_.emplace("sellaro-manifest");
         ASSERT_EQ(workspace_->registration().status, 0) << workspace_->registration().out;
-        // The service knows account 12, in test mode, under an RFC of its own.
+        // The service knows account 12, in test mode, under an RFC of its own, and account 13 in
+        // production.
         const std::string certificate = LoopbackFixtures + "loopback_cert.pem";
         accounts_ = std::make_unique<standins::AccountService>(
-            std::map<std::string, std::string>{{"12", "PAC=2|TestMode=1|RFC=ZZZ990101ZZ9|User=otro|"}}, certificate,
-            LoopbackFixtures + "loopback_key.pem");
+            std::map<std::string, std::string>{{"12", "PAC=2|TestMode=1|RFC=ZZZ990101ZZ9|User=otro|"},
+                                               {ProductionAccount, "PAC=2|TestMode=0|RFC=ZZZ990101ZZ9|User=otro|"}},
+            certificate, LoopbackFixtures + "loopback_key.pem");
         accounts_->start();
         sf_ = std::make_unique<PacService>(PacService::Protocol::SolucionFactible, certificate,
                                            LoopbackFixtures + "loopback_key.pem");
@@ -111,20 +114,20 @@ protected:
 
     // The request as the host makes it: the older layout names itself, the newer one need not
     // (a host that does not set SoftwareZVK works in the newer layout).
-    driver_support::Result request() const {
+    driver_support::Result request(bool layoutNamed = true, const std::string& account = "12") const {
         std::vector<std::string> arguments{"--db", database_, "--set", std::string("RFC=") + HostRfc};
-        if (layout_ == "ZVK9") arguments.insert(arguments.end(), {"--set", "SoftwareZVK=ZVK9"});
+        if (layout_ == "ZVK9" && layoutNamed) arguments.insert(arguments.end(), {"--set", "SoftwareZVK=ZVK9"});
         arguments.insert(arguments.end(),
-                         {"--set", "CFDIBusinessEntityID=12", "Sellaro.clsMain", "SFGenerarManifiesto",
+                         {"--set", "CFDIBusinessEntityID=" + account, "Sellaro.clsMain", "SFGenerarManifiesto",
                           "Empresa Demo SA de CV", HostRfc, "Av. Reforma", "100", "Centro", "06000", "Cuauhtemoc",
                           "CDMX", "Mexico", "demo@example.test"});
         return driver_support::run(arguments);
     }
     // The registration needs the layout named.
-    driver_support::Result registration() const {
+    driver_support::Result registration(const std::string& account = "12") const {
         return driver_support::run({"--db", database_, "--set", std::string("RFC=") + HostRfc, "--set",
-                                    "SoftwareZVK=" + layout_, "--set", "CFDIBusinessEntityID=12", "Sellaro.clsMain",
-                                    "SFEnviarManifiesto"});
+                                    "SoftwareZVK=" + layout_, "--set", "CFDIBusinessEntityID=" + account,
+                                    "Sellaro.clsMain", "SFEnviarManifiesto"});
     }
 
     static stdfs::path manifest(const std::string& extension) {
@@ -210,6 +213,50 @@ TEST_F(ManifestDriver, TheNewerLayoutsSettingSendsRequestAndRegistrationToOneSer
         EXPECT_EQ(sent[1].operation, "registraFirmaManifiesto");
     }
     EXPECT_TRUE(accounts_->requests().empty());
+}
+
+// An older-layout host whose request names no layout: its settings table is still found, so the
+// host's setting decides for both the request and the registration, whatever mode the service
+// keeps for the account.
+TEST_F(ManifestDriver, AnOlderHostThatNamesNoLayoutIsHeldToItsOwnSetting) {
+    struct Case {
+        const char* testMode;
+        const char* account;  // the service's mode is the other one
+        const char* path;
+        const char* pacAccount;
+    };
+    for (const Case c : {Case{"1", ProductionAccount, "/test/ws/services/Utilerias", "sf-test"},
+                         Case{"0", "12", "/prod/ws/services/Utilerias", "sf-user"}}) {
+        SCOPED_TRACE(std::string("CFDITestMode=") + c.testMode);
+        sf_->clearRequests();
+        stdfs::remove(database_);
+        ASSERT_NO_FATAL_FAILURE(createDatabase(std::string(", ('CFDITestMode', '") + c.testMode + "')"));
+        EXPECT_EQ(request(false, c.account).pair(), std::make_pair(std::string("True\n"), 0));
+        // The registration is refused unless the host names its layout.
+        EXPECT_EQ(registration(c.account).pair(), std::make_pair(std::string("True\n"), 0));
+        const auto sent = sf_->requests();
+        ASSERT_EQ(sent.size(), 2u);
+        for (const auto& r : sent) {
+            EXPECT_EQ(r.path.rfind(c.path, 0), 0u) << r.path;
+            EXPECT_EQ(r.account, c.pacAccount);
+        }
+    }
+}
+
+// A mode the setting cannot mean is told, naming the setting; nothing goes to either service.
+TEST_F(ManifestDriver, ASettingThatIsNeitherModeIsToldAndSendsNothing) {
+    for (const char* value : {"True", "2"}) {
+        SCOPED_TRACE(value);
+        stdfs::remove(database_);
+        ASSERT_NO_FATAL_FAILURE(createDatabase(std::string(", ('CFDITestMode', '") + value + "')"));
+        const auto refused = request(false);
+        EXPECT_NE(refused.out.find(std::string("El parámetro 'CFDITestMode' tiene «") + value +
+                                   "», que no es 1 (pruebas) ni 0 (producción)"),
+                  std::string::npos)
+            << refused.out;
+        EXPECT_NE(refused.out.find("False\n"), std::string::npos) << refused.out;
+    }
+    EXPECT_TRUE(sf_->requests().empty());
 }
 
 // Neither known nor askable: the user is told why, and where the mode can be given.

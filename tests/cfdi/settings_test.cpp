@@ -11,7 +11,7 @@ using automation::Variant;
 
 class SettingsTest : public SellaroTest {};
 
-TEST_F(SettingsTest, EachLayoutReadsItsOwnSettingsTable) {
+TEST_F(SettingsTest, TheSettingsTableIsTheOneTheDatabaseHas) {
     struct Case {
         Layout layout;
         std::int32_t version;  // what the host told
@@ -21,11 +21,12 @@ TEST_F(SettingsTest, EachLayoutReadsItsOwnSettingsTable) {
     const Case cases[] = {
         {Layout::ZVK9, 9, "engParameters", Variant("older")},
         {Layout::QN, 10, "engParameter", Variant("newer")},
-        // A layout never told is the newer one: its table is read, even in a database that lacks it.
+        // The table is the one the database has, whether the layout was told or not, or told
+        // wrongly.
         {Layout::QN, 0, "engParameter", Variant("newer")},
-        {Layout::ZVK9, 0, "engParameters", Variant()},
-        // The newer table asked of an older database: the failure reads as a missing key.
-        {Layout::ZVK9, 10, "engParameters", Variant()},
+        {Layout::ZVK9, 0, "engParameters", Variant("older")},
+        {Layout::ZVK9, 10, "engParameters", Variant("older")},
+        {Layout::QN, 9, "engParameter", Variant("newer")},
     };
     for (const auto& c : cases) {
         useLayout(c.layout);

@@ -101,7 +101,8 @@ TEST_F(ConversionDriver, InvoicesAreWordedInTheirCurrencyFromTheSummedTotal) {
 TEST_F(ConversionDriver, ABadDueDateRuleLeavesTheDateEmptyAndTheInvoiceWritten) {
     EXPECT_EQ(convert(201, "5013", "ConvertClOrdersToInvoice"),
               "MSGBOX Orrick | information | No se pudo calcular la fecha de vencimiento; las facturas se guardaron "
-              "sin ella.\\nInvalid procedure call or argument: due-date rule 509 has period 4\n"
+              "sin ella.\\nLa condición de vencimiento 509 tiene el periodo 4, que no es 1 (días), 2 (semanas) ni 3 "
+              "(meses); corríjala en las condiciones de pago y vuelva a intentar.\n"
               "OpenDocument Invoice 1\nRefreshGrid=True\n");
     EXPECT_EQ(invoiceOf(512, "InvoiceNumber"), automation::Variant("FAC-0001"));
     EXPECT_TRUE(invoiceOf(512, "PaiementDueDate").isNull());

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/runtime/date.h"
 #include "tests/conversion/conversion_fixture.h"
 
@@ -170,8 +172,11 @@ TEST_F(Payments, AnUnreadableListIsShownAndWritesNothing) {
         const auto texts = messageTexts();
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(texts[0].rfind("No se pudieron leer los documentos seleccionados", 0), 0u) << texts[0];
-        EXPECT_NE(texts[0].find("Q-List Payments To Invoice"), std::string::npos) << texts[0];
-        ASSERT_EQ(diagnostics.size(), 1u);
+        EXPECT_NE(texts[0].find("La base de datos no tiene la tabla «Q-List Payments To Invoice»"), std::string::npos)
+            << texts[0];
+        // The engine's own words are kept for whoever looks into it.
+        EXPECT_TRUE(std::any_of(diagnostics.begin(), diagnostics.end(),
+                                [](const std::string& line) { return line.find("no such table") != std::string::npos; }));
     }
 }
 

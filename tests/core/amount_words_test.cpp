@@ -112,5 +112,7 @@ TEST_F(AmountWords, MultiLingualText) {
     EXPECT_EQ(getMultiLingualText(conn.get(), "77 OR 1=1"), "");
     EXPECT_TRUE(ui->messages().empty());
     EXPECT_EQ(getMultiLingualText(conn.get(), "77", Variant(9)), "");  // no such column: the lookup's message
-    EXPECT_EQ(ui->messages().size(), 1u);
+    ASSERT_EQ(ui->messages().size(), 1u);
+    EXPECT_EQ(ui->messages()[0].text, "La base de datos no tiene la columna «Language9»; puede que le falte una "
+                                      "actualización. Avise al administrador.");
 }

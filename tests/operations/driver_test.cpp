@@ -57,6 +57,20 @@ protected:
     }
 };
 
+// The central catalog out of reach: the error the host gets keeps its number and says in
+// Spanish which server could not be reached; the transfer library's own text stays in the log.
+TEST_F(OperationsDriver, AnUnreachableCatalogIsToldInSpanish) {
+    db::Connection::openFile(database())
+        ->execute("UPDATE engParameters SET [Value] = 'http://127.0.0.1:1/catalogo' WHERE [Key] = 'URLCentralCatalog'");
+    const auto r = run("--db " + database() + " --set ModuleID=6004 --set AllIDs=6001 Orrick.clsMain ExecuteFunction "
+                       "SincronizarOrdenDeCompra");
+    EXPECT_NE(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("ERROR -2147012867: No se pudo comunicar con el servidor «127.0.0.1:1»: no aceptó la "
+                         "conexión o no está en línea."),
+              std::string::npos)
+        << r.out;
+}
+
 TEST_F(OperationsDriver, OperationsAndPublicClassesAreReachedByName) {
     EXPECT_EQ(onDatabase("Orrick.clsMain GetRate MXN USD"), "17.25\nRefreshGrid=False\n");
     EXPECT_EQ(onDatabase("--set ModuleID=6002 --set 'AllIDs=6001, 6003' Orrick.clsMain ExecuteFunction SupplierReorder"),

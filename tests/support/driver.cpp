@@ -12,7 +12,8 @@ namespace driver_support {
 
 namespace {
 
-// The texts of lower layers that no box may show the clerk: every run of the driver in every
+// The texts of lower layers that no box may show the clerk, nor an error raised to the host
+// (the driver prints it as "ERROR <number>: <description>"): every run of the driver in every
 // test is held to it.
 void expectNoLowerLayerTextInABox(const std::string& out) {
     static const char* const texts[] = {"database is locked", "database or disk is full", "Path/File access error",
@@ -22,12 +23,16 @@ void expectNoLowerLayerTextInABox(const std::string& out) {
                                         "The mail draft", "The service description", "The answer of the service",
                                         // the HTTP library's own
                                         "transfer closed", "Failed to connect", "Empty reply from server",
-                                        "Couldn't connect", "timed out"};
+                                        "Couldn't connect", "timed out",
+                                        // the runtime's and the database engine's own
+                                        "Either BOF or EOF", "Invalid procedure call or argument",
+                                        "Object variable or With block variable not set", "no such column",
+                                        "no such table", "Item cannot be found in the collection"};
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("MSGBOX ", 0) != 0) continue;
+        if (line.rfind("MSGBOX ", 0) != 0 && line.rfind("ERROR ", 0) != 0) continue;
         for (const char* text : texts)
-            EXPECT_EQ(line.find(text), std::string::npos) << "a box shows a lower layer's own text: " << line;
+            EXPECT_EQ(line.find(text), std::string::npos) << "the clerk reads a lower layer's own text: " << line;
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Runs the host driver of this build as a scripted host would: one call per run, reading what
 // it prints (output and error output together) and its exit status. Every run is held to the
-// clerk's words: a box that shows a lower layer's own text ("database is locked", "Path/File
-// access error", "Type mismatch") fails the test that ran it.
+// clerk's words: a box or an error raised to the host that shows a lower layer's own text
+// ("database is locked", "Path/File access error", "Type mismatch") fails the test that ran it.
 
 #include <string>
 #include <string_view>

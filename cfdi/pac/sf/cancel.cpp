@@ -1,5 +1,6 @@
 #include <string>
 
+#include "cfdi/model/host_services.h"
 #include "cfdi/pac/failure_texts.h"
 #include "cfdi/pac/progress.h"
 #include "cfdi/pac/sf/client.h"
@@ -27,8 +28,9 @@ std::int16_t cancellationRefused(model::Document& document, const std::string& m
     document.reportErrorByMail();
     progressStep(3, "Cancelando - Error en la cancelación");
     if (hostContext().showMsg)
-        ui::inform(message, "Error al momento de cancelar (DocumentCFDID " + std::to_string(document.DocumentCFDID) +
-                                ")\r\n" + message);
+        ui::inform(message, "Error al momento de cancelar (documento " +
+                                std::to_string(model::hostDocumentId(document.DocumentID)) + ")\r\n" +
+                                message);
     return NotDone;
 }
 

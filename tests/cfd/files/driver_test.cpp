@@ -112,6 +112,24 @@ TEST_F(OpenCFDDriver, AnIssuedInvoiceOwingItsFilesPrintsWhileTheServerCannotBeOp
     EXPECT_TRUE(stdfs::exists(folder() / "orrick" / "CFD" / "AAA010101AAA_Factura_A120.htm"));
 }
 
+// A mail the component's mail settings stop is told by the setting that stops it: a Mail.conf
+// without a sender names SmtpFrom, never a missing mail server.
+TEST_F(OpenCFDDriver, AMailWithoutItsSenderSettingNamesIt) {
+    stdfs::copy_file(source("tests/fixtures/cfd_files/CFDFactura.htm"), folder() / "orrick" / "CFDFactura.htm");
+    std::ofstream(folder() / "Mail.conf") << "SmtpServer=127.0.0.1\nSmtpPort=1\nSmtpSecurity=none\n";
+    ::setenv("ADDIN_CONFIG_DIR", folder().c_str(), 1);
+    const auto r = driver_support::run({"--db", (folder() / "host.db").string(), "--set", "ModuleID=6", "--set",
+                                        "AllIDs=1200", "--press", "frmCFDInvoice.cmdSendMail", "--answer", "OK",
+                                        "Orrick.clsMain", "CreateCFDHTML"});
+    ::unsetenv("ADDIN_CONFIG_DIR");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("MSGBOX Envio de comprobante | information | El mensaje no se envió. No hay un remitente de "
+                         "correo configurado (SmtpFrom en la configuración del componente)"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("No hay un servidor de correo configurado"), std::string::npos) << r.out;
+}
+
 TEST_F(OpenCFDDriver, AReportThatCannotBeBuiltIsToldAndStartsNoPrintProgram) {
     std::ofstream(folder() / "orrick" / "Factura.htm") << "<GROUPH G NoSuchColumn>[Folio]</GROUPH G>";
     const auto r = openCFD(1200);

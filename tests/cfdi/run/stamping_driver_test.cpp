@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "platform/fs/file_io.h"
 #include "tests/cfdi/run/stamping_driver_fixture.h"
 #include "tests/platform/crypto/test_credentials.h"
 
@@ -243,6 +244,50 @@ TEST_F(StampingDriver, TheNextNumberInTheNewerLayoutIsTheLargestPlusOne) {
     ASSERT_EQ(sf_->stampRequests().size(), 1u) << run.out;
     EXPECT_EQ(cell("SELECT CFDStatusID FROM docDocument WHERE DocumentID=3").toLong(), 3) << run.out;
     EXPECT_EQ(cell("SELECT Folio FROM docDocument WHERE DocumentID=3").textOr(""), "11");
+}
+
+// A stamp in the newer layout, which has no printed form of its own, ends without a box about
+// a PDF: its XML is in place and nothing else is asked of the clerk.
+TEST_F(StampingDriver, ANewerLayoutStampEndsWithoutAnErrorBox) {
+    for (const char* account : {StampOnlyAccount, SfAccount}) {
+        SCOPED_TRACE(account);
+        SetUp();
+        createDatabase("QN", newerLayoutBase(account) +
+                                 newerSale(1, "MXN", "1", "100", "116", "(CIENTO DIECISEIS PESOS 00/100 M.N.)",
+                                           newerLine(1, 1, "1", "100", "100")));
+        const auto run = newerLayoutCall(account, "1");
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_NE(run.out.find("Documentos timbrados: 1"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("Error al generar PDF"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("No se encontró"), std::string::npos) << run.out;
+        const std::string folio = cell("SELECT Folio FROM docDocument WHERE DocumentID=1").textOr("");
+        EXPECT_TRUE(stdfs::is_regular_file(newerFile(folio, "XML"))) << run.out;
+    }
+}
+
+// The files of a document are named with the receiver's RFC its CFDI carries: the one the clerk
+// corrected on the document, not the client's as first captured.
+TEST_F(StampingDriver, TheFilesCarryTheReceiversRfcOfTheCfdi) {
+    for (const Pac& pac : everyPac()) {
+        SCOPED_TRACE(pac.account);
+        SetUp();
+        createDatabase("ZVK9", olderLayoutBase(pac.account) + invoice(1, "NULL") +
+                                   "UPDATE tvCFDDocumentData SET RFCReceptor='CCC-030303 CC3' WHERE DocumentID=1;");
+        const auto run = olderLayoutCall(pac.account, "1", {"Timbrar"});
+        EXPECT_NE(run.out.find("Documentos timbrados: 1"), std::string::npos) << run.out;
+        std::vector<std::string> names;
+        for (const auto& entry : stdfs::directory_iterator(documents_)) names.push_back(entry.path().filename().string());
+        ASSERT_FALSE(names.empty()) << run.out;
+        for (const std::string& name : names) {
+            if (name.find("_CFDi-") == std::string::npos) continue;  // the sealed file before its number
+            EXPECT_NE(name.find("_CCC030303CC3."), std::string::npos) << name;
+        }
+        const std::string number = cell("SELECT InvoiceNumber FROM tvInvoices WHERE InvoiceID=1").textOr("");
+        EXPECT_TRUE(stdfs::is_regular_file(documents_ / ("AAA010101AAA_FACTURA_CFDi-A" + number + "_CCC030303CC3.XML")))
+            << run.out;
+        const std::string xml = fs::readFile(documents_ / ("AAA010101AAA_FACTURA_CFDi-A" + number + "_CCC030303CC3.XML"));
+        EXPECT_NE(xml.find("CCC030303CC3"), std::string::npos);
+    }
 }
 
 }  // namespace

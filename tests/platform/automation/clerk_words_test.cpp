@@ -66,6 +66,20 @@ TEST_F(ClerkWords, EachKindIsToldInSpanishAndTheOriginalIsLogged) {
          FailureKind::MailNotConfigured,
          "No hay un servidor de correo de salida configurado para este componente; pida al administrador que lo "
          "configure y vuelva a intentar."},
+        // Each setting that stops the mail is told as itself.
+        {failure(errors::MailNotConfigured, "The message has no sender and none is configured (setting 'SmtpFrom').",
+                 "SmtpFrom"),
+         FailureKind::MailNotConfigured,
+         "No hay un remitente de correo configurado (SmtpFrom en la configuración del componente); pida al "
+         "administrador que lo configure y vuelva a intentar."},
+        {failure(errors::MailNotConfigured,
+                 "Mail without encryption is only sent to this computer; the server 'smtp.x' needs SmtpSecurity "
+                 "starttls or tls.",
+                 "SmtpSecurity"),
+         FailureKind::MailNotConfigured,
+         "El correo sin cifrar solo se envía a un servidor de esta misma computadora; para otro servidor, "
+         "SmtpSecurity en la configuración del componente debe ser starttls o tls. Pida al administrador que lo "
+         "corrija y vuelva a intentar."},
         {failure(errors::MailNotSent, "The mail could not be sent through 'smtp.x': Login denied", "smtp.x"),
          FailureKind::MailNotSent,
          "El servidor de correo «smtp.x» no aceptó el correo; revise la conexión y la configuración del correo y "

@@ -30,7 +30,62 @@ public:
     std::int16_t step = 1;
 };
 
+// A member that fails as a lower layer does (a busy database, named), and one that reaches it
+// through another late-bound call, as one component calls another by name.
+class Failing : public Object {
+public:
+    const ClassInfo& classInfo() const override {
+        static const ClassInfo info =
+            ClassBuilder<Failing>("Failing")
+                .method("Save", DispIdAuto, {}, VarType::Variant,
+                        [](Failing&, Args&) -> Variant {
+                            raiseAbout(3218, "database is locked", "/datos/host.db");
+                        })
+                .method("SaveThroughAnother", DispIdAuto, {}, VarType::Variant,
+                        [](Failing&, Args&) -> Variant {
+                            auto other = std::make_shared<Failing>();
+                            try {
+                                other->callValues("Save", {});
+                            } catch (const AutomationError& e) {
+                                // Between the system's objects the failure is as it was raised.
+                                EXPECT_EQ(e.description(), "database is locked");
+                                throw;
+                            }
+                            return {};
+                        })
+                .method("Refuse", DispIdAuto, {}, VarType::Variant,
+                        [](Failing&, Args&) -> Variant { raise(errors::ObjectError + 1, "La factura ya está timbrada."); })
+                .build();
+        return info;
+    }
+};
+
 }  // namespace
+
+// What the host gets keeps its number and subject and says it in the clerk's words; the system's
+// own Spanish passes as it is.
+TEST(LateBinding, AFailureLeavingForTheHostIsInTheClerksWords) {
+    auto f = std::make_shared<Failing>();
+    for (const char* member : {"Save", "SaveThroughAnother"}) {
+        SCOPED_TRACE(member);
+        try {
+            f->callValues(member, {});
+            ADD_FAILURE() << "nothing raised";
+        } catch (const AutomationError& e) {
+            EXPECT_EQ(e.number(), 3218);
+            EXPECT_EQ(e.subject(), "/datos/host.db");
+            EXPECT_EQ(e.description(), "Otro usuario está guardando en la base de datos y no terminó a tiempo; espere un "
+                                       "momento y vuelva a intentar.");
+        }
+    }
+    try {
+        f->callValues("Refuse", {});
+        ADD_FAILURE() << "nothing raised";
+    } catch (const AutomationError& e) {
+        EXPECT_EQ(e.number(), errors::ObjectError + 1);
+        EXPECT_EQ(e.description(), "La factura ya está timbrada.");
+    }
+}
 
 TEST(LateBinding, ByReferenceArgumentsAreWrittenBack) {
     auto c = std::make_shared<Counter>();

@@ -150,11 +150,28 @@ TEST(Types, BinaryColumnsKeepEveryByte) {
 TEST(Errors, TheEngineMessageIsTheDescription) {
     auto c = memory();
     try {
-        c->openRecordset("SELECT Missing FROM tvBank");
+        c->openRecordset("SELECT 1 FROM tvBank WHERE Amount > > 1");
         FAIL();
     } catch (const automation::AutomationError& e) {
         EXPECT_EQ(e.number(), db::errors::DatabaseError);
-        EXPECT_EQ(e.description(), "no such column: Missing");
+        EXPECT_NE(e.description().find("syntax error"), std::string::npos) << e.description();
+    }
+    // A name the database lacks is raised as such, naming it, with the engine's message kept.
+    struct Missing {
+        const char* sql;
+        int number;
+        const char* name;
+    };
+    for (const Missing& m : {Missing{"SELECT Missing FROM tvBank", db::errors::MissingColumn, "Missing"},
+                             Missing{"SELECT * FROM NoSuchTable", db::errors::MissingTable, "NoSuchTable"}}) {
+        try {
+            c->openRecordset(m.sql);
+            ADD_FAILURE() << m.sql;
+        } catch (const automation::AutomationError& e) {
+            EXPECT_EQ(e.number(), m.number) << m.sql;
+            EXPECT_EQ(e.subject(), m.name);
+            EXPECT_NE(e.description().find(m.name), std::string::npos) << e.description();
+        }
     }
     // A bracketed name that matches no column fails too, instead of reading as a text.
     EXPECT_THROW(c->openRecordset("SELECT TOP 1 [NoSuchColumn] FROM [tvBank]"), automation::AutomationError);

@@ -235,7 +235,8 @@ TEST_F(PostgreSQLThroughODBC, EngineErrorsCarryTheEngineMessageAndOneStatementRu
         conn().openRecordset("SELECT Missing FROM docDocumentCFD");
         FAIL();
     } catch (const automation::AutomationError& e) {
-        EXPECT_EQ(e.number(), db::errors::DatabaseError);
+        // A column the database lacks is raised as such; the engine's message stays the description.
+        EXPECT_EQ(e.number(), db::errors::MissingColumn);
         EXPECT_NE(e.description().find("missing"), std::string::npos) << e.description();
     }
     EXPECT_THROW(conn().execute("DELETE FROM docDocumentCFDItem; DROP TABLE docDocumentCFDItem"),

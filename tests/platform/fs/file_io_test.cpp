@@ -11,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/fs/space_fault.h"
 #include "tests/platform/fs/scoped_env.h"
@@ -122,6 +123,37 @@ TEST_F(FileIoTest, TheSpaceLeftBoundsEachFileNotTheFirstOneOnly) {
     EXPECT_EQ(errorNumber([&] { fs::appendFile(folder / "small.txt", "9"); }), fs::errors::DiskFull);
     EXPECT_EQ(fs::readFile(folder / "small.txt"), "12345678");
     EXPECT_EQ(fs::readFile(folder / "other.txt"), "abcdefgh");
+}
+
+// A folder that cannot be made says why, naming the folder it concerns as a folder (with its
+// final separator); one that is there, or that is made, raises nothing.
+TEST_F(FileIoTest, AFolderThatCannotBeMadeSaysWhy) {
+    EXPECT_NO_THROW(fs::createFolder(folder / "CFD"));
+    EXPECT_TRUE(stdfs::is_directory(folder / "CFD"));
+    EXPECT_NO_THROW(fs::createFolder(folder / "CFD"));
+    fs::writeFile(folder / "plain", "x");
+    struct Case {
+        stdfs::path target;
+        int number;
+        std::string subject;
+    };
+    const Case cases[] = {
+        {folder / "missing" / "CFD", fs::errors::PathNotFound, (folder / "missing" / "").string()},
+        {folder / "plain" / "CFD", fs::errors::PathNotFound, (folder / "plain" / "").string()},
+    };
+    for (const Case& c : cases) {
+        try {
+            fs::createFolder(c.target);
+            ADD_FAILURE() << c.target;
+        } catch (const automation::AutomationError& e) {
+            EXPECT_EQ(e.number(), c.number) << c.target;
+            EXPECT_EQ(e.subject(), c.subject) << c.target;
+        }
+    }
+    // Told to the clerk as the folder it is.
+    EXPECT_EQ(automation::clerkWords(automation::AutomationError(fs::errors::PermissionDenied, "Permission denied")
+                                         .about("/datos/CFD/")),
+              "No tiene permiso para usar la carpeta «/datos/CFD/»; pida acceso a esa carpeta y vuelva a intentar.");
 }
 
 TEST_F(FileIoTest, AppendingAddsAtTheEnd) {

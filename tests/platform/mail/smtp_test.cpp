@@ -141,22 +141,28 @@ TEST_F(SmtpTest, PlainSmtpOnlyToThisComputer) {
     s.server = "192.0.2.10";
     const auto e = failure([&] { mail::sendSmtp(s, message()); });
     EXPECT_EQ(e.number(), mail::errors::NotConfigured);
+    EXPECT_EQ(e.subject(), "SmtpSecurity");
     EXPECT_NE(e.description().find("192.0.2.10"), std::string::npos);
 }
 
 TEST_F(SmtpTest, MissingOrWrongSettings) {
+    // Each failure names the setting that stops the mail, so that the clerk's words name it too.
     auto noServer = settings();
     noServer.server.clear();
-    EXPECT_NE(failure([&] { mail::sendSmtp(noServer, message()); }).description().find("SmtpServer"),
-              std::string::npos);
+    EXPECT_EQ(failure([&] { mail::sendSmtp(noServer, message()); }).subject(), "SmtpServer");
 
     auto noSender = settings();
     noSender.from.clear();
-    EXPECT_NE(failure([&] { mail::sendSmtp(noSender, message()); }).description().find("SmtpFrom"),
-              std::string::npos);
+    const auto missingSender = failure([&] { mail::sendSmtp(noSender, message()); });
+    EXPECT_EQ(missingSender.number(), mail::errors::NotConfigured);
+    EXPECT_EQ(missingSender.subject(), "SmtpFrom");
 
     config::set("Mail", "SmtpSecurity", "maybe");
-    EXPECT_EQ(failure([] { mail::SmtpSettings::fromConfig("Mail"); }).number(), mail::errors::NotConfigured);
+    const auto wrongSecurity = failure([] { mail::SmtpSettings::fromConfig("Mail"); });
+    EXPECT_EQ(wrongSecurity.number(), automation::errors::WrongSetting);
+    EXPECT_EQ(automation::clerkWords(wrongSecurity),
+              "El parámetro 'SmtpSecurity' tiene «maybe», que no es starttls, tls ni none; corríjalo en la "
+              "configuración.");
     EXPECT_EQ(sink.connections(), 0);
 }
 

@@ -5,8 +5,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <thread>
+#include <vector>
 
+#include "platform/automation/diagnostic_log.h"
 #include "platform/automation/error.h"
 #include "platform/fs/file_io.h"
 #include "platform/shell/recording_shell.h"
@@ -92,6 +95,31 @@ TEST_F(SystemShellTest, GivenVariablesReachTheProgramAloneOverTheCallersOwn) {
                                   "LPDEST=Listados\nPRINTER=Listados\nARGV_PROBE_KEPT=tal cual\n");
     EXPECT_STREQ(std::getenv("LPDEST"), "Oficina");
     EXPECT_EQ(std::getenv("PRINTER"), nullptr);
+}
+
+// A print program's own talk ("request id is ...") is the diagnostic log's, not the host's
+// standard output.
+TEST_F(SystemShellTest, TheProgramsOutputGoesToTheDiagnosticLog) {
+    std::mutex mutex;
+    std::vector<std::string> logged;
+    automation::setDiagnosticSink([&](const std::string& line) {
+        std::lock_guard lock(mutex);
+        logged.push_back(line);
+    });
+    shell::SystemShell system;
+    testing::internal::CaptureStdout();
+    system.start("/bin/echo", {"request id is Oficina-12 (1 file(s))"});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (bool done = false; !done && std::chrono::steady_clock::now() < deadline;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::lock_guard lock(mutex);
+        done = !logged.empty();
+    }
+    const std::string printed = testing::internal::GetCapturedStdout();
+    automation::setDiagnosticSink({});
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(logged, std::vector<std::string>{"echo: request id is Oficina-12 (1 file(s))"});
+    EXPECT_EQ(printed.find("request id"), std::string::npos) << printed;
 }
 
 TEST_F(SystemShellTest, OpenHandsTheTargetToTheConfiguredOpener) {

@@ -61,6 +61,43 @@ TEST(BrantlyDriver, PrintsTheReportAndWritesTheFile) {
     ::unsetenv("ADDIN_REGISTRY");
 }
 
+// What keeps a report from being built is told in Spanish, naming the file where a file is the
+// cause: an empty result, a missing template, a template that cannot be read (a folder in its
+// place); the same failure raised by GenerateReport keeps its number and says the same.
+TEST(BrantlyDriver, AReportThatCannotBeBuiltIsToldInSpanishNamingTheFile) {
+    ASSERT_NO_FATAL_FAILURE(registerBrantly());
+    const auto fixtures = report_test::fixtureFolder();
+    const auto database = report_test::databaseFrom(fixtures / "seed.sql").string();
+    const auto output = (report_test::scratchFolder() / "refused.html").string();
+    const auto templateFile = (fixtures / "no_groups/template.htm").string();
+    const auto missing = (report_test::scratchFolder() / "no-such-template.htm").string();
+    const auto folder = report_test::scratchFolder() / "template-folder.htm";
+    fsys::create_directories(folder);
+    struct Case {
+        std::string query, templateFile, said;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM tvSales WHERE ID = 0", templateFile,
+         "La consulta del reporte no devolvió ningún registro, así que no hay nada que mostrar."},
+        {"SELECT * FROM tvSales", missing, "No se encontró el archivo «" + missing + "»"},
+        {"SELECT * FROM tvSales", folder.string(), "No se pudo leer ni escribir el archivo «" + folder.string() + "»"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.templateFile);
+        const auto shown = driver_support::run(
+            std::vector<std::string>{"Brantly.Main", "GetHTML2", database, c.query, c.templateFile, output});
+        EXPECT_EQ(shown.status, 0) << shown.out;
+        EXPECT_NE(shown.out.find("MSGBOX Brantly | information | No se generó el reporte.\\n" + c.said),
+                  std::string::npos)
+            << shown.out;
+        const auto raised = driver_support::run(
+            std::vector<std::string>{"Brantly.Main", "GenerateReport", "@db:" + database, c.query, c.templateFile, output});
+        EXPECT_NE(raised.status, 0);
+        EXPECT_NE(raised.out.find(": " + c.said), std::string::npos) << raised.out;
+    }
+    ::unsetenv("ADDIN_REGISTRY");
+}
+
 // A named format with blanks around it, in a tag and in the query, is a format like any other.
 TEST(BrantlyDriver, NamedFormatsWithBlanksAroundThem) {
     ASSERT_NO_FATAL_FAILURE(registerBrantly());

@@ -61,7 +61,7 @@ TEST_F(CancelTest, NoAnswerIsToldOnceNamingTheDocument) {
     EXPECT_EQ(d->CFDStatusCancelledID, -1);
     EXPECT_EQ(d->RespuestaError, "Problema al enviar al servidor de CFD  (Error 2)\nDocumento " +
                                      std::to_string(d->DocumentID) +
-                                     ": no llegó la respuesta de MySuite. No se pudo comunicar con el servidor "
+                                     ": la solicitud no se envió a MySuite. No se pudo comunicar con el servidor "
                                      "«127.0.0.1:1»: no aceptó la conexión o no está en línea. Revise la conexión a "
                                      "Internet y vuelva a intentar. Vuelva a cancelarlo cuando haya conexión.");
     EXPECT_EQ(titles(), std::vector<std::string>{"Error al momento de cancelar"});

@@ -114,7 +114,7 @@ TEST_F(StampOnlyTest, RefusalAndUnreadableAnswers) {
         EXPECT_EQ(errorMails, c.mails) << c.why;
         EXPECT_EQ(saves, 0) << c.why;
         ASSERT_EQ(messages().size(), 1u) << c.why;
-        EXPECT_EQ(messages()[0].title, c.mails ? "Error al momento de timbrar (DocumentCFDID 812)"
+        EXPECT_EQ(messages()[0].title, c.mails ? "Error al momento de timbrar (documento 2000045)"
                                                : "Error al momento de timbrar")
             << c.why;
         EXPECT_FALSE(std::filesystem::exists(documentFile(*d, "XML"))) << c.why;
@@ -147,7 +147,9 @@ TEST_F(StampOnlyTest, NoAnswerFailsAtSendingAndWaitsOnlyIfTheRequestLeft) {
         production.answerWith({});
         // One box: the document, the transport's failure in Spanish, and whether the PAC may hold it.
         const std::string lead = "Problema al enviar al servidor de CFD  (Error 2)\nDocumento " +
-                                 std::to_string(d->DocumentID) + ": no llegó la respuesta de MySuite (solo timbrado). ";
+                                 std::to_string(d->DocumentID) +
+                                 (c.recordStays ? ": no llegó la respuesta de " : ": la solicitud no se envió a ") +
+                                 "MySuite (solo timbrado). ";
         EXPECT_TRUE(d->RespuestaError.starts_with(lead)) << d->RespuestaError;
         EXPECT_NE(d->RespuestaError.find(c.recordStays ? "El PAC pudo haberlo timbrado" : "La solicitud no salió de este equipo"),
                   std::string::npos)

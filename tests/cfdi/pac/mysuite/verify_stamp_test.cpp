@@ -98,7 +98,7 @@ TEST_F(VerifyStampTest, RefusalIsReportedAndShownOnlyWithShowMsg) {
         EXPECT_EQ(captions.back(), "Timbrando - Error en el timbrado");
         if (show) {
             ASSERT_EQ(messages().size(), 1u);
-            EXPECT_EQ(messages()[0].title, "Error al momento de timbrar (DocumentCFDID 812)");
+            EXPECT_EQ(messages()[0].title, "Error al momento de timbrar (documento 2000045)");
             EXPECT_EQ(messages()[0].text, d->RespuestaError);
         } else {
             EXPECT_TRUE(messages().empty());
@@ -125,7 +125,7 @@ TEST_F(VerifyStampTest, StampErrorsEndAtTheirStage) {
         {"no connection",
          [](auto&) { config::set("Sellaro", "MySuiteProductionAddress", "https://127.0.0.1:1"); },
          -2,
-         "Problema al enviar al servidor de CFD  (Error 2)\nDocumento {id}: no llegó la respuesta de MySuite. "
+         "Problema al enviar al servidor de CFD  (Error 2)\nDocumento {id}: la solicitud no se envió a MySuite. "
          "No se pudo comunicar con el servidor «127.0.0.1:1»: no aceptó la conexión o no está en línea. Revise la "
          "conexión a Internet y vuelva a intentar. La solicitud no salió de este equipo y el documento no quedó "
          "timbrado: vuelva a timbrarlo cuando haya conexión.",

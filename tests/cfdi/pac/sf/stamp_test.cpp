@@ -114,6 +114,9 @@ TEST_F(StampTest, RefusalsGiveNotDoneWithTheServiceMessageAndAReport) {
         {"200", "", "301", "XML mal formado", "XML mal formado"},
         {"500", "Usuario invalido", "200", "", "Usuario invalido"},
     };
+    // The box names the document the clerk selected (the host's id, without the account's range),
+    // never the CFD server's key.
+    parameters["CFDDocumentIDRange"] = automation::Variant("2");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
         calls.clear();
@@ -132,7 +135,7 @@ TEST_F(StampTest, RefusalsGiveNotDoneWithTheServiceMessageAndAReport) {
         EXPECT_FALSE(cfdi::pac::readStampRecord(*d).has_value());
         ASSERT_EQ(messages().size(), shown + 1);
         EXPECT_EQ(messages()[shown].text, c.expected);
-        EXPECT_EQ(messages()[shown].title, "Error al momento de timbrar (DocumentCFDID 812)\r\n" + c.expected);
+        EXPECT_EQ(messages()[shown].title, "Error al momento de timbrar (documento 45)\r\n" + c.expected);
     }
 }
 
@@ -213,8 +216,10 @@ TEST_F(StampTest, NoAnswerFailsAtSendingAfterSayingWhy) {
         EXPECT_EQ(sf.stamp(*d), cfdi::pac::SendFailed);
         EXPECT_EQ(d->CFDStatusID, -1);
         // One box: the document, why in Spanish, and whether the PAC may hold it.
+        // A request that never left is not said to have gone unanswered.
+        const std::string what = c.recordStays ? ": no llegó la respuesta de " : ": la solicitud no se envió a ";
         EXPECT_TRUE(d->RespuestaError.starts_with(std::string(Error2) + "\nDocumento " + std::to_string(d->DocumentID) +
-                                                  ": no llegó la respuesta de Solución Factible. "))
+                                                  what + "Solución Factible. "))
             << d->RespuestaError;
         EXPECT_NE(d->RespuestaError.find(c.why), std::string::npos) << d->RespuestaError;
         EXPECT_NE(d->RespuestaError.find(c.recordStays ? "El PAC pudo haberlo timbrado" : "La solicitud no salió de este equipo"),

@@ -112,6 +112,10 @@ protected:
     // The printed forms of the stamped document (HTML, then the PDF made from it), after the
     // progress step of the files.
     void writePrintedForms(const model::Document& document) const;
+    // The HTML form of the stamped document: from the host's template, or from the stamped CFDI
+    // when the host's sale may no longer be that CFDI's (a stamp kept in its record and stored
+    // after the sale was edited).
+    void printHtmlFormOf(const model::Document& document) const;
     const StampProgress& progress() const { return progress_; }
 
 private:
@@ -120,13 +124,29 @@ private:
     // be stamped as it is now. `resend` set when the recorded text is to go again.
     std::optional<std::int16_t> settleEarlierRequest(model::Document& document, StampRecord& record, bool& resend);
     std::int16_t refused(model::Document& document, const std::string& message);
+    // The PAC answered with the stamp another document holds: the fields the document had before
+    // are put back and a CFDI of its own is stamped, a few times at most before that is told.
+    struct Unstamped {
+        std::int16_t status;
+        std::int16_t pac;
+        std::string uuid;
+    };
+    std::int16_t sendOwnCfdi(model::Document& document, const Unstamped& unstamped);
     // The stamp of an answer, stored first, then the files; the record goes once it is stored.
     // An answer the record held (`fromRecord`) is stored with no request at all.
     std::int16_t keep(model::Document& document, StampRecord& record, const std::string& answer, bool fromRecord);
+    // A stamp kept in its record, stored: the user is told when the sale was edited since its
+    // CFDI was sent, and its printed forms come from that CFDI unless the sale is the same.
+    std::int16_t keepRecordedStamp(model::Document& document, StampRecord& record);
+    // Whether the sale the host holds now is the one whose CFDI the record holds, built as the PAC
+    // would receive it; nothing when that cannot be told (the sale cannot be built now).
+    std::optional<bool> sameSaleAsRecorded(model::Document& document, const StampRecord& record);
 
     std::int32_t pac_;
     const char* logName_;
     StampProgress progress_;
+    bool printFromStampedCfdi_ = false;  // while the files of a stamp whose sale may be edited are written
+    int ownCfdisSent_ = 0;               // for the document at hand, after another document's stamp
 };
 
 }  // namespace cfdi::pac

@@ -171,8 +171,18 @@ TEST_F(EarlierRecords, APreviousVersionsCredentialIsNeverShownAndLeavesTheRewrit
     writeRecord(record, fields);
     toPreviousVersion(record, FullServiceRequestor);
 
+    accounts_->clearRequests();
     const auto other = olderLayoutCall(SfAccount, "1", {"Timbrar"});
     EXPECT_NE(other.out.find("MSGBOX Timbre pendiente"), std::string::npos) << other.out;
+    // The failure, with the account the request went under, is reported to the account service.
+    bool reported = false;
+    for (const auto& request : accounts_->requests())
+        if (request.path.find("SetDocumentStatus") != std::string::npos) {
+            reported = true;
+            EXPECT_NE((request.query + request.body).find("otra-cuenta"), std::string::npos);
+            EXPECT_EQ((request.query + request.body).find(FullServiceRequestor), std::string::npos);
+        }
+    EXPECT_TRUE(reported);
     EXPECT_NE(other.out.find("'otra-cuenta'"), std::string::npos) << other.out;
     EXPECT_EQ(sf_->stampRequests().size(), 1u) << "nothing goes out under another account";
     EXPECT_EQ(other.out.find(FullServiceRequestor), std::string::npos) << other.out;

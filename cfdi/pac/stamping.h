@@ -6,7 +6,8 @@
 //     until the PAC's word settles that record: a stamp (stored), or a clear statement that it
 //     holds nothing for that text (the record goes, and the sale as the host holds it now is
 //     stamped). Anything else keeps the record and tells the user (earlier_request.h).
-//       - An answer the record holds is stored with no request.
+//       - An answer the record holds is stored with no request; when the sale was edited since
+//         its CFDI was sent, the user is told, and the printed forms show that CFDI's figures.
 //       - Nothing goes out about the record under another account or mode than its own.
 //       - A PAC that can say what it issued (lookUp) is asked: what it issued is stored (the
 //         user told when the sale was edited since), its word that it issued nothing lets the
@@ -33,7 +34,9 @@
 //     copy of the stamped CFDI. A stamp that could not be stored waits in the record. A stamp
 //     the host holds for another document (the two CFDIs came out the same text), or one of a
 //     document another desk stamped and stored meanwhile, is not this document's: it is not
-//     stored, no number or file is given for it, the user is told, and the record goes.
+//     stored, no number or file is given for it, and the record goes. For the first the PAC
+//     holds nothing of this document's, whose own CFDI is then sent with a later fecha (the user
+//     is told only after a few such answers); the second is told.
 // The process row of the progress window follows the steps.
 
 #include <cstdint>

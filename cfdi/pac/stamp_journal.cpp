@@ -149,8 +149,15 @@ std::vector<RecordedDocument> companyStampRecords() {
     std::error_code ec;
     for (const auto& entry : stdfs::directory_iterator(documentsFolder(), ec)) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind(prefix, 0) != 0 || name.size() < prefix.size() + 4 || name.substr(name.size() - 4) != ".txt")
+        if (name.rfind(prefix, 0) != 0) continue;
+        if (name.ends_with(".txt.avisado")) {
+            // The mark of an unreadable record the user has since removed goes with it.
+            std::error_code gone;
+            if (!stdfs::exists(entry.path().string().substr(0, entry.path().string().size() - 8), gone) && !gone)
+                stdfs::remove(entry.path(), gone);
             continue;
+        }
+        if (name.size() < prefix.size() + 4 || name.substr(name.size() - 4) != ".txt") continue;
         const std::string identity = name.substr(prefix.size(), name.size() - prefix.size() - 4);
         const std::size_t separator = identity.find('_');
         if (separator == std::string::npos) continue;

@@ -334,6 +334,14 @@ TEST_F(EarlierRecords, AnUnreadableRecordIsToldOnceWithWhatToDo) {
     EXPECT_EQ(boxesWith(own.out, recordOf(SfAccount, 1).string()).size(), 1u) << own.out;
     EXPECT_EQ(sf_->stampRequests().size(), 2u) << "nothing sent for the document of the record";
     EXPECT_EQ(uuidOf(1), "");
+
+    // Settled with the PAC, the clerk removes the file as told: the document is stamped, and
+    // nothing of the record is left behind.
+    stdfs::remove(recordOf(SfAccount, 1));
+    const auto settled = olderLayoutCall(SfAccount, "1", {"Timbrar"});
+    EXPECT_NE(settled.out.find("Documentos timbrados: 1"), std::string::npos) << settled.out;
+    for (const auto& entry : stdfs::directory_iterator(documents_))
+        EXPECT_NE(entry.path().filename().string().rfind("SolicitudTimbre_", 0), 0u) << entry.path();
 }
 
 // A document that fails after its stamp (a series that makes a refused file name) is told once:

@@ -5,7 +5,7 @@ PACKAGES := cmake ninja-build g++ pkg-config libsqlite3-dev libxml2-dev libxslt1
             cups-daemon cups-client \
             unixodbc-dev odbc-postgresql postgresql \
             openssl sqlite3 libxml2-utils \
-            qt6-base-dev qt6-translations-l10n xvfb xauth fonts-dejavu-core tesseract-ocr libx11-dev libxtst-dev
+            qt6-base-dev qt6-translations-l10n xvfb xauth x11-xkb-utils fonts-dejavu-core tesseract-ocr libx11-dev libxtst-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/selection.h"
 #include "platform/automation/error.h"
 #include "platform/db/errors.h"
 #include "platform/ui/message_box.h"
@@ -13,7 +14,6 @@ namespace {
 
 thread_local RunNotices* current = nullptr;
 
-constexpr std::size_t NamedAtMost = 10;
 constexpr const char* RunTitle = "Facturación electrónica";
 
 std::string ids(const std::vector<std::int32_t>& documents) {
@@ -64,15 +64,7 @@ void tell(Notice kind, const std::vector<std::int32_t>& documents, const std::st
 
 }  // namespace
 
-std::string documentList(const std::vector<std::int32_t>& documents) {
-    std::vector<std::int32_t> sorted = documents;
-    std::sort(sorted.begin(), sorted.end());
-    std::string text;
-    for (std::size_t i = 0; i < sorted.size() && i < NamedAtMost; ++i)
-        text += (i == 0 ? "" : ", ") + std::to_string(sorted[i]);
-    if (sorted.size() > NamedAtMost) text += " y " + std::to_string(sorted.size() - NamedAtMost) + " más";
-    return text;
-}
+std::string documentList(const std::vector<std::int32_t>& documents) { return core::keyList(documents); }
 
 RunNotices::RunNotices() : outer_(current) { current = this; }
 

@@ -9,10 +9,12 @@
 #include "cfdi/thread_state.h"
 #include "core/component.h"
 #include "core/data_access.h"
+#include "core/diagnostics.h"
 #include "core/documents.h"
 #include "core/to_number.h"
 #include "platform/automation/error.h"
 #include "platform/fs/component_folder.h"
+#include "platform/fs/temporaries.h"
 #include "platform/fs/windows_path.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/text.h"
@@ -121,6 +123,14 @@ std::string getCFDDocumentsFolder() {
         if (ec) automation::raise(76, "Path not found: " + path + " (" + ec.message() + ")");
     }
     return path;
+}
+
+void removeLeftTemporaries() {
+    try {
+        fs::removeLeftTemporaries(getCFDDocumentsFolder());
+    } catch (const std::exception& failure) {
+        core::logSkippedFailure("removeLeftTemporaries", failure);
+    }
 }
 
 Variant documentDateText(std::int32_t documentId) {

@@ -31,6 +31,11 @@ std::string buildCFDFileName(std::int32_t documentId, std::string_view extension
 // it cannot be created.
 std::string getCFDDocumentsFolder();
 
+// What a run does first in the documents folder: removes the temporaries that a run ended before
+// its files were renamed into place left there (fs::removeLeftTemporaries), never those of a run
+// still going. A folder that cannot be had is left for the run to tell; it is only logged here.
+void removeLeftTemporaries();
+
 // The date of the host document (host id, no offset) as "yyyy-mm-dd"; Null when the row or its
 // date is missing; Empty for a kind outside 5 to 10 in the older layout.
 automation::Variant documentDateText(std::int32_t documentId);

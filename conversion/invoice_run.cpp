@@ -16,8 +16,8 @@ namespace conversion {
 
 using automation::Variant;
 
-InvoiceRun::InvoiceRun(Host& host, const InvoiceKind& kind, std::string operation)
-    : host_(host), kind_(kind), operation_(std::move(operation)) {}
+InvoiceRun::InvoiceRun(Host& host, const InvoiceKind& kind, std::string operation, GivenUpList* givenUp)
+    : host_(host), kind_(kind), operation_(std::move(operation)), givenUp_(givenUp ? givenUp : &ownGivenUp_) {}
 
 InvoiceRun::~InvoiceRun() {
     // Only an exception escaping the caller's loop leaves an invoice open: nothing of it stays.
@@ -44,43 +44,55 @@ InvoiceRun::Place InvoiceRun::place(const Variant& partnerId, std::string docume
     if (id == 0)
         logSkipped("un documento sin cliente ni proveedor no se factura");
     else if (givingUp_)
-        givenUp_.back().documents.push_back(std::move(document));
+        givenUp_->passOver(std::move(document));
     return Place::PassedOver;
 }
 
 void InvoiceRun::giveUp(std::string reason) {
     failed_ = true;
     givingUp_ = true;
-    givenUp_.push_back({open_ ? subject_ : std::string(), std::move(documents_), std::move(reason)});
+    givenUp_->add(open_ ? subject_ : std::string(), std::move(documents_), std::move(reason));
     documents_.clear();
 }
 
+void GivenUpList::add(std::string subject, std::vector<std::string> documents, std::string reason) {
+    entries_.push_back({std::move(subject), std::move(documents), std::move(reason)});
+}
+
+void GivenUpList::passOver(std::string document) {
+    if (!entries_.empty()) entries_.back().documents.push_back(std::move(document));
+}
+
 // One box per cause: the documents of each partner whose invoice failed for it.
-void InvoiceRun::showGivenUp() {
-    std::vector<bool> shown(givenUp_.size(), false);
-    for (std::size_t i = 0; i < givenUp_.size(); ++i) {
+void GivenUpList::show() {
+    const std::vector<GivenUp> entries = std::move(entries_);
+    entries_.clear();
+    std::vector<bool> shown(entries.size(), false);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
         if (shown[i]) continue;
         std::string lines;
         std::size_t count = 0;
-        for (std::size_t j = i; j < givenUp_.size(); ++j) {
-            if (shown[j] || givenUp_[j].reason != givenUp_[i].reason) continue;
+        for (std::size_t j = i; j < entries.size(); ++j) {
+            if (shown[j] || entries[j].reason != entries[i].reason) continue;
             shown[j] = true;
-            const GivenUp& g = givenUp_[j];
+            const GivenUp& g = entries[j];
             std::string names;
             for (const std::string& d : g.documents) names += (names.empty() ? "" : ", ") + d;
             lines += "- " + names + (g.subject.empty() ? std::string() : " (factura " + g.subject + ")") + "\n";
             count += g.documents.size();
         }
-        ui::inform((count == 1 ? std::string("No se facturó este documento; no se guardó nada de su factura:\n")
-                               : std::string("No se facturaron estos documentos; no se guardó nada de sus facturas:\n")) +
-                       lines + givenUp_[i].reason,
-                   core::componentName());
+        const std::string lead = count == 1
+                                     ? "No se facturó este documento; no se guardó nada de su factura:\n"
+                                     : "No se facturaron estos documentos; no se guardó nada de sus facturas:\n";
+        ui::inform(lead + lines + entries[i].reason, core::componentName());
     }
-    givenUp_.clear();
 }
 
 std::optional<std::string> InvoiceRun::lock() {
     if (transaction_) return std::nullopt;
+    // One bounded wait per run: once another desk has held the database past it, the partners
+    // still to come are given up for the same cause without waiting in turn.
+    if (busyWords_) return busyWords_;
     held_ = std::make_unique<core::HeldMessages>();
     try {
         transaction_ = std::make_unique<db::Transaction>(host_.conn);
@@ -88,7 +100,9 @@ std::optional<std::string> InvoiceRun::lock() {
     } catch (const std::exception& failure) {
         held_.reset();
         logSkipped(describeFailure(failure));
-        return clerkWords(failure);
+        const std::string words = clerkWords(failure);
+        if (automation::failureKind(failure) == automation::FailureKind::DatabaseBusy) busyWords_ = words;
+        return words;
     }
 }
 
@@ -254,7 +268,7 @@ void InvoiceRun::forEachSource(const std::string& sql, const std::function<void(
 void InvoiceRun::end() {
     finishInvoice();
     releaseLock();
-    showGivenUp();
+    if (givenUp_ == &ownGivenUp_) ownGivenUp_.show();
     if (!dueDateFailures_.empty()) {
         std::string text = "No se pudo calcular la fecha de vencimiento; las facturas se guardaron sin ella.";
         for (const auto& description : dueDateFailures_) text += "\n" + description;

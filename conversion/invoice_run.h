@@ -9,9 +9,11 @@
 // invoice (or to take the write lock for it, after the database layer's wait) rolls that invoice
 // back and the run goes on with the next partner; the rest of the failed partner's documents are
 // passed over. At the end of the run one message per cause names every document that was not
-// invoiced, partner by partner. Only committed invoices are opened in the host, in the order they
-// were started. While the write lock is held no box waits for the user: what the write has to
-// say is shown once it is committed or rolled back.
+// invoiced, partner by partner. The run waits for the lock once: when another desk held it past
+// the database layer's wait, the partners still to come are given up for the same cause at once.
+// Only committed invoices are opened in the host, in the order they were started. While the
+// write lock is held no box waits for the user: what the write has to say is shown once it is
+// committed or rolled back.
 
 #include <cstdint>
 #include <exception>
@@ -47,10 +49,32 @@ struct InvoiceKind {
 inline constexpr InvoiceKind ClientInvoice{"tvInvoices", "tvInvoicesItems", "Invoice"};
 inline constexpr InvoiceKind SupplierInvoice{"tvSupplierInvoice", "tvSupplierInvoicesItems", "SupplierInvoice"};
 
+// The documents that a run, or several runs of one call, did not invoice, and why (in the
+// clerk's words): told when the call ends, one box per cause, partner by partner.
+class GivenUpList {
+public:
+    // subject names the invoice ("del cliente 5"); empty when it was not begun.
+    void add(std::string subject, std::vector<std::string> documents, std::string reason);
+    // One more document, passed over for the cause of the last one added.
+    void passOver(std::string document);
+    bool empty() const { return entries_.empty(); }
+    // Shows the boxes and forgets what they told.
+    void show();
+
+private:
+    struct GivenUp {
+        std::string subject;
+        std::vector<std::string> documents;
+        std::string reason;
+    };
+    std::vector<GivenUp> entries_;
+};
+
 class InvoiceRun {
 public:
-    // operation: the name the diagnostic log knows the run by.
-    InvoiceRun(Host& host, const InvoiceKind& kind, std::string operation);
+    // operation: the name the diagnostic log knows the run by. What the run gives up is told at
+    // its end, or, given a list, gathered there for the caller to tell.
+    InvoiceRun(Host& host, const InvoiceKind& kind, std::string operation, GivenUpList* givenUp = nullptr);
     ~InvoiceRun();
     InvoiceRun(const InvoiceRun&) = delete;
     InvoiceRun& operator=(const InvoiceRun&) = delete;
@@ -120,18 +144,14 @@ public:
 
     // Whether something of the run failed: an invoice given up or a list that could not be read.
     bool failed() const { return failed_; }
+    // Whether the write lock was refused because another connection held it past the wait: the
+    // run waits once, and gives up what is still to come for that cause without waiting again.
+    bool foundBusy() const { return busyWords_.has_value(); }
 
     const std::vector<std::int32_t>& created() const { return created_; }
 
 private:
-    // Documents of a partner whose invoice was given up, and why (in the clerk's words).
-    struct GivenUp {
-        std::string subject;  // the invoice ("del cliente 5"); empty when it was not begun
-        std::vector<std::string> documents;
-        std::string reason;
-    };
     void giveUp(std::string reason);
-    void showGivenUp();
     void finishInvoice();
     void closeHeader();
     // Takes the write lock (the transaction) unless it is held; the failure's description.
@@ -155,9 +175,11 @@ private:
     std::unique_ptr<core::HeldMessages> held_;
     std::vector<std::string> dueDateFailures_;
     std::vector<std::string> documents_;  // those of the partner's invoice, so far
-    std::vector<GivenUp> givenUp_;
+    GivenUpList ownGivenUp_;
+    GivenUpList* givenUp_;
     bool givingUp_ = false;  // the current partner's invoice was given up
     bool failed_ = false;
+    std::optional<std::string> busyWords_;  // why the lock was refused, when the database was busy
 };
 
 // Walks the rows of the query (forward-only, read-only) in its order. A query that cannot be

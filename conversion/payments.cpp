@@ -38,8 +38,8 @@ void reportInvoicedPayments(const std::string& list) {
 
 class PaymentConversion {
 public:
-    PaymentConversion(Host& host, std::int32_t bankOperationId)
-        : run_(host, ClientInvoice, "CreateInvoiceBasedOnPayment"), bankOperationId_(bankOperationId) {}
+    PaymentConversion(Host& host, std::int32_t bankOperationId, GivenUpList* givenUp = nullptr)
+        : run_(host, ClientInvoice, "CreateInvoiceBasedOnPayment", givenUp), bankOperationId_(bankOperationId) {}
 
     // Invoices the payment unless it is invoiced already; then its number joins the list. The
     // check, the payment's row and the invoice are read and written under one write lock. False
@@ -64,6 +64,9 @@ public:
         run_.end();
         return !run_.failed();
     }
+
+    // The write lock was refused: another desk held it past the wait.
+    bool foundBusy() const { return run_.foundBusy(); }
 
 private:
     void startInvoice(const db::Recordset& payment) {
@@ -173,18 +176,29 @@ void convertClPaymentsToInvoice(Host& host) {
     if (!moduleNamesKnown(host, ModuleCheck::KeyOnly, "ConvertClPaymentsToInvoice")) return;
     const auto keys = selectedKeys(host);
     if (!keys) return;
-    // Each selected payment is a run of its own.
+    // Each selected payment is a run of its own; what they could not invoice is told once, at
+    // the end, one box per cause. Once another desk has held the database past the wait, the
+    // payments still to come are not made to wait again: they are named with the first.
     CommentsText invoiced("");
+    GivenUpList givenUp;
     bool failed = false;
+    bool busy = false;
     if (!keys->empty() &&
         !forEachSource(host.conn, "ConvertClPaymentsToInvoice",
                        "SELECT * " + std::string(" From ") + PaymentsQuery + " " + " WHERE BankOperationID In (" +
                            *keys + ")" + " ORDER BY BankOperationID",
                        [&](const db::Recordset& payment) {
                            const auto id = static_cast<std::int32_t>(core::toNumber(payment.value("BankOperationID")));
-                           if (!PaymentConversion(host, id).convert(invoiced)) failed = true;
+                           if (busy) {
+                               givenUp.passOver("el pago " + std::to_string(id));
+                               return;
+                           }
+                           PaymentConversion conversion(host, id, &givenUp);
+                           if (!conversion.convert(invoiced)) failed = true;
+                           busy = conversion.foundBusy();
                        }))
         failed = true;
+    givenUp.show();
     if (!invoiced.text().empty()) reportInvoicedPayments(invoiced.text());
     // Each payment's run has refreshed the list when it wrote its invoice.
     if (!failed) host.refreshGrid = true;

@@ -12,6 +12,7 @@
 #include "core/selection.h"
 #include "core/tax_ids.h"
 #include "core/thread_state.h"
+#include "core/validated_flag.h"
 #include "platform/automation/error.h"
 #include "platform/db/names.h"
 #include "platform/ui/message_box.h"
@@ -198,39 +199,7 @@ void ClsMain::executeFunction(const std::string& name) {
 void ClsMain::execute() { ui::messageBox(threadState().allIds, ui::Buttons::OK, ui::Icon::None, componentName()); }
 
 void ClsMain::validate() {
-    db::Connection* conn = hostConnection();
-    std::string table, key;
-    // Each step that fails is skipped; a name that could not be read stays empty.
-    try {
-        table = getModuleTableName(conn, moduleId_);
-    } catch (const std::exception& e) {
-        logSkippedFailure("Validate", e.what());
-    }
-    try {
-        key = getModuleFieldName(conn, moduleId_);
-    } catch (const std::exception& e) {
-        logSkippedFailure("Validate", e.what());
-    }
-    if (table.empty() || key.empty()) {
-        reportMissingModuleNames(moduleId_, componentName());
-        return;
-    }
-
-    const auto keys = parseSelection(threadState().allIds);
-    if (!keys) {
-        reportInvalidSelection(threadState().allIds, componentName());
-        return;
-    }
-
-    for (std::int32_t id : *keys) {
-        try {
-            requireConnection(conn).execute("UPDATE " + db::quoteName(table) + " SET Validated=Not Validated WHERE " +
-                                            db::quoteName(key) + " = " + std::to_string(id));
-        } catch (const std::exception& e) {
-            logSkippedFailure("Validate", e.what());
-        }
-    }
-    refreshGrid_ = true;
+    if (toggleValidated(hostConnection(), moduleId_, threadState().allIds)) refreshGrid_ = true;
 }
 
 void ClsMain::openDocument(const std::string& kind, std::int32_t documentId) {

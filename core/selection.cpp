@@ -1,5 +1,6 @@
 #include "core/selection.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/ui/message_box.h"
@@ -53,6 +54,18 @@ std::string joinSelection(const std::vector<std::int32_t>& keys) {
         out += std::to_string(keys[i]);
     }
     return out;
+}
+
+std::string keyList(const std::vector<std::int32_t>& keys) {
+    constexpr std::size_t NamedAtMost = 10;
+    std::vector<std::int32_t> sorted = keys;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    std::string text;
+    for (std::size_t i = 0; i < sorted.size() && i < NamedAtMost; ++i)
+        text += (i == 0 ? "" : ", ") + std::to_string(sorted[i]);
+    if (sorted.size() > NamedAtMost) text += " y " + std::to_string(sorted.size() - NamedAtMost) + " más";
+    return text;
 }
 
 void reportInvalidSelection(std::string_view allIds, std::string_view title) {

@@ -27,6 +27,10 @@ std::optional<std::int32_t> checkedSingleKey(std::string_view allIds, std::strin
 // Tells the user that the module's table or key name is missing in engModules.
 void reportMissingModuleNames(std::int32_t moduleId, std::string_view title);
 
+// The keys of a message, in ascending order, each once: "8001, 8002, ... y 12 más" (the first
+// ten named).
+std::string keyList(const std::vector<std::int32_t>& keys);
+
 // The keys in plain decimal joined by ", ", ready for an IN list.
 std::string joinSelection(const std::vector<std::int32_t>& keys);
 

@@ -47,7 +47,15 @@ void EWalletForm::confirm() {
         textBox("txtAmount").setFocus();
         return;
     }
-    DebitCreditCoef = comboBox("cboDebitCredit").listIndex() == 0 ? 1 : -1;
+    // The action is read from the entry chosen, never from its place: a list left without one
+    // removes no points.
+    auto& action = comboBox("cboDebitCredit");
+    if (action.listIndex() < 0) {
+        ui::inform("Tiene que especificar la acción", Title);
+        action.setFocus();
+        return;
+    }
+    DebitCreditCoef = action.selectedData().toLong() == 1 ? 1 : -1;
     Amount = points;
     Description = textBox("Text2").text();
     Cancelled = false;

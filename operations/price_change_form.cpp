@@ -56,6 +56,13 @@ void PriceChangeForm::confirm() {
         textBox("txtPricePerc").setFocus();
         return;
     }
+    // Which price changes and how it is rounded are never guessed from a list left without entry.
+    for (const auto& [list, what] : {std::pair{"cboPriceType", "el precio"}, std::pair{"cboRoundPrice", "el redondeo"}})
+        if (comboBox(list).listIndex() < 0) {
+            ui::inform(std::string("Tiene que especificar ") + what, Title);
+            comboBox(list).setFocus();
+            return;
+        }
     Cancelled = false;
     hide();
 }

@@ -2,11 +2,14 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/data_access.h"
 #include "core/diagnostics.h"
 #include "core/held_messages.h"
 #include "core/thread_state.h"
+#include "core/to_number.h"
 #include "operations/purchase_orders.h"
 #include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
@@ -105,12 +108,13 @@ void SupplierReorderForm::rowAdded(int row) {
     std::string key = "IDNew";
     auto product = products().add(key);
     writeRow(*product, row);
-    if (isStockProduct(product->StockID)) return;
+    if (isStockProduct(product->StockID)) return describeAdded(*product, row);
     const std::string typed = grid(Grid).cell(row, "StockID").textOr();
     products().remove(Variant(key));
     grid(Grid).removeRow(row);
-    ui::inform("No hay ningún producto con StockID " + typed +
-                   ": la fila no se agregó. Escriba en la fila nueva el StockID de un producto del inventario.",
+    ui::inform("No hay ningún producto número " + typed +
+                   " en el inventario: la fila no se agregó. Escriba en la fila nueva el número de un producto del "
+                   "inventario.",
                Caption);
 }
 
@@ -118,6 +122,43 @@ bool SupplierReorderForm::isStockProduct(std::int32_t stockId) {
     if (stockId <= 0) return false;
     auto& conn = core::requireConnection(core::hostConnection());
     return !core::lookupField(&conn, "StockID", "tvStock", "StockID=" + std::to_string(stockId)).isEmptyOrNull();
+}
+
+void SupplierReorderForm::describeAdded(ClsProduct& product, int row) {
+    auto& conn = core::requireConnection(core::hostConnection());
+    const std::string stockId = std::to_string(product.StockID);
+    auto stock = conn.openRecordset("SELECT * FROM tvStock WHERE StockID=" + stockId);
+    std::vector<std::pair<const char*, Variant>> values;
+    if (!stock->eof())
+        for (const char* column : {"Familly", "Group", "Item"}) values.emplace_back(column, stock->value(column));
+    stock->close();
+    if (product.SupplierID == 0) {
+        const Variant supplier = core::lookupField(&conn, "SupplierID", "tvStockSupplier", "StockID=" + stockId);
+        if (!supplier.isEmptyOrNull()) values.emplace_back("SupplierID", supplier);
+    }
+    auto& grid = this->grid(Grid);
+    for (const auto& [column, value] : values) {
+        product.setValue(Variant(column), value);
+        grid.setCell(row, grid.columnIndex(column), value);
+    }
+}
+
+std::string SupplierReorderForm::unpricedRows(db::Connection& conn) {
+    const auto& suppliers = grid(Grid).column(grid(Grid).columnIndex("SupplierID")).valueList;
+    std::string rows;
+    for (const auto& product : products().all()) {
+        const Variant price =
+            core::lookupField(&conn, "CostPrice", "tvStockSupplier",
+                              "SupplierID=" + std::to_string(product->SupplierID) +
+                                  " AND StockID=" + std::to_string(product->StockID));
+        if (!price.isEmptyOrNull() && core::toNumber(price) > 0) continue;
+        std::string supplier = std::to_string(product->SupplierID);
+        for (const auto& [value, text] : suppliers)
+            if (value.isNumeric() && value.toLong() == product->SupplierID) supplier = text;
+        rows += "\n" + (product->Item.empty() ? "el producto número " + std::to_string(product->StockID) : product->Item) + " (" +
+                supplier + ")";
+    }
+    return rows;
 }
 
 void SupplierReorderForm::rowDeleted(int row) { products().remove(Variant(row + 1)); }
@@ -155,9 +196,17 @@ void SupplierReorderForm::generate() {
             line->Description = product->Item;
         }
         orders.ClientOrderID = ClientOrderID;
+        db::Connection& conn = core::requireConnection(core::hostConnection());
+        // An order line is priced from its supplier's list: one without a price there goes out
+        // at 0 only when the clerk says so.
+        if (const std::string unpriced = unpricedRows(conn);
+            !unpriced.empty() &&
+            !ui::askYesNo("Estos productos no tienen precio con el proveedor elegido y se pedirían a precio 0:" +
+                              unpriced + "\n¿Generar las compras así?",
+                          OrderTitle))
+            return;
         // All the orders of one click, or none: after a failure the user can correct the rows and
         // click again without finding half of the orders written twice.
-        db::Connection& conn = core::requireConnection(core::hostConnection());
         // Declared first, so it shows its boxes after the transaction has ended.
         core::HeldMessages held;
         db::Transaction transaction(conn);

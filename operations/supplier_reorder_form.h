@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "operations/products.h"
 #include "platform/automation/object.h"
@@ -38,6 +39,11 @@ private:
     // A row added with a StockID that names no product of the stock is taken back, with a word.
     void rowAdded(int row);
     static bool isStockProduct(std::int32_t stockId);
+    // An added row's product as the stock holds it: its description, family and group, and
+    // the supplier of its first link when the row names none.
+    void describeAdded(ClsProduct& product, int row);
+    // The rows whose product has no price with the supplier chosen, as the clerk reads them.
+    std::string unpricedRows(db::Connection& conn);
     void rowDeleted(int row);
     void generate();
     void writeRow(ClsProduct& product, int row);

@@ -9,7 +9,9 @@
 // One operation is no member: "StoreStamp", the run's storing of a stamp with the document's
 // status and number in one transaction (its one argument: whether the store gives the document
 // its next number), which the PAC clients' stamp rule (cfdi/pac, below the run) calls through
-// this table.
+// this table. Nor is "SaveFailure", the run's storing of a failure over the row only as this desk
+// found it (its arguments: whether the row was found, its stamp status and its cancellation
+// status then).
 
 #include <cstdint>
 #include <functional>

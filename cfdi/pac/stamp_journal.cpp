@@ -1,6 +1,8 @@
 #include "cfdi/pac/stamp_journal.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <system_error>
 
 #include "cfdi/model/host_services.h"
@@ -114,6 +116,26 @@ StampRecord parsed(const stdfs::path& file, const std::string& text) {
     return record;
 }
 
+// The records this desk holds, by file: their writes go into the held file. Each host thread
+// works on documents of its own.
+std::mutex heldRecordsGuard;
+std::map<stdfs::path, fs::HeldFile*>& heldRecords() {
+    static std::map<stdfs::path, fs::HeldFile*> held;
+    return held;
+}
+
+fs::HeldFile* heldRecord(const stdfs::path& file) {
+    const std::lock_guard guard(heldRecordsGuard);
+    const auto it = heldRecords().find(file);
+    return it == heldRecords().end() ? nullptr : it->second;
+}
+
+// The record's text, written whole: into the held file where this desk holds it.
+void writeRecord(const stdfs::path& file, const std::string& text) {
+    if (fs::HeldFile* held = heldRecord(file)) held->replace(text);
+    else fs::writePrivateFile(file, text);
+}
+
 stdfs::path documentsFolder() { return fs::localPath(model::documentsFolder()); }
 
 // "SolicitudTimbre_<company>_": what the names of the company's records begin with.
@@ -137,10 +159,44 @@ std::optional<StampRecord> readStampRecord(const model::Document& document) {
     return readStampRecord(stampRecordFile(document));
 }
 
+RecordClaim::RecordClaim(fs::HeldFile held) : held_(std::move(held)) {
+    const std::lock_guard guard(heldRecordsGuard);
+    heldRecords()[held_.file()] = &held_;
+}
+
+RecordClaim::~RecordClaim() {
+    {
+        const std::lock_guard guard(heldRecordsGuard);
+        heldRecords().erase(held_.file());
+    }
+    try {
+        if (held_.read().empty()) held_.remove();
+    } catch (const std::exception& failure) {
+        // An empty claim left behind is taken over by the next desk as it stands.
+        core::logSkippedFailure("SolicitudTimbre", failure);
+    }
+}
+
+std::unique_ptr<RecordClaim> claimStampRecord(const stdfs::path& file) {
+    if (heldRecord(file)) return nullptr;  // held by this desk, further up
+    auto [found, held] = fs::HeldFile::hold(file, "");
+    if (!held) return nullptr;
+    return std::make_unique<RecordClaim>(std::move(*held));
+}
+
+bool stampRecordHeldElsewhere(const stdfs::path& file) { return !heldRecord(file) && fs::HeldFile::heldElsewhere(file); }
+
 std::optional<StampRecord> readStampRecord(const stdfs::path& file) {
-    std::error_code ec;
-    if (!stdfs::exists(file, ec)) return std::nullopt;
-    return parsed(file, fs::readFile(file));
+    std::string text;
+    if (const fs::HeldFile* held = heldRecord(file)) {
+        text = held->read();
+    } else {
+        std::error_code ec;
+        if (!stdfs::exists(file, ec)) return std::nullopt;
+        text = fs::readFile(file);
+    }
+    if (text.empty()) return std::nullopt;
+    return parsed(file, text);
 }
 
 std::vector<RecordedDocument> companyStampRecords() {
@@ -182,7 +238,7 @@ StampRecord recordStampRequest(const model::Document& document, std::int32_t pac
     record.fecha = document.FechaExpedicion;
     record.cfdi = cfdi;
     for (const auto& [name, member] : SealedFields) record.sealed.emplace_back(name, document.*member);
-    fs::writePrivateFile(record.file, serialised(record));
+    writeRecord(record.file, serialised(record));
     return record;
 }
 
@@ -190,7 +246,7 @@ void recordStampAnswer(StampRecord& record, const std::string& answer, const std
     StampRecord answered = record;
     answered.answer = answer;
     answered.uuid = uuid;
-    fs::writePrivateFile(record.file, serialised(answered));
+    writeRecord(record.file, serialised(answered));
     record = std::move(answered);
 }
 
@@ -211,6 +267,14 @@ void markUnreadableRecordTold(const stdfs::path& file) {
 }
 
 void removeStampRecord(const StampRecord& record) {
+    if (fs::HeldFile* held = heldRecord(record.file)) {
+        try {
+            held->replace("");
+        } catch (const std::exception& failure) {
+            core::logSkippedFailure("SolicitudTimbre", failure);
+        }
+        return;
+    }
     std::error_code ec;
     stdfs::remove(toldMark(record.file), ec);
     stdfs::remove(record.file, ec);

@@ -14,15 +14,24 @@
 // document:
 //   "SolicitudTimbre_<CFDIBusinessEntityID>_<DocumentTypeID>_<DocumentID>.txt"
 // made of fields "<name>=<length in bytes>", a line break, the value and a line break.
+//
+// Several desks may stamp from one host at once: the record file is also the document's claim.
+// A desk that works on a document holds its record (fs::HeldFile) from before the lookup or the
+// sealing until its outcome is stored; while held, the file is never replaced by another desk,
+// and another desk sends, seals and stores nothing for the document. An empty file is a claim
+// that no request followed yet. The system lets go of a desk that ended, however it ended: its
+// record is then settled by the next desk as any record left by an earlier run.
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "cfdi/model/document.h"
+#include "platform/fs/held_file.h"
 
 namespace cfdi::pac {
 
@@ -51,11 +60,32 @@ struct RecordedDocument {
 // The document's record file.
 std::filesystem::path stampRecordFile(const model::Document& document);
 
-// The document's record; nothing when there is none. Raises when a record is there but cannot
-// be read, with its file and what the user is to do. A record of the previous version (its
-// "Cuenta" the user, the requestor and the RFC, and no RFC or mode of its own) is read with the
-// user alone and its mode not known: the rest is a credential, never shown, sent or written
-// again (a record rewritten with its answer holds the user alone).
+// This desk's hold on a record file (see above). While it lasts, the record's writes below go
+// into the held file. When it ends a record that holds no request goes; any other stays.
+class RecordClaim {
+public:
+    explicit RecordClaim(fs::HeldFile held);
+    ~RecordClaim();
+    RecordClaim(const RecordClaim&) = delete;
+    RecordClaim& operator=(const RecordClaim&) = delete;
+
+private:
+    fs::HeldFile held_;
+};
+
+// The document's record claimed by this desk: made empty where there is none, taken as it stands
+// where no desk holds it. Nothing when another desk holds it. Raises when the file cannot be made
+// or opened.
+std::unique_ptr<RecordClaim> claimStampRecord(const std::filesystem::path& file);
+// Whether another desk holds the record file now.
+bool stampRecordHeldElsewhere(const std::filesystem::path& file);
+
+// The document's record; nothing when there is none, or when it is a claim no request followed
+// yet. Raises when a record is there but cannot be read, with its file and what the user is to
+// do. A record of the previous version (its "Cuenta" the user, the requestor and the RFC, and no
+// RFC or mode of its own) is read with the user alone and its mode not known: the rest is a
+// credential, never shown, sent or written again (a record rewritten with its answer holds the
+// user alone).
 std::optional<StampRecord> readStampRecord(const model::Document& document);
 std::optional<StampRecord> readStampRecord(const std::filesystem::path& file);
 
@@ -74,7 +104,7 @@ bool unreadableRecordTold(const std::filesystem::path& file);
 void markUnreadableRecordTold(const std::filesystem::path& file);
 
 // Once the stamp is stored and its files written. A record that cannot be removed is written to
-// the diagnostic log.
+// the diagnostic log. A record this desk holds is emptied, and goes when the claim ends.
 void removeStampRecord(const StampRecord& record);
 
 // The document's fields as the sealing of the recorded text left them.

@@ -34,6 +34,10 @@ void provideOperations() {
         saveDocument(d);
         return Variant();
     });
+    model::provideDocumentOperation("SaveFailure", [](model::Document& d, Args& args) {
+        return Variant(saveFailure(d, FoundRow{args.at(0).toBool(), static_cast<std::int16_t>(args.at(1).toLong()),
+                                               static_cast<std::int16_t>(args.at(2).toLong())}));
+    });
     model::provideDocumentOperation("StoreStamp", [](model::Document& d, Args& args) {
         storeStamp(d, args.valueOr(0, Variant(false)).toBool());
         return Variant();

@@ -2,14 +2,18 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "cfdi/account_settings.h"
 #include "cfdi/after_run.h"
+#include "cfdi/document_files.h"
+#include "cfdi/model/operations.h"
 #include "cfdi/model/seal_materials.h"
 #include "cfdi/pac/distinct_cfdi.h"
 #include "cfdi/pac/stamp_journal.h"
 #include "cfdi/pac/stamp_rules.h"
 #include "cfdi/pac/stamping.h"
+#include "cfdi/run/document_claim.h"
 #include "cfdi/run/document_file_open.h"
 #include "cfdi/run/pac_clients.h"
 #include "cfdi/run/waiting_stamps.h"
@@ -37,10 +41,12 @@ RunServices defaultServices() {
 
 constexpr const char* RunTitle = "Procesando CFDI";
 
-// Only stamps that reached the database count as stamped; cancellations count apart.
+// Only stamps that reached the database count as stamped; cancellations count apart. A document
+// another desk stamped counts as done before; one it still works on, in no line (the box said
+// so).
 struct Counts {
-    int toStamp = 0, toCancel = 0, stamped = 0, cancelled = 0, doneBefore = 0, errors = 0;
-    int processed() const { return stamped + cancelled + doneBefore + errors; }
+    int toStamp = 0, toCancel = 0, stamped = 0, cancelled = 0, doneBefore = 0, errors = 0, elsewhere = 0;
+    int processed() const { return stamped + cancelled + doneBefore + errors + elsewhere; }
 };
 
 bool hasCancellationDate(const model::Document& d) { return !d.CancelledOn.isEmptyOrNull(); }
@@ -80,16 +86,26 @@ void openAndMail(model::Document& d) {
     }
 }
 
+// A failure stored over the row only as this desk found it (save.h); true when it was.
+bool saveFailure(model::Document& d, const FoundRow& found) {
+    return model::runDocumentOperation("SaveFailure", d,
+                                       {automation::Variant(found.exists), automation::Variant(found.status),
+                                        automation::Variant(found.cancelledStatus)})
+        .toBool();
+}
+
 // Stores what became of the document, counts it and sends its files out (only those of the
-// run's selection: another document whose waiting stamp the run stored stays as it is).
-void finish(model::Document& d, std::int16_t outcome, bool cancelling, Counts& counts, bool selected) {
+// run's selection: another document whose waiting stamp the run stored stays as it is). `found`
+// is the document's row as this desk found it before its work.
+void finish(model::Document& d, std::int16_t outcome, bool cancelling, Counts& counts, bool selected,
+            const FoundRow& found) {
     if (outcome == pac::NotStored) {
         // The stamp waits in its record: nothing is written over the host's row meanwhile.
         ++counts.errors;
     } else if (outcome <= 0) {
         ++counts.errors;
-        d.save();
-        d.setDocumentStatus();
+        // A failure another desk's outcome overtook is neither stored nor reported.
+        if (saveFailure(d, found)) d.setDocumentStatus();
     } else if (outcome == DoneNow) {
         ++(cancelling ? counts.cancelled : counts.stamped);
         d.save();
@@ -104,6 +120,18 @@ void finish(model::Document& d, std::int16_t outcome, bool cancelling, Counts& c
         runServices().completeDocumentFiles(d);
         if (filesGoOut(d)) openAndMail(d);
     }
+}
+
+// A document not stamped when loaded, claimed first (document_claim.h): one that another desk
+// stamped or still works on is left to it, and nothing is sent for it here.
+void stampClaimed(model::Document& d, Counts& counts) {
+    const DocumentClaim claim(d);
+    switch (claim.state()) {
+    case DocumentClaim::State::Claimed: return finish(d, outcomeOf(d), false, counts, true, claim.found());
+    case DocumentClaim::State::StampedElsewhere: ++counts.doneBefore; break;
+    case DocumentClaim::State::InProgressElsewhere: ++counts.elsewhere; break;
+    }
+    tellLeftToAnotherDesk(d, claim);
 }
 
 // A failure the document's own steps did not catch: its message, and the run goes on.
@@ -134,6 +162,28 @@ std::string reportText(const Counts& c) {
     return text;
 }
 
+// What a run stopped by Cancel did and did not do, document by document.
+std::string stoppedText(const std::vector<std::string>& done, const std::vector<std::string>& notDone) {
+    std::string text = "Proceso detenido con Cancelar.\r\n\r\n";
+    if (done.empty()) text += "Ningun documento procesado.\r\n";
+    for (const auto& line : done) text += line + "\r\n";
+    if (!notDone.empty()) {
+        text += "\r\nSin procesar (" + std::to_string(notDone.size()) + "): ";
+        for (std::size_t i = 0; i < notDone.size(); ++i) text += (i ? ", " : "") + notDone[i];
+        text += "\r\n";
+    }
+    return text;
+}
+
+// What became of one document, from the counts before and after its work.
+std::string outcomeWords(const Counts& before, const Counts& after) {
+    if (after.stamped > before.stamped) return "timbrado";
+    if (after.cancelled > before.cancelled) return "cancelado";
+    if (after.doneBefore > before.doneBefore) return "timbrado anteriormente";
+    if (after.errors > before.errors) return "con error, no timbrado";
+    return "sin cambio";
+}
+
 }  // namespace
 
 RunServices& runServices() {
@@ -149,10 +199,12 @@ bool processDocuments(model::Documents& documents) {
 
     const auto all = documents.records();
     Counts counts;
+    removeLeftTemporaries();
     // Stamps of earlier runs that wait in their records go in before any request.
-    const auto storedFirst = storeWaitingStamps(all, [&](model::Document& d, std::int16_t outcome, bool selected) {
-        guarded(d, counts, [&] { finish(d, outcome, false, counts, selected); });
-    });
+    const auto storedFirst = storeWaitingStamps(
+        all, [&](model::Document& d, std::int16_t outcome, bool selected, const FoundRow& found) {
+            guarded(d, counts, [&] { finish(d, outcome, false, counts, selected, found); });
+        });
     for (const auto& d : all) {
         if (d->CFDStatusID != Stamped) ++counts.toStamp;
         else if (hasCancellationDate(*d) && d->CFDStatusCancelledID != Stamped) ++counts.toCancel;
@@ -171,10 +223,16 @@ bool processDocuments(model::Documents& documents) {
     // A click on Cancel waits in the message loop until the run yields: the run yields and then
     // reads the flag, so that a click made while one document was under way stops the run before
     // the next one begins.
-    auto cancelledMeanwhile = [] {
+    // Once stopped, the clerk reads which documents were done and which were not.
+    std::vector<std::string> done;
+    auto cancelledMeanwhile = [&](std::size_t next) {
         ui::doEvents();
         if (!threadState().runCancelled) return false;
         unloadStatusWindow();
+        std::vector<std::string> notDone;
+        for (std::size_t i = next; i < all.size(); ++i) notDone.push_back("ID" + std::to_string(all[i]->DocumentID));
+        if (hostContext().showMsg)
+            ui::messageBox(stoppedText(done, notDone), ui::Buttons::OK, ui::Icon::Information, RunTitle);
         return true;
     };
     int position = 0;
@@ -188,18 +246,23 @@ bool processDocuments(model::Documents& documents) {
         ++position;
         setDocumentsText("Documento " + std::to_string(position) + " de " + std::to_string(total) + " (ID" +
                          std::to_string(d->DocumentID) + ") - " + d->NombreReceptor);
-        if (cancelledMeanwhile()) return false;
+        if (cancelledMeanwhile(position - 1)) return false;
 
         // A document whose waiting stamp was tried first is done with for this run.
+        const Counts before = counts;
         if (!storedFirst.count(d.get())) {
             guarded(*d, counts, [&] {
-                const bool cancelling = d->CFDStatusID == Stamped && toBeCancelled(*d);
-                finish(*d, outcomeOf(*d), cancelling, counts, true);
+                if (d->CFDStatusID != Stamped) return stampClaimed(*d, counts);
+                const FoundRow found = FoundRow::of(*d);
+                const bool cancelling = toBeCancelled(*d);
+                finish(*d, outcomeOf(*d), cancelling, counts, true, found);
             });
         }
+        done.push_back("Documento " + std::to_string(position) + " (ID" + std::to_string(d->DocumentID) +
+                       "): " + (storedFirst.count(d.get()) ? "timbrado con el timbre que esperaba" : outcomeWords(before, counts)));
 
         setDocumentsValue(position);
-        if (cancelledMeanwhile()) return false;
+        if (cancelledMeanwhile(position)) return false;
     }
 
     const std::string report = reportText(counts);

@@ -5,6 +5,11 @@
 // count at the end: the stamps that reached the database, the cancellations, the documents done
 // before and those with an error. A failure of one document at any step is that document's
 // message; the run goes on with the next one.
+//
+// Other desks may run over the same documents at once. A document not stamped when loaded is
+// claimed before anything is asked or sent for it (document_claim.h): one another desk stamped
+// meanwhile counts as done before, and one it still works on is left to it; both are told, and
+// neither is an error here. A failure is stored only over the row as this desk found it.
 
 #include <cstdint>
 #include <functional>

@@ -157,20 +157,24 @@ void refuseStampedMeanwhile(db::Connection& conn, const model::Document& d) {
     auto cfd = openRow(conn, tables.cfdRowQuery, key);
     const std::string stored = cfd->eof() ? std::string() : cfd->value("CFDIFolioFiscal").textOr("");
     cfd->close();
-    const std::string ours = d.RespuestaCFDIFolioFiscal.empty() ? "desconocido" : d.RespuestaCFDIFolioFiscal;
     std::string text = "El documento " + std::to_string(key) +
                        " se timbró y se guardó desde otra estación mientras esta esperaba la respuesta del PAC (UUID " +
                        (stored.empty() ? std::string("aún sin guardar") : stored) +
                        (number.empty() ? std::string() : ", número " + number) +
-                       "); ese timbre, su número y sus archivos son los del documento. El PAC respondió a esta "
-                       "estación con el UUID " + ours + ", que no se guardó.";
-    if (stored.empty())
-        text += " Si el documento no queda con el UUID " + ours +
-                ", ese CFDI quedó timbrado en el PAC sin documento: cancélelo con el PAC.";
-    else if (stored == d.RespuestaCFDIFolioFiscal)
-        text += " Es el mismo timbre: no hay nada más que hacer.";
+                       "); ese timbre, su número y sus archivos son los del documento.";
+    // Only a UUID this desk was given and the host does not hold is a second CFDI at the PAC.
+    const std::string& ours = d.RespuestaCFDIFolioFiscal;
+    if (ours.empty())
+        text += " La respuesta que recibió esta estación no se guardó.";
+    else if (ours == stored)
+        text += " El PAC respondió a esta estación con ese mismo timbre: no hay nada más que hacer.";
+    else if (stored.empty())
+        text += " El PAC respondió a esta estación con el UUID " + ours +
+                ", que no se guardó. Si el documento no queda con ese UUID, ese CFDI quedó timbrado en el PAC sin "
+                "documento: cancélelo con el PAC.";
     else
-        text += " Ese segundo CFDI quedó timbrado en el PAC sin documento: cancélelo con el PAC.";
+        text += " El PAC respondió a esta estación con el UUID " + ours +
+                ", que no se guardó: ese segundo CFDI quedó timbrado en el PAC sin documento; cancélelo con el PAC.";
     throw model::StampedMeanwhile(text);
 }
 
@@ -187,6 +191,45 @@ void storeStamp(model::Document& document, bool assignNumber) {
     if (assignNumber) document.Folio = getNextFolio(document);
     save(document);
     transaction.commit();
+}
+
+bool saveFailure(const model::Document& document, const FoundRow& found) {
+    try {
+        db::Connection* conn = hostConnection();
+        if (!conn)
+            throw automation::AutomationError(automation::errors::ObjectError, "No hay conexión con la base de datos");
+        const std::int32_t key = hostDocumentId(document.DocumentID);
+        const DocumentTables tables = documentTables(hostContext().dataStructureVersion, document.DocumentTypeID);
+        db::Transaction transaction(*conn);
+        auto row = openRow(*conn, tables.documentRowQuery, key);
+        const auto statusOf = [&](const char* column) {
+            const Variant value = row->value(column);
+            return value.isEmptyOrNull() ? 0 : static_cast<std::int16_t>(core::toNumber(value));
+        };
+        if (row->eof() || !found.exists || statusOf("CFDStatusID") != found.status ||
+            statusOf("CFDStatusCancelledID") != found.cancelledStatus) {
+            // Another desk's outcome came meanwhile: it stays.
+            row->close();
+            return false;
+        }
+        const Variant identifier = row->value("DocumentCFDID");
+        if ((identifier.isEmptyOrNull() || core::toNumber(identifier) == 0) && document.DocumentCFDID != 0)
+            row->setValue("DocumentCFDID", Variant(document.DocumentCFDID));
+        const bool cancelling = found.status == model::StampedStatus;
+        const std::int16_t status = cancelling ? document.CFDStatusCancelledID : document.CFDStatusID;
+        const Variant text =
+            status == Failed && !document.RespuestaError.empty() ? Variant(document.RespuestaError) : Variant::null();
+        row->setValue(cancelling ? "CFDStatusCancelledID" : "CFDStatusID", Variant(status));
+        row->setValue(cancelling ? "CFDStatusCancelledError" : "CFDStatusError", text);
+        row->update();
+        row->close();
+        transaction.commit();
+        return true;
+    } catch (const std::exception& e) {
+        ui::messageBox("Documento " + std::to_string(document.DocumentID) + ": " + automation::clerkWords(e),
+                       ui::Buttons::OK, ui::Icon::Information, "Guardando documento");
+        return true;  // reported all the same, as a failed Save is
+    }
 }
 
 void saveDocument(const model::Document& document) {

@@ -4,12 +4,21 @@
 // number). The model is read, never changed.
 
 #include "cfdi/model/document.h"
+#include "cfdi/run/document_claim.h"
 
 namespace cfdi::run {
 
 // Traps every failure: the first one is shown under "Guardando documento" and ends the call,
 // leaving what earlier steps wrote.
 void saveDocument(const model::Document& document);
+
+// A failure of this desk (a lookup, stamp or cancellation that did not come through): only the
+// status it failed in (the stamp's, or the cancellation's of a document found stamped) and its
+// text, and the document's identifier at the account service where the row has none; and only
+// where the row is still as this desk found it, under the host's write lock. What another desk
+// stored meanwhile (a stamp above all, with its number) is never written over. Traps its
+// failures as saveDocument does. False when the row had changed and nothing was written.
+bool saveFailure(const model::Document& document, const FoundRow& found);
 
 // The same writes as one transaction, for a stamp just received: all of them or none, and a
 // failure raises to the caller (which keeps the PAC's answer) instead of being shown. The

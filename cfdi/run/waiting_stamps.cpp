@@ -143,8 +143,11 @@ std::set<const model::Document*> storeWaitingStamps(const std::vector<std::share
     std::set<const model::Document*> done;
     for (const pac::RecordedDocument& recorded : companyRecords()) {
         const std::shared_ptr<model::Document> selected = inSelection(selection, recorded);
+        std::unique_ptr<pac::RecordClaim> claim;
         std::optional<pac::StampRecord> record;
         try {
+            claim = pac::claimStampRecord(recorded.file);
+            if (!claim) continue;  // another desk works on that document
             record = pac::readStampRecord(recorded.file);
         } catch (const std::exception& failure) {
             // One of the selection is told when its document comes; another once, not at every run.
@@ -179,16 +182,23 @@ std::set<const model::Document*> storeWaitingStamps(const std::vector<std::share
             continue;
         }
         // Stored from the answer the record holds: no request leaves.
+        const FoundRow found = FoundRow::of(*document);
         const std::int16_t outcome = client->stamp(*document);
         if (selected) done.insert(selected.get());
-        finish(*document, outcome, selected != nullptr);
+        finish(*document, outcome, selected != nullptr, found);
     }
     return done;
 }
 
 bool writeFilesOfStoredStamp(model::Document& document) {
+    std::unique_ptr<pac::RecordClaim> claim;
     std::optional<pac::StampRecord> record;
     try {
+        const std::filesystem::path file = pac::stampRecordFile(document);
+        std::error_code ec;
+        if (!std::filesystem::exists(file, ec)) return false;
+        claim = pac::claimStampRecord(file);
+        if (!claim) return false;  // another desk is finishing that document
         record = pac::readStampRecord(document);
     } catch (const std::exception& failure) {
         core::logSkippedFailure("SolicitudTimbre", failure);

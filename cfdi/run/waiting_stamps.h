@@ -10,6 +10,9 @@
 // that ended between the store and the files: the files are written from it as that run would
 // have written them (writeFilesOfStoredStamp), and it goes once the document's XML holds the
 // stamp. For a host that keeps no copy of the stamped CFDI it is the only one on this side.
+//
+// A record another desk holds (cfdi/pac/stamp_journal.h) is that desk's to finish: it is passed
+// over. This desk holds each record while it stores or completes it.
 
 #include <cstdint>
 #include <functional>
@@ -18,13 +21,15 @@
 #include <vector>
 
 #include "cfdi/model/document.h"
+#include "cfdi/run/document_claim.h"
 
 namespace cfdi::run {
 
 // What the run does with a document once its waiting stamp was tried (stored: pac::Done, still
 // waiting: pac::NotStored), while the thread's document kind is that document's; `selected`
-// tells a document of the run's selection.
-using FinishWaiting = std::function<void(model::Document&, std::int16_t outcome, bool selected)>;
+// tells a document of the run's selection, `found` its row as this desk found it.
+using FinishWaiting =
+    std::function<void(model::Document&, std::int16_t outcome, bool selected, const FoundRow& found)>;
 
 // The documents of the selection whose waiting stamp was tried: they are done with for the run.
 std::set<const model::Document*> storeWaitingStamps(const std::vector<std::shared_ptr<model::Document>>& selection,

@@ -169,8 +169,9 @@ std::string words(FailureKind kind, const Failure& f) {
     case FailureKind::WrongSetting: return f.original;  // said in the clerk's words when raised
     case FailureKind::Network: return networkWords(f.number, s);
     case FailureKind::MailNotConfigured:
-        return "No hay un servidor de correo configurado (" + (s.empty() ? std::string("SmtpServer") : s) +
-               " en la configuración del componente); pida al administrador que lo configure y vuelva a intentar.";
+        // The setting's own name is the administrator's word, not the clerk's.
+        return "No hay un servidor de correo de salida configurado para este componente; pida al administrador que "
+               "lo configure y vuelva a intentar.";
     case FailureKind::MailNotSent:
         return (s.empty() ? std::string("El servidor de correo") : "El servidor de correo " + quoted(s)) +
                " no aceptó el correo; revise la conexión y la configuración del correo y vuelva a intentar.";

@@ -10,6 +10,7 @@
 #include "platform/db/errors.h"
 #include "platform/db/odbc_statement.h"
 #include "platform/db/recordset_state.h"
+#include "platform/db/server_transaction.h"
 #include "platform/db/sql_tokens.h"
 #include "platform/db/values.h"
 
@@ -182,61 +183,63 @@ void OdbcCore::endTransaction(SQLSMALLINT completion) {
 // transaction that every transaction on the database takes first, so that they follow one
 // another as SQLite's do. A scoped transaction holds that lock shared and its scope's lock
 // alone: transactions of other scopes go on beside it, those of its scope and those of no scope
-// wait. The locks end with the transaction.
-void OdbcCore::takeWriteLock() {
-    const std::string& scope = writeLockScope();
-    if (target_ == SqlTarget::SqlServer) {
-        const auto take = [&](std::string resource, const char* mode) {
-            for (std::size_t at = resource.find('\''); at != std::string::npos; at = resource.find('\'', at + 2))
-                resource.insert(at, 1, '\'');
-            // The procedure tells a lock it could not take within the wait by its return code
-            // alone: raised here, so that the transaction never goes on without it.
-            run("DECLARE @taken int; EXEC @taken = sp_getapplock @Resource = N'" + resource + "', @LockMode = N'" +
-                mode + "', @LockOwner = N'Transaction'; IF @taken < 0 THROW " + std::to_string(odbc::LockNotTakenError) +
-                ", N'Lock request time out period exceeded.', 1;");
-        };
-        if (scope.empty()) {
-            take("addin-write-lock", "Exclusive");
+// wait. The locks end with the transaction. How each engine opens and ends the transaction:
+// server_transaction.h.
+void OdbcCore::openSavepoint(int id, bool outermost) {
+    if (!outermost) {
+        run((target_ == SqlTarget::SqlServer ? "SAVE TRANSACTION " : "SAVEPOINT ") + savepointName(id));
+        return;
+    }
+    const ServerTransaction transaction = serverTransaction(target_, writeLockScope());
+    if (transaction.driverEnded && !SQL_SUCCEEDED(SQLSetConnectAttr(handle(), SQL_ATTR_AUTOCOMMIT,
+                                                                    reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
+        odbc::raiseFailure(SQL_HANDLE_DBC, dbc_, &linkLost_);
+    try {
+        for (const std::string& statement : transaction.begin) run(statement);
+    } catch (...) {
+        if (transaction.driverEnded) {
+            SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
+            SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
         } else {
-            take("addin-write-lock", "Shared");
-            take("addin-write-lock/" + scope, "Exclusive");
+            try {
+                run(transaction.rollback);
+            } catch (...) {
+                // The failure that stopped the start is the one to tell; a link that is gone
+                // took the transaction with it.
+            }
         }
-    } else if (scope.empty()) {
-        run("SELECT pg_advisory_xact_lock(7303101)");
-    } else {
-        run("SELECT pg_advisory_xact_lock_shared(7303101)");
-        // The two-number keys are apart from the one-number key of the whole database.
-        std::uint32_t hash = 2166136261u;  // FNV-1a of the scope's name
-        for (const unsigned char c : scope) hash = (hash ^ c) * 16777619u;
-        run("SELECT pg_advisory_xact_lock(7303101, " + std::to_string(static_cast<std::int32_t>(hash)) + ")");
+        throw;
     }
 }
 
-void OdbcCore::openSavepoint(int id, bool outermost) {
-    if (outermost) {
-        if (!SQL_SUCCEEDED(SQLSetConnectAttr(handle(), SQL_ATTR_AUTOCOMMIT,
-                                             reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
-            odbc::raiseFailure(SQL_HANDLE_DBC, dbc_, &linkLost_);
-        try {
-            takeWriteLock();
-        } catch (...) {
-            SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
-            SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
-            throw;
+void OdbcCore::endServerTransaction(bool commit) {
+    const ServerTransaction transaction = serverTransaction(target_, {});
+    if (transaction.driverEnded) return endTransaction(commit ? SQL_COMMIT : SQL_ROLLBACK);
+    try {
+        run(commit ? transaction.commit : transaction.rollback);
+    } catch (...) {
+        // A commit the engine refused ends the transaction all the same: what is left of it is
+        // rolled back.
+        transactionLost_ = true;
+        if (commit) {
+            try {
+                run(transaction.rollback);
+            } catch (...) {
+                // The refused commit is the failure to tell.
+            }
         }
-        return;
+        throw;
     }
-    run((target_ == SqlTarget::SqlServer ? "SAVE TRANSACTION " : "SAVEPOINT ") + savepointName(id));
 }
 
 void OdbcCore::releaseSavepoint(int id, bool outermost) {
-    if (outermost) return endTransaction(SQL_COMMIT);
+    if (outermost) return endServerTransaction(true);
     // A savepoint of T-SQL ends with its transaction.
     if (target_ != SqlTarget::SqlServer) run("RELEASE SAVEPOINT " + savepointName(id));
 }
 
 void OdbcCore::rollbackSavepoint(int id, bool outermost) {
-    if (outermost) return endTransaction(SQL_ROLLBACK);
+    if (outermost) return endServerTransaction(false);
     if (target_ == SqlTarget::SqlServer) {
         run("ROLLBACK TRANSACTION " + savepointName(id));
     } else {

@@ -60,8 +60,10 @@ private:
     SQLHDBC handle() const;  // raises ObjectClosed
     // A statement on the connection, whose failures tell whether the link is gone.
     odbc::Statement statement();
+    // The driver's commit or rollback of a transaction it opened (manual-commit mode).
     void endTransaction(SQLSMALLINT completion);
-    void takeWriteLock();
+    // Ends the outermost transaction as the engine's transactions end (server_transaction.h).
+    void endServerTransaction(bool commit);
     // The table's key column, the identity of its rows; empty when it has none.
     std::string keyColumn(const std::string& table);
 

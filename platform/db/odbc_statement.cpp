@@ -2,6 +2,7 @@
 
 #include "platform/automation/error.h"
 #include "platform/db/errors.h"
+#include "platform/db/server_transaction.h"
 #include "platform/db/utf8.h"
 #include "platform/db/values.h"
 #include "platform/runtime/date.h"
@@ -76,9 +77,9 @@ void raiseFailure(SQLSMALLINT handleType, SQLHANDLE handle, bool* linkLost) {
     const std::string message = diagnostics(handleType, handle);
     // 55P03: PostgreSQL's lock_timeout; HYT00: a driver's time-out; 40001 and 40P01: the
     // engine chose this session to break a deadlock; SQL Server's lock time-out (1222) and the
-    // write lock's own (LockNotTakenError).
+    // write lock's own (server_transaction.h).
     if (code == "55P03" || code == "HYT00" || code == "40001" || code == "40P01" || native == 1222 ||
-        native == LockNotTakenError)
+        native == SqlServerLockNotTaken)
         automation::raise(errors::Locked, message);
     // 53100: the server's disk is full.
     if (code == "53100") automation::raise(errors::DiskFull, message);

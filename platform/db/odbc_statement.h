@@ -20,9 +20,6 @@ std::string fromWide(std::u16string_view);
 // The diagnostic records of a handle, joined: the driver's and the engine's own messages.
 std::string diagnostics(SQLSMALLINT handleType, SQLHANDLE);
 
-// The error number SQL Server's write lock raises when the lock was not taken within the wait.
-inline constexpr int LockNotTakenError = 51222;
-
 // Raises the failure a handle reports, with its diagnostics: as Locked when the engine gave up
 // waiting for another session's lock; a failure that says the link to the server is gone (SQLSTATE
 // class 08, or a session the server ended) also sets *linkLost when given.

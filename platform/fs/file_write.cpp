@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <string>
 
@@ -16,12 +15,13 @@
 #include "platform/fs/file_error.h"
 #include "platform/fs/file_io.h"
 #include "platform/fs/space_fault.h"
+#include "platform/fs/write_steps.h"
 
 namespace fs {
 
-namespace {
-
 namespace stdfs = std::filesystem;
+
+namespace detail {
 
 // False with errno set when a write fails.
 bool writeAll(int fd, std::string_view bytes) {
@@ -36,63 +36,27 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// A device or a pipe (a printer port, say) takes the bytes as they come: it has no old content
-// to keep and cannot be renamed over.
-void writeInPlace(const stdfs::path& file, std::string_view bytes) {
-    detail::Descriptor fd(::open(file.c_str(), O_WRONLY | O_CLOEXEC));
-    if (fd.get() < 0 || !writeAll(fd.get(), bytes) || fd.release() != 0) detail::raiseFileError(errno, file);
-}
-
-// The temporary is hidden (a leading dot), so that nothing that looks for a document's files or
-// for files by the start of their name ever takes one for a file of its own; its name is unique
-// to this process and this write. A very long name is cut so that the temporary's still fits.
-stdfs::path temporaryName(const stdfs::path& file) {
-    static std::atomic<unsigned long> counter{0};
-    const std::string name = file.filename().string().substr(0, 200);
-    return file.parent_path() / ("." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp");
-}
-
-// The temporary file, removed unless it took the file's name.
-class Temporary {
-public:
-    Temporary(const stdfs::path& file, mode_t mode) {
-        do {
-            path_ = temporaryName(file);
-            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        } while (fd_ < 0 && errno == EEXIST);
-        if (fd_ < 0) detail::raiseFileError(errno, file);
-    }
-    ~Temporary() {
-        if (fd_ >= 0) ::close(fd_);
-        if (!renamed_) ::unlink(path_.c_str());
-    }
-    Temporary(const Temporary&) = delete;
-    Temporary& operator=(const Temporary&) = delete;
-
-    int fd() const { return fd_; }
-    // Closes the temporary; false with errno set when the close reports a failed write.
-    bool close() {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result == 0;
-    }
-    bool renameTo(const stdfs::path& file) {
-        renamed_ = ::rename(path_.c_str(), file.c_str()) == 0;
-        return renamed_;
-    }
-
-private:
-    stdfs::path path_;
-    int fd_ = -1;
-    bool renamed_ = false;
-};
-
 // The rename is on disk once the folder is. A file system that cannot flush a folder still has
 // the new file whole under its name, so a failure here is no failure of the write.
 void flushFolder(const stdfs::path& file) {
     const stdfs::path folder = file.parent_path().empty() ? stdfs::path(".") : file.parent_path();
     detail::Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() >= 0) ::fsync(fd.get());
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::flushFolder;
+using detail::Temporary;
+using detail::writeAll;
+
+// A device or a pipe (a printer port, say) takes the bytes as they come: it has no old content
+// to keep and cannot be renamed over.
+void writeInPlace(const stdfs::path& file, std::string_view bytes) {
+    detail::Descriptor fd(::open(file.c_str(), O_WRONLY | O_CLOEXEC));
+    if (fd.get() < 0 || !writeAll(fd.get(), bytes) || fd.release() != 0) detail::raiseFileError(errno, file);
 }
 
 // Where a symbolic link stands, the file it names is written, as writing through it would.

@@ -14,6 +14,7 @@
 #include "platform/ui/captions.h"
 #include "platform/ui/names.h"
 #include "platform/ui/typed_date.h"
+#include "platform/ui/typed_text.h"
 
 namespace ui {
 
@@ -237,8 +238,12 @@ void TerminalUi::promptField(const ArrangedLine& line, std::size_t index) {
                 out_ << "    " << (i == combo.listIndex() ? "*" : " ") << i + 1 << ") " << combo.list(i) << "\n";
             out_ << "  " << before << " [" << combo.text() << "]" << after << " (n\xC3\xBAmero): ";
             if (!readLine(answer) || answer.empty()) break;
+            std::vector<std::string> entries(combo.listCount());
+            for (int i = 0; i < combo.listCount(); ++i) entries[i] = combo.list(i);
             if (auto number = wholeNumber(answer); number && *number >= 1 && *number <= combo.listCount())
                 combo.choose(*number - 1);
+            else if (const int entry = combo.listOnly() ? entryTyped(entries, answer) : -1; entry >= 0)
+                combo.choose(entry);  // an entry by its text, as typed into the desktop's list
             else if (!combo.listOnly())
                 combo.setText(answer);
             else
@@ -276,10 +281,12 @@ void TerminalUi::promptField(const ArrangedLine& line, std::size_t index) {
 std::optional<Variant> TerminalUi::cellValue(const GridColumn& column, const std::string& text) {
     if (column.valueList.empty()) return Variant(text);
     std::string names;
+    std::vector<std::string> entries;
     for (const auto& [stored, shown] : column.valueList) {
-        if (shown == text) return stored;
+        entries.push_back(shown);
         names += (names.empty() ? "" : ", ") + shown;
     }
+    if (const int entry = entryTyped(entries, text); entry >= 0) return column.valueList[entry].first;
     out_ << "  (" << text << " no est\xC3\xA1 en la lista de " << column.caption << ": " << names << ")\n";
     return std::nullopt;
 }
@@ -324,6 +331,42 @@ void TerminalUi::addGridRow(Grid& grid) {
     }
 }
 
+namespace {
+
+// The column of "editar <fila> <columna> <valor>", given by its number or by its caption as the
+// table shows it (letter case and accents aside), and the value after it.
+bool columnGiven(const Grid& grid, std::istringstream& words, int& column, std::string& value) {
+    std::string rest;
+    std::getline(words >> std::ws, rest);
+    const std::size_t space = rest.find(' ');
+    if (auto number = wholeNumber(rest.substr(0, space))) {
+        column = *number;
+        value = space == std::string::npos ? "" : rest.substr(space + 1);
+        return true;
+    }
+    // The longest caption the text begins with, followed by a space or nothing.
+    const std::string folded = foldedForSearch(rest);
+    std::size_t longest = 0;
+    for (int i = 0; i < grid.columnCount(); ++i) {
+        const std::string caption = foldedForSearch(grid.columns()[i].caption);
+        if (caption.empty() || caption.size() <= longest || !folded.starts_with(caption) ||
+            (folded.size() > caption.size() && folded[caption.size()] != ' '))
+            continue;
+        column = i + 1;
+        longest = caption.size();
+    }
+    if (longest == 0) return false;
+    // The value follows the caption's words.
+    const std::string& caption = grid.columns()[column - 1].caption;
+    std::size_t at = 0;
+    for (std::size_t words = std::count(caption.begin(), caption.end(), ' ') + 1; words > 0 && at != std::string::npos; --words)
+        at = rest.find(' ', at == 0 ? 0 : at + 1);
+    value = at == std::string::npos ? "" : rest.substr(at + 1);
+    return true;
+}
+
+}  // namespace
+
 void TerminalUi::gridCommand(Grid& grid, const std::string& line) {
     std::istringstream words(line);
     std::string verb;
@@ -332,9 +375,7 @@ void TerminalUi::gridCommand(Grid& grid, const std::string& line) {
     const bool rowExists = row >= 1 && row <= grid.rowCount();
     if (isOneOf(verb, {"agregar", "add"})) {
         addGridRow(grid);
-    } else if (isOneOf(verb, {"editar", "edit"}) && words >> column) {
-        std::string value;
-        std::getline(words >> std::ws, value);
+    } else if (std::string value; isOneOf(verb, {"editar", "edit"}) && columnGiven(grid, words, column, value)) {
         if (!rowExists || column < 1 || column > grid.columnCount()) {
             out_ << "  (no hay esa fila o columna)\n";
             return;

@@ -18,6 +18,14 @@
 
 namespace {
 
+// How many times a run waited for the write lock past the wait, by its diagnostic log.
+int waits(const std::string& out) {
+    int count = 0;
+    for (std::size_t at = out.find("(error 3218)"); at != std::string::npos; at = out.find("(error 3218)", at + 1))
+        ++count;
+    return count;
+}
+
 class ConversionDriver : public driver_support::DriverTest {
 protected:
     ConversionDriver() : DriverTest("conversion-driver") {}
@@ -191,8 +199,8 @@ TEST_F(ConversionDriver, TwoConversionsOfTheSameDocumentsAtOnceMakeOneInvoice) {
     }
 }
 
-// Another desk holds the write lock past the wait of both partners of the run: the run gives up
-// each, and its one box names every note it did not invoice, partner by partner.
+// Another desk holds the write lock past the wait of the run: the run waits once and gives up
+// both partners, and its one box names every note it did not invoice, partner by partner.
 TEST_F(ConversionDriver, AConversionThatCannotTakeTheLockNamesEveryDocumentItDidNotInvoice) {
     driver_support::Result result;
     {
@@ -202,9 +210,7 @@ TEST_F(ConversionDriver, AConversionThatCannotTakeTheLockNamesEveryDocumentItDid
             return run("--db " + database() + " --set ModuleID=202 --set 'AllIDs=7001, 7002, 7003, 7004' "
                        "Orrick.clsMain ExecuteFunction ConvertClDeliveriesToInvoice");
         });
-        std::this_thread::sleep_for(std::chrono::seconds(12));
-        holding.rollback();
-        result = running.get();
+        result = running.get();  // the lock is held for as long as the run lasts
     }
     std::vector<std::string> boxes;
     for (std::size_t at = result.out.find("MSGBOX "); at != std::string::npos; at = result.out.find("MSGBOX ", at + 1))
@@ -216,9 +222,51 @@ TEST_F(ConversionDriver, AConversionThatCannotTakeTheLockNamesEveryDocumentItDid
                          "vuelva a intentar."})
         << result.out;
     EXPECT_NE(result.out.find("RefreshGrid=False"), std::string::npos) << result.out;
+    EXPECT_EQ(waits(result.out), 1) << "the second partner is given up without waiting again";
     EXPECT_EQ(value("SELECT Count(*) FROM tvInvoices"), automation::Variant(0));
     EXPECT_EQ(value("SELECT Count(*) FROM tvClientOrderSendingNote WHERE InvoiceIDGlobalized Is Not Null"),
               automation::Variant(0));
+}
+
+// Six payments selected while another desk holds the write lock for as long as the run lasts:
+// the run waits once (the diagnostic log shows the one wait), gives up the first payment and
+// names the five after it with it, in one box.
+TEST_F(ConversionDriver, PaymentsThatCannotTakeTheLockAreNamedInOneBox) {
+    db::Connection::openFile(database())->executeScript(R"(
+        INSERT INTO tvBank (BankOperationID, AccountID, DateOperation, PaymentTypeID, ClientID, OrderID, Amount,
+                            CurrencyAmount, ActionID, BaseCurrency, BaseCurrencyRate, AmountBaseCurrency,
+                            CurrencyBank, RateBank, AmountBank)
+        SELECT BankOperationID + n, AccountID, DateOperation, PaymentTypeID, ClientID, OrderID, Amount, CurrencyAmount,
+               ActionID, BaseCurrency, BaseCurrencyRate, AmountBaseCurrency, CurrencyBank, RateBank, AmountBank
+        FROM tvBank, (SELECT 2 AS n UNION SELECT 3 UNION SELECT 4 UNION SELECT 5) WHERE BankOperationID = 9101;
+    )");
+    driver_support::Result result;
+    {
+        auto desk = db::Connection::openFile(database());
+        db::Transaction holding(*desk);
+        auto running = std::async(std::launch::async, [&] {
+            return run("--db " + database() + " --set ModuleID=204 --set 'AllIDs=9101, 9102, 9103, 9104, 9105, 9106' "
+                       "Orrick.clsMain ExecuteFunction ConvertClPaymentsToInvoice");
+        });
+        result = running.get();
+    }
+    EXPECT_EQ(waits(result.out), 1) << result.out;
+    std::string shown;
+    for (std::size_t at = 0; at < result.out.size();) {
+        const std::size_t end = std::min(result.out.find('\n', at), result.out.size());
+        const std::string line = result.out.substr(at, end - at);
+        if (line.starts_with("MSGBOX ") || line.starts_with("RefreshGrid=") || line.starts_with("OpenDocument "))
+            shown += line + "\n";
+        at = end + 1;
+    }
+    EXPECT_EQ(shown,
+              "MSGBOX Orrick | information | No se facturaron estos documentos; no se guardó nada de sus facturas:\\n"
+              "- el pago 9101, el pago 9102, el pago 9103, el pago 9104, el pago 9105, el pago 9106\\n"
+              "Otro usuario está guardando en la base de datos y no terminó a tiempo; espere un momento y vuelva a "
+              "intentar.\nRefreshGrid=False\n")
+        << result.out;
+    EXPECT_EQ(value("SELECT Count(*) FROM tvInvoices"), automation::Variant(0));
+    EXPECT_EQ(value("SELECT Count(*) FROM tvBank WHERE InvoiceID Is Not Null"), automation::Variant(0));
 }
 
 }  // namespace

@@ -107,6 +107,25 @@ TEST_F(Payments, AFailedInvoiceLeavesThePaymentUnlinked) {
     EXPECT_NE(texts[0].find("anticipo rechazado"), std::string::npos) << texts[0];
 }
 
+// Each payment is its own invoice, but what the selection could not invoice is told once: one
+// box per cause, naming every payment, shown once the write lock is given back.
+TEST_F(Payments, PaymentsThatFailForOneCauseAreNamedInOneBox) {
+    seed(R"(
+        CREATE TRIGGER refuse_lines BEFORE UPDATE ON tvInvoicesItems
+        BEGIN SELECT RAISE(ABORT, 'partidas rechazadas'); END;
+    )");
+    const auto& levels = watchTransactionsAtMessages();
+    run(PaymentsModule, "9102, 9101", "ConvertClPaymentsToInvoice");
+    EXPECT_TRUE(invoiceIds().empty());
+    EXPECT_TRUE(form->opened.empty());
+    EXPECT_FALSE(refreshGrid());
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{
+                                  "No se facturaron estos documentos; no se guardó nada de sus facturas:\n"
+                                  "- el pago 9101 (factura del pago 9101)\n- el pago 9102 (factura del pago 9102)\n"
+                                  "partidas rechazadas"});
+    EXPECT_EQ(levels, std::vector<int>{0});
+}
+
 TEST_F(Payments, OnlyTheKeyColumnOfTheModuleIsRequired) {
     seed(R"(
         INSERT INTO engModules (ModuleID, ModuleName, TableName, FieldName) VALUES
@@ -195,7 +214,7 @@ TEST_F(Payments, ARunThatWritesNothingLeavesTheListAsItIs) {
     run(PaymentsModule, "9101, 9102", "ConvertClPaymentsToInvoice");
     EXPECT_TRUE(invoiceIds().empty());
     EXPECT_FALSE(refreshGrid());
-    EXPECT_EQ(messageTexts().size(), 2u);
+    EXPECT_EQ(messageTexts().size(), 1u);  // one cause, one box
     EXPECT_TRUE(bankLink(9101).isNull());
     EXPECT_TRUE(bankLink(9102).isNull());
 }

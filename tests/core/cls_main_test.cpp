@@ -185,13 +185,50 @@ TEST_F(EntryClass, ModuleWithoutNames) {
     EXPECT_EQ(m.title, "Orrick");
 }
 
-TEST_F(EntryClass, FailingStatementsAreSkippedAndLogged) {
-    main->setModuleId(501);  // tvTerms has no Validated column
-    main->put("AllIDs", Variant("1, 2"));
-    main->validate();
-    EXPECT_TRUE(main->refreshGrid());
-    ASSERT_EQ(diagnostics.size(), 2u);
-    EXPECT_NE(diagnostics[0].find("Validate"), std::string::npos) << diagnostics[0];
+// A selection is toggled all together or not at all: whatever stops one row (a column the
+// table lacks, a row the database refuses, a full disk) leaves every row as it was, and one box,
+// shown once the write lock is given back, names the rows.
+TEST_F(EntryClass, ValidateTogglesAllOrNothing) {
+    struct Case {
+        const char* name;
+        std::int32_t module;
+        const char* allIds;
+        const char* setup;  // SQLite's own SQL
+        const char* told;   // in the box besides the rows
+        const char* rows;
+    };
+    const Case cases[] = {
+        {"a table without the flag", 501, "1, 2", "", "Validated", "(1, 2)"},
+        {"a row the database refuses", 6, "12, 15, 20",
+         "CREATE TRIGGER refuse BEFORE UPDATE OF Validated ON tvInvoices WHEN NEW.InvoiceID = 20 "
+         "BEGIN SELECT RAISE(ABORT, 'registro protegido'); END;",
+         "registro protegido", "(12, 15, 20)"},
+        // The second row's write needs room the database no longer has.
+        {"a full disk", 6, "20, 12",
+         "CREATE TABLE filler (b BLOB); PRAGMA max_page_count = 2000;"
+         "CREATE TRIGGER fill AFTER UPDATE OF Validated ON tvInvoices WHEN NEW.InvoiceID = 12 "
+         "BEGIN INSERT INTO filler VALUES (zeroblob(12000000)); END;",
+         "está lleno", "(12, 20)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        conn->executeScript(c.setup);
+        const auto& transactions = watchTransactionsAtMessages();
+        main->setModuleId(c.module);
+        main->put("AllIDs", Variant(c.allIds));
+        run("Validate");
+        EXPECT_EQ(validated(), "010");
+        EXPECT_FALSE(main->refreshGrid());
+        const auto shown = messageTexts();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].find(std::string("ninguno de los registros seleccionados ") + c.rows), std::string::npos)
+            << shown[0];
+        EXPECT_NE(shown[0].find(c.told), std::string::npos) << shown[0];
+        EXPECT_EQ(transactions, std::vector<int>{0});
+        EXPECT_EQ(conn->transactionLevel(), 0);
+    }
 }
 
 TEST_F(EntryClass, DispatchToPluggedInOperations) {

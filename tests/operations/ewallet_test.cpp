@@ -66,6 +66,22 @@ TEST_F(EWallet, AddsOrRemovesThePointsOfEverySelectedClient) {
     EXPECT_EQ(movements(), (std::vector<Movement>{{2, none, 2.5, Variant::null(), user}}));
 }
 
+// A list that no longer holds an action is refused at OK, naming it: it is never read as one.
+TEST_F(EWallet, AnActionListLeftWithoutEntryIsRefusedAtOK) {
+    bool stillOpen = false;
+    ui->onForm("frmeWallet", [&](ui::Form& dialog) {
+        dialog.comboBox("cboDebitCredit").setListIndex(-1);
+        dialog.textBox("txtAmount").type("50");
+        dialog.press("cmdOK");
+        stillOpen = dialog.isVisible();
+        dialog.press("cmdCancel");
+    });
+    run("eWalletAddRemove", "1", ClientsModule);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(movements().empty());
+    EXPECT_EQ(titledMessages(), std::vector<std::string>{"Monedero electrónico|Tiene que especificar la acción"});
+}
+
 TEST_F(EWallet, AMovementTheDatabaseRefusesTakesBackTheWholeRun) {
     seed("CREATE TRIGGER refuse BEFORE UPDATE ON engeWallet WHEN NEW.ClientID = 3 "
          "BEGIN SELECT RAISE(ABORT, 'client 3 refused'); END;");

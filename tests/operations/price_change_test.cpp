@@ -162,6 +162,24 @@ TEST_F(PriceChange, ARowTheDatabaseRefusesChangesNoPrice) {
     EXPECT_FALSE(refreshGrid());
 }
 
+// Which price changes, and how it is rounded, is never guessed from a list left without entry.
+TEST_F(PriceChange, AListLeftWithoutEntryIsRefusedAtOKNamingIt) {
+    ui->onForm("frmProductPriceChange", [](ui::Form& dialog) {
+        dialog.textBox("txtPricePerc").type("50");
+        dialog.comboBox("cboPriceType").setListIndex(-1);
+        dialog.press("cmdOK");
+        dialog.comboBox("cboPriceType").choose("P. Promo");
+        dialog.comboBox("cboRoundPrice").setListIndex(-1);
+        dialog.press("cmdOK");
+        dialog.press("cmdCancel");
+    });
+    run("ProductPriceChange", "1");
+    EXPECT_EQ(titledMessages(), (std::vector<std::string>{"Cambio masivo de precios|Tiene que especificar el precio",
+                                                          "Cambio masivo de precios|Tiene que especificar el redondeo"}));
+    EXPECT_DOUBLE_EQ(price(1, "CostPrice"), 100);
+    EXPECT_FALSE(refreshGrid());
+}
+
 TEST_F(PriceChange, TheDialogWantsAPositivePercentageAndCancelChangesNothing) {
     ui->onForm("frmProductPriceChange", [](ui::Form& dialog) {
         EXPECT_EQ(dialog.textBox("txtPricePerc").text(), "100");

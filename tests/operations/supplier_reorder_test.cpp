@@ -152,7 +152,7 @@ TEST_F(SupplierReorder, ARefusedRowLeavesTheWorkTableAsItWasAndOpensNoWindow) {
 }
 
 TEST_F(SupplierReorder, GenerateMakesOneOrderPerSupplierInTheOrderTheyFirstAppear) {
-    seed("INSERT INTO tvStockSupplier (StockID, SupplierID, CostPrice) VALUES (11, 7, 2);");
+    seed("INSERT INTO tvStockSupplier (StockID, SupplierID, CostPrice) VALUES (11, 7, 2), (15, 3, 30);");
     run("SupplierReorder", "12, 15, 11", StockModule);
     // Rows for suppliers 7, 3, 7; the lamp's quantity is set to 0 and still ordered.
     grid().edit(1, column("SupplierID"), Variant(3));
@@ -191,18 +191,39 @@ TEST_F(SupplierReorder, GenerateWantsASupplierOnEveryRow) {
     EXPECT_EQ(form->opened.size(), 1u);
 }
 
+// A row added in the grid shows and orders its product as the stock holds it; a product that
+// has no price with the supplier chosen goes out at 0 only once the clerk says so.
 TEST_F(SupplierReorder, RowsAddedInTheGridAreOrderedToo) {
     run("SupplierReorder", "12", StockModule);
     auto& products = std::dynamic_pointer_cast<operations::SupplierReorderForm>(window())->products();
-    grid().appendRow({Variant(15), {}, {}, Variant("Lámpara"), Variant(3.0), Variant(7)});
-    grid().appendRow({Variant(11), {}, {}, Variant("Tornillo"), Variant(1.0), Variant(3)});
+    grid().appendRow({Variant(15), {}, {}, {}, Variant(3.0), Variant(7)});
+    grid().appendRow({Variant(11), {}, {}, {}, Variant(1.0), {}});
     ASSERT_EQ(products.count(), 3);
     EXPECT_EQ(products.item(Variant(2))->Key, "ID-1");
     EXPECT_EQ(products.item(Variant(3))->Key, "ID-2");
+    // The screw's first supplier link (3) is preset, as for the rows the host prepared.
     EXPECT_EQ(products.item(Variant("ID-2"))->SupplierID, 3);
+    for (int row : {1, 2}) {
+        std::vector<std::string> shown;
+        for (const char* key : {"Familly", "Group", "Item"}) shown.push_back(grid().cell(row, column(key)).textOr("Null"));
+        EXPECT_EQ(shown, row == 1 ? (std::vector<std::string>{"Muebles", "Null", "Lámpara"})
+                                  : (std::vector<std::string>{"Ferretería", "Fijación", "Tornillo"}));
+    }
 
+    const std::string told = "Orden de compra|Estos productos no tienen precio con el proveedor elegido y se pedirían "
+                             "a precio 0:\nLámpara (Acme)\n¿Generar las compras así?";
+    ui->queue(ui::Answer::No);
     window()->press("cmdGenerate");
-    EXPECT_EQ(orderLines().size(), 3u);
+    EXPECT_EQ(titledMessages(), std::vector<std::string>{told});
+    EXPECT_TRUE(orderLines().empty());
+    ASSERT_TRUE(window());
+
+    ui->queue(ui::Answer::Yes);
+    window()->press("cmdGenerate");
+    const auto lines = orderLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1].description, "Lámpara");
+    EXPECT_EQ(lines[2].description, "Tornillo");
     EXPECT_EQ(form->opened.size(), 2u);
 }
 
@@ -228,10 +249,11 @@ TEST_F(SupplierReorder, ARowAddedInTheGridNamesAProductOfTheStock) {
         const std::vector<std::string> now(messages.begin() + static_cast<long>(told), messages.end());
         if (c.kept) EXPECT_TRUE(now.empty());
         else
-            EXPECT_EQ(now, std::vector<std::string>{"Productos por ordenar|No hay ningún producto con StockID " +
-                                                    c.stockId.textOr() + ": la fila no se agregó. Escriba en la fila "
-                                                    "nueva el StockID de un producto del inventario."});
+            EXPECT_EQ(now, std::vector<std::string>{"Productos por ordenar|No hay ningún producto número " +
+                                                    c.stockId.textOr() + " en el inventario: la fila no se agregó. "
+                                                    "Escriba en la fila nueva el número de un producto del inventario."});
     }
+    ui->queue(ui::Answer::Yes);  // the lamp has no price with Acme
     window()->press("cmdGenerate");
     EXPECT_EQ(orderLines().size(), 2u);
     for (const auto& line : orderLines()) EXPECT_TRUE(line.stockId == 12 || line.stockId == 15) << line.stockId;
@@ -279,7 +301,8 @@ TEST_F(SupplierReorder, BoxesOfTheOrdersWriteWaitForItsEnd) {
 
 TEST_F(SupplierReorder, AFailedGenerateWritesNoOrderAndKeepsTheWindow) {
     seed("CREATE TRIGGER refuse_bolt BEFORE UPDATE ON tvSupplierOrders WHEN NEW.SupplierID = 3"
-         " BEGIN SELECT RAISE(ABORT, 'proveedor bloqueado'); END;");
+         " BEGIN SELECT RAISE(ABORT, 'proveedor bloqueado'); END;"
+         "INSERT INTO tvStockSupplier (StockID, SupplierID, CostPrice) VALUES (15, 3, 30), (15, 7, 31);");
     run("SupplierReorder", "12, 15", StockModule);
     grid().edit(1, column("SupplierID"), Variant(3));
     window()->press("cmdGenerate");
@@ -324,6 +347,7 @@ TEST_F(SupplierReorder, AnOpenWindowKeepsItsRowsAndGenerateUsesTheConnectionOfTh
 
     auto other = coretest::newHostDatabase();
     main->put("Conn", Variant(other));
+    ui->queue(ui::Answer::Yes);  // that database holds no supplier's price for the chair
     window()->press("cmdGenerate");
     EXPECT_EQ(other->scalar("SELECT Count(*) FROM tvSupplierOrders"), Variant(1));
     EXPECT_EQ(count("SELECT Count(*) FROM tvSupplierOrders"), 0);

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "platform/db/connection.h"
 #include "platform/runtime/format.h"
 #include "tests/platform/ui/desktop/x_display.h"
+#include "tests/platform/ui/desktop/x_person.h"
 #include "tests/support/driver_fixture.h"
 #include "tests/tools/command_output.h"
 
@@ -156,6 +159,146 @@ TEST_F(GuiDriver, WithoutADisplayTheGuiModeSaysSo) {
                                 driver_support::quote(driver_support::driverPath()) + " --gui --db " + onDesktop() +
                                 " Orrick.clsMain Hello 2>&1; echo \"exit $?\"";
     EXPECT_EQ(commandOutput(command), "ERROR: there is no display to show windows on (DISPLAY is not set)\nexit 1\n");
+}
+
+// ---------------------------------------------------------------- typed on the display's keyboard
+
+using x_display::key;
+using x_display::pause;
+using x_display::typed;
+
+// A run of the driver whose window a person fills at the display's keyboard: what the run
+// printed, and why the keys could not be typed (empty once typed).
+struct TypedRun {
+    std::string out;
+    std::string notTyped;
+};
+
+// Runs the driver on the display, leaving its windows to the person, who types `keys` into the
+// window titled `title`, then does `then` (which says why not, when it could not). Whatever
+// happens, the run ends within a minute: keys that could not be typed are followed by Escape, and
+// a run still open then is stopped.
+TypedRun typedInto(const std::string& arguments, const std::string& title, const std::vector<x_display::Keys>& keys,
+                   const std::function<std::string()>& then = {}) {
+    auto run = std::async(std::launch::async, [&] {
+        return commandOutput("timeout -k 5 60 " + driver_support::quote(driver_support::driverPath()) +
+                             " --gui --interactive " + arguments + " 2>&1 </dev/null");
+    });
+    TypedRun result;
+    result.notTyped = x_display::typeInto(title, keys);
+    if (result.notTyped.empty() && then) result.notTyped = then();
+    if (!result.notTyped.empty()) x_display::typeInto(title, {key("Escape")});
+    result.out = run.get();
+    return result;
+}
+
+class KeyboardDriver : public GuiDriver {
+protected:
+    // A fresh database for each run.
+    void fresh() {
+        makeDatabase(onDesktop());
+        // Accounts whose names hold capitals after their first letter, accents and spaces; the
+        // one whose name holds another's last word listed first.
+        db::Connection::openFile(onDesktop())->execute(
+            "INSERT INTO tvBankAccounts (AccountID, Currency, AccountName, Bank, InitialBalance) VALUES "
+            "(511, 'MXN', 'Banorte Inversión', 'Banorte', 0), (512, 'MXN', 'Nómina Banorte', 'Banorte Nómina', 0), "
+            "(513, 'MXN', 'Cuenta BBVA', 'BBVA', 0)");
+    }
+
+    std::string value(const std::string& sql) const {
+        return db::Connection::openFile(onDesktop())->openRecordset(sql)->value(0).textOr("Null");
+    }
+};
+
+TEST_F(KeyboardDriver, APaymentIsBookedOnTheAccountTypedWithItsCapitalsAccentsAndPauses) {
+    const struct {
+        std::vector<x_display::Keys> account;
+        const char* date;
+        std::vector<std::string> booked;  // the interest, then the principal
+    } cases[] = {
+        {{typed("Nómina Banorte")}, "10/12/2026", {"512 2026-12-10 35", "512 2026-12-10 100"}},
+        {{typed("Cuenta BBVA")}, "10/12/2026", {"513 2026-12-10 35", "513 2026-12-10 100"}},
+        // A pause of more than a second before the space neither opens the list nor starts over.
+        {{typed("Nómina"), pause(1300), typed(" Banorte")}, "5/11/2026", {"512 2026-11-05 35", "512 2026-11-05 100"}},
+        {{typed("Cuenta"), pause(1300), typed(" BBVA")}, "5/11/2026", {"513 2026-11-05 35", "513 2026-11-05 100"}},
+    };
+    for (const auto& c : cases) {
+        fresh();
+        std::vector<x_display::Keys> keys{typed("135"), key("Tab")};
+        keys.insert(keys.end(), c.account.begin(), c.account.end());
+        keys.insert(keys.end(), {key("Tab"), typed(c.date), key("Return")});
+        const auto r = typedInto("--db " + onDesktop() + " --set AllIDs=6001 Orrick.clsMain ExecuteFunction InvoicePayment",
+                                 "Pago de factura", keys);
+        ASSERT_EQ(r.notTyped, "");
+        EXPECT_EQ(r.out, "FORM frmInvoicePayment | Pago de factura | modal\nRefreshGrid=True\n") << c.booked[0];
+        EXPECT_EQ(booked(), c.booked);
+    }
+}
+
+TEST_F(KeyboardDriver, EWalletPointsTypedAsAddedAreACreditAndNeverADebit) {
+    const struct {
+        const char* action;
+        const char* credit;  // what the client's movement holds (the side not written stays 0)
+        const char* debit;
+    } cases[] = {
+        {"Añadir Puntos", "50", "0"},
+        {"agregar", "50", "0"},  // no action begins so: the action chosen stays, and says so
+        {"Quitar puntos", "0", "50"},
+    };
+    for (const auto& c : cases) {
+        fresh();
+        const auto r = typedInto("--db " + onDesktop() + " --set ModuleID=6001 --set AllIDs=6001 --set UserID=7 "
+                                 "Orrick.clsMain ExecuteFunction eWalletAddRemove",
+                                 "Añadir/Quitar puntos Monedero electrónico",
+                                 {typed(c.action), key("Tab"), typed("50"), key("Tab"), typed("Promoción"), key("Return")});
+        ASSERT_EQ(r.notTyped, "");
+        EXPECT_EQ(r.out, "FORM frmeWallet | Añadir/Quitar puntos Monedero electrónico | modal\nRefreshGrid=True\n")
+            << c.action;
+        EXPECT_EQ(value("SELECT Count(*) FROM engeWallet"), "1") << c.action;
+        EXPECT_EQ(value("SELECT Credit FROM engeWallet WHERE ClientID = 6001"), c.credit) << c.action;
+        EXPECT_EQ(value("SELECT Debit FROM engeWallet WHERE ClientID = 6001"), c.debit) << c.action;
+    }
+}
+
+TEST_F(KeyboardDriver, ThePriceTypedIsThePriceChangedAndNoOther) {
+    const struct {
+        const char* price;
+        const char* changed;  // "CostPrice PriceList EbusinessPromotionPrice" of product 6001 after
+    } cases[] = {
+        {"P. Promo", "12.5 25 11"},
+        {"P. P", "12.5 25 11"},  // the first entry that begins so
+        {"P. Lista", "12.5 12.5 22"},
+    };
+    for (const auto& c : cases) {
+        fresh();
+        // The percentage first (its 100 taken back key by key), then the price, as the window's
+        // tab order goes.
+        const auto r = typedInto("--db " + onDesktop() + " --set AllIDs=6001 --answer OK "
+                                 "Orrick.clsMain ExecuteFunction ProductPriceChange",
+                                 "Cambio masivo de precios",
+                                 {key("BackSpace"), key("BackSpace"), key("BackSpace"), typed("50"), key("Tab"),
+                                  typed(c.price), key("Return")});
+        ASSERT_EQ(r.notTyped, "");
+        EXPECT_NE(r.out.find("RefreshGrid=True"), std::string::npos) << c.price << ": " << r.out;
+        EXPECT_EQ(value("SELECT printf('%g %g %g', CostPrice, PriceList, EbusinessPromotionPrice) FROM tvStock "
+                        "WHERE StockID = 6001"),
+                  c.changed)
+            << c.price;
+    }
+}
+
+// The reorder window's new row takes a product typed by its number; the order line it becomes
+// carries the product's description as the stock holds it.
+TEST_F(KeyboardDriver, AReorderRowAddedByItsProductIsOrderedWithItsDescription) {
+    fresh();
+    const auto r = typedInto("--db " + onDesktop() + " Orrick.clsMain ExecuteFunction OpenSupplierReorder",
+                             "Productos por ordenar", {key("Down"), typed("6001"), key("Return")},
+                             [] { return x_display::clickWord("Productos por ordenar", "Generar"); });
+    ASSERT_EQ(r.notTyped, "");
+    EXPECT_NE(r.out.find("OpenDocument SupplierOrder"), std::string::npos) << r.out;
+    EXPECT_EQ(value("SELECT StockID || ' ' || Description || ' ' || [Price Unit] FROM tvSupplierOrdersItems "
+                    "WHERE OrderID > 6002"),
+              "6001 Cuaderno profesional 12.5");
 }
 
 }  // namespace

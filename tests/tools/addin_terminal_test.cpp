@@ -110,9 +110,16 @@ TEST_F(TerminalDriver, TheReorderWindowIsEditedAndAddedToOnTheTerminal) {
          {"Fila nueva, StockID: ", "6002"},
          {"Fila 3, Cantidad [", "7"},
          {"Fila 3, Proveedor [", "Importadora Azteca"},
-         {"\n> ", "editar 2 6 Papelera del Norte"},
-         {"\n> ", "1"}});
-    EXPECT_NE(shown.find("No hay ningún producto con StockID 9999"), std::string::npos) << shown;
+         // The column by its caption, as the table shows it.
+         {"\n> ", "editar 2 proveedor Papelera del Norte"},
+         {"\n> ", "1"},
+         // That supplier has no price for the product: the clerk is told, and goes on.
+         {"[s/n] > ", "s"}});
+    EXPECT_NE(shown.find("No hay ningún producto número 9999"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Estos productos no tienen precio con el proveedor elegido y se pedirían a precio 0:\n"
+                         "Calculadora científica (Papelera del Norte)\n¿Generar las compras así?"),
+              std::string::npos)
+        << shown;
     EXPECT_NE(shown.find("OpenDocument SupplierOrder"), std::string::npos) << shown;
     // The orders of this run come after the two of the fixture.
     EXPECT_EQ(cell("SELECT count(*) FROM tvSupplierOrdersItems WHERE OrderID > 6002").toLong(), 3);

@@ -37,6 +37,7 @@ void FrmCFDError::createControls() {
     close.setCaption("&Cerrar");
     close.setWidth(1365);
     close.setHeight(345);
+    close.setCancel(true);  // Esc closes it as Cerrar does
     close.onClick = [this] { unload(); };
 }
 

@@ -3,13 +3,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QKeyEvent>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <stdexcept>
 #include <string>
 
 #include "platform/ui/desktop/form_window.h"
+#include "platform/ui/desktop/x_keyboard.h"
 
 namespace ui::desktop {
 
@@ -28,33 +29,74 @@ W* widgetOf(FormWindow& window, std::string_view control) {
     return widget;
 }
 
-void key(QWidget& target, int code, Qt::KeyboardModifiers modifiers, const QString& text = {}) {
-    QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
-    QApplication::sendEvent(&target, &press);
-    QKeyEvent release(QEvent::KeyRelease, code, modifiers, text);
-    QApplication::sendEvent(&target, &release);
+// Counts the keys the program reads from the server: each reaches a window before its widget.
+class KeyCounter final : public QObject {
+public:
+    KeyCounter() { QApplication::instance()->installEventFilter(this); }
+    ~KeyCounter() override { QApplication::instance()->removeEventFilter(this); }
+    int arrived = 0;
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && receiver->isWindowType() &&
+            event->spontaneous())
+            ++arrived;
+        return false;
+    }
+};
+
+// The window of the widget is the one the keyboard types into, the widget its focus.
+void takeKeyboard(QWidget& target) {
+    QWidget* window = target.window();
+    window->activateWindow();
+    target.setFocus();
+    QElapsedTimer timer;
+    timer.start();
+    while (!window->isActiveWindow() || (!target.hasFocus() && target.focusPolicy() != Qt::NoFocus)) {
+        if (timer.elapsed() > 5000)
+            throw std::runtime_error("the window " + window->windowTitle().toStdString() + " does not take the keyboard");
+        window->activateWindow();
+        target.setFocus();
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
 }
 
-// The key that types a character: the keyboard's codes for the Latin-1 characters are their
-// capitals' code points.
-int keyCode(QChar c) {
-    const QChar capital = c.toUpper();
-    return capital.unicode() >= 0x20 && capital.unicode() <= 0xff ? capital.unicode() : Qt::Key_unknown;
+// Sends what `send` types on the display's keyboard and reads it, as the program reads a
+// person's keys: until every key has arrived, or five seconds have passed (a key the window did
+// not get is seen in what the window then holds).
+template <class Send>
+void keyboard(Send send) {
+    KeyCounter counter;
+    XKeyboard keys;
+    const int sent = send(keys);
+    keys.sync();
+    QElapsedTimer timer;
+    timer.start();
+    while (counter.arrived < sent && timer.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QApplication::processEvents();
 }
 
 void type(QLineEdit& edit, const QString& text) {
-    edit.setFocus();
+    takeKeyboard(edit);
     // Selected as a person selects it; the selection is not offered to other programs, which a
     // display shared by several at once may refuse.
     edit.selectAll();
-    if (text.isEmpty()) key(edit, Qt::Key_Delete, Qt::NoModifier);
+    if (text.isEmpty()) keyboard([](XKeyboard& keys) { return keys.press("Delete"); });
     typeKeys(edit, text);
 }
 
 }  // namespace
 
 void typeKeys(QWidget& target, const QString& text) {
-    for (const QChar c : text) key(target, keyCode(c), Qt::NoModifier, QString(c));
+    if (text.isEmpty()) return;
+    takeKeyboard(target);
+    const std::string utf8 = text.toStdString();
+    keyboard([&](XKeyboard& keys) { return keys.type(utf8); });
+}
+
+void pressKey(QWidget& target, const char* keyName) {
+    takeKeyboard(target);
+    keyboard([&](XKeyboard& keys) { return keys.press(keyName); });
 }
 
 void fill(FormWindow& window, std::string_view control, std::string_view value) {

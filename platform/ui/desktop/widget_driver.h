@@ -19,8 +19,14 @@ class FormWindow;
 // window has no widget for, or a list without that entry; what the window refuses of a typed
 // value, it refuses as it refuses a person's.
 void fill(FormWindow& window, std::string_view control, std::string_view value);
-// Each character of the text as the key that types it, pressed and released on the widget.
+// Each character of the text as the keys that type it on the display's keyboard (through the X
+// server, Shift and AltGr held where the layout needs them), into the widget's window with the
+// widget focused; returns once the program has read them. Throws std::runtime_error when the
+// window does not take the keyboard or the display has no keyboard to press,
+// std::invalid_argument for a character the keyboard has no key for.
 void typeKeys(QWidget& target, const QString& text);
+// A key by its X name ("Tab", "Return", "Escape", "BackSpace"), pressed as typeKeys types.
+void pressKey(QWidget& target, const char* keyName);
 // Clicks the button, unless the window keeps the focus on a field whose text it refuses.
 void press(FormWindow& window, std::string_view button);
 // Clicks the window's close box.

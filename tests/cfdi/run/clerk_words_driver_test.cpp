@@ -43,10 +43,10 @@ TEST_F(StampingDriver, ASystemFailureIsToldInSpanishNamingTheDocument) {
         {"the documents folder is full", "", "0", false,
          {"No se pudo registrar la solicitud de timbrado del documento 1 en '",
           "El disco de la carpeta «" + documents_.string() + "» está lleno; libere espacio y vuelva a intentar."}},
+        // The document cannot be claimed: nothing goes to the PAC.
         {"the database is held past the wait", "", nullptr, true,
-         {"El PAC timbró el documento 1 (UUID ",
-          "Otro usuario está guardando en la base de datos y no terminó a tiempo; espere un momento y vuelva a "
-          "intentar."}},
+         {"Documento 1: Otro usuario está guardando en la base de datos y no terminó a tiempo; espere un momento y "
+          "vuelva a intentar."}},
         {"the certificate's expiry is not a date",
          "INSERT INTO engParameters (\"Key\", \"Value\") VALUES ('CFDIVigenciaCertificado', 'pronto');", nullptr,
          false,
@@ -72,6 +72,7 @@ TEST_F(StampingDriver, ASystemFailureIsToldInSpanishNamingTheDocument) {
         ::unsetenv("ADDIN_FS_SPACE_LEFT");
         EXPECT_EQ(run.status, 0) << run.out;
         for (const std::string& s : c.said) EXPECT_NE(run.out.find(s), std::string::npos) << s << "\n" << run.out;
+        if (c.databaseHeld) EXPECT_TRUE(sf_->stampRequests().empty()) << run.out;
         expectOnlySpanish(run.out);
     }
 }

@@ -36,6 +36,8 @@ class RunTest : public cfditest::SellaroTest {
 protected:
     void SetUp() override {
         SellaroTest::SetUp();
+        // A host database without the documents' rows: each document is claimed as not stamped.
+        useLayout(cfditest::Layout::ZVK9);
         cfdi::run::provideOperations();
         auto note = [this](const char* what) {
             return [this, what](Document& d, automation::Args&) {
@@ -44,6 +46,10 @@ protected:
             };
         };
         cfdi::model::provideDocumentOperation("Save", note("save"));
+        cfdi::model::provideDocumentOperation("SaveFailure", [this](Document& d, automation::Args&) {
+            steps.push_back("save:" + std::to_string(d.DocumentID));
+            return Variant(true);
+        });
         cfdi::model::provideDocumentOperation("SetDocumentStatus", note("report"));
         cfdi::run::runServices().connectToCFDIServer = [this](std::int16_t& pac) {
             steps.push_back("connect");
@@ -90,6 +96,7 @@ protected:
     std::shared_ptr<Document> add(std::int32_t id, std::int16_t status, std::int16_t pac = 0) {
         auto d = documents.add("D" + std::to_string(id));
         d->DocumentID = id;
+        d->DocumentTypeID = 5;
         d->DocumentCFDID = 9000 + id;
         d->CFDStatusID = status;
         d->PAC = pac;
@@ -388,7 +395,8 @@ TEST_F(RunTest, DocumentWithoutIdentifierStopsTheRun) {
 }
 
 // A click on Cancel reaches the run when it next yields: the document under way is finished, and
-// the next one never begins, whichever step the click came during.
+// the next one never begins, whichever step the click came during. The clerk then reads which
+// documents were done and which were not.
 TEST_F(RunTest, CancelStopsTheRunBeforeTheNextDocumentBegins) {
     const Steps firstDocument{"connect", "SFTimbrar:1", "save:1", "files:1", "report:1"};
     Steps twoDocuments = firstDocument;
@@ -396,12 +404,17 @@ TEST_F(RunTest, CancelStopsTheRunBeforeTheNextDocumentBegins) {
     struct Case {
         const char* clickedDuring;  // a step, or the caption the documents row shows
         Steps done;
+        const char* told;
     };
+    const char* oneTold = "Proceso detenido con Cancelar.\r\n\r\nDocumento 1 (ID1): timbrado\r\n\r\n"
+                          "Sin procesar (2): ID2, ID3\r\n";
     const Case cases[] = {
-        {"SFTimbrar:1", firstDocument},  // while the PAC stamps the first
-        {"report:1", firstDocument},     // as the first is reported, after its last yield
-        {"Documento 2 de 3 (ID2) - Cliente 2", firstDocument},
-        {"SFTimbrar:2", twoDocuments},
+        {"SFTimbrar:1", firstDocument, oneTold},  // while the PAC stamps the first
+        {"report:1", firstDocument, oneTold},     // as the first is reported, after its last yield
+        {"Documento 2 de 3 (ID2) - Cliente 2", firstDocument, oneTold},
+        {"SFTimbrar:2", twoDocuments,
+         "Proceso detenido con Cancelar.\r\n\r\nDocumento 1 (ID1): timbrado\r\nDocumento 2 (ID2): timbrado\r\n"
+         "\r\nSin procesar (1): ID3\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clickedDuring);
@@ -424,7 +437,7 @@ TEST_F(RunTest, CancelStopsTheRunBeforeTheNextDocumentBegins) {
         EXPECT_FALSE(run());
         EXPECT_TRUE(clicked);
         EXPECT_EQ(steps, c.done);
-        EXPECT_TRUE(shown().empty());  // no report
+        EXPECT_EQ(shown(), (std::vector<cfditest::Shown>{{"Procesando CFDI", c.told}}));  // and no report
         EXPECT_FALSE(cfdi::statusWindowLoaded());
     }
 }

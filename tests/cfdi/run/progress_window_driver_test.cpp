@@ -58,8 +58,12 @@ TEST_F(ProgressWindowDriver, CancelClickedDuringTheFirstOfThreeDocumentsLeavesTh
     for (const char* other : {"2", "3"})
         EXPECT_NE(cell(std::string("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=") + other).textOr(""), "3")
             << other;
-    // Stopped by Cancel: no report of the run.
+    // Stopped by Cancel: no report of a whole run, but what was done and what was not.
     EXPECT_EQ(run.out.find("Reporte"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("MSGBOX Procesando CFDI | information | Proceso detenido con Cancelar.\\n\\n"
+                           "Documento 1 (ID1): timbrado\\n\\nSin procesar (2): ID2, ID3\\n"),
+              std::string::npos)
+        << run.out;
 }
 
 }  // namespace

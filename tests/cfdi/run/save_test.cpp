@@ -270,6 +270,54 @@ TEST_F(SaveTest, CreditNoteStampTableLosesItsObsoleteInvoiceKeyFirst) {
     EXPECT_EQ(cell("SELECT CFDSello FROM tvCreditNotesCFD WHERE CreditNoteID=6").toText(), "sello");
 }
 
+// A failure of this desk writes its own status and text, and only over the row as this desk found
+// it: a stamp, number or failure another desk stored meanwhile stays as it is.
+TEST_F(SaveTest, AFailureWritesOnlyItsStatusAndOnlyOverTheRowAsFound) {
+    struct Case {
+        const char* name;
+        const char* row;  // the document's row when the failure is saved
+        cfdi::run::FoundRow found;
+        bool cancelling;
+        bool written;
+        const char* status;  // the row afterwards: CFDStatusID|CFDStatusError|CFDStatusCancelledID|CFDStatusCancelledError|InvoiceNumber|DocumentCFDID
+    };
+    const Case cases[] = {
+        {"a stamp failure over the row as found", "0, NULL, 0, NULL, 'A', '17', 0", {true, 0, 0}, false, true,
+         "-1|no llegó|0||17|7001"},
+        {"another desk stamped meanwhile", "3, NULL, 0, NULL, 'A', '18', 9001", {true, 0, 0}, false, false,
+         "3||0||18|9001"},
+        {"another desk failed meanwhile", "-1, 'su error', 0, NULL, 'A', NULL, 0", {true, 0, 0}, false, false,
+         "-1|su error|0|||0"},
+        {"a cancellation failure over the row as found", "3, NULL, 0, NULL, 'A', '17', 9001", {true, 3, 0}, true, true,
+         "3||-1|no llegó|17|9001"},
+        {"another desk cancelled meanwhile", "3, NULL, 3, NULL, 'A', '17', 9001", {true, 3, 0}, true, false,
+         "3||3||17|9001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        useLayout(Layout::ZVK9);
+        seed(std::string("INSERT INTO tvInvoices (InvoiceID, CFDStatusID, CFDStatusError, CFDStatusCancelledID, "
+                         "CFDStatusCancelledError, SeriesInvoiceNumber, InvoiceNumber, DocumentCFDID) VALUES (45, ") +
+             c.row + ")");
+        cfdi::model::Document d;
+        d.DocumentID = 45;
+        d.DocumentTypeID = 5;
+        d.DocumentCFDID = 7001;
+        d.CFDStatusID = c.cancelling ? 3 : -1;
+        d.CFDStatusCancelledID = c.cancelling ? -1 : 0;
+        d.RespuestaError = "no llegó";
+        EXPECT_EQ(cfdi::run::saveFailure(d, c.found), c.written);
+        EXPECT_TRUE(shown().empty());
+        const std::string row =
+            cell("SELECT CFDStatusID || '|' || IFNULL(CFDStatusError, '') || '|' || CFDStatusCancelledID || '|' || "
+                 "IFNULL(CFDStatusCancelledError, '') || '|' || IFNULL(InvoiceNumber, '') || '|' || DocumentCFDID "
+                 "FROM tvInvoices WHERE InvoiceID=45")
+                .toText();
+        EXPECT_EQ(row, c.status);
+        EXPECT_EQ(cell("SELECT COUNT(*) FROM tvInvoicesCFD").toLong(), 0) << "no stamp row for a failure";
+    }
+}
+
 TEST_F(SaveTest, FailureIsShownAndSaveReturns) {
     useLayout(Layout::ZVK9);
     cfdi::run::saveDocument(stamped(1, 4));  // a kind without tables

@@ -3,7 +3,6 @@
 // lock while the answer arrives, alike sales in one run, and a process ended between the store
 // and the document's files.
 
-#include <atomic>
 #include <set>
 
 #include "tests/cfdi/run/stamping_driver_fixture.h"
@@ -28,43 +27,43 @@ protected:
     }
 };
 
-// Two desks stamp the same invoice at once, both answered by the PAC before either stores: the one
-// that stores second finds it stamped, keeps its hands off, and tells both UUIDs. The invoice has
-// one stamp, one number and one set of files.
+// Two desks stamp the same invoice at once, the first one's answer a while in coming: the other
+// desk sends nothing, waits for it, finds the invoice stamped and says so, with no alarm and no
+// error. The invoice has one stamp, one number and one set of files.
 TEST_F(StampStore, TwoDesksStampingOneInvoiceAtOnceGiveItOneStampNumberAndFileSet) {
     for (const Pac& pac : everyPac()) {
         SCOPED_TRACE(pac.account);
         SetUp();
         createDatabase("ZVK9", olderLayoutBase(pac.account) + invoice(1, "NULL"));
-        // Each stamp request waits at the PAC for the other desk's.
-        auto arrived = std::make_shared<std::atomic<int>>(0);
-        pac.service->onStampRequest([arrived] {
-            ++*arrived;
-            const auto giveUp = std::chrono::steady_clock::now() + 20s;
-            while (*arrived < 2 && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(10ms);
-        });
+        pac.service->onStampAnswer([](std::size_t) { std::this_thread::sleep_for(4s); });
         const auto desk = [&] {
             return std::async(std::launch::async, [&] { return olderLayoutCall(pac.account, "1", {"Timbrar"}); });
         };
         auto firstDesk = desk();
         auto secondDesk = desk();
         const driver_support::Result desks[] = {firstDesk.get(), secondDesk.get()};
-        pac.service->onStampRequest({});
+        pac.service->onStampAnswer({});
         const auto requests = pac.service->stampRequests();
-        ASSERT_EQ(requests.size(), 2u) << desks[0].out << desks[1].out;
+        ASSERT_EQ(requests.size(), 1u) << desks[0].out << desks[1].out;
 
         const std::string stored = uuidOf(1);
-        EXPECT_EQ(stored.size(), 36u);
-        const int told = desks[0].out.find("desde otra estación") != std::string::npos ? 0 : 1;
-        const driver_support::Result& stamping = desks[1 - told];
-        const driver_support::Result& other = desks[told];
+        EXPECT_EQ(stored, requests[0].argument);
+        const int stamped = desks[0].out.find("Documentos timbrados: 1") != std::string::npos ? 0 : 1;
+        const driver_support::Result& stamping = desks[stamped];
+        const driver_support::Result& other = desks[1 - stamped];
         EXPECT_NE(stamping.out.find("Documentos timbrados: 1"), std::string::npos) << stamping.out;
-        EXPECT_NE(other.out.find("MSGBOX Guardando timbre | critical | El documento 1 se timbró y se guardó desde otra "
-                                 "estación mientras esta esperaba la respuesta del PAC (UUID "),
-                  std::string::npos)
-            << other.out;
-        for (const auto& request : requests) EXPECT_NE(other.out.find(request.argument), std::string::npos) << other.out;
-        EXPECT_EQ(other.out.find("Documentos timbrados: 1"), std::string::npos) << other.out;
+        EXPECT_NE(other.out.find("Documentos timbrados anteriormente: 1"), std::string::npos) << other.out;
+        // Unless its process was so slow to start that it loaded the invoice stamped, the other
+        // desk came to it while the first worked on it, waited, and says so.
+        if (other.out.find("desde otra estación") != std::string::npos)
+            EXPECT_NE(other.out.find("MSGBOX Procesando CFDI | information | El documento 1 ya se timbró desde otra "
+                                     "estación (UUID " + stored),
+                      std::string::npos)
+                << other.out;
+        for (const auto& desk : desks) {
+            EXPECT_EQ(desk.out.find("Documentos con Error"), std::string::npos) << desk.out;
+            EXPECT_EQ(desk.out.find("| critical |"), std::string::npos) << desk.out;
+        }
 
         EXPECT_EQ(cell("SELECT COUNT(*) FROM tvInvoices WHERE InvoiceNumber IS NOT NULL").toLong(), 1);
         if (pac.account != std::string(FullServiceAccount))

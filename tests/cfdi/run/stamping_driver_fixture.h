@@ -99,6 +99,7 @@ protected:
             pac->forgetDocuments();
             pac->setStampAnswers({StampAnswer::Success});
             pac->onStampRequest({});
+            pac->onStampAnswer({});
             pac->refuseLookups(false);
             pac->refuseConnections(false);
         }

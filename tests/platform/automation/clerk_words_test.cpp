@@ -64,8 +64,8 @@ TEST_F(ClerkWords, EachKindIsToldInSpanishAndTheOriginalIsLogged) {
          "Internet y vuelva a intentar."},
         {failure(errors::MailNotConfigured, "No mail server is configured (setting 'SmtpServer').", "SmtpServer"),
          FailureKind::MailNotConfigured,
-         "No hay un servidor de correo configurado (SmtpServer en la configuración del componente); pida al "
-         "administrador que lo configure y vuelva a intentar."},
+         "No hay un servidor de correo de salida configurado para este componente; pida al administrador que lo "
+         "configure y vuelva a intentar."},
         {failure(errors::MailNotSent, "The mail could not be sent through 'smtp.x': Login denied", "smtp.x"),
          FailureKind::MailNotSent,
          "El servidor de correo «smtp.x» no aceptó el correo; revise la conexión y la configuración del correo y "

@@ -148,7 +148,10 @@ TEST_F(TerminalUiTest, ADateIsTypedAsAClerkTypesItAndAYearTheHostCannotHoldIsAsk
 }
 
 TEST_F(TerminalUiTest, AGridIsPrintedAndEditedFromTheActionPrompt) {
-    type("editar 1 1 105\neditar 1 3 Nadie\nborrar 9\nbogus\neditar 1 3 Acme\nborrar 2\n1\n");
+    // Columns by their number or by their caption as the table shows it; entries by their text,
+    // letter case aside.
+    type("editar 1 StockID 105\neditar 1 3 Nadie\nborrar 9\nbogus\neditar 1 proveedor acme\neditar 3 Cantidad 4\n"
+         "borrar 2\n1\n");
     std::vector<ui_test::OrderLine> orders;
     ui_test::openReorder(orders);
     EXPECT_TRUE(printed("(la ventana sigue abierta)"));
@@ -156,7 +159,7 @@ TEST_F(TerminalUiTest, AGridIsPrintedAndEditedFromTheActionPrompt) {
     ASSERT_NE(window, nullptr);
     terminal->interact(*window);
 
-    EXPECT_EQ(orders, (std::vector<ui_test::OrderLine>{{101, 5, 7}, {103, 1, 3}}));
+    EXPECT_EQ(orders, (std::vector<ui_test::OrderLine>{{101, 5, 7}, {103, 4, 3}}));
     EXPECT_FALSE(window->isLoaded());
     EXPECT_TRUE(printed("    # | StockID | Cantidad | Proveedor\n    1 | 101 | 5 | \n    2 | 102 | 2 | Bolt\n"));
     EXPECT_TRUE(printed("(editar <fila> <columna> <valor>, borrar <fila>, elegir <fila>)"));

@@ -1,15 +1,21 @@
 // The PAC stand-ins as a program, for the demo and for runs of the host driver by hand:
 //   pac_service --pac sf|mysuite [--answers "success refusal no-qrcode fault drop stamp-drop nested-entities"]
-//               [--lookups refuse] [--port N] [--port-file FILE] [--log FILE] [--certificate PEM --key PEM]
+//               [--lookups refuse] [--hold-first-answer SECONDS] [--port N] [--port-file FILE] [--log FILE]
+//               [--certificate PEM --key PEM]
 //               [--seal-certificate FILE --seal-key FILE --seal-stylesheet XSLT]
 // It listens on 127.0.0.1 until it is sent SIGTERM or SIGINT; with --port-file it writes the
 // port it bound there once it accepts requests, and with --log it appends one line per request
 // as it is answered (a stamp with the UUID it gave). With a certificate and key it serves HTTPS.
-// With --lookups refuse, MySuite's lookups answer "Servicio no disponible".
+// With --lookups refuse, MySuite's lookups answer "Servicio no disponible". With
+// --hold-first-answer, the answer to the first stamp request (its stamp given) goes out that many
+// seconds late, or not at all when the script drops it: one desk's answer held back while
+// another desk works on the same documents.
 // MySuite's full service seals the CFDIs it makes with the seal certificate, its key (in clear)
 // and the original-string stylesheet given.
+#include <chrono>
 #include <iostream>
 #include <string>
+#include <thread>
 
 #include "tools/standins/pac_services/pac_services.h"
 #include "tools/standins/serve.h"
@@ -17,7 +23,7 @@
 int main(int argc, char** argv) {
     try {
         const auto options = standins::readOptions(argc, argv,
-                                                    {"pac", "answers", "lookups", "port", "port-file", "log", "certificate", "key",
+                                                    {"pac", "answers", "lookups", "hold-first-answer", "port", "port-file", "log", "certificate", "key",
                                                      "seal-certificate", "seal-key", "seal-stylesheet"});
         const auto get = [&](const std::string& name) { return standins::option(options, name); };
         const std::string pac = get("pac");
@@ -36,6 +42,12 @@ int main(int argc, char** argv) {
         service.setStampAnswers(PacService::readStampAnswers(standins::option(options, "answers", "success")));
         service.refuseLookups(get("lookups") == "refuse");
         if (!seal.certificateFile.empty()) service.setIssuerSeal(seal);
+        if (const std::string hold = get("hold-first-answer"); !hold.empty()) {
+            const auto held = std::chrono::milliseconds(static_cast<long long>(std::stod(hold) * 1000));
+            service.onStampAnswer([held](std::size_t turn) {
+                if (turn == 0) std::this_thread::sleep_for(held);
+            });
+        }
         standins::serveUntilSignal(service, std::stoi(standins::option(options, "port", "0")), get("port-file"),
                                    get("log"), pac);
     } catch (const std::invalid_argument& e) {

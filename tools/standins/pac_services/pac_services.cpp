@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -241,6 +242,7 @@ struct PacService::Impl {
     std::vector<Request> requests;
     std::string logFile;
     std::function<void()> stampHook;
+    std::function<void(std::size_t)> answerHook;
     std::map<std::string, StampedFiles> stamped;  // by UUID
     std::map<std::string, std::string> manifests;  // the manifest PDF last handed out, by RFC
     int serial = 1000;
@@ -290,10 +292,31 @@ struct PacService::Impl {
         if (hook) hook();
     }
 
+    // The turn of the stamp request this server thread is answering, once its answer is decided.
+    static std::optional<std::size_t>& answeredTurn() {
+        thread_local std::optional<std::size_t> turn;
+        return turn;
+    }
+
     StampAnswer nextStampAnswer() {
         const StampAnswer answer = answers[std::min(turn, answers.size() - 1)];
+        answeredTurn() = turn;
         ++turn;
         return answer;
+    }
+
+    // The test's hook of a stamp request's answer, decided and not yet sent, run outside the
+    // stand-in's lock.
+    void beforeAnswer() {
+        const auto turnAnswered = answeredTurn();
+        answeredTurn().reset();
+        if (!turnAnswered) return;
+        std::function<void(std::size_t)> hook;
+        {
+            std::lock_guard lock(mutex);
+            hook = answerHook;
+        }
+        if (hook) hook(*turnAnswered);
     }
 
     static void answerNestedEntities(httplib::Response& response) {
@@ -555,6 +578,7 @@ PacService::PacService(Protocol protocol, std::string certificateFile, std::stri
     : impl_(std::make_unique<Impl>(protocol, certificateFile, keyFile)) {
     Impl* impl = impl_.get();
     impl_->server.routes().Post(".*", [impl](const httplib::Request& request, httplib::Response& response) {
+        Impl::answeredTurn().reset();
         if (impl->protocol == Protocol::MySuite) impl->serveMySuite(request, response);
         else if (request.path.find("/ws/services/Timbrado") != std::string::npos)
             impl->serveSolucionFactible(request, response);
@@ -562,6 +586,7 @@ PacService::PacService(Protocol protocol, std::string certificateFile, std::stri
             impl->serveUtilities(request, response);
         else
             response.status = 404;
+        impl->beforeAnswer();
     });
 }
 
@@ -575,6 +600,11 @@ int PacService::start(int port) {
 void PacService::stop() { impl_->server.stop(); }
 
 std::string PacService::address() const { return impl_->server.address(); }
+
+void PacService::onStampAnswer(std::function<void(std::size_t turn)> hook) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->answerHook = std::move(hook);
+}
 
 void PacService::setIssuerSeal(const IssuerSeal& seal) {
     std::lock_guard lock(impl_->mutex);

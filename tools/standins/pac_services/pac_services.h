@@ -20,9 +20,10 @@
 // "previously stamped", whatever the script says unless it drops the connection: Solución
 // Factible with status 307 and the stamp it gave; MySuite's stamp-only service with a failed
 // result, code 307, "CFDI previamente timbrado" and the complement it gave. The full service's
-// lookups can be made to fail ("Servicio no disponible"), and the stand-in can refuse
-// connections as a service that is down does. Every request is written down (operation, the
-// account it came with, never a password, and for a stamp the UUID given).
+// lookups can be made to fail ("Servicio no disponible"), the stand-in can refuse connections as
+// a service that is down does, and a stamp's answer can be held back before it goes out. Every
+// request is written down (operation, the account it came with, never a password, and for a
+// stamp the UUID given).
 
 #include <functional>
 #include <memory>
@@ -80,6 +81,12 @@ public:
     // takes the host database from the host there, say); other requests are served meanwhile. An
     // empty function ends it.
     void onStampRequest(std::function<void()> hook);
+    // Runs on the server's thread once the answer to a stamp request is decided (a stamp given and
+    // kept, whatever the script says of its delivery) and before it goes out, outside the
+    // stand-in's lock: a test holds one answer back there while other requests are served.
+    // `turn` counts the stamp requests from 0 (setStampAnswers starts it again). An empty
+    // function ends it.
+    void onStampAnswer(std::function<void(std::size_t turn)> hook);
     // What MySuite's full service seals the CFDIs it makes with; without it their seal
     // attributes are empty. Raises std::exception when a file cannot be read.
     void setIssuerSeal(const IssuerSeal& seal);

@@ -22,6 +22,7 @@
 
 #include "platform/automation/error.h"
 #include "platform/ui/desktop/boxes.h"
+#include "platform/ui/desktop/list_field.h"
 #include "platform/ui/desktop/widget_driver.h"
 #include "tests/platform/ui/desktop/desktop_fixture.h"
 #include "tests/platform/ui/test_forms.h"
@@ -36,10 +37,8 @@ bool shows(const std::vector<std::string>& texts, const std::string& text) {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
-void key(QWidget& target, int code) {
-    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
-    QApplication::sendEvent(&target, &press);
-}
+// A key by its X name, pressed on the display's keyboard into the widget's window.
+void key(QWidget& target, const char* name) { desktop::pressKey(target, name); }
 
 // Where a widget stands in its window.
 QRect placeOf(const QWidget& widget) { return QRect(widget.mapTo(widget.window(), QPoint(0, 0)), widget.size()); }
@@ -91,7 +90,7 @@ TEST_F(DesktopTest, EnterPressesTheDefaultButtonAndEscapeTheCancelButton) {
     whenShown([&](ui::Form&, FormWindow& window) {
         desktop::fill(window, "txtAmount", "150");
         desktop::fill(window, "cboAccount", "Banco Norte");
-        key(*window.widget("txtAmount"), Qt::Key_Return);
+        key(*window.widget("txtAmount"), "Return");
     });
     dialog->show(ui::Modality::Modal);
     EXPECT_FALSE(dialog->Cancelled);
@@ -99,7 +98,7 @@ TEST_F(DesktopTest, EnterPressesTheDefaultButtonAndEscapeTheCancelButton) {
     dialog->unload();
     whenShown([&](ui::Form&, FormWindow& window) {
         desktop::fill(window, "txtAmount", "150");
-        key(*window.widget("txtAmount"), Qt::Key_Escape);
+        key(*window.widget("txtAmount"), "Escape");
     });
     dialog->show(ui::Modality::Modal);
     EXPECT_TRUE(dialog->Cancelled);
@@ -203,7 +202,7 @@ TEST_F(DesktopTest, AWindowShownWithoutAModalLoopKeepsWorkingAfterTheCall) {
     table->setCurrentCell(1, 0);
     table->selectRow(1);
     table->setFocus();
-    key(*table, Qt::Key_Delete);
+    key(*table, "Delete");
     EXPECT_EQ(form->grid("jgdItems").rowCount(), 2);
     EXPECT_EQ(table->rowCount(), 2);
     // A read-only column cannot be edited.
@@ -296,7 +295,7 @@ TEST_F(DesktopTest, MessageBoxesAndInputBoxesSpeakSpanish) {
             for (auto* button : box.buttons()) captions.push_back(button->text().toStdString());
             std::sort(captions.begin(), captions.end());
             EXPECT_EQ(captions, c.captions);
-            if (c.press == QMessageBox::NoButton) key(box, Qt::Key_Escape);
+            if (c.press == QMessageBox::NoButton) key(box, "Escape");
             else box.button(c.press)->click();
         });
         EXPECT_EQ(ui::messageBox("¿Enviar la factura?", c.buttons, c.icon, "Envío"), c.answer);
@@ -425,7 +424,7 @@ void typeHere(const QString& text) {
     if (QWidget* focused = QApplication::focusWidget()) desktop::typeKeys(*focused, text);
     else ADD_FAILURE() << "no widget has the focus to type " << text.toStdString();
 }
-void keyHere(int code) {
+void keyHere(const char* code) {
     if (QWidget* focused = QApplication::focusWidget()) key(*focused, code);
     else ADD_FAILURE() << "no widget has the focus for the key " << code;
 }
@@ -456,7 +455,7 @@ TEST_F(DesktopTest, ADateFieldTakesTheDateAsTheClerkTypesItAndShowsItBack) {
             // What the clerk typed stays while the clerk is in the field...
             EXPECT_EQ(widget<QLineEdit>(window, "dtpDateOperation")->text().toStdString(), c.typed);
             // ... and comes back in the regional form once the clerk leaves it.
-            keyHere(Qt::Key_Tab);
+            keyHere("Tab");
             until([&] { return widget<QLineEdit>(window, "dtpDateOperation")->text().toStdString() == c.shownBack; });
             shown = widget<QLineEdit>(window, "dtpDateOperation")->text().toStdString();
             desktop::press(window, "cmdOK");
@@ -482,7 +481,7 @@ TEST_F(DesktopTest, ADateTheFieldCannotKeepIsRefusedInSpanishBeforeTheWindowGoes
         // cannot hold: the box says why and the clerk is back in the field.
         desktop::fill(window, "dtpDateOperation", "10/12/0026");
         desktop::press(window, "cmdOK");
-        keyHere(Qt::Key_Return);
+        keyHere("Return");
         EXPECT_TRUE(form.isVisible());
         EXPECT_EQ(boxes, std::vector<std::string>(2, "El año 26 de \"10/12/0026\" en \"Fecha\" está fuera de los que guarda "
                                                       "la base de datos (1753 a 9999)." + how));
@@ -492,7 +491,7 @@ TEST_F(DesktopTest, ADateTheFieldCannotKeepIsRefusedInSpanishBeforeTheWindowGoes
         // Leaving it, with Tab or for another field, is refused the same way.
         boxes.clear();
         desktop::fill(window, "dtpDateOperation", "31/02/2026");
-        keyHere(Qt::Key_Tab);
+        keyHere("Tab");
         EXPECT_EQ(QApplication::focusWidget(), field);
         window.widget("txtAmount")->setFocus();
         EXPECT_EQ(QApplication::focusWidget(), field);
@@ -513,7 +512,7 @@ TEST_F(DesktopTest, TheCalendarBesideADateFieldPicksTheDay) {
         ASSERT_TRUE(active(window));
         auto* field = widget<QLineEdit>(window, "dtpDateOperation");
         field->setFocus();
-        keyHere(Qt::Key_F4);
+        keyHere("F4");
         auto* calendar = field->findChild<QCalendarWidget*>();
         ASSERT_NE(calendar, nullptr);
         EXPECT_TRUE(until([&] { return calendar->isVisible(); }));
@@ -539,51 +538,92 @@ protected:
         accounts.addItem("Cuenta de cheques", std::int32_t{501});
         accounts.addItem("Cuenta de cheques demo", std::int32_t{6001});
         accounts.addItem("Caja chica", std::int32_t{7});
+        accounts.addItem("Cuenta en dólares", std::int32_t{6002});
         auto& ok = add<ui::Button>("cmdOK");
         ok.setCaption("&Aceptar");
         ok.onClick = [this] { hide(); };
     }
 };
 
+// What is typed on the display's keyboard arrives as typed: capitals (Shift), accented letters
+// (AltGr, AltGr and Shift), signs, and a character the layout lacks (lent a free key).
+TEST_F(DesktopTest, TextTypedOnTheKeyboardArrivesAsTyped) {
+    const std::string typed = "Añadir Puntos: Ñandú, P. Promo / 10.5 % Ş";
+    auto dialog = std::make_shared<ui_test::PaymentDialog>();
+    whenShown([&](ui::Form&, FormWindow& window) {
+        ASSERT_TRUE(active(window));
+        desktop::fill(window, "txtAmount", typed);
+        desktop::press(window, "cmdCancel");
+    });
+    dialog->show(ui::Modality::Modal);
+    EXPECT_EQ(dialog->textBox("txtAmount").text(), typed);
+}
+
+// Typed on the display's keyboard: capitals with Shift, accents with AltGr, and pauses.
 TEST_F(DesktopTest, AListChosenByTypingPicksTheEntryWhoseTextWasTyped) {
     const struct {
-        const char* typed;
-        int entry;  // -1: none
+        std::vector<const char*> typed;  // typed one after the other, with a pause of 1.2 s between
+        int entry;                       // -1: none
+        const char* notInList;           // what the list says of the text typed, if anything
     } cases[] = {
-        {"Cuenta de cheques demo", 1},  // not its shorter neighbour; the space opens nothing
-        {"Cuenta de cheques", 0},
-        {"cuenta de cheques DEMO", 1},
-        {"Cuenta de ch", 0},  // the first that begins so
-        {"Caj", 2},
-        {"Cuenta de ahorro", -1},
+        {{"Cuenta de cheques demo"}, 1, ""},  // not its shorter neighbour; the space opens nothing
+        {{"Cuenta de cheques"}, 0, ""},
+        {{"cuenta de cheques DEMO"}, 1, ""},  // letter case aside, Shift held for the capitals
+        {{"Cuenta de ch"}, 0, ""},            // the first that begins so
+        {{"Caja Chica"}, 2, ""},
+        {{"Cuenta en dolares"}, 3, ""},  // accents aside
+        {{"cuenta en DÓLARES"}, 3, ""},  // AltGr and Shift held for the Ó
+        // What no entry begins with leaves the entry the text chose on its way, and says so.
+        {{"Cuenta de ahorro"}, 0, "\"Cuenta de ahorro\" no está en la lista"},
+        {{"Banco"}, -1, "\"Banco\" no está en la lista"},
+        // A pause before a space goes on with the name; after a pause, a key that does not go
+        // on with it starts a new search.
+        {{"Cuenta de cheques", " demo"}, 1, ""},
+        {{"Cuenta", " en", " d"}, 3, ""},
+        {{"Cuenta de", "Caja"}, 2, ""},
     };
     for (const auto& c : cases) {
         auto form = std::make_shared<AccountsForm>();
+        const std::string whole = [&] {
+            std::string text;
+            for (const char* part : c.typed) text += part;
+            return text;
+        }();
         whenShown([&](ui::Form&, FormWindow& window) {
             ASSERT_TRUE(active(window));
-            auto* list = widget<QComboBox>(window, "cboAccount");
+            auto* list = dynamic_cast<desktop::ListField*>(widget<QComboBox>(window, "cboAccount"));
+            ASSERT_NE(list, nullptr);
             list->setFocus();
-            typeHere(QString::fromUtf8(c.typed));
-            EXPECT_FALSE(list->view()->isVisible()) << c.typed;
-            if (c.entry < 0)  // and the box says so
-                EXPECT_EQ(list->placeholderText().toStdString(), "\"" + std::string(c.typed) + "\" no está en la lista");
+            for (std::size_t i = 0; i < c.typed.size(); ++i) {
+                if (i > 0) runFor(1200);
+                typeHere(QString::fromUtf8(c.typed[i]));
+            }
+            EXPECT_FALSE(list->view()->isVisible()) << whole;
+            EXPECT_EQ(list->notInList().toStdString(), c.notInList) << whole;
             desktop::press(window, "cmdOK");
         });
         form->show(ui::Modality::Modal);
-        EXPECT_EQ(form->comboBox("cboAccount").listIndex(), c.entry) << c.typed;
+        EXPECT_EQ(form->comboBox("cboAccount").listIndex(), c.entry) << whole;
     }
 
     // A key undone takes the search back; before anything is typed, the space opens the list.
     auto form = std::make_shared<AccountsForm>();
     whenShown([&](ui::Form&, FormWindow& window) {
         ASSERT_TRUE(active(window));
-        auto* list = widget<QComboBox>(window, "cboAccount");
+        auto* list = dynamic_cast<desktop::ListField*>(widget<QComboBox>(window, "cboAccount"));
+        ASSERT_NE(list, nullptr);
         list->setFocus();
-        typeHere("Cuenta de cheques demos");
-        EXPECT_EQ(list->currentIndex(), -1);
-        keyHere(Qt::Key_Backspace);
+        typeHere("Caja chica");
+        typeHere("s");
+        EXPECT_EQ(list->currentIndex(), 2);
+        EXPECT_EQ(list->notInList().toStdString(), "\"Caja chicas\" no está en la lista");
+        keyHere("BackSpace");
+        typeHere(" demo");  // "Caja chica demo": nothing, so "Caja chica" stays
+        EXPECT_EQ(list->currentIndex(), 2);
+        for (int i = 0; i < 15; ++i) keyHere("BackSpace");
+        typeHere("Cuenta de cheques ");
         EXPECT_EQ(list->currentIndex(), 1);
-        EXPECT_TRUE(list->placeholderText().isEmpty());
+        EXPECT_EQ(list->notInList().toStdString(), "");
         list->clearFocus();
         list->setFocus();
         typeHere(" ");

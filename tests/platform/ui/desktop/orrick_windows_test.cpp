@@ -149,8 +149,7 @@ TEST_F(OrrickWindows, TabMovesThroughTheFieldsAndButtonsInTheDesignsOrder) {
             }
             visited.push_back(focusedControl());
             for (std::size_t step = 1; step < c.order.size(); ++step) {
-                QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-                QApplication::sendEvent(QApplication::focusWidget(), &tab);
+                desktop::pressKey(*QApplication::focusWidget(), "Tab");
                 visited.push_back(focusedControl());
             }
             desktop::closeBox(window);
@@ -177,6 +176,19 @@ TEST_F(OrrickWindows, TheErrorWindowLaysItselfOutWhenThePersonResizesIt) {
     });
     window->show(ui::Modality::Modal);
     EXPECT_FALSE(window->isLoaded());
+
+    // Esc on the keyboard closes it as Cerrar does.
+    auto again = std::make_shared<cfd::dialogs::FrmCFDError>();
+    whenShown([&](ui::Form&, FormWindow& shown) {
+        ASSERT_TRUE(until([&] { return shown.isActiveWindow(); }));
+        desktop::pressKey(*shown.widget("cmdClose"), "Escape");
+        if (!until([&] { return !shown.isVisible(); })) {
+            ADD_FAILURE() << "Esc left the error window open";
+            desktop::closeBox(shown);
+        }
+    });
+    again->show(ui::Modality::Modal);
+    EXPECT_FALSE(again->isLoaded());
 }
 
 TEST_F(OrrickWindows, TheWaitingWindowPollsOnItsTimerWhileItIsShown) {
@@ -206,18 +218,12 @@ TEST_F(OrrickWindows, TheWaitingWindowPollsOnItsTimerWhileItIsShown) {
 void typeIntoCell(QTableWidget& table, int row, int column, const QString& text) {
     table.setFocus();
     table.setCurrentCell(row, column);
-    auto key = [](QWidget* target, int code, const QString& typed) {
-        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, typed);
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, typed);
-        QApplication::sendEvent(target, &release);
-    };
     auto editor = [&]() -> QWidget* {
         QWidget* focused = table.window()->focusWidget();
         return focused && table.viewport()->isAncestorOf(focused) ? focused : &table;
     };
-    for (const QChar c : text) key(editor(), Qt::Key_unknown, QString(c));
-    key(editor(), Qt::Key_Return, {});
+    desktop::typeKeys(table, text);
+    desktop::pressKey(*editor(), "Return");
     // The editor hands its text over once the event loop runs.
     EXPECT_TRUE(DesktopPresenter::until([&] { return editor() == &table; }));
 }
@@ -226,8 +232,10 @@ void typeIntoCell(QTableWidget& table, int row, int column, const QString& text)
 // else, a product the stock does not have is not kept, and Generate orders products only.
 TEST_F(OrrickWindows, TheReorderGridsNewRowTakesItsProductFirst) {
     seed(R"(
-        INSERT INTO tvStock (StockID, "Key", VATPerc, Item) VALUES (11, 'T-11', 16, 'Tornillo'), (15, 'L-15', 0, 'Lámpara');
+        INSERT INTO tvStock (StockID, "Key", VATPerc, Item, Familly, "Group") VALUES
+            (11, 'T-11', 16, 'Tornillo', 'Ferretería', 'Tornillos'), (15, 'L-15', 0, 'Lámpara', 'Hogar', 'Iluminación');
         INSERT INTO tvSuppliers (SupplierID, Supplier, Deleted) VALUES (7, 'Acme', 0);
+        INSERT INTO tvStockSupplier (StockSupplierID, StockID, SupplierID, CostPrice) VALUES (1, 11, 7, 4.5);
         INSERT INTO tvSupplierReorder (StockID, QtyToOrder, SupplierID) VALUES (11, 2, 7);
     )");
     auto host = std::make_shared<coretest::RecordingForm>();
@@ -244,8 +252,9 @@ TEST_F(OrrickWindows, TheReorderGridsNewRowTakesItsProductFirst) {
         EXPECT_EQ(static_cast<bool>(table->item(1, column)->flags() & Qt::ItemIsEditable), column == 0) << column;
 
     typeIntoCell(*table, 1, 0, "999");
-    EXPECT_EQ(boxes, std::vector<std::string>{"No hay ningún producto con StockID 999: la fila no se agregó. Escriba en "
-                                              "la fila nueva el StockID de un producto del inventario."});
+    EXPECT_EQ(boxes, std::vector<std::string>{"No hay ningún producto número 999 en el inventario: la fila no se "
+                                              "agregó. Escriba en la fila nueva el número de un producto del "
+                                              "inventario."});
     EXPECT_EQ(form->grid("jgdItems").rowCount(), 1);
     EXPECT_EQ(table->rowCount(), 2);
     EXPECT_EQ(table->item(1, 0)->text().toStdString(), "");
@@ -253,18 +262,27 @@ TEST_F(OrrickWindows, TheReorderGridsNewRowTakesItsProductFirst) {
     typeIntoCell(*table, 1, 0, "15");
     ASSERT_EQ(form->grid("jgdItems").rowCount(), 2);
     EXPECT_EQ(table->rowCount(), 3);
+    // The added row shows its product as the stock holds it.
+    std::vector<std::string> shown;
+    for (int column = 1; column <= 3; ++column) shown.push_back(table->item(1, column)->text().toStdString());
+    EXPECT_EQ(shown, (std::vector<std::string>{"Hogar", "Iluminación", "Lámpara"}));
     typeIntoCell(*table, 1, 4, "3");
     table->item(1, 5)->setText("Acme");
     desktop::press(*window, "cmdGenerate");
 
-    EXPECT_EQ(boxes.size(), 1u);
+    // Acme has no price for the lamp: the clerk is told before the line goes out at 0.
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1], "Estos productos no tienen precio con el proveedor elegido y se pedirían a precio 0:\n"
+                        "Lámpara (Acme)\n¿Generar las compras así?");
     EXPECT_FALSE(form->isLoaded());
     EXPECT_EQ(host->opened.size(), 1u);
-    auto lines = conn->openRecordset("SELECT StockID, Quantity FROM tvSupplierOrdersItems ORDER BY LineNbr");
-    std::vector<std::pair<long, double>> ordered;
+    auto lines = conn->openRecordset(
+        "SELECT StockID, Quantity, Description, [Price Unit] FROM tvSupplierOrdersItems ORDER BY LineNbr");
+    std::vector<std::string> ordered;
     for (; !lines->eof(); lines->moveNext())
-        ordered.emplace_back(lines->value("StockID").toLong(), lines->value("Quantity").toDouble());
-    EXPECT_EQ(ordered, (std::vector<std::pair<long, double>>{{11, 2}, {15, 3}}));
+        ordered.push_back(lines->value("StockID").textOr() + " " + lines->value("Quantity").textOr() + " " +
+                          lines->value("Description").textOr() + " " + lines->value("Price Unit").textOr());
+    EXPECT_EQ(ordered, (std::vector<std::string>{"11 2 Tornillo 4.5", "15 3 Lámpara 0"}));
 }
 
 // A folder of pictures of this test's own.

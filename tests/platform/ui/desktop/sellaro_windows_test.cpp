@@ -48,6 +48,8 @@ protected:
     // `saved` says; the account service is reached at once.
     std::shared_ptr<runtest::FakePacClient> stampingRun(std::function<void(cfdi::model::Document&)> saved) {
         using cfdi::model::Document;
+        // A host database without the documents' rows: each document is claimed as not stamped.
+        useLayout(cfditest::Layout::ZVK9);
         cfdi::run::provideOperations();
         cfdi::model::provideDocumentOperation("Save", [saved](Document& d, automation::Args&) {
             saved(d);
@@ -105,6 +107,7 @@ TEST_F(SellaroWindows, TheProgressWindowsCancelStopsTheRunAfterTheDocumentUnderW
     for (std::int32_t id : {1, 2, 3}) {
         auto d = documents.add("D" + std::to_string(id));
         d->DocumentID = id;
+        d->DocumentTypeID = 5;
         d->DocumentCFDID = 9000 + id;
         d->NombreReceptor = "Cliente " + std::to_string(id);
     }
@@ -112,7 +115,9 @@ TEST_F(SellaroWindows, TheProgressWindowsCancelStopsTheRunAfterTheDocumentUnderW
     EXPECT_FALSE(cfdi::run::processDocuments(documents));
     EXPECT_EQ(steps, (std::vector<std::string>{"stamp:1", "save:1", "stamp:2", "save:2"}));
     EXPECT_FALSE(cfdi::statusWindowLoaded());
-    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    // The clerk reads what was done and what was not.
+    EXPECT_EQ(boxes, std::vector<std::string>{"Proceso detenido con Cancelar.\r\n\r\nDocumento 1 (ID1): timbrado\r\n"
+                                              "Documento 2 (ID2): timbrado\r\n\r\nSin procesar (1): ID3\r\n"});
     cfdi::run::resetPacClients();
     cfdi::run::resetRunServices();
 }
@@ -149,6 +154,7 @@ TEST_F(SellaroWindows, TheProgressWindowShowsEveryTextOfARunWholeWithItsBarsStan
     for (std::int32_t id : {1, 2, 3}) {
         auto d = documents.add("D" + std::to_string(id));
         d->DocumentID = id;
+        d->DocumentTypeID = 5;
         d->DocumentCFDID = 9000 + id;
         d->NombreReceptor = clients[id - 1];
     }

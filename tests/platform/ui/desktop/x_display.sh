@@ -38,6 +38,7 @@ mkdir -p "$root/runtime"
 chmod 700 "$root/runtime"
 command -v Xvfb >/dev/null || unavailable "no Xvfb program; make deps installs it (package xvfb)"
 command -v xauth >/dev/null || unavailable "no xauth program; make deps installs it (package xauth)"
+command -v setxkbmap >/dev/null || unavailable "no setxkbmap program; make deps installs it (package x11-xkb-utils, with xvfb)"
 
 # The server takes every cookie of its authority file, whatever display the entry names; the
 # clients look theirs up by the display's number, added once the server has chosen it.
@@ -56,6 +57,10 @@ for _ in $(seq 100); do
   number=$(tr -dc 0-9 < "$root/number")
   if [ -n "$number" ]; then
     xauth -q -f "$auth" add ":$number" . "$cookie" || unavailable "xauth cannot write $auth"
+    # A keyboard on which a clerk types Spanish: the US layout with the accented letters and the
+    # ñ at AltGr (AltGr+n, AltGr+a, ...), so the tests type them as such a clerk does.
+    DISPLAY=":$number" XAUTHORITY="$auth" setxkbmap -layout us -variant altgr-intl ||
+      unavailable "setxkbmap cannot set the keyboard's layout (package x11-xkb-utils)"
     echo ":$number" > "$root/display"
     exit 0
   fi

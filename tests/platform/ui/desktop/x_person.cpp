@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ui/desktop/x_keyboard.h"
+
 namespace x_display {
 
 namespace {
@@ -163,6 +165,33 @@ std::string clickWord(const std::string& windowTitle, const std::string& word) {
     std::error_code ignored;
     stdfs::remove(picture, ignored);
     return why;
+}
+
+std::string typeInto(const std::string& windowTitle, const std::vector<Keys>& steps) {
+    DisplayHandle display(XOpenDisplay(nullptr));
+    if (!display) return "the display cannot be opened";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::optional<Window> window;
+    while (!(window = findWindow(display.get(), DefaultRootWindow(display.get()), windowTitle, 1))) {
+        if (std::chrono::steady_clock::now() > deadline) return "no window titled \"" + windowTitle + "\" is shown";
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    XSetInputFocus(display.get(), *window, RevertToParent, CurrentTime);
+    XSync(display.get(), False);
+    // A person looks at the window before typing.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    try {
+        ui::desktop::XKeyboard keyboard;
+        for (const auto& step : steps) {
+            if (step.kind == Keys::Text) keyboard.type(step.what);
+            else if (step.kind == Keys::Key) keyboard.press(step.what);
+            else std::this_thread::sleep_for(std::chrono::milliseconds(step.milliseconds));
+            keyboard.sync();
+        }
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
 }
 
 }  // namespace x_display

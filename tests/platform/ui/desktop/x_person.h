@@ -5,11 +5,28 @@
 // the click as it gets a person's, whenever it next reads its events.
 
 #include <string>
+#include <vector>
 
 namespace x_display {
+
+// One thing the person does at the keyboard: types a text (each character as its keys, Shift and
+// AltGr included), presses a key by its X name ("Tab", "Return", "Escape"), or waits.
+struct Keys {
+    enum Kind { Text, Key, Pause } kind;
+    std::string what;
+    int milliseconds = 0;
+};
+inline Keys typed(std::string text) { return {Keys::Text, std::move(text)}; }
+inline Keys key(std::string name) { return {Keys::Key, std::move(name)}; }
+inline Keys pause(int milliseconds) { return {Keys::Pause, {}, milliseconds}; }
 
 // Clicks the middle of `word` as the window titled `windowTitle` shows it now, waiting up to
 // twenty seconds for the window to show it (reading takes seconds on a busy machine). Returns an empty text once clicked, else why not.
 std::string clickWord(const std::string& windowTitle, const std::string& word);
+
+// Waits up to twenty seconds for the window titled `windowTitle`, gives it the keyboard focus as
+// a click on its caption does, and does the steps on the display's keyboard, in turn. Returns an
+// empty text once done, else why not.
+std::string typeInto(const std::string& windowTitle, const std::vector<Keys>& steps);
 
 }  // namespace x_display

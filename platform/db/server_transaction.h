@@ -1,0 +1,49 @@
+#pragma once
+// How an outermost transaction of a server engine begins, takes the write lock and ends: the
+// statements the ODBC layer sends for it, kept apart from the driver calls so that what each
+// engine is sent can be read and checked without the engine. Internal to the layer.
+//
+// PostgreSQL: the driver's manual-commit mode opens the transaction (before the first statement)
+// and the driver's commit or rollback (SQLEndTran) ends it; the write lock is an advisory lock of
+// the transaction, taken by the first statement.
+//
+// SQL Server: the driver's manual-commit mode is the engine's implicit-transaction mode, in which
+// only some statements (SELECT from a table, INSERT, UPDATE, DELETE, CREATE ...) open a
+// transaction, and EXEC and DECLARE are not among them; an application lock owned by the
+// transaction may only be requested inside one, so asked as the first statement it would be
+// refused. And BEGIN TRANSACTION sent in that mode opens two nested transactions, of which the
+// driver's commit would end only the inner one. So on SQL Server the connection stays in
+// autocommit mode, and the transaction is an explicit one: BEGIN TRANSACTION first, then the
+// application locks owned by it, and at the end COMMIT TRANSACTION or ROLLBACK TRANSACTION,
+// which also release the locks. The driver's own commit is never used on that engine.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/sql_target.h"
+
+namespace db {
+
+// The error numbers the write lock's statement raises on SQL Server: the lock was not granted
+// within the wait (time-out, cancelled, or this session chosen to break a deadlock), or the
+// request itself was refused (a call the engine could not take: never a busy database).
+inline constexpr int SqlServerLockNotTaken = 51222;
+inline constexpr int SqlServerLockRefused = 51223;
+
+struct ServerTransaction {
+    // The driver's manual-commit mode opens the transaction, and its commit and rollback end it.
+    bool driverEnded = false;
+    // Run in order once the transaction is open (or to open it): the last ones take the lock.
+    std::vector<std::string> begin;
+    // Run to end it when the driver does not; the rollback also when the engine has ended it on
+    // its own already (a deadlock's victim).
+    std::string commit;
+    std::string rollback;
+};
+
+// The outermost transaction on the engine. The write lock is the lock of the whole database
+// when lockScope is empty; else that lock shared and the scope's own lock alone (connection.h).
+ServerTransaction serverTransaction(SqlTarget target, std::string_view lockScope);
+
+}  // namespace db

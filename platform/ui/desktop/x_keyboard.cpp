@@ -1,0 +1,163 @@
+#include "platform/ui/desktop/x_keyboard.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ui::desktop {
+
+struct XKeyboard::Display {
+    ::Display* x = nullptr;
+    // Keys lent to characters the layout lacks, given back when the keyboard is done: the program
+    // that reads the keys looks the layout up as it reads them, later than they were sent.
+    std::vector<std::pair<KeyCode, KeySym>> lent;
+    ~Display() {
+        if (!x) return;
+        for (const auto& [key, sym] : lent) {
+            KeySym none[] = {NoSymbol};
+            XChangeKeyboardMapping(x, key, 1, none, 1);
+        }
+        XCloseDisplay(x);
+    }
+};
+
+namespace {
+
+// Where a keysym sits on the layout: its key and the level (0 plain, 1 Shift, 2 AltGr, 3 both).
+struct Place {
+    KeyCode key = 0;
+    int level = 0;
+};
+
+std::vector<char32_t> codePoints(std::string_view text) {
+    std::vector<char32_t> result;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const int length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xe ? 3 : (byte >> 3) == 0x1e ? 4 : 0;
+        if (length == 0 || i + length > text.size()) throw std::invalid_argument("the text to type is not UTF-8");
+        char32_t c = length == 1 ? byte : byte & (0x7f >> length);
+        for (int k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3f);
+        result.push_back(c);
+        i += length;
+    }
+    return result;
+}
+
+// The keysym of a character: Latin-1 ones are their own code; the rest are the code marked as
+// Unicode; a line break is the Enter key and a tab the Tab key.
+KeySym keysymOf(char32_t c) {
+    if (c == U'\n') return XK_Return;
+    if (c == U'\t') return XK_Tab;
+    if ((c >= 0x20 && c <= 0x7e) || (c >= 0xa0 && c <= 0xff)) return c;
+    return 0x01000000 | c;
+}
+
+std::string describe(char32_t c) {
+    std::string utf8;
+    if (c < 0x80) utf8 += static_cast<char>(c);
+    else if (c < 0x800) utf8 += {static_cast<char>(0xc0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3f))};
+    else
+        utf8 += {static_cast<char>(0xe0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3f)),
+                 static_cast<char>(0x80 | (c & 0x3f))};
+    return "\"" + utf8 + "\"";
+}
+
+// The plainest place of the keysym on the first group of the layout: a key that gives it
+// without modifiers before one that needs Shift, and so on.
+bool find(::Display* x, KeySym wanted, Place& place) {
+    int low = 0, high = 0;
+    XDisplayKeycodes(x, &low, &high);
+    for (int level = 0; level < 4; ++level)
+        for (int key = low; key <= high; ++key)
+            if (XkbKeycodeToKeysym(x, static_cast<KeyCode>(key), 0, level) == wanted) {
+                place = {static_cast<KeyCode>(key), level};
+                return true;
+            }
+    return false;
+}
+
+}  // namespace
+
+XKeyboard::XKeyboard() : display_(std::make_unique<Display>()) {
+    display_->x = XOpenDisplay(nullptr);
+    if (!display_->x) throw std::runtime_error("the display's keyboard cannot be reached: no display to open");
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display_->x, &event, &error, &major, &minor))
+        throw std::runtime_error("the display's keyboard cannot be pressed: the display has no XTEST extension");
+}
+
+XKeyboard::~XKeyboard() = default;
+
+int XKeyboard::type(std::string_view text) {
+    ::Display* x = display_->x;
+    Place shift, altGr;
+    const bool hasShift = find(x, XK_Shift_L, shift), hasAltGr = find(x, XK_ISO_Level3_Shift, altGr);
+    // A character the layout lacks goes on a key the layout leaves free, as a keyboard whose
+    // layout has it would type it.
+    auto& lent = display_->lent;
+    const std::size_t lentBefore = lent.size();
+    auto lend = [&](KeySym sym, Place& place) {
+        for (const auto& [key, lentSym] : lent)
+            if (lentSym == sym) return place = {key, 0}, true;
+        int low = 0, high = 0;
+        XDisplayKeycodes(x, &low, &high);
+        for (int key = high; key >= low; --key) {
+            bool free = true;
+            for (int level = 0; level < 4 && free; ++level)
+                free = XkbKeycodeToKeysym(x, static_cast<KeyCode>(key), 0, level) == NoSymbol;
+            for (const auto& taken : lent) free = free && taken.first != key;
+            if (!free) continue;
+            KeySym syms[] = {sym};
+            XChangeKeyboardMapping(x, key, 1, syms, 1);
+            lent.emplace_back(static_cast<KeyCode>(key), sym);
+            place = {static_cast<KeyCode>(key), 0};
+            return true;
+        }
+        return false;
+    };
+    std::vector<Place> places;
+    for (const char32_t c : codePoints(text)) {
+        Place place;
+        const bool found = find(x, keysymOf(c), place) && !(place.level & 1 && !hasShift) && !(place.level & 2 && !hasAltGr);
+        if (!found && !lend(keysymOf(c), place)) throw std::invalid_argument("the keyboard has no key for " + describe(c));
+        places.push_back(place);
+    }
+    if (lent.size() > lentBefore) XSync(x, False);
+    int events = 0;
+    auto key = [&](KeyCode code, bool down) {
+        XTestFakeKeyEvent(x, code, down ? True : False, CurrentTime);
+        ++events;
+    };
+    for (const Place& place : places) {
+        if (place.level & 1) key(shift.key, true);
+        if (place.level & 2) key(altGr.key, true);
+        key(place.key, true);
+        key(place.key, false);
+        if (place.level & 2) key(altGr.key, false);
+        if (place.level & 1) key(shift.key, false);
+    }
+    XFlush(x);
+    return events;
+}
+
+int XKeyboard::press(std::string_view keyName) {
+    ::Display* x = display_->x;
+    const KeySym sym = XStringToKeysym(std::string(keyName).c_str());
+    Place place;
+    if (sym == NoSymbol || !find(x, sym, place) || place.level != 0)
+        throw std::invalid_argument("the keyboard has no key " + std::string(keyName));
+    XTestFakeKeyEvent(x, place.key, True, CurrentTime);
+    XTestFakeKeyEvent(x, place.key, False, CurrentTime);
+    XFlush(x);
+    return 2;
+}
+
+void XKeyboard::sync() { XSync(display_->x, False); }
+
+}  // namespace ui::desktop

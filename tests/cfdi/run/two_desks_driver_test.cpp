@@ -1,0 +1,275 @@
+// Two desks stamping from one host database at once, each a process of the host driver
+// (stamping_driver_fixture.h), with the PAC holding back or dropping one desk's answer, and a
+// desk that loaded its selection before the other stamped part of it: every invoice gets one
+// CFDI at the PAC, the host keeps the stamp, number and files it stored, and the desk that did
+// not stamp an invoice says so without calling it an error.
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+
+#include "tests/cfdi/run/stamping_driver_fixture.h"
+
+namespace stampingdriver {
+namespace {
+
+using namespace std::chrono_literals;
+
+class TwoDesks : public StampingDriver {
+protected:
+    // A desk of the older layout, started after `delay`.
+    std::future<driver_support::Result> desk(const Pac& pac, const std::string& ids,
+                                             std::chrono::milliseconds delay = 0ms) const {
+        return std::async(std::launch::async, [this, account = std::string(pac.account), ids, delay] {
+            std::this_thread::sleep_for(delay);
+            return olderLayoutCall(account, ids, {"Timbrar"});
+        });
+    }
+    // The UUIDs the PAC gave, each once.
+    static std::set<std::string> uuidsGiven(const PacService& pac) {
+        std::set<std::string> uuids;
+        for (const auto& request : pac.stampRequests())
+            if (!request.argument.empty()) uuids.insert(request.argument);
+        return uuids;
+    }
+    // The boxes a run showed (its final report aside), one line each.
+    static std::vector<std::string> boxes(const driver_support::Result& run) {
+        std::vector<std::string> found;
+        std::istringstream lines(run.out);
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with("MSGBOX ") && !line.starts_with("MSGBOX Reporte")) found.push_back(line);
+        return found;
+    }
+    // "<label><n>" of a run's report, 0 when the line is not there.
+    static int reported(const driver_support::Result& run, const std::string& label) {
+        const std::size_t at = run.out.find(label);
+        return at == std::string::npos ? 0 : std::stoi(run.out.substr(at + label.size()));
+    }
+    // The XML files of the documents folder, and those of them that carry the stamp.
+    std::pair<int, int> xmlFiles(const std::string& uuid) const {
+        int all = 0, carrying = 0;
+        for (const auto& entry : stdfs::directory_iterator(documents_)) {
+            if (entry.path().extension() != ".XML") continue;
+            ++all;
+            std::ifstream in(entry.path());
+            const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (xml.find("UUID=\"" + uuid + "\"") != std::string::npos) ++carrying;
+        }
+        return {all, carrying};
+    }
+    static bool isFullService(const Pac& pac) { return std::string(pac.account) == FullServiceAccount; }
+};
+
+// Two desks over the same sixty invoices, started together and 0.6 s apart, every request
+// answered: each invoice is sent once and gets one UUID, the one stored; whatever one desk did
+// not stamp, the other did, and neither calls it an error nor asks the clerk to cancel anything.
+TEST_F(TwoDesks, TwoDesksOverTheSameSixtyInvoicesSendEachOnce) {
+    constexpr int Invoices = 60;
+    std::string ids, sales;
+    for (int id = 1; id <= Invoices; ++id) {
+        ids += (id > 1 ? ", " : "") + std::to_string(id);
+        sales += invoice(id, "NULL");
+    }
+    for (const Pac& pac : everyPac()) {
+        for (const auto apart : {0ms, 600ms}) {
+            SCOPED_TRACE(std::string(pac.account) + ", " + std::to_string(apart.count()) + " ms apart");
+            SetUp();
+            createDatabase("ZVK9", olderLayoutBase(pac.account) + sales);
+            auto first = desk(pac, ids);
+            auto second = desk(pac, ids, apart);
+            const driver_support::Result runs[] = {first.get(), second.get()};
+
+            EXPECT_EQ(pac.service->stampRequests().size(), std::size_t{Invoices}) << "nothing sent twice";
+            const auto given = uuidsGiven(*pac.service);
+            EXPECT_EQ(given.size(), std::size_t{Invoices});
+            std::set<std::string> stored, numbers;
+            for (int id = 1; id <= Invoices; ++id) {
+                stored.insert(uuidOf(id));
+                numbers.insert(cell("SELECT InvoiceNumber FROM tvInvoices WHERE InvoiceID=" + std::to_string(id)).textOr(""));
+            }
+            EXPECT_EQ(stored, given);
+            EXPECT_EQ(numbers.size(), std::size_t{Invoices}) << "one number each";
+            EXPECT_EQ(cell("SELECT COUNT(*) FROM tvInvoices WHERE CFDStatusID=3").toLong(), Invoices);
+            int stampedHere = 0;
+            for (const auto& run : runs) {
+                EXPECT_EQ(run.status, 0) << run.out;
+                EXPECT_EQ(reported(run, "Documentos con Error: "), 0) << run.out;
+                EXPECT_EQ(reported(run, "Documentos timbrados: ") + reported(run, "Documentos timbrados anteriormente: "),
+                          Invoices)
+                    << run.out;
+                stampedHere += reported(run, "Documentos timbrados: ");
+                for (const auto& box : boxes(run)) {
+                    EXPECT_EQ(box.find("| critical |"), std::string::npos) << box;
+                    EXPECT_EQ(box.find("cancél"), std::string::npos) << box;
+                }
+            }
+            EXPECT_EQ(stampedHere, Invoices);
+            for (int id = 1; id <= Invoices; ++id) EXPECT_FALSE(stdfs::exists(recordOf(pac.account, id))) << id;
+        }
+    }
+}
+
+// Desk A's request is taken by the PAC and its answer held back 5 s; desk B, started a second
+// later on the same invoice, waits for A instead of sending. Dropped, A's answer is A's failure,
+// stored over the row as A found it, and B, finding A's request, gets the PAC's first stamp and
+// stores it with its number and files. Delivered, A stores its stamp and B tells the invoice as
+// stamped on the other desk. Either way one UUID at the PAC, and the next Timbrar keeps it.
+TEST_F(TwoDesks, AnAnswerHeldBackOnOneDeskIsNeverUndoneOrRepeatedByTheOther) {
+    for (const Pac& pac : everyPac()) {
+        for (const bool dropped : {true, false}) {
+            SCOPED_TRACE(std::string(pac.account) + (dropped ? ", A's answer dropped" : ", A's answer late"));
+            SetUp();
+            createDatabase("ZVK9", olderLayoutBase(pac.account) + invoice(1, "NULL"));
+            pac.service->setStampAnswers({dropped ? StampAnswer::StampThenDrop : StampAnswer::Success, StampAnswer::Success});
+            pac.service->onStampAnswer([](std::size_t turn) {
+                if (turn == 0) std::this_thread::sleep_for(5s);
+            });
+            auto deskA = desk(pac, "1");
+            auto deskB = desk(pac, "1", 1s);
+            const driver_support::Result a = deskA.get(), b = deskB.get();
+            pac.service->onStampAnswer({});
+
+            ASSERT_FALSE(pac.service->stampRequests().empty()) << a.out << b.out;
+            const std::string first = pac.service->stampRequests()[0].argument;
+            EXPECT_EQ(uuidsGiven(*pac.service), std::set<std::string>{first}) << a.out << b.out;
+            EXPECT_EQ(uuidOf(1), first) << a.out << b.out;
+            EXPECT_EQ(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=1").toLong(), 3);
+            EXPECT_TRUE(cell("SELECT CFDStatusError FROM tvInvoices WHERE InvoiceID=1").isNull());
+            const std::string number = cell("SELECT InvoiceNumber FROM tvInvoices WHERE InvoiceID=1").textOr("");
+            EXPECT_FALSE(number.empty());
+            EXPECT_EQ(xmlFiles(first), std::make_pair(1, 1)) << "the stored stamp's file, one set";
+            for (const auto& box : boxes(a)) EXPECT_EQ(box.find("| critical |"), std::string::npos) << box;
+            for (const auto& box : boxes(b)) EXPECT_EQ(box.find("| critical |"), std::string::npos) << box;
+            // A started first, and its request is the one held; should B's process have been the
+            // quicker to start, the two swap parts.
+            const bool aFirst = reported(a, dropped ? "Documentos con Error: " : "Documentos timbrados: ") == 1;
+            const driver_support::Result& held = aFirst ? a : b;
+            const driver_support::Result& other = aFirst ? b : a;
+            if (dropped) {
+                EXPECT_EQ(reported(held, "Documentos con Error: "), 1) << held.out;
+                EXPECT_EQ(reported(other, "Documentos timbrados: "), 1) << other.out;
+            } else {
+                EXPECT_EQ(reported(held, "Documentos timbrados: "), 1) << held.out;
+                EXPECT_EQ(reported(other, "Documentos timbrados anteriormente: "), 1) << other.out;
+                // Said unless its process was so slow to start that it loaded the invoice stamped.
+                if (other.out.find("desde otra estación") != std::string::npos)
+                    EXPECT_NE(other.out.find("MSGBOX Procesando CFDI | information | El documento 1 ya se timbró desde "
+                                             "otra estación (UUID " + first + ", número "),
+                              std::string::npos)
+                        << other.out;
+                EXPECT_EQ(reported(other, "Documentos con Error: "), 0) << other.out;
+            }
+
+            const auto next = olderLayoutCall(pac.account, "1", {"Timbrar"});
+            EXPECT_NE(next.out.find("Documentos timbrados anteriormente: 1"), std::string::npos) << next.out;
+            EXPECT_EQ(uuidsGiven(*pac.service), std::set<std::string>{first}) << "nothing new: " << next.out;
+            EXPECT_EQ(uuidOf(1), first);
+            EXPECT_EQ(cell("SELECT InvoiceNumber FROM tvInvoices WHERE InvoiceID=1").textOr(""), number);
+            EXPECT_EQ(xmlFiles(first), std::make_pair(1, 1));
+            EXPECT_FALSE(stdfs::exists(recordOf(pac.account, 1)));
+        }
+    }
+}
+
+// The other order: desk A loads "1, 2" and its first answer is 5 s late; desk B, started a second
+// later on 2, sends it and loses the answer. When A comes to 2 it takes B's request over and gets
+// the PAC's first stamp for it: B's failure never stands over it, and 2 has one UUID.
+TEST_F(TwoDesks, TheSecondDesksLostAnswerIsSettledByTheFirst) {
+    for (const Pac& pac : everyPac()) {
+        SCOPED_TRACE(pac.account);
+        SetUp();
+        createDatabase("ZVK9", olderLayoutBase(pac.account) + invoice(1, "NULL") + invoice(2, "NULL"));
+        pac.service->setStampAnswers({StampAnswer::Success, StampAnswer::StampThenDrop, StampAnswer::Success});
+        pac.service->onStampAnswer([](std::size_t turn) {
+            if (turn == 0) std::this_thread::sleep_for(5s);
+        });
+        auto deskA = desk(pac, "1, 2");
+        auto deskB = desk(pac, "2", 1s);
+        const driver_support::Result a = deskA.get(), b = deskB.get();
+        pac.service->onStampAnswer({});
+
+        const auto requests = pac.service->stampRequests();
+        ASSERT_GE(requests.size(), 2u) << a.out << b.out;
+        const std::string lost = requests[1].argument;  // B's, for invoice 2
+        EXPECT_EQ(uuidsGiven(*pac.service).size(), 2u) << a.out << b.out;
+        EXPECT_EQ(uuidOf(2), lost) << a.out << b.out;
+        EXPECT_EQ(uuidOf(1), requests[0].argument);
+        EXPECT_EQ(reported(b, "Documentos con Error: "), 1) << b.out;
+        EXPECT_EQ(reported(a, "Documentos timbrados: "), 2) << a.out;
+        EXPECT_EQ(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=2").toLong(), 3);
+        EXPECT_TRUE(cell("SELECT CFDStatusError FROM tvInvoices WHERE InvoiceID=2").isNull());
+        EXPECT_EQ(xmlFiles(lost), std::make_pair(2, 1));
+        EXPECT_FALSE(stdfs::exists(recordOf(pac.account, 2)));
+    }
+}
+
+// Desk A is ended abruptly once its answer is in the record, while desk B, started later on the
+// same invoice, waits for it: the system lets go of A's claim, and B stores the stamp the record
+// holds, asking the PAC for nothing.
+TEST_F(TwoDesks, AClaimOfADeskThatDiedIsSettledByTheOther) {
+    for (const Pac& pac : everyPac()) {
+        SCOPED_TRACE(pac.account);
+        SetUp();
+        createDatabase("ZVK9", olderLayoutBase(pac.account) + invoice(1, "NULL"));
+        auto asked = std::make_shared<std::promise<void>>();
+        pac.service->onStampRequest([asked] {
+            try {
+                asked->set_value();
+            } catch (const std::future_error&) {
+            }
+        });
+        pac.service->onStampAnswer([](std::size_t) { std::this_thread::sleep_for(3s); });
+        ::setenv("ADDIN_FAULT_POINT", "stamp-answered", 1);
+        auto deskA = desk(pac, "1");
+        asked->get_future().wait_for(30s);  // A is under way with the setting; B goes without it
+        ::unsetenv("ADDIN_FAULT_POINT");
+        auto deskB = desk(pac, "1");
+        const driver_support::Result a = deskA.get(), b = deskB.get();
+        pac.service->onStampRequest({});
+        pac.service->onStampAnswer({});
+
+        EXPECT_NE(a.status, 0) << a.out;
+        ASSERT_EQ(pac.service->stampRequests().size(), 1u) << a.out << b.out;
+        const std::string issued = pac.service->stampRequests()[0].argument;
+        EXPECT_EQ(reported(b, "Documentos timbrados: "), 1) << b.out;
+        EXPECT_EQ(uuidOf(1), issued);
+        EXPECT_EQ(xmlFiles(issued), std::make_pair(1, 1));
+        EXPECT_FALSE(stdfs::exists(recordOf(pac.account, 1)));
+    }
+}
+
+// Desk B loads "1, 2" and waits 6 s for its first answer; desk A, started a second later, stamps
+// 2 meanwhile. When B comes to 2 it reads it again, finds it stamped, and sends nothing: one UUID
+// for 2 at the PAC, and B tells 2 as stamped on the other desk, not as an error.
+TEST_F(TwoDesks, ADeskThatLoadedBeforeTheOtherStampedSendsNothingForIt) {
+    for (const Pac& pac : everyPac()) {
+        SCOPED_TRACE(pac.account);
+        SetUp();
+        createDatabase("ZVK9", olderLayoutBase(pac.account) + invoice(1, "NULL") + invoice(2, "NULL"));
+        pac.service->onStampAnswer([](std::size_t turn) {
+            if (turn == 0) std::this_thread::sleep_for(6s);
+        });
+        auto deskB = desk(pac, "1, 2");
+        auto deskA = desk(pac, "2", 1s);
+        const driver_support::Result b = deskB.get(), a = deskA.get();
+        pac.service->onStampAnswer({});
+
+        EXPECT_EQ(pac.service->stampRequests().size(), 2u) << a.out << b.out;
+        EXPECT_EQ(uuidsGiven(*pac.service).size(), 2u);
+        const std::string two = uuidOf(2);
+        EXPECT_EQ(two.size(), 36u) << a.out;
+        EXPECT_EQ(uuidOf(1).size(), 36u) << b.out;
+        EXPECT_EQ(reported(a, "Documentos timbrados: "), 1) << a.out;
+        EXPECT_EQ(reported(b, "Documentos timbrados: "), 1) << b.out;
+        EXPECT_EQ(reported(b, "Documentos timbrados anteriormente: "), 1) << b.out;
+        EXPECT_EQ(reported(b, "Documentos con Error: "), 0) << b.out;
+        EXPECT_NE(b.out.find("MSGBOX Procesando CFDI | information | El documento 2 ya se timbró desde otra estación "
+                             "(UUID " + two),
+                  std::string::npos)
+            << b.out;
+        for (const auto& box : boxes(b)) EXPECT_EQ(box.find("cancél"), std::string::npos) << box;
+    }
+}
+
+}  // namespace
+}  // namespace stampingdriver

@@ -1,0 +1,103 @@
+// `Validate` as a scripted host calls it while another desk holds the host database's write
+// lock: the whole selection is toggled once the lock comes free within the wait, and nothing of
+// it when it does not, with one box naming the rows.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "platform/db/connection.h"
+#include "tests/support/driver_fixture.h"
+
+namespace {
+
+// What the host sees of a run: its boxes and RefreshGrid (the diagnostic log goes along in the
+// driver's output).
+std::string shown(const std::string& out) {
+    std::string lines;
+    std::size_t at = 0;
+    while (at < out.size()) {
+        const std::size_t end = out.find('\n', at);
+        const std::string line = out.substr(at, end == std::string::npos ? std::string::npos : end - at + 1);
+        if (line.starts_with("MSGBOX ") || line.starts_with("RefreshGrid=")) lines += line;
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return lines;
+}
+
+class ValidateDriver : public driver_support::DriverTest {
+protected:
+    ValidateDriver() : DriverTest("validate-driver") {}
+
+    void SetUp() override {
+        DriverTest::SetUp();
+        if (HasFatalFailure()) return;
+        const auto seeds = std::string(ADDIN_SOURCE_DIR) + "/tests/fixtures/seed/";
+        const auto created = driver_support::run("new-db --layout ZVK9 --seed " + seeds + "core_demo.sql --seed " +
+                                                 seeds + "operations_demo.sql " + database());
+        ASSERT_EQ(created.status, 0) << created.out;
+    }
+
+    std::string database() const { return (folder() / "host.db").string(); }
+
+    // The flags of invoices 12, 15 and 6001.
+    std::string flags() const {
+        auto rs = db::Connection::openFile(database())->openRecordset(
+            "SELECT Validated FROM tvInvoices WHERE InvoiceID IN (12, 15, 6001) ORDER BY InvoiceID");
+        std::string out;
+        for (; !rs->eof(); rs->moveNext()) out += rs->value(0).toBool() ? '1' : '0';
+        return out;
+    }
+};
+
+TEST_F(ValidateDriver, AHeldLockTogglesTheWholeSelectionOrNothing) {
+    struct Case {
+        const char* name;
+        int heldSeconds;  // 0: for as long as the call runs
+        const char* out;
+        const char* flags;
+    };
+    const Case cases[] = {
+        // Freed within the wait: every row toggled.
+        {"held 3 s", 3, "RefreshGrid=True\n", "101"},
+        // Held past the wait: none, and the box says why; the module's names, still to be
+        // found, are not told as missing.
+        {"held past the wait", 0,
+         "MSGBOX Orrick | information | No se cambió la marca de validado de ninguno de los registros "
+         "seleccionados (12, 15, 6001); todos quedaron como estaban.\\nOtro usuario está guardando en la base de "
+         "datos y no terminó a tiempo; espere un momento y vuelva a intentar.\nRefreshGrid=False\n",
+         "010"},
+    };
+    const std::string before = flags();
+    ASSERT_EQ(before, "010");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        driver_support::Result result;
+        {
+            auto desk = db::Connection::openFile(database());
+            db::Transaction holding(*desk);
+            auto running = std::async(std::launch::async, [&] {
+                return driver_support::run("--db " + database() +
+                                           " --set ModuleID=6 --set 'AllIDs=12, 15, 6001' Orrick.clsMain "
+                                           "ExecuteFunction Validate");
+            });
+            if (c.heldSeconds > 0) std::this_thread::sleep_for(std::chrono::seconds(c.heldSeconds));
+            if (c.heldSeconds > 0) holding.rollback();
+            result = running.get();
+        }
+        EXPECT_EQ(result.status, 0) << result.out;
+        EXPECT_EQ(shown(result.out), c.out) << result.out;
+        EXPECT_EQ(flags(), c.flags);
+        // Flip the rows back for the next case.
+        if (std::string(c.flags) != before)
+            db::Connection::openFile(database())->execute(
+                "UPDATE tvInvoices SET Validated=Not Validated WHERE InvoiceID IN (12, 15, 6001)");
+    }
+}
+
+}  // namespace

@@ -12,6 +12,9 @@
 namespace cfdi {
 
 void printHtmlForm(const model::Document& document);
+// The HTML form made from the document's stamped CFDI (RespuestaArchivoXML) rather than from the
+// host's figures (stamped_cfdi_form.h), where printHtmlForm would write it. Raises what failed.
+void printStampedCfdiForm(const model::Document& document);
 // Reports its own failures (convertHtmlToPdf).
 void convertHtmlFormToPdf(const std::string& htmlFile, const std::string& pdfFile);
 

@@ -121,7 +121,7 @@ void tellEarlierSaleStored(const model::Document& document, const StampRecord& r
                        record.requestedOn + " y después se modificó; " + pacName(record.pac) +
                        " ya lo había emitido entonces (UUID " + document.RespuestaCFDIFolioFiscal +
                        "), así que se guardó ese CFDI, que lleva los datos del documento de ese momento y no los de "
-                       "hoy.\r\nSi los cambios deben valer, cancele ese CFDI y emita un documento nuevo con ellos.",
+                       "hoy; sus archivos muestran los datos de ese CFDI.\r\nSi los cambios deben valer, cancele ese CFDI y emita un documento nuevo con ellos.",
                    ui::Buttons::OK, ui::Icon::Information, "Documento modificado");
 }
 

@@ -39,8 +39,15 @@ constexpr const char* ModeProduction = "produccion";
 
 void raiseUnreadable(const stdfs::path& file, const std::string& why) {
     automation::raise(automation::errors::ObjectError,
-                      "El registro de timbrado '" + file.string() + "' no puede leerse: " + why);
+                      "El registro de timbrado '" + file.string() + "' no puede leerse: " + why +
+                          ". Guarda una solicitud de timbrado que pudo llegar al PAC, así que su documento no se "
+                          "timbra mientras el archivo siga ahí. Consulte con el PAC si timbró ese documento: si lo "
+                          "timbró, obtenga de él su XML y no lo timbre de nuevo; si no, borre el archivo y vuelva a "
+                          "timbrar el documento.");
 }
+
+// Beside an unreadable record once the user was told of it.
+stdfs::path toldMark(const stdfs::path& record) { return stdfs::path(record.string() + ".avisado"); }
 
 void put(std::string& text, std::string_view name, std::string_view value) {
     text += std::string(name) + "=" + std::to_string(value.size()) + "\n";
@@ -63,9 +70,14 @@ std::string serialised(const StampRecord& record) {
     return text;
 }
 
+// The user of a "Cuenta" of the previous version ("<user> <requestor> <RFC>" for MySuite): the
+// words after it are a credential and are dropped as the record is read.
+std::string userOfPreviousAccount(const std::string& account) { return account.substr(0, account.find(' ')); }
+
 StampRecord parsed(const stdfs::path& file, const std::string& text) {
     StampRecord record;
     record.file = file;
+    bool namesItsRfc = false;  // records of the previous version name no RFC
     std::size_t at = 0;
     while (at < text.size()) {
         const std::size_t equals = text.find('=', at);
@@ -86,7 +98,10 @@ StampRecord parsed(const stdfs::path& file, const std::string& text) {
         at += length + 1;
         if (name == "PAC") record.pac = automation::Variant(value).toLong();
         else if (name == "Cuenta") record.account = std::move(value);
-        else if (name == "RFC") record.rfc = std::move(value);
+        else if (name == "RFC") {
+            record.rfc = std::move(value);
+            namesItsRfc = true;
+        }
         else if (name == "Modo") record.testMode = value == ModeTest;
         else if (name == "Solicitado") record.requestedOn = std::move(value);
         else if (name == "Fecha") record.fecha = std::move(value);
@@ -96,6 +111,8 @@ StampRecord parsed(const stdfs::path& file, const std::string& text) {
         else record.sealed.emplace_back(name, std::move(value));
     }
     if (record.pac < 1 || record.cfdi.empty()) raiseUnreadable(file, "le faltan el PAC o el CFDI");
+    // A record rewritten from here on (its answer added) keeps the user alone.
+    if (!namesItsRfc) record.account = userOfPreviousAccount(record.account);
     return record;
 }
 
@@ -188,8 +205,15 @@ std::vector<RecordedDocument> companyStampRecords() {
     std::error_code ec;
     for (const auto& entry : stdfs::directory_iterator(documentsFolder(), ec)) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind(prefix, 0) != 0 || name.size() < prefix.size() + 4 || name.substr(name.size() - 4) != ".txt")
+        if (name.rfind(prefix, 0) != 0) continue;
+        if (name.ends_with(".txt.avisado")) {
+            // The mark of an unreadable record the user has since removed goes with it.
+            std::error_code gone;
+            if (!stdfs::exists(entry.path().string().substr(0, entry.path().string().size() - 8), gone) && !gone)
+                stdfs::remove(entry.path(), gone);
             continue;
+        }
+        if (name.size() < prefix.size() + 4 || name.substr(name.size() - 4) != ".txt") continue;
         const std::string identity = name.substr(prefix.size(), name.size() - prefix.size() - 4);
         const std::size_t separator = identity.find('_');
         if (separator == std::string::npos) continue;
@@ -226,6 +250,22 @@ void recordStampAnswer(StampRecord& record, const std::string& answer, const std
     record = std::move(answered);
 }
 
+bool unreadableRecordTold(const stdfs::path& file) {
+    std::error_code ec;
+    const auto told = stdfs::last_write_time(toldMark(file), ec);
+    if (ec) return false;
+    const auto written = stdfs::last_write_time(file, ec);
+    return !ec && told >= written;
+}
+
+void markUnreadableRecordTold(const stdfs::path& file) {
+    try {
+        fs::writePrivateFile(toldMark(file), "");
+    } catch (const std::exception& failure) {
+        core::logSkippedFailure("SolicitudTimbre", failure);
+    }
+}
+
 void removeStampRecord(const StampRecord& record) {
     if (fs::HeldFile* held = heldRecord(record.file)) {
         try {
@@ -236,6 +276,7 @@ void removeStampRecord(const StampRecord& record) {
         return;
     }
     std::error_code ec;
+    stdfs::remove(toldMark(record.file), ec);
     stdfs::remove(record.file, ec);
     if (ec)
         core::logSkippedFailure("SolicitudTimbre",

@@ -81,8 +81,11 @@ std::unique_ptr<RecordClaim> claimStampRecord(const std::filesystem::path& file)
 bool stampRecordHeldElsewhere(const std::filesystem::path& file);
 
 // The document's record; nothing when there is none, or when it is a claim no request followed
-// yet. Raises when a record is there but cannot
-// be read.
+// yet. Raises when a record is there but cannot be read, with its file and what the user is to
+// do. A record of the previous version (its "Cuenta" the user, the requestor and the RFC, and no
+// RFC or mode of its own) is read with the user alone and its mode not known: the rest is a
+// credential, never shown, sent or written again (a record rewritten with its answer holds the
+// user alone).
 std::optional<StampRecord> readStampRecord(const model::Document& document);
 std::optional<StampRecord> readStampRecord(const std::filesystem::path& file);
 
@@ -95,6 +98,11 @@ StampRecord recordStampRequest(const model::Document& document, std::int32_t pac
 // Adds the PAC's answer, and the UUID read from it, to the record; raises when it cannot be
 // written (the record stays as it was).
 void recordStampAnswer(StampRecord& record, const std::string& answer, const std::string& uuid);
+// Whether the user was told already that the record file cannot be read (and it was not written
+// since), and the mark that says so.
+bool unreadableRecordTold(const std::filesystem::path& file);
+void markUnreadableRecordTold(const std::filesystem::path& file);
+
 // Once the stamp is stored and its files written. A record that cannot be removed is written to
 // the diagnostic log. A record this desk holds is emptied, and goes when the claim ends.
 void removeStampRecord(const StampRecord& record);

@@ -53,9 +53,12 @@ StoreOutcome storeStamp(model::Document& document, bool assignNumber, const std:
     try {
         model::runDocumentOperation("StoreStamp", document, {automation::Variant(assignNumber)});
         return StoreOutcome::Stored;
+    } catch (const model::StampOfAnotherDocument& notKept) {
+        document.RespuestaError = notKept.description();
+        return StoreOutcome::AnotherDocuments;
     } catch (const model::StampNotKept& notKept) {
         document.RespuestaError = notKept.description();
-        ui::messageBox(document.RespuestaError, ui::Buttons::OK, ui::Icon::Critical, "Guardando timbre");
+        tellStampNotKept(document);
         return StoreOutcome::NotKept;
     } catch (const std::exception& failure) {
         tellStampNotStored(document, "no pudo guardarse: " + describe(failure), whatNext);
@@ -63,10 +66,16 @@ StoreOutcome storeStamp(model::Document& document, bool assignNumber, const std:
     }
 }
 
+void tellStampNotKept(const model::Document& document) {
+    ui::messageBox(document.RespuestaError, ui::Buttons::OK, ui::Icon::Critical, "Guardando timbre");
+}
+
 bool keepStamp(model::Document& document, std::int32_t pac, const std::function<void()>& read, bool assignNumber,
                const std::string& whatNext) {
-    return takeStamp(document, pac, read, whatNext) &&
-           storeStamp(document, assignNumber, whatNext) == StoreOutcome::Stored;
+    if (!takeStamp(document, pac, read, whatNext)) return false;
+    const StoreOutcome stored = storeStamp(document, assignNumber, whatNext);
+    if (stored == StoreOutcome::AnotherDocuments) tellStampNotKept(document);
+    return stored == StoreOutcome::Stored;
 }
 
 void reportAfterStamp(model::Document& document, const std::exception& failure, std::string_view title) {

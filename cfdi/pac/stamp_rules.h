@@ -30,15 +30,20 @@ bool refuseStampedDocument(const model::Document& document);
 // is told (whatever ShowMsg says) the UUID, the reason and `whatNext` (where the answer is kept
 // and what becomes of it), RespuestaError holds that text; the caller then writes no files. A
 // stamp the store refuses as not this document's (model::StampNotKept: another document holds
-// it, or the document was stamped meanwhile from another desk) is told as the store says.
+// it, or the document was stamped meanwhile from another desk) is told as the store says, but for
+// the stamp another document holds, which the caller tells (tellStampNotKept) or settles by
+// sending a CFDI of the document's own.
 enum class StoreOutcome {
     Stored,
-    Waits,    // not stored: the answer waits where `whatNext` says
-    NotKept,  // not this document's stamp: nothing of it is to be stored, ever
+    Waits,             // not stored: the answer waits where `whatNext` says
+    NotKept,           // not this document's stamp: nothing of it is to be stored, ever
+    AnotherDocuments,  // as NotKept: the stamp is another document's, whose CFDI came out the same text
 };
 bool takeStamp(model::Document& document, std::int32_t pac, const std::function<void()>& read,
                const std::string& whatNext);
 StoreOutcome storeStamp(model::Document& document, bool assignNumber, const std::string& whatNext);
+// Shows why the stamp was not kept (RespuestaError, as the store gave it).
+void tellStampNotKept(const model::Document& document);
 // Both, one after the other. True when the stamp is stored whole.
 bool keepStamp(model::Document& document, std::int32_t pac, const std::function<void()>& read, bool assignNumber,
                const std::string& whatNext);

@@ -26,6 +26,26 @@ namespace {
 
 constexpr const char* StampTitle = "Error al momento de timbrar";
 
+// What keep gives when the PAC answered with the stamp another document holds (their CFDIs came
+// out the same text, say two identical sales loaded in the same second by two calls): the PAC
+// holds nothing for this document, whose own CFDI goes, with a later fecha.
+constexpr std::int16_t SendOwnCfdi = -100;
+// How many CFDIs of its own a document sends before that is told instead.
+constexpr int OwnCfdiAttempts = 3;
+
+// A flag set for as long as the object lives.
+class FlagInPlace {
+public:
+    FlagInPlace(bool& flag, bool value) : flag_(flag), before_(flag) { flag_ = value; }
+    ~FlagInPlace() { flag_ = before_; }
+    FlagInPlace(const FlagInPlace&) = delete;
+    FlagInPlace& operator=(const FlagInPlace&) = delete;
+
+private:
+    bool& flag_;
+    bool before_;
+};
+
 enum class Stage { Validation, Build, Record, Send, Answer };
 
 std::int16_t outcomeOf(Stage stage) {
@@ -99,8 +119,13 @@ void StampingPacClient::writePrintedForms(const model::Document& document) const
     // form to make a PDF of, and a good stamp is not followed by a box about a file never meant
     // to be there.
     if (model::dataStructureVersion() != OlderLayout) return;
-    printHtmlForm(document);
+    printHtmlFormOf(document);
     convertHtmlFormToPdf(base + "HTML", base + "PDF");
+}
+
+void StampingPacClient::printHtmlFormOf(const model::Document& document) const {
+    if (printFromStampedCfdi_) printStampedCfdiForm(document);
+    else printHtmlForm(document);
 }
 
 std::int16_t StampingPacClient::refused(model::Document& document, const std::string& message) {
@@ -137,6 +162,11 @@ std::int16_t StampingPacClient::keep(model::Document& document, StampRecord& rec
         // over the document's row meanwhile.
         removeStampRecord(record);
         return NotStored;
+    case StoreOutcome::AnotherDocuments:
+        removeStampRecord(record);
+        if (!fromRecord) return SendOwnCfdi;
+        tellStampNotKept(document);
+        return NotStored;
     }
     // The answer stays on disk until the files are written from it: the host may keep no other
     // copy of the stamped CFDI (cfdi/run/waiting_stamps.h writes them when this process ends first).
@@ -149,10 +179,44 @@ std::int16_t StampingPacClient::keep(model::Document& document, StampRecord& rec
 }
 
 void StampingPacClient::writeFilesOfStoredStamp(model::Document& document, const StampRecord& record) {
+    const FlagInPlace fromCfdi(printFromStampedCfdi_, sameSaleAsRecorded(document, record) != true);
     restoreSealedFields(record, document);
     document.RespuestaMySuiteXML = record.answer;
     takeStamp(document, record.cfdi, record.answer);
     writeStampedFiles(document, record.answer, false);
+}
+
+std::optional<bool> StampingPacClient::sameSaleAsRecorded(model::Document& document, const StampRecord& record) {
+    try {
+        return sameSale(record.cfdi, stampRequestText(document));
+    } catch (const std::exception& failure) {
+        core::logSkippedFailure(logName_, failure);
+        return std::nullopt;
+    }
+}
+
+std::int16_t StampingPacClient::keepRecordedStamp(model::Document& document, StampRecord& record) {
+    progressMaximum(progress_.maximum);
+    progressStep(progress_.sent, "Timbrando - Guardando el timbre recibido antes...");
+    // The sale as the host holds it now, built as the PAC would receive it, before the recorded
+    // sealing is put back.
+    const std::optional<bool> same = sameSaleAsRecorded(document, record);
+    restoreSealedFields(record, document);
+    document.RespuestaMySuiteXML = record.answer;
+    const FlagInPlace fromCfdi(printFromStampedCfdi_, same != true);
+    const auto tellEdited = [&] {
+        if (same == false) tellEarlierSaleStored(document, record);
+    };
+    std::int16_t outcome = NotStored;
+    try {
+        outcome = keep(document, record, record.answer, true);
+    } catch (const std::exception&) {
+        // Stored, its files not complete: the user hears of the edit before the failure.
+        if (model::isStamped(document)) tellEdited();
+        throw;
+    }
+    if (outcome == Done) tellEdited();
+    return outcome;
 }
 
 std::optional<std::int16_t> StampingPacClient::settleEarlierRequest(model::Document& document, StampRecord& record,
@@ -179,21 +243,35 @@ std::optional<std::int16_t> StampingPacClient::settleEarlierRequest(model::Docum
     return std::nullopt;
 }
 
+std::int16_t StampingPacClient::sendOwnCfdi(model::Document& document, const Unstamped& unstamped) {
+    const std::string notKept = document.RespuestaError;
+    document.CFDStatusID = unstamped.status;
+    document.PAC = unstamped.pac;
+    document.RespuestaCFDIFolioFiscal = unstamped.uuid;
+    document.RespuestaError.clear();
+    if (ownCfdisSent_ + 1 >= OwnCfdiAttempts) {
+        document.RespuestaError = notKept;
+        tellStampNotKept(document);
+        return NotStored;
+    }
+    ++ownCfdisSent_;
+    const std::int16_t outcome = stamp(document);
+    --ownCfdisSent_;
+    return outcome;
+}
+
 std::int16_t StampingPacClient::stamp(model::Document& document) {
     if (refuseStampedDocument(document)) return NotDone;
+    // The texts sent are remembered, so that a CFDI sent again as the document's own is another.
+    const DistinctCfdiRun distinct;
+    const Unstamped unstamped{document.CFDStatusID, document.PAC, document.RespuestaCFDIFolioFiscal};
     Stage stage = Stage::Validation;
     std::string answer;
     bool recordKept = false;  // of a request sent without answer
     try {
         std::optional<StampRecord> record = readStampRecord(document);
-        if (record && !record->answer.empty()) {
-            // Stamped before, not stored: no request at all.
-            progressMaximum(progress_.maximum);
-            progressStep(progress_.sent, "Timbrando - Guardando el timbre recibido antes...");
-            restoreSealedFields(*record, document);
-            document.RespuestaMySuiteXML = record->answer;
-            return keep(document, *record, record->answer, true);
-        }
+        // Stamped before, not stored: no request at all.
+        if (record && !record->answer.empty()) return keepRecordedStamp(document, *record);
         bool resend = false;
         if (record) {
             stage = Stage::Build;
@@ -239,9 +317,11 @@ std::int16_t StampingPacClient::stamp(model::Document& document) {
         progressStep(progress_.sent, "Timbrando - Procesando respuesta...");
         const StampWord word = readStampAnswer(answer);
         switch (word.kind) {
-        case StampWord::Kind::Stamp:
+        case StampWord::Kind::Stamp: {
             // From here on the PAC holds a stamp for this sale: it is kept whatever fails.
-            return keep(document, *record, answer, false);
+            const std::int16_t kept = keep(document, *record, answer, false);
+            return kept == SendOwnCfdi ? sendOwnCfdi(document, unstamped) : kept;
+        }
         case StampWord::Kind::Refused:
             if (resend) return keepUnsettled(document, *record, Unsettled::ResendRefused, word.message);
             removeStampRecord(*record);

@@ -6,7 +6,8 @@
 //     until the PAC's word settles that record: a stamp (stored), or a clear statement that it
 //     holds nothing for that text (the record goes, and the sale as the host holds it now is
 //     stamped). Anything else keeps the record and tells the user (earlier_request.h).
-//       - An answer the record holds is stored with no request.
+//       - An answer the record holds is stored with no request; when the sale was edited since
+//         its CFDI was sent, the user is told, and the printed forms show that CFDI's figures.
 //       - Nothing goes out about the record under another account or mode than its own.
 //       - A PAC that can say what it issued (lookUp) is asked: what it issued is stored (the
 //         user told when the sale was edited since), its word that it issued nothing lets the
@@ -33,7 +34,9 @@
 //     copy of the stamped CFDI. A stamp that could not be stored waits in the record. A stamp
 //     the host holds for another document (the two CFDIs came out the same text), or one of a
 //     document another desk stamped and stored meanwhile, is not this document's: it is not
-//     stored, no number or file is given for it, the user is told, and the record goes.
+//     stored, no number or file is given for it, and the record goes. For the first the PAC
+//     holds nothing of this document's, whose own CFDI is then sent with a later fecha (the user
+//     is told only after a few such answers); the second is told.
 // The process row of the progress window follows the steps.
 
 #include <cstdint>
@@ -112,6 +115,10 @@ protected:
     // The printed forms of the stamped document (HTML, then the PDF made from it), after the
     // progress step of the files.
     void writePrintedForms(const model::Document& document) const;
+    // The HTML form of the stamped document: from the host's template, or from the stamped CFDI
+    // when the host's sale may no longer be that CFDI's (a stamp kept in its record and stored
+    // after the sale was edited).
+    void printHtmlFormOf(const model::Document& document) const;
     const StampProgress& progress() const { return progress_; }
 
 private:
@@ -120,13 +127,29 @@ private:
     // be stamped as it is now. `resend` set when the recorded text is to go again.
     std::optional<std::int16_t> settleEarlierRequest(model::Document& document, StampRecord& record, bool& resend);
     std::int16_t refused(model::Document& document, const std::string& message);
+    // The PAC answered with the stamp another document holds: the fields the document had before
+    // are put back and a CFDI of its own is stamped, a few times at most before that is told.
+    struct Unstamped {
+        std::int16_t status;
+        std::int16_t pac;
+        std::string uuid;
+    };
+    std::int16_t sendOwnCfdi(model::Document& document, const Unstamped& unstamped);
     // The stamp of an answer, stored first, then the files; the record goes once it is stored.
     // An answer the record held (`fromRecord`) is stored with no request at all.
     std::int16_t keep(model::Document& document, StampRecord& record, const std::string& answer, bool fromRecord);
+    // A stamp kept in its record, stored: the user is told when the sale was edited since its
+    // CFDI was sent, and its printed forms come from that CFDI unless the sale is the same.
+    std::int16_t keepRecordedStamp(model::Document& document, StampRecord& record);
+    // Whether the sale the host holds now is the one whose CFDI the record holds, built as the PAC
+    // would receive it; nothing when that cannot be told (the sale cannot be built now).
+    std::optional<bool> sameSaleAsRecorded(model::Document& document, const StampRecord& record);
 
     std::int32_t pac_;
     const char* logName_;
     StampProgress progress_;
+    bool printFromStampedCfdi_ = false;  // while the files of a stamp whose sale may be edited are written
+    int ownCfdisSent_ = 0;               // for the document at hand, after another document's stamp
 };
 
 }  // namespace cfdi::pac

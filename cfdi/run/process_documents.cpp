@@ -109,7 +109,9 @@ void finish(model::Document& d, std::int16_t outcome, bool cancelling, Counts& c
     } else if (outcome == DoneNow) {
         ++(cancelling ? counts.cancelled : counts.stamped);
         d.save();
-        if (selected && !cancelling && filesGoOut(d)) openAndMail(d);
+        // A stamp whose files could not be completed has told why (RespuestaError): they are not
+        // opened or mailed incomplete, and the same failure is not told twice.
+        if (selected && !cancelling && filesGoOut(d) && d.RespuestaError.empty()) openAndMail(d);
         d.setDocumentStatus();
     } else if (outcome == DoneBefore) {
         ++counts.doneBefore;

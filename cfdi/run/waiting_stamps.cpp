@@ -151,8 +151,11 @@ std::set<const model::Document*> storeWaitingStamps(const std::vector<std::share
             if (!claim) continue;  // another desk works on that document
             record = pac::readStampRecord(recorded.file);
         } catch (const std::exception& failure) {
-            // One of the selection is told when its document comes.
-            if (!selected) tell(automation::clerkWords(failure));
+            // One of the selection is told when its document comes; another once, not at every run.
+            if (!selected && !pac::unreadableRecordTold(recorded.file)) {
+                tell(automation::clerkWords(failure));
+                pac::markUnreadableRecordTold(recorded.file);
+            }
             continue;
         }
         if (!record || record->answer.empty()) continue;

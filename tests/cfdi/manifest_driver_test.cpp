@@ -276,4 +276,21 @@ TEST_F(ManifestDriver, WithoutServiceOrSettingTheUserIsToldWhy) {
     EXPECT_TRUE(sf_->requests().empty());
 }
 
+// The registration whose exchange gets no answer (the service refuses the connection) is told in
+// one box, the exchange's own, never a second one for the same failure.
+TEST_F(ManifestDriver, ARegistrationWithoutAnswerIsToldOnce) {
+    createDatabase();
+    EXPECT_EQ(request().pair(), std::make_pair(std::string("True\n"), 0));
+    sf_->refuseConnections(true);
+    const auto refused = registration();
+    sf_->refuseConnections(false);
+    EXPECT_EQ(refused.status, 0) << refused.out;
+    EXPECT_NE(refused.out.find("False\n"), std::string::npos) << refused.out;
+    std::size_t boxes = 0;
+    for (std::size_t at = refused.out.find("MSGBOX "); at != std::string::npos; at = refused.out.find("MSGBOX ", at + 1))
+        ++boxes;
+    EXPECT_EQ(boxes, 1u) << refused.out;
+    EXPECT_NE(refused.out.find("MSGBOX Error del Webservice"), std::string::npos) << refused.out;
+}
+
 }  // namespace

@@ -7,7 +7,6 @@
 #include "cfdi/pac/mysuite/transport.h"
 #include "cfdi/pac/progress.h"
 #include "cfdi/pac/stamp_rules.h"
-#include "cfdi/printed_forms.h"
 #include "cfdi/thread_state.h"
 #include "core/base64.h"
 #include "core/diagnostics.h"
@@ -30,14 +29,14 @@ const char* verifyStageText(int stage) {
 }
 
 // Saves the PDF, then the XML (whose bytes' Base64 the document keeps), then the HTML unless
-// the component prints its own; one the answer did not carry is asked for when `mayAskThePac`.
+// the component prints its own (the caller does, next); one the answer did not carry is asked
+// for when `mayAskThePac`.
 void saveAnsweredFiles(const Answer& answer, model::Document& document, bool ownHtml, bool mayAskThePac) {
     mySuiteGuardarArchivo("PDF", answer.text(paths::ResponseData3), document, mayAskThePac);
     // A file that could not be written leaves the stamped XML the answer gave.
     const automation::Bytes xml = mySuiteGuardarArchivo("XML", answer.text(paths::ResponseData1), document, mayAskThePac);
     if (!xml.empty()) document.RespuestaArchivoXML = core::encodeBytesBase64(xml);
-    if (ownHtml) printHtmlForm(document);
-    else
+    if (!ownHtml)
         document.RespuestaArchivoHTML =
             bytesText(mySuiteGuardarArchivo("HTML", answer.text(paths::ResponseData2), document, mayAskThePac));
 }
@@ -167,8 +166,9 @@ void MySuiteFullService::takeStamp(model::Document& document, const std::string&
 
 void MySuiteFullService::writeStampedFiles(model::Document& document, const std::string& answer, bool mayAskThePac) {
     progressStep(progress().files, "Timbrando - Generando archivos...");
-    saveAnsweredFiles(Answer(answer), document, model::getParameter("CFDHTMLCustomFormat").textOr("") == "1",
-                      mayAskThePac);
+    const bool ownHtml = model::getParameter("CFDHTMLCustomFormat").textOr("") == "1";
+    saveAnsweredFiles(Answer(answer), document, ownHtml, mayAskThePac);
+    if (ownHtml) printHtmlFormOf(document);
 }
 
 void MySuiteService::fetchFile(const std::string& extension, const std::filesystem::path& file,

@@ -82,20 +82,24 @@ bool sfSolicitarManifiesto(const ManifestIssuer& issuer) {
 }
 
 bool sfRegistrarManifiesto() {
-    std::string mensaje;
-    bool shown = false;  // an exchange that failed has shown why ("Error del Webservice") and answers nothing
+    std::string text;
     try {
-        const std::string text = sfSolicitud("RegistraFirmaManifiesto", "");
-        shown = text.empty();
+        text = sfSolicitud("RegistraFirmaManifiesto", "");
+    } catch (const std::exception& failure) {
+        // No answer came, and the exchange has shown why ("Error del Webservice").
+        core::logSkippedFailure("SFRegistrarManifiesto", failure);
+        return false;
+    }
+    // An exchange that could not be formed has shown why too, and answers nothing.
+    if (text.empty()) return false;
+    try {
         const Answer answer(text);
         if (answer.field(Record::RegistrationReturn, "status") == "200") return true;
-        mensaje = answer.field(Record::RegistrationReturn, "mensaje");
-        ui::inform(mensaje, ManifestTitle);
+        ui::inform(answer.field(Record::RegistrationReturn, "mensaje"), ManifestTitle);
         return false;
     } catch (const std::exception& failure) {
         core::logSkippedFailure("SFRegistrarManifiesto", failure);
-        // The failed exchange has told its reason already; an empty second box would tell nothing.
-        if (!shown || !mensaje.empty()) ui::inform(shown ? mensaje : reasonOf(mensaje, failure), ManifestTitle);
+        ui::inform(automation::clerkWords(failure), ManifestTitle);
         return false;
     }
 }

@@ -351,9 +351,9 @@ TEST_F(ExactlyOnce, AMySuiteCancellationWhoseAccountCannotBeLoadedSendsNothing) 
     EXPECT_NE(run.out.find("Documentos con Error: 1"), std::string::npos) << run.out;
 }
 
-// Two sales whose CFDIs come out the same text (the same customer, lines and second) get one
-// stamp from the PAC, which answers the second with the first one's: that stamp stays the
-// first's, the second is told and stored with none, and its next stamp is of a new CFDI.
+// Two sales whose CFDIs could come out the same text (the same customer, lines and second) each
+// get a stamp of their own: the run never sends one text twice, and a sale the PAC answers with
+// the other's stamp sends a CFDI of its own. Nobody is told anything.
 TEST_F(ExactlyOnce, TwoSalesNeverShareOneStamp) {
     for (const Pac& pac : {everyPac()[0], everyPac()[1]}) {
         SCOPED_TRACE(pac.account);
@@ -365,32 +365,12 @@ TEST_F(ExactlyOnce, TwoSalesNeverShareOneStamp) {
         createDatabase("ZVK9", olderLayoutBase(pac.account) + sameSales);
         const auto run = olderLayoutCall(pac.account, "1, 2", {"Timbrar"});
         EXPECT_EQ(run.status, 0) << run.out;
-        ASSERT_EQ(pac.service->stampRequests().size(), 2u) << run.out;
-        const std::string first = uuidOf(1);
-        EXPECT_EQ(first.size(), 36u) << run.out;
-        if (pac.service->stampRequests()[1].argument != first) {
-            // The two CFDIs differ (loaded a second apart, say): two stamps, each stored on its own sale.
-            EXPECT_NE(run.out.find("Documentos timbrados: 2"), std::string::npos) << run.out;
-            EXPECT_EQ(uuidOf(2), pac.service->stampRequests()[1].argument);
-            EXPECT_EQ(uuidOf(2).size(), 36u);
-            EXPECT_EQ(run.out.find("Guardando timbre"), std::string::npos) << run.out;
-            continue;
-        }
-        EXPECT_NE(run.out.find("MSGBOX Guardando timbre | critical | El PAC respondió al CFDI del documento 2 con el "
-                               "timbre (UUID " + first + ") que ya tiene el documento 1"),
-                  std::string::npos)
-            << run.out;
-        EXPECT_NE(run.out.find("Documentos timbrados: 1"), std::string::npos) << run.out;
-        EXPECT_EQ(uuidOf(2), "");
-        EXPECT_NE(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=2").textOr(""), "3");
+        EXPECT_NE(run.out.find("Documentos timbrados: 2"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("Guardando timbre"), std::string::npos) << run.out;
+        EXPECT_EQ(uuidOf(1).size(), 36u) << run.out;
+        EXPECT_EQ(uuidOf(2).size(), 36u) << run.out;
+        EXPECT_NE(uuidOf(1), uuidOf(2));
         EXPECT_FALSE(stdfs::exists(recordOf(pac.account, 2)));
-
-        std::this_thread::sleep_for(1s);  // the next second's CFDI
-        const auto again = olderLayoutCall(pac.account, "2", {"Timbrar"});
-        EXPECT_NE(again.out.find("Documentos timbrados: 1"), std::string::npos) << again.out;
-        EXPECT_EQ(uuidOf(2).size(), 36u) << again.out;
-        EXPECT_NE(uuidOf(2), first);
-        EXPECT_EQ(uuidOf(1), first);
     }
 }
 

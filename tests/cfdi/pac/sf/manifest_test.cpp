@@ -182,6 +182,31 @@ TEST_F(ManifestTest, RegistrationRefusedOrWithoutTheSavedManifest) {
     EXPECT_NE(messages()[2].text.find("La respuesta no contiene"), std::string::npos) << messages()[2].text;
 }
 
+// A registration that gets no answer (an error page, an unreachable service) is told once, by
+// the exchange, never a second time by the registration.
+TEST_F(ManifestTest, RegistrationWithoutAnswerShowsOneBox) {
+    cfdi::hostContext().rfc = "AAA010101AAA";
+    fs::writeFile(file("Manifiesto_AAA010101AAA.b64"), core::encodeTextBase64("%PDF") + "\r\n");
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::string text;  // found in the message
+    };
+    const Case cases[] = {
+        {"HTTP error page", [this] { service.answer("Utilerias", "<html>Bad Gateway</html>", 502); }, "HTTP 502"},
+        {"unreachable service", [this] { serviceUnreachable(); }, "127.0.0.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        const std::size_t shown = messages().size();
+        EXPECT_FALSE(cfdi::pac::sf::sfRegistrarManifiesto());
+        ASSERT_EQ(messages().size(), shown + 1) << ::testing::PrintToString(messageTexts());
+        EXPECT_EQ(messages()[shown].title, "Error del Webservice");
+        EXPECT_NE(messages()[shown].text.find(c.text), std::string::npos) << messages()[shown].text;
+    }
+}
+
 TEST_F(ManifestTest, RequestThroughTheEntryClassTableTakesTheTenTexts) {
     service.answer("Utilerias", manifestAnswer(false, "200", "", core::encodeTextBase64("%PDF")));
     cfdi::pac::sf::provideOperations();

@@ -2,6 +2,7 @@
 
 #include "cfdi/model/host_services.h"
 #include "cfdi/model/operations.h"
+#include "cfdi/model/stamp_rules.h"
 #include "cfdi/pac/sf/client.h"
 #include "cfdi/printed_forms.h"
 #include "cfdi/status_window.h"
@@ -44,6 +45,10 @@ void SfTest::SetUp() {
     cfdi::model::provideDocumentOperation("StoreStamp", [this](cfdi::model::Document& d, automation::Args& args) {
         calls.push_back("StoreStamp");
         if (!storeFailure.empty()) throw automation::AutomationError(automation::errors::ObjectError, storeFailure);
+        if (anotherDocumentsStamps > 0) {
+            --anotherDocumentsStamps;
+            throw cfdi::model::StampOfAnotherDocument("El documento 7 ya tiene el UUID " + d.RespuestaCFDIFolioFiscal);
+        }
         if (args.valueOr(0, Variant(false)).toBool()) d.Folio = "101";
         return Variant();
     });

@@ -31,6 +31,7 @@ protected:
     std::vector<std::string> calls;  // StoreStamp (which numbers the document "101" when asked to), Save, ReportErrorByMail, CanCancel, PrintCFD, ConvertHtmlToPdf
     bool mayCancel = true;
     std::string storeFailure;  // StoreStamp raises this when set
+    int anotherDocumentsStamps = 0;  // so many StoreStamps first find the stamp held by another document
     std::string htmlFile, pdfFile;
     int documentCount = 0;
 };

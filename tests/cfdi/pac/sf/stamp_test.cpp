@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include "cfdi/pac/distinct_cfdi.h"
 #include "cfdi/pac/sf/client.h"
@@ -550,6 +551,61 @@ TEST_F(StampTest, AlikeSalesOfOneRunNeverSendTheSameCfdi) {
     };
     EXPECT_NE(sent(0), sent(1));
     EXPECT_NE(sent(1).find("fecha=\"2014-03-04T15:05:10\""), std::string::npos);
+}
+
+// The PAC answers a CFDI with the stamp another document holds: their CFDIs came out the same text
+// (two alike sales loaded in the same second by two calls). The PAC holds nothing for this sale,
+// so a CFDI of its own goes, with a later fecha, and its stamp is the one stored; nobody is told.
+// A sale that keeps getting another's stamp is told after a few CFDIs of its own.
+TEST_F(StampTest, AStampOfAnotherDocumentIsFollowedByACfdiOfTheSalesOwn) {
+    struct Case {
+        const char* name;
+        int anotherDocumentsStamps;
+        std::int16_t outcome;
+        std::size_t requests;
+        std::size_t boxes;
+    };
+    const Case cases[] = {
+        {"once", 1, cfdi::pac::Done, 2, 0},
+        {"every time", 3, cfdi::pac::NotStored, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.reset();
+        forgetStampRecords();
+        const std::size_t shown = messages().size();
+        int readings = 0;
+        runtime::setClock([&readings] { return runtime::fromCivil(2014, 3, 4, 15, 5, 9 + readings++ / 4); });
+        StampResult others, own, third;
+        own.uuid = "6B1D2F1F-4053-4E8B-8D6C-1234567890BC";
+        third.uuid = "7C2E3F2F-4053-4E8B-8D6C-1234567890CD";
+        for (const StampResult* result : {&others, &own, &third}) {
+            StampResult answered = *result;
+            answered.cfdiTimbrado = core::encodeTextBase64("<x/>");
+            service.answer("Timbrado", stampAnswer(false, "200", "", &answered));
+        }
+        anotherDocumentsStamps = c.anotherDocumentsStamps;
+        auto d = sampleInvoice();
+        EXPECT_EQ(sf.stamp(*d), c.outcome) << ::testing::PrintToString(messageTexts());
+        runtime::resetClock();
+
+        const auto requests = service.requests();
+        ASSERT_EQ(requests.size(), c.requests);
+        std::set<std::string> sent;
+        for (const auto& request : requests) sent.insert(requestValue(request.body, "cfdi"));
+        EXPECT_EQ(sent.size(), requests.size()) << "each CFDI of the sale's own is another text";
+        ASSERT_EQ(messages().size(), shown + c.boxes) << ::testing::PrintToString(messageTexts());
+        EXPECT_FALSE(cfdi::pac::readStampRecord(*d).has_value());
+        if (c.outcome == cfdi::pac::Done) {
+            EXPECT_EQ(d->RespuestaCFDIFolioFiscal, own.uuid);
+            EXPECT_EQ(d->CFDStatusID, 3);
+            EXPECT_EQ(d->FechaExpedicion, "2014-03-04T15:05:10");
+        } else {
+            EXPECT_EQ(messages()[shown].title, "Guardando timbre");
+            EXPECT_NE(messages()[shown].text.find("ya tiene el UUID"), std::string::npos) << messages()[shown].text;
+            EXPECT_NE(d->CFDStatusID, 3);
+        }
+    }
 }
 
 }  // namespace

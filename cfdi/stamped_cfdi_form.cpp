@@ -6,25 +6,13 @@
 #include "platform/automation/error.h"
 #include "platform/runtime/format.h"
 #include "platform/xml/document.h"
+#include "platform/xml/escape.h"
 
 namespace cfdi {
 
 namespace {
 
-std::string escaped(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+std::string escaped(const std::string& text) { return xml::escapeText(text); }
 
 // The elements below `node` of that local name (whatever prefix the CFDI binds), in document order.
 std::vector<xml::Node> elements(const xml::Node& node, const std::string& localName) {

@@ -12,7 +12,9 @@ Record::Record(const db::RowReader& reader) : reader_(&reader) {}
 void Record::read() {
     const std::size_t count = reader_->fields().size();
     values_.resize(count);
-    for (std::size_t i = 0; i < count; ++i) values_[i] = reader_->value(i);
+    const bool all = wanted_.size() != count;
+    for (std::size_t i = 0; i < count; ++i)
+        if (all || wanted_[i]) values_[i] = reader_->value(i);
     texts_.resize(count);
     made_.assign(count, false);
     hasRow_ = true;

@@ -19,8 +19,10 @@ public:
     // The reader's fields, and no row yet. The reader outlives the record.
     explicit Record(const db::RowReader& reader);
 
-    // Takes the reader's current row.
+    // Takes the reader's current row: every column, or only those of `wanted` once it is set
+    // (the report knows which columns its texts and groups read; the others are never asked).
     void read();
+    void readOnly(std::vector<bool> wanted) { wanted_ = std::move(wanted); }
     // No row any more (the reader is past its last).
     void clear() { hasRow_ = false; }
     bool hasRow() const { return hasRow_; }
@@ -42,6 +44,7 @@ public:
         a.texts_.swap(b.texts_);
         a.made_.swap(b.made_);
         std::swap(a.hasRow_, b.hasRow_);
+        a.wanted_.swap(b.wanted_);
     }
 
 private:
@@ -49,6 +52,7 @@ private:
     std::vector<automation::Variant> values_;
     mutable std::vector<std::string> texts_;  // of values that are not text, once made
     mutable std::vector<bool> made_;
+    std::vector<bool> wanted_;  // empty: every column
     bool hasRow_ = false;
 };
 

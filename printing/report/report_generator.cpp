@@ -47,6 +47,7 @@ public:
         : template_(t), sums_(database, sql, t.sections), current_(rows), previous_(rows) {
         for (std::size_t i = 0; i < t.sections.count(); ++i)
             texts_.push_back({SectionText(t.sections[i].TextHeader, current_), SectionText(t.sections[i].TextFooter, current_)});
+        readOnlyWanted();
     }
 
     Record& current() { return current_; }
@@ -110,6 +111,21 @@ private:
             if (!index) raiseUnknownField(sections[i].FieldGroup);
             groupColumns_[i] = *index;
         }
+    }
+
+    // The records keep only the columns the texts and the groups read, when those are known.
+    void readOnlyWanted() {
+        std::vector<bool> wanted(current_.fields().size(), false);
+        for (const auto& text : texts_)
+            if (!text.header.markColumns(wanted) || !text.footer.markColumns(wanted)) return;
+        for (std::size_t i = 0; i < template_.sections.count(); ++i) {
+            if (template_.sections[i].GroupType != GroupSection) continue;
+            const auto index = current_.fieldIndex(template_.sections[i].FieldGroup);
+            if (!index) return;
+            wanted[*index] = true;
+        }
+        current_.readOnly(wanted);
+        previous_.readOnly(std::move(wanted));
     }
 
     ReportTemplate& template_;

@@ -145,6 +145,21 @@ SectionText::SectionText(std::string_view text, const Record& shape) : text_(tex
     evaluated_.resize(tags_.size());
 }
 
+bool SectionText::markColumns(std::vector<bool>& wanted) const {
+    for (const Tag& tag : tags_) {
+        if (tag.kind == Kind::Picture) return false;
+        if (tag.kind == Kind::Evaluated) {
+            // Only a total, formatted or not, leaves the record alone (a symbol is the record's).
+            const bool total = tag.upper.find("SUM(") != npos && tag.upper.find("SYMBOL") == npos;
+            const bool format = tag.upper.find("FORMAT(") != npos;
+            if (format ? !total : tag.upper.find("TRANSLATE(") == npos && !total) return false;
+            continue;
+        }
+        if (tag.column && *tag.column < wanted.size()) wanted[*tag.column] = true;
+    }
+    return true;
+}
+
 void SectionText::appendColumn(std::string& out, const Tag& tag, const Record& record) const {
     std::string_view value;
     try {

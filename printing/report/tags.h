@@ -33,6 +33,9 @@ public:
     // once). A "[" without a later "]" shows a message and appends nothing: false. section is
     // null for the report header.
     bool appendTo(std::string& out, const Record& record, Section* section) const;
+    // Marks in `wanted` the columns this text reads from a record; false when it may read one by
+    // name (a formatted column, a symbol, a picture), and so needs them all.
+    bool markColumns(std::vector<bool>& wanted) const;
 
 private:
     enum class Kind { Column, Picture, Evaluated };

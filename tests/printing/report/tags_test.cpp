@@ -126,3 +126,30 @@ TEST_F(Tags, UnclosedTagDropsTheTextAndTellsTheUser) {
     EXPECT_EQ(messages[0].icon, ui::Icon::Information);
     EXPECT_NE(messages[0].text.find("[Amount"), std::string::npos);
 }
+
+// A report keeps of each row only the columns its texts read: every tag that reads the record
+// by name must ask for them all, or it would show a value of another row.
+TEST_F(Tags, ColumnsATextReads) {
+    // Fields of t: Client 0, Amount 1, Note 2, Quoted 3, Empty 4, Symbol 5, Alignment 6,
+    // PictureSourceDocument 7, Day 8.
+    struct Case {
+        const char* text;
+        bool known;
+        std::vector<bool> wanted;
+    } cases[] = {
+        {"<b>[Client]</b> [Note]", true, {true, false, true, false, false, false, false, false, false}},
+        {"[SUM(Amount)] [FORMAT(SUM(Amount),#,##0.00)] [TRANSLATE(3)] [Day]", true,
+         {false, false, false, false, false, false, false, false, true}},
+        {"[Unknown] [Client]", true, {true, false, false, false, false, false, false, false, false}},
+        {"[FORMAT(Amount,#,##0.00)]", false, {}},
+        {"[FORMAT(SUM(Amount),SYMBOL)]", false, {}},  // the symbol and alignment are the record's
+        {"[format(sum(Amount), symbol )]", false, {}},
+        {"[PictureSourceDocument]", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<bool> wanted(record_->fields().size(), false);
+        EXPECT_EQ(SectionText(c.text, *record_).markColumns(wanted), c.known);
+        if (c.known) EXPECT_EQ(wanted, c.wanted);
+    }
+}

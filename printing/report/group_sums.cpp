@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "platform/automation/error.h"
 #include "platform/runtime/date.h"
@@ -111,8 +112,15 @@ std::string groupKeyPart(const Variant& value, db::FieldType type) {
     return out;
 }
 
-GroupSums::GroupSums(db::Database& database, std::string sql, Sections& sections)
-    : database_(database), sql_(std::move(sql)) {
+void GroupSums::Total::add(double value) {
+    // Neumaier's compensated sum: what each addition rounds away is kept and added back at the
+    // end, so a total does not depend on the order of its rows (0.1 + 0.2 - 0.3 is 0).
+    const double next = sum + value;
+    compensation += std::fabs(sum) >= std::fabs(value) ? (sum - next) + value : (value - next) + sum;
+    sum = next;
+}
+
+GroupSums::GroupSums(Sections& sections) {
     for (std::size_t i = 0; i < sections.count(); ++i) {
         Section& s = sections[i];
         if (s.GroupType != GroupSection) continue;
@@ -127,62 +135,112 @@ GroupSums::GroupSums(db::Database& database, std::string sql, Sections& sections
     }
 }
 
-const std::string& GroupSums::keyOf(const Record& record, std::size_t columns) {
-    key_.clear();
-    for (std::size_t c = 0; c < columns; ++c) {
-        part_.clear();
-        appendGroupKeyPart(part_, record.value(groupColumns_[c]), types_[c]);
-        appendKeyColumn(key_, part_);
-    }
-    return key_;
+void GroupSums::markColumns(const Record& shape, std::vector<bool>& wanted) const {
+    for (const Level& level : levels_)
+        for (const auto& name : level.summed)
+            if (auto index = shape.fieldIndex(name); index && *index < wanted.size()) wanted[*index] = true;
 }
 
-void GroupSums::gather(const Record& current) {
-    // The types are those of the report's records, as the current record shows them.
-    for (const auto& column : groupColumns_) types_.push_back(current.fields()[columnIndex(current, column)].type);
-
-    auto rows = database_.readRows("SELECT * FROM (" + sql_ + ")");
-    std::vector<std::size_t> groupIndexes;
-    for (const auto& column : groupColumns_) groupIndexes.push_back(columnIndex(*rows, column));
-    std::vector<std::vector<std::size_t>> summedIndexes;
-    for (const auto& level : levels_) {
-        std::vector<std::size_t> indexes;
-        for (const auto& name : level.summed) indexes.push_back(columnIndex(*rows, name));
-        summedIndexes.push_back(std::move(indexes));
+void GroupSums::resolve(const Record& record) {
+    // The types are those of the report's records.
+    for (const auto& column : groupColumns_) {
+        groupIndexes_.push_back(columnIndex(record, column));
+        types_.push_back(record.fields()[groupIndexes_.back()].type);
     }
+    parts_.resize(groupColumns_.size());
+    for (Level& level : levels_)
+        for (const auto& name : level.summed) {
+            const auto index = record.fieldIndex(name);
+            if (!index && missing_.empty()) missing_ = name;
+            level.summedIndexes.push_back(index ? *index : Missing);
+        }
+    resolved_ = true;
+}
 
-    std::vector<std::string> parts(groupColumns_.size());
-    std::string key;
-    while (rows->next()) {
+void GroupSums::add(const Record& record, bool sameGroups) {
+    if (levels_.empty()) return;
+    if (!resolved_) {
+        resolve(record);
+        sameGroups = false;
+    }
+    if (!sameGroups) {
         for (std::size_t c = 0; c < groupColumns_.size(); ++c) {
-            parts[c].clear();
-            appendGroupKeyPart(parts[c], rows->value(groupIndexes[c]), types_[c]);
+            parts_[c].clear();
+            appendGroupKeyPart(parts_[c], record.value(groupIndexes_[c]), types_[c]);
         }
-        key.clear();
+        key_.clear();
         std::size_t used = 0;
-        for (std::size_t l = 0; l < levels_.size(); ++l) {
-            Level& level = levels_[l];
-            for (; used < level.columns; ++used) appendKeyColumn(key, parts[used]);
-            auto found = level.totals.find(key);
-            if (found == level.totals.end()) found = level.totals.emplace(key, std::vector<double>()).first;
-            auto& totals = found->second;
-            totals.resize(level.summed.size(), 0.0);
-            for (std::size_t f = 0; f < level.summed.size(); ++f) totals[f] += numberIn(rows->value(summedIndexes[l][f]));
+        for (Level& level : levels_) {
+            for (; used < level.columns; ++used) appendKeyColumn(key_, parts_[used]);
+            const auto [found, added] = level.keys.try_emplace(key_, static_cast<std::uint32_t>(level.keys.size()));
+            if (added) level.totals.resize(level.totals.size() + level.summed.size());
+            level.rowKey = found->second;
         }
     }
-    gathered_ = true;
+    for (Level& level : levels_) {
+        Total* totals = level.totals.data() + std::size_t{level.rowKey} * level.summed.size();
+        for (std::size_t f = 0; f < level.summed.size(); ++f)
+            if (level.summedIndexes[f] != Missing) totals[f].add(numberIn(record.value(level.summedIndexes[f])));
+    }
 }
 
-void GroupSums::compute(Section& group, const Record& current) {
-    if (!gathered_) gather(current);
-    for (Level& level : levels_) {
-        if (level.group != &group) continue;
-        auto found = level.totals.find(keyOf(current, level.columns));
-        const auto& fields = level.fields;
-        for (std::size_t f = 0; f < fields.size(); ++f)
-            fields[f]->setTotal(found == level.totals.end() ? 0.0 : found->second[f]);
-        return;
+void GroupSums::start(Section& group) {
+    if (!missing_.empty()) raiseUnknownField(missing_);
+    if (const std::size_t l = levelOf(&group); l != Missing) levels_[l].shown = levels_[l].rowKey;
+}
+
+std::size_t GroupSums::levelOf(const Section* section) const {
+    for (std::size_t l = 0; l < levels_.size(); ++l)
+        if (levels_[l].group == section) return l;
+    return Missing;
+}
+
+bool GroupSums::later(const Section* section) const {
+    const std::size_t l = levelOf(section);
+    return l != Missing && levels_[l].shown.has_value();
+}
+
+void GroupSums::leave(std::size_t at, const std::string& tag, const std::string& upper, Section* section,
+                      std::optional<SymbolSide> side) {
+    const std::size_t level = levelOf(section);
+    std::size_t spot = 0;
+    while (spot < spots_.size() && (spots_[spot].tag != &tag || spots_[spot].section != section)) ++spot;
+    if (spot == spots_.size()) spots_.push_back({&tag, &upper, section, level});
+    holes_.push_back({at, static_cast<std::uint32_t>(spot), *levels_[level].shown});
+    if (side) sides_.emplace_back(holes_.size() - 1, std::move(*side));
+}
+
+void GroupSums::show(Level& level, std::uint32_t key) {
+    const Total* totals = level.totals.data() + std::size_t{key} * level.summed.size();
+    for (std::size_t f = 0; f < level.fields.size(); ++f) level.fields[f]->setTotal(totals[f].value());
+}
+
+void GroupSums::fill(std::string& out) {
+    if (holes_.empty()) return;
+    // The texts first, in the order of the holes, then the output is moved apart from its end
+    // so that each text goes into its hole in place.
+    std::string texts;
+    std::vector<std::uint32_t> lengths(holes_.size());
+    std::size_t side = 0;
+    for (std::size_t h = 0; h < holes_.size(); ++h) {
+        const Spot& spot = spots_[holes_[h].spot];
+        show(levels_[spot.level], holes_[h].key);
+        const SymbolSide* symbol = side < sides_.size() && sides_[side].first == h ? &sides_[side++].second : nullptr;
+        const std::string text = totalTagText(*spot.tag, *spot.upper, spot.section, symbol);
+        lengths[h] = static_cast<std::uint32_t>(text.size());
+        texts += text;
     }
+    std::size_t end = out.size(), textsEnd = texts.size();
+    out.resize(out.size() + texts.size());
+    for (std::size_t h = holes_.size(); h-- > 0;) {
+        const std::size_t at = holes_[h].at;
+        std::memmove(out.data() + at + textsEnd, out.data() + at, end - at);
+        textsEnd -= lengths[h];
+        std::memcpy(out.data() + at + textsEnd, texts.data() + textsEnd, lengths[h]);
+        end = at;
+    }
+    holes_.clear();
+    sides_.clear();
 }
 
 }  // namespace report

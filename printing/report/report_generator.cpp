@@ -43,8 +43,7 @@ struct SectionTexts {
 // kept (a group's footer shows the last record of its group).
 class ReportWalk {
 public:
-    ReportWalk(db::Database& database, const std::string& sql, ReportTemplate& t, const db::RowReader& rows)
-        : template_(t), sums_(database, sql, t.sections), current_(rows), previous_(rows) {
+    ReportWalk(ReportTemplate& t, const db::RowReader& rows) : template_(t), sums_(t.sections), current_(rows), previous_(rows) {
         for (std::size_t i = 0; i < t.sections.count(); ++i)
             texts_.push_back({SectionText(t.sections[i].TextHeader, current_), SectionText(t.sections[i].TextFooter, current_)});
         readOnlyWanted();
@@ -54,10 +53,10 @@ public:
     const Record& previous() const { return previous_; }
 
     void header(std::size_t i, const Record& record, Section* section) {
-        texts_[i].header.appendTo(out_, record, section);
+        texts_[i].header.appendTo(out_, record, section, &sums_);
     }
     void footer(std::size_t i, const Record& record, Section* section) {
-        texts_[i].footer.appendTo(out_, record, section);
+        texts_[i].footer.appendTo(out_, record, section, &sums_);
     }
 
     // Footers of the groups that end before the current record, innermost first, with the
@@ -69,9 +68,13 @@ public:
         if (groupColumns_.empty()) resolveGroupColumns();
         // A group whose value is the record before's, exactly, neither ends nor starts here: its
         // text (a date's is costly to make) is only needed where the value changes.
-        for (std::size_t i = 0; i < n; ++i)
-            unchanged_[i] = sections[i].GroupType == GroupSection && previous_.hasRow() &&
-                            current_.value(groupColumns_[i]) == previous_.value(groupColumns_[i]);
+        bool sameGroups = true;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (sections[i].GroupType != GroupSection) continue;
+            unchanged_[i] = previous_.hasRow() && current_.value(groupColumns_[i]) == previous_.value(groupColumns_[i]);
+            sameGroups = sameGroups && unchanged_[i];
+        }
+        sums_.add(current_, sameGroups);
         for (std::size_t i = n; i-- > 0;) {
             Section& s = sections[i];
             if (s.GroupType != GroupSection || s.LastData.empty() || unchanged_[i] ||
@@ -86,7 +89,7 @@ public:
                 const std::string_view value = currentText(i);
                 if (trimmed(s.LastData) == trimmed(value)) continue;
                 s.LastData = value;
-                if (template_.SumsUsed && s.hasSums()) sums_.compute(s, current_);
+                if (template_.SumsUsed && s.hasSums()) sums_.start(s);
                 header(i, current_, &s);
             } else if (s.GroupType == DetailSection) {
                 header(i, current_, &s);
@@ -95,7 +98,10 @@ public:
         swap(current_, previous_);
     }
 
-    std::string take() { return std::move(out_); }
+    std::string take() {
+        sums_.fill(out_);
+        return std::move(out_);
+    }
 
 private:
     // The text of the current record's value of the group column of section i.
@@ -124,6 +130,7 @@ private:
             if (!index) return;
             wanted[*index] = true;
         }
+        sums_.markColumns(current_, wanted);
         current_.readOnly(wanted);
         previous_.readOnly(std::move(wanted));
     }
@@ -155,7 +162,7 @@ std::string buildReport(db::Database& database, std::string& sql, const std::fil
     std::error_code ignored;
     if (std::filesystem::exists(destination, ignored)) std::filesystem::remove(destination);
 
-    ReportWalk walk(database, sql, t, *rows);
+    ReportWalk walk(t, *rows);
     if (rows->next()) walk.current().read();
     walk.header(reportIndex, walk.current(), nullptr);
     while (walk.current().hasRow()) {

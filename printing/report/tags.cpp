@@ -52,32 +52,66 @@ std::string formatValue(const Variant& value, std::string_view mask) {
     }
 }
 
-std::string evaluateFormat(std::string_view tag, std::string_view upperTag, const Record& record,
-                           Section* section) {
-    Variant value;
-    if (auto sum = upperTag.find("SUM("); sum != npos) {
-        value = sumOf(section, trimBlanks(between(tag, sum + 4, ')')));
-    } else {
-        // Dates and numbers keep their own type, so the mask sees them as they are.
-        value = record.value(afterFirst(tag, '(', ','));
-        if (value.textOr("").empty()) return {};
-    }
+// The mask of a FORMAT tag: what stands between its first comma and its ")]".
+std::string maskOf(std::string_view tag) {
     auto comma = tag.find(',');
     auto end = tag.find(")]");
     if (comma == npos || end == npos || end < comma) throw TagFailure{};
-    std::string mask(tag.substr(comma + 1, end - comma - 1));
-    if (upperAscii(trimBlanks(mask)) != "SYMBOL") return formatValue(value, mask);
+    return std::string(tag.substr(comma + 1, end - comma - 1));
+}
 
+bool isSymbolMask(std::string_view mask) { return upperAscii(trimBlanks(mask)) == "SYMBOL"; }
+
+SymbolSide symbolSideOf(const Record& record) {
+    return {record.value("Symbol").textOr(""), record.value("Alignment").textOr("") == "R"};
+}
+
+// The value through the mask; a SYMBOL mask is "Standard" with the record's symbol beside it.
+std::string formatted(const Variant& value, std::string_view mask, const SymbolSide* side) {
+    if (!isSymbolMask(mask)) return formatValue(value, mask);
+    if (!side) throw TagFailure{};
     std::string amount = formatValue(value, "Standard");
-    std::string symbol = record.value("Symbol").textOr("");
-    return record.value("Alignment").textOr("") == "R" ? amount + symbol : symbol + amount;
+    return side->after ? amount + side->symbol : side->symbol + amount;
+}
+
+// A tag shows its group's total where evaluate would read one: a FORMAT of a SUM, or a SUM
+// that is neither formatted nor translated.
+bool showsTotal(std::string_view upperTag) {
+    if (upperTag.find("FORMAT(") != npos) return upperTag.find("SUM(") != npos;
+    return upperTag.find("TRANSLATE(") == npos && upperTag.find("SUM(") != npos;
+}
+
+// The record's symbol when the tag's mask asks for it.
+std::optional<SymbolSide> sideFor(std::string_view tag, std::string_view upperTag, const Record& record) {
+    if (upperTag.find("FORMAT(") == npos || !isSymbolMask(maskOf(tag))) return std::nullopt;
+    return symbolSideOf(record);
+}
+
+std::string evaluateTotal(std::string_view tag, std::string_view upperTag, Section* section, const SymbolSide* side) {
+    if (upperTag.find("FORMAT(") == npos)
+        return runtime::numberToText(sumOf(section, trimBlanks(afterFirst(tag, '(', ')'))));
+    const Variant total = sumOf(section, trimBlanks(between(tag, upperTag.find("SUM(") + 4, ')')));
+    return formatted(total, maskOf(tag), side);
+}
+
+std::string evaluateFormat(std::string_view tag, const Record& record) {
+    // Dates and numbers keep their own type, so the mask sees them as they are.
+    const Variant value = record.value(afterFirst(tag, '(', ','));
+    if (value.textOr("").empty()) return {};
+    const std::string mask = maskOf(tag);
+    if (!isSymbolMask(mask)) return formatValue(value, mask);
+    const SymbolSide side = symbolSideOf(record);
+    return formatted(value, mask, &side);
 }
 
 std::string evaluate(std::string_view tag, std::string_view upperTag, const Record& record, Section* section) {
-    if (upperTag.find("FORMAT(") != npos) return evaluateFormat(tag, upperTag, record, section);
+    if (showsTotal(upperTag)) {
+        const auto side = sideFor(tag, upperTag, record);
+        return evaluateTotal(tag, upperTag, section, side ? &*side : nullptr);
+    }
+    if (upperTag.find("FORMAT(") != npos) return evaluateFormat(tag, record);
     if (upperTag.find("TRANSLATE(") != npos)
         return TranslateText(Variant(trimBlanks(afterFirst(tag, '(', ')'))).toLong());
-    if (upperTag.find("SUM(") != npos) return runtime::numberToText(sumOf(section, trimBlanks(afterFirst(tag, '(', ')'))));
     const std::string& images = reportState().URLImages;
     if (tag == "[PictureSourceDocument]" && !images.empty()) {
         std::string path = record.value("PictureSourceDocument").textOr("");
@@ -94,13 +128,20 @@ std::string unknownForm(std::string_view tag) {
     return "??" + inner + "??";
 }
 
-std::string valueOf(std::string_view tag, std::string_view upperTag, const Record& record, Section* section) {
+// What a tag's evaluation gives, its line breaks as "<BR>"; a tag that cannot be evaluated
+// shows its own text between "??".
+template <class Evaluation>
+std::string guarded(std::string_view tag, Evaluation&& evaluation) {
     try {
-        return replaceAll(evaluate(tag, upperTag, record, section), "\r\n", "<BR>");
+        return replaceAll(evaluation(), "\r\n", "<BR>");
     } catch (const TagFailure&) {
     } catch (const std::exception&) {
     }
     return unknownForm(tag);
+}
+
+std::string valueOf(std::string_view tag, std::string_view upperTag, const Record& record, Section* section) {
+    return guarded(tag, [&] { return evaluate(tag, upperTag, record, section); });
 }
 
 // Appends a value's text with its line breaks as "<BR>".
@@ -114,6 +155,10 @@ void appendWithBreaks(std::string& out, std::string_view text) {
 }
 
 }  // namespace
+
+std::string totalTagText(std::string_view tag, std::string_view upper, Section* section, const SymbolSide* side) {
+    return guarded(tag, [&] { return evaluateTotal(tag, upper, section, side); });
+}
 
 SectionText::SectionText(std::string_view text, const Record& shape) : text_(text) {
     std::unordered_map<std::string_view, std::size_t> known;  // a tag's text -> its index
@@ -134,7 +179,10 @@ SectionText::SectionText(std::string_view text, const Record& shape) : text_(tex
             const std::string& upperTag = t.upper;
             const bool evaluated = upperTag.find("FORMAT(") != npos || upperTag.find("TRANSLATE(") != npos ||
                                    upperTag.find("SUM(") != npos;
-            t.kind = evaluated ? Kind::Evaluated : tag == "[PictureSourceDocument]" ? Kind::Picture : Kind::Column;
+            t.kind = showsTotal(upperTag) ? Kind::Total
+                     : evaluated          ? Kind::Evaluated
+                     : tag == "[PictureSourceDocument]" ? Kind::Picture
+                                                        : Kind::Column;
             if (!evaluated) t.column = shape.fieldIndex(tag.substr(1, tag.size() - 2));
             tags_.push_back(std::move(t));
         }
@@ -148,7 +196,7 @@ SectionText::SectionText(std::string_view text, const Record& shape) : text_(tex
 bool SectionText::markColumns(std::vector<bool>& wanted) const {
     for (const Tag& tag : tags_) {
         if (tag.kind == Kind::Picture) return false;
-        if (tag.kind == Kind::Evaluated) {
+        if (tag.kind == Kind::Evaluated || tag.kind == Kind::Total) {
             // Only a total, formatted or not, leaves the record alone (a symbol is the record's).
             const bool total = tag.upper.find("SUM(") != npos && tag.upper.find("SYMBOL") == npos;
             const bool format = tag.upper.find("FORMAT(") != npos;
@@ -172,7 +220,22 @@ void SectionText::appendColumn(std::string& out, const Tag& tag, const Record& r
     appendWithBreaks(out, value);
 }
 
-bool SectionText::appendTo(std::string& out, const Record& record, Section* section) const {
+void SectionText::leaveTotal(std::string& out, const Tag& tag, const Record& record, Section* section,
+                             LaterTotals& later) const {
+    std::optional<SymbolSide> side;
+    try {
+        side = sideFor(tag.text, tag.upper, record);
+    } catch (const TagFailure&) {
+        out.append(unknownForm(tag.text));
+        return;
+    } catch (const std::exception&) {
+        out.append(unknownForm(tag.text));
+        return;
+    }
+    later.leave(out.size(), tag.text, tag.upper, section, std::move(side));
+}
+
+bool SectionText::appendTo(std::string& out, const Record& record, Section* section, LaterTotals* later) const {
     if (unclosed_) {
         ui::inform("La plantilla tiene una etiqueta sin cerrar: falta el \"]\" de \"" + *unclosed_ + "\".", "Brantly");
         return false;
@@ -184,6 +247,10 @@ bool SectionText::appendTo(std::string& out, const Record& record, Section* sect
         const Tag& tag = tags_[*piece.tag];
         if (tag.kind == Kind::Column || (tag.kind == Kind::Picture && reportState().URLImages.empty())) {
             appendColumn(out, tag, record);
+            continue;
+        }
+        if (tag.kind == Kind::Total && later && later->later(section)) {
+            leaveTotal(out, tag, record, section, *later);
             continue;
         }
         auto& value = evaluated_[*piece.tag];

@@ -52,3 +52,25 @@ TEST(GroupSums, AComputedDateColumnMatchesTheWholeDay) {
               "07/03/2024 08:00:00:3;");
     EXPECT_TRUE(environment.ui().messages().empty());
 }
+
+// A header shows the totals of its whole group, rows after it included, each beside its own
+// record's symbol; a footer shows the totals its header showed.
+TEST(GroupSums, TotalsCoverRowsStillAheadAndKeepTheirRecordsSymbol) {
+    report_test::ReportEnvironment environment;
+    EXPECT_EQ(reportText("SELECT * FROM tvSales",
+                         "<GROUPH G SaleDate>[FORMAT(SUM(Amount),SYMBOL)]/[SUM(Qty)]</GROUPH G>"
+                         "<GROUPF G SaleDate>=[FORMAT(SUM(Qty),0.0)][Symbol];</GROUPF G>"),
+              "MXN2,650.50/16=16.0MXN;2,650.50EUR/16=16.0EUR;MXN2,650.50/16=16.0MXN;"
+              "1,234.57USD/100=100.0USD;MXN90.25/3=3.0MXN;");
+    EXPECT_TRUE(environment.ui().messages().empty());
+}
+
+// What one addition rounds away is not lost to the next: a total does not depend on the order
+// of its rows, and shows the amounts' own decimals.
+TEST(GroupSums, ATotalShowsTheAmountsDecimalsWhateverTheOrderOfItsRows) {
+    report_test::ReportEnvironment environment;
+    const std::string rows = "SELECT 'a' AS G, 1234.567 AS V UNION ALL SELECT 'a', 0.1 UNION ALL SELECT 'a', 0.2 "
+                             "UNION ALL SELECT 'a', -1234.567";
+    EXPECT_EQ(reportText(rows, "<GROUPH G G>[SUM(V)]</GROUPH G>"), "0.3");
+    EXPECT_EQ(reportText(rows + " ORDER BY V DESC", "<GROUPH G G>[SUM(V)]</GROUPH G>"), "0.3");
+}

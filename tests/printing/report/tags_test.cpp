@@ -150,6 +150,8 @@ TEST_F(Tags, ColumnsATextReads) {
         SCOPED_TRACE(c.text);
         std::vector<bool> wanted(record_->fields().size(), false);
         EXPECT_EQ(SectionText(c.text, *record_).markColumns(wanted), c.known);
-        if (c.known) EXPECT_EQ(wanted, c.wanted);
+        if (c.known) {
+            EXPECT_EQ(wanted, c.wanted);
+        }
     }
 }

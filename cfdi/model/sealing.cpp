@@ -39,8 +39,10 @@ std::string Document::convertirXmlAnexo20(const std::string& xmlText) {
     try {
         SealMaterials& materials = sealMaterials(own);
         xml::Document dom = xml::Document::parse(xmlText);
-        xml::Node root = dom.node().selectSingleNode("/cfdi:Comprobante");
-        if (root.isNull()) automation::raise(NotACfdi, "El XML no tiene el elemento cfdi:Comprobante");
+        // The root element as written: what "/cfdi:Comprobante" selects, without compiling a path.
+        xml::Node root = dom.documentElement();
+        if (root.isNull() || root.nodeName() != "cfdi:Comprobante")
+            automation::raise(NotACfdi, "El XML no tiene el elemento cfdi:Comprobante");
         if (materials.keepIntermediateFile())
             fs::writeFile(fs::folderPrefix(documentsFolder()) + buildCfdFileName(DocumentID, "XML.A20"),
                           xmlText + "\r\n");

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/fiscal_text.h"
-#include "core/utf8.h"
 #include "platform/automation/error.h"
+#include "platform/runtime/utf8.h"
 
 namespace cfd {
 
@@ -113,9 +113,9 @@ bool sameName(std::string_view a, std::string_view b) {
 
 // The start of a value, enough for the user to find it in the document or its client.
 std::string beginning(const std::string& text) {
-    const std::u32string characters = core::utf8::decode(text);
+    const std::u32string characters = runtime::utf8::decode(text);
     if (characters.size() <= ShownCharacters) return text;
-    return core::utf8::encode(characters.substr(0, ShownCharacters)) + "…";
+    return runtime::utf8::encode(characters.substr(0, ShownCharacters)) + "…";
 }
 
 [[noreturn]] void refuse(std::int32_t documentId, const std::string& why) {
@@ -148,7 +148,7 @@ void refuseTextServerCannotTake(const db::Recordset& row, std::string_view colum
     if (!index) return;
     const db::FieldInfo& field = row.field(*index);
     if (field.definedSize <= 0) return;
-    const std::size_t length = core::utf8::length(text);
+    const std::size_t length = runtime::utf8::length(text);
     if (length <= static_cast<std::size_t>(field.definedSize)) return;
     refuse(documentId, clerkFieldName(field.column, line) + " admite como máximo " + std::to_string(field.definedSize) +
                            " caracteres en el servidor de facturación electrónica y el valor \"" + beginning(text) +

@@ -11,10 +11,10 @@
 #include "core/tax_ids.h"
 #include "core/thread_state.h"
 #include "core/to_number.h"
-#include "core/utf8.h"
 #include "platform/automation/clerk_words.h"
 #include "platform/db/recordset.h"
 #include "platform/runtime/text.h"
+#include "platform/runtime/utf8.h"
 #include "platform/ui/message_box.h"
 
 namespace cfd {
@@ -109,7 +109,7 @@ private:
     }
 
     void padPostalCode() {
-        if (core::utf8::length(field("InvAddZipCode").toText()) != 5)
+        if (runtime::utf8::length(field("InvAddZipCode").toText()) != 5)
             padClientPostalCode(core::requireConnection(conn_), clientId_);
     }
 

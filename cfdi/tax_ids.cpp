@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/utf8.h"
+#include "platform/runtime/utf8.h"
 
 namespace cfdi {
 
@@ -51,7 +52,7 @@ constexpr unsigned companyB[12] = {Letter | Ampersand | Enye, Letter | Enye, Let
 
 bool validRfc(std::string_view rfc) {
     std::u32string cleaned;
-    for (char32_t c : core::utf8::decode(core::utf8::upper(rfc)))
+    for (char32_t c : runtime::utf8::decode(core::utf8::upper(rfc)))
         if (c != U'-' && c != U' ') cleaned += c;
     return matches(cleaned, person) || matches(cleaned, companyA) || matches(cleaned, companyB);
 }

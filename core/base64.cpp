@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "core/utf8.h"
 #include "platform/automation/error.h"
+#include "platform/runtime/utf8.h"
 
 namespace core {
 
@@ -54,14 +54,14 @@ Bytes decodeGroups(const Bytes& in, std::size_t dataCount, std::size_t outLength
 
 Bytes unicodeToBytes(std::string_view text) {
     Bytes out;
-    for (char32_t c : utf8::decode(text)) out.push_back(c <= 255 ? static_cast<std::uint8_t>(c) : '?');
+    for (char32_t c : runtime::utf8::decode(text)) out.push_back(c <= 255 ? static_cast<std::uint8_t>(c) : '?');
     return out;
 }
 
 std::string bytesToUnicode(const Bytes& bytes) {
     std::string out;
     out.reserve(bytes.size());
-    for (std::uint8_t b : bytes) out += utf8::encode(static_cast<char32_t>(b));
+    for (std::uint8_t b : bytes) out += runtime::utf8::encode(static_cast<char32_t>(b));
     return out;
 }
 

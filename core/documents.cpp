@@ -6,12 +6,12 @@
 #include "core/data_access.h"
 #include "core/thread_state.h"
 #include "core/to_number.h"
-#include "core/utf8.h"
 #include "platform/automation/error.h"
 #include "platform/db/names.h"
 #include "platform/fs/component_folder.h"
 #include "platform/fs/windows_path.h"
 #include "platform/runtime/text.h"
+#include "platform/runtime/utf8.h"
 
 namespace core {
 
@@ -100,7 +100,7 @@ std::string getModuleFieldName(db::Connection* conn, std::int32_t moduleId) {
 }
 
 bool isSafeFileNamePart(std::string_view text) {
-    for (char32_t c : utf8::decode(text)) {
+    for (char32_t c : runtime::utf8::decode(text)) {
         const bool ascii = (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') ||
                            c == U'-' || c == U'_' || c == U'&' || c == U'.';
         const bool letterBeyondAscii = c >= 0xC0 && c != 0xD7 && c != 0xF7 && c != 0xFFFD;

@@ -1,7 +1,7 @@
 #include "core/mysuite_exchange.h"
 
-#include "core/utf8.h"
 #include "platform/http/soap_client.h"
+#include "platform/runtime/utf8.h"
 
 namespace core {
 
@@ -11,7 +11,7 @@ std::string exchangeWithMySuite(const MySuiteRequest& exchange) {
     request.headers = {{"Content-Type", "text/xml; charset=utf-8"},
                        {"SOAPAction", exchange.serviceNamespace + "/RequestTransaction"}};
     if (exchange.lengthHeader)
-        request.headers.emplace_back("Content_Length", " " + std::to_string(utf8::length(exchange.body)));
+        request.headers.emplace_back("Content_Length", " " + std::to_string(runtime::utf8::length(exchange.body)));
     request.body = exchange.body;
     request.timeouts = exchange.timeouts;
     request.carriesSecrets = true;

@@ -1,9 +1,9 @@
 #include "core/number_format.h"
 
-#include "core/utf8.h"
 #include "platform/automation/error.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/utf8.h"
 
 namespace core {
 
@@ -11,7 +11,7 @@ namespace {
 
 // Character k (1-based) of today's date written with a mask of n copies of the letter.
 std::u32string dateCharacter(char maskLetter, std::size_t n, std::size_t k) {
-    const std::u32string text = utf8::decode(runtime::format(runtime::today(), std::string(n, maskLetter)));
+    const std::u32string text = runtime::utf8::decode(runtime::format(runtime::today(), std::string(n, maskLetter)));
     return k <= text.size() ? text.substr(k - 1, 1) : std::u32string();
 }
 
@@ -19,7 +19,7 @@ std::u32string dateCharacter(char maskLetter, std::size_t n, std::size_t k) {
 
 std::int32_t getNumeric(std::string_view text, int position) {
     if (position < 1) automation::raise(automation::errors::InvalidCall, "Invalid procedure call or argument");
-    const std::u32string chars = utf8::decode(text);
+    const std::u32string chars = runtime::utf8::decode(text);
     std::int64_t value = 0;
     for (std::size_t i = static_cast<std::size_t>(position) - 1; i < chars.size(); ++i) {
         const char32_t c = chars[i];
@@ -31,8 +31,8 @@ std::int32_t getNumeric(std::string_view text, int position) {
 }
 
 std::string getFormatedNumber(std::string_view format, std::string_view lastNumber, std::int32_t nextNumber) {
-    const std::u32string fmt = utf8::decode(format);
-    const std::u32string last = utf8::decode(lastNumber);
+    const std::u32string fmt = runtime::utf8::decode(format);
+    const std::u32string last = runtime::utf8::decode(lastNumber);
 
     std::size_t nD = 0, nM = 0, nY = 0;
     for (char32_t c : fmt) {
@@ -66,7 +66,7 @@ std::string getFormatedNumber(std::string_view format, std::string_view lastNumb
 
     std::string digits = std::to_string(nextNumber);
     if (digits.size() < runLength) digits.insert(0, runLength - digits.size(), '0');
-    const std::u32string counter = utf8::decode(digits);
+    const std::u32string counter = runtime::utf8::decode(digits);
 
     // Replace runs of exactly runLength letters N, left to right, without overlap (as a text
     // replacement of "NNN" would: a longer run loses its first letters to the counter).
@@ -80,7 +80,7 @@ std::string getFormatedNumber(std::string_view format, std::string_view lastNumb
             result += out[i++];
         }
     }
-    return utf8::encode(result);
+    return runtime::utf8::encode(result);
 }
 
 }  // namespace core

@@ -8,6 +8,7 @@
 #include "core/thread_state.h"
 #include "core/utf8.h"
 #include "platform/automation/error.h"
+#include "platform/runtime/utf8.h"
 
 namespace core {
 
@@ -60,7 +61,7 @@ std::string getDocNumber2008(db::Connection* conn, std::string_view strDoc, std:
                 if (c == '0') c = 'N';
             if (format.find('N') == std::string::npos) return {};
         }
-        const int counterAt = static_cast<int>(utf8::length(format.substr(0, format.find('N')))) + 1;
+        const int counterAt = static_cast<int>(runtime::utf8::length(format.substr(0, format.find('N')))) + 1;
 
         if (source.sql.empty()) automation::raise(automation::errors::InvalidCall, "Unknown document kind");
         auto rs = requireConnection(conn).openRecordset(source.sql, db::CursorKind::ForwardOnly,

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/utf8.h"
+#include "platform/runtime/utf8.h"
 
 namespace core {
 
@@ -34,7 +35,7 @@ bool matches(const std::u32string& text, std::string_view pattern) {
 
 bool validRfc(std::string_view rfc) {
     std::u32string work;
-    for (char32_t c : utf8::decode(rfc))
+    for (char32_t c : runtime::utf8::decode(rfc))
         if (c != U'-' && c != U' ') work.push_back(utf8::upper(c));
     if (work.size() != 12 && work.size() != 13) return false;
     return (work.size() == 13 && matches(work, "LLLLDDDDDDXXV")) || matches(work, "L&LDDDDDDXXV") ||

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "core/utf8.h"
 #include "platform/automation/error.h"
+#include "platform/runtime/utf8.h"
 
 namespace core {
 
@@ -16,14 +16,14 @@ bool isDelimiter(char32_t c, const std::u32string& delimiter) { return delimiter
 
 std::string getTagValue(std::string_view text, std::string_view name, std::string_view openDelimiter,
                         std::string_view closeDelimiter, std::string_view marker) {
-    const std::u32string open = utf8::decode(openDelimiter);
-    const std::u32string close = closeDelimiter.empty() ? open : utf8::decode(closeDelimiter);
+    const std::u32string open = runtime::utf8::decode(openDelimiter);
+    const std::u32string close = closeDelimiter.empty() ? open : runtime::utf8::decode(closeDelimiter);
 
     // The text without blanks, and where each occurrence of the name (found left to right,
     // without overlap, in the text as given) begins in it. The positions are kept aside rather
     // than marked in the text, so no marker can ever end up in a value.
-    const std::u32string original = utf8::decode(text);
-    const std::u32string wanted = utf8::decode(name);
+    const std::u32string original = runtime::utf8::decode(text);
+    const std::u32string wanted = runtime::utf8::decode(name);
     std::u32string squeezed;
     std::vector<std::size_t> namesAt;
     for (std::size_t i = 0; i < original.size();) {
@@ -40,7 +40,7 @@ std::string getTagValue(std::string_view text, std::string_view name, std::strin
 
     std::size_t start = 0;
     if (!marker.empty()) {
-        const auto at = squeezed.find(utf8::decode(marker));
+        const auto at = squeezed.find(runtime::utf8::decode(marker));
         if (at != std::u32string::npos) start = at + 1;
     }
     std::size_t namePos = std::u32string::npos;
@@ -66,12 +66,12 @@ std::string getTagValue(std::string_view text, std::string_view name, std::strin
         }
         if (!value.empty()) break;
     }
-    return utf8::encode(value);
+    return runtime::utf8::encode(value);
 }
 
 std::string wrapText(std::string_view text, int width) {
     if (width < 1) automation::raise(automation::errors::InvalidCall, "Invalid procedure call or argument");
-    const std::u32string chars = utf8::decode(text);
+    const std::u32string chars = runtime::utf8::decode(text);
     const std::size_t w = static_cast<std::size_t>(width);
     std::u32string out = chars.substr(0, w);
     std::size_t rest = std::min(w, chars.size());
@@ -82,7 +82,7 @@ std::string wrapText(std::string_view text, int width) {
     }
     out += U"\r\n";
     out += chars.substr(rest);
-    return utf8::encode(out);
+    return runtime::utf8::encode(out);
 }
 
 }  // namespace core

@@ -8,6 +8,7 @@
 #include "platform/automation/error.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/text.h"
+#include "platform/runtime/utf8.h"
 
 namespace cfdi::model {
 
@@ -27,12 +28,12 @@ std::string upperAscii(std::string_view text) {
 }
 
 std::string lowerText(std::string_view text) {
-    std::u32string chars = core::utf8::decode(text);
+    std::u32string chars = runtime::utf8::decode(text);
     for (auto& c : chars) {
         if (c >= U'A' && c <= U'Z') c += 32;
         else if (c >= 0xC0 && c <= 0xDE && c != 0xD7) c += 32;
     }
-    return core::utf8::encode(chars);
+    return runtime::utf8::encode(chars);
 }
 
 bool isReference(std::string_view text) { return !text.empty() && text.front() == '['; }

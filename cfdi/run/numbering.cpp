@@ -10,10 +10,10 @@
 #include "core/data_access.h"
 #include "core/number_format.h"
 #include "core/to_number.h"
-#include "core/utf8.h"
 #include "platform/automation/error.h"
 #include "platform/db/recordset.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/utf8.h"
 #include "platform/ui/message_box.h"
 
 namespace cfdi::run {
@@ -86,7 +86,7 @@ std::string invoiceNumberMask() {
 double counterOf(const std::string& number, const std::string& mask) {
     const std::size_t counterAt = mask.find('0');
     if (counterAt != std::string::npos && counterAt > 0 && number.compare(0, counterAt, mask, 0, counterAt) == 0)
-        return core::getNumeric(number, static_cast<int>(core::utf8::length(mask.substr(0, counterAt))) + 1);
+        return core::getNumeric(number, static_cast<int>(runtime::utf8::length(mask.substr(0, counterAt))) + 1);
     return core::toNumber(Variant(number));
 }
 

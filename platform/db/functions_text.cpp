@@ -4,13 +4,14 @@
 
 #include "platform/automation/error.h"
 #include "platform/db/functions_impl.h"
-#include "platform/db/utf8.h"
+#include "platform/db/letter_case.h"
 #include "platform/runtime/text.h"
+#include "platform/runtime/utf8.h"
 
 namespace db::fn {
 
-using detail::decodeUtf8;
-using detail::encodeUtf8;
+using runtime::utf8::decode;
+using runtime::utf8::encode;
 
 namespace {
 
@@ -56,30 +57,30 @@ Variant concat(const Args& a) {
 
 Variant left(const Args& a) {
     if (a[0].isNull()) return Variant::null();
-    const std::u32string s = decodeUtf8(asText(a[0]));
-    return Variant(encodeUtf8(s.substr(0, static_cast<std::size_t>(count(a[1])))));
+    const std::u32string s = decode(asText(a[0]));
+    return Variant(encode(s.substr(0, static_cast<std::size_t>(count(a[1])))));
 }
 
 Variant right(const Args& a) {
     if (a[0].isNull()) return Variant::null();
-    const std::u32string s = decodeUtf8(asText(a[0]));
+    const std::u32string s = decode(asText(a[0]));
     const std::size_t n = std::min(s.size(), static_cast<std::size_t>(count(a[1])));
-    return Variant(encodeUtf8(s.substr(s.size() - n)));
+    return Variant(encode(s.substr(s.size() - n)));
 }
 
 Variant mid(const Args& a) {
     if (a[0].isNull()) return Variant::null();
     const long start = a[1].toLong();
     if (start < 1) invalidCall();
-    const std::u32string s = decodeUtf8(asText(a[0]));
+    const std::u32string s = decode(asText(a[0]));
     if (static_cast<std::size_t>(start) > s.size()) return Variant("");
     const std::size_t n = a.size() > 2 ? static_cast<std::size_t>(count(a[2])) : std::u32string::npos;
-    return Variant(encodeUtf8(s.substr(static_cast<std::size_t>(start - 1), n)));
+    return Variant(encode(s.substr(static_cast<std::size_t>(start - 1), n)));
 }
 
 Variant len(const Args& a) {
     if (a[0].isNull()) return Variant::null();
-    return Variant(static_cast<std::int32_t>(decodeUtf8(asText(a[0])).size()));
+    return Variant(static_cast<std::int32_t>(decode(asText(a[0])).size()));
 }
 
 Variant trim(const Args& a) { return trimmed(a, true, true); }
@@ -88,12 +89,12 @@ Variant rtrim(const Args& a) { return trimmed(a, false, true); }
 
 Variant ucase(const Args& a) {
     if (a[0].isNull()) return Variant::null();
-    return Variant(encodeUtf8(detail::upper(decodeUtf8(asText(a[0])))));
+    return Variant(encode(detail::upper(decode(asText(a[0])))));
 }
 
 Variant lcase(const Args& a) {
     if (a[0].isNull()) return Variant::null();
-    return Variant(encodeUtf8(detail::lower(decodeUtf8(asText(a[0])))));
+    return Variant(encode(detail::lower(decode(asText(a[0])))));
 }
 
 // InStr([start,] text, sought[, compare])
@@ -105,8 +106,8 @@ Variant instr(const Args& a) {
     const long start = withStart ? a[0].toLong() : 1;
     if (start < 1) invalidCall();
     const bool text = textCompare(a, t + 2);
-    const std::u32string hay = fold(decodeUtf8(asText(a[t])), text);
-    const std::u32string needle = fold(decodeUtf8(asText(a[t + 1])), text);
+    const std::u32string hay = fold(decode(asText(a[t])), text);
+    const std::u32string needle = fold(decode(asText(a[t + 1])), text);
     if (static_cast<std::size_t>(start) > hay.size()) return Variant(std::int32_t{0});
     const std::size_t at = hay.find(needle, static_cast<std::size_t>(start - 1));
     return Variant(static_cast<std::int32_t>(at == std::u32string::npos ? 0 : at + 1));
@@ -120,11 +121,11 @@ Variant replace(const Args& a) {
     long times = a.size() > 4 ? a[4].toLong() : -1;
     if (start < 1 || times < -1) invalidCall();
     const bool text = textCompare(a, 5);
-    const std::u32string source = decodeUtf8(asText(a[0]));
+    const std::u32string source = decode(asText(a[0]));
     if (static_cast<std::size_t>(start) > source.size()) return Variant("");
     const std::u32string s = source.substr(static_cast<std::size_t>(start - 1));
-    const std::u32string find = decodeUtf8(asText(a[1])), with = decodeUtf8(asText(a[2]));
-    if (find.empty()) return Variant(encodeUtf8(s));
+    const std::u32string find = decode(asText(a[1])), with = decode(asText(a[2]));
+    if (find.empty()) return Variant(encode(s));
     const std::u32string folded = fold(s, text), foldedFind = fold(find, text);
     std::u32string out;
     std::size_t i = 0;
@@ -136,7 +137,7 @@ Variant replace(const Args& a) {
         if (times > 0) --times;
     }
     out += s.substr(i);
-    return Variant(encodeUtf8(out));
+    return Variant(encode(out));
 }
 
 Variant space(const Args& a) {
@@ -149,30 +150,30 @@ Variant string(const Args& a) {
     if (a[0].isNull() || a[1].isNull()) return Variant::null();
     char32_t c;
     if (a[1].isText()) {
-        const std::u32string s = decodeUtf8(*a[1].get<std::string>());
+        const std::u32string s = decode(*a[1].get<std::string>());
         if (s.empty()) invalidCall();
         c = s[0];
     } else {
         c = static_cast<char32_t>(a[1].toLong() % 256);
     }
-    return Variant(encodeUtf8(std::u32string(static_cast<std::size_t>(count(a[0])), c)));
+    return Variant(encode(std::u32string(static_cast<std::size_t>(count(a[0])), c)));
 }
 
 Variant strcomp(const Args& a) {
     if (anyNull(a, 2)) return Variant::null();
     const bool text = textCompare(a, 2);
-    const std::u32string x = fold(decodeUtf8(asText(a[0])), text), y = fold(decodeUtf8(asText(a[1])), text);
+    const std::u32string x = fold(decode(asText(a[0])), text), y = fold(decode(asText(a[1])), text);
     return Variant(std::int32_t{x < y ? -1 : (x == y ? 0 : 1)});
 }
 
 Variant chr(const Args& a) {
     const long code = a[0].toLong();
     if (code < 0 || code > 0xFFFF) invalidCall();
-    return Variant(encodeUtf8(std::u32string(1, static_cast<char32_t>(code))));
+    return Variant(encode(std::u32string(1, static_cast<char32_t>(code))));
 }
 
 Variant asc(const Args& a) {
-    const std::u32string s = decodeUtf8(a[0].toText());
+    const std::u32string s = decode(a[0].toText());
     if (s.empty()) invalidCall();
     return Variant(static_cast<std::int32_t>(s[0]));
 }
@@ -189,8 +190,8 @@ Variant cstr(const Args& a) { return Variant(a[0].isNull() ? a[0].toText() : asT
 
 // Access's Like, with its wildcards (* ? # [list] [!list]) and also ADO's (% _); letter case ignored.
 bool like(const std::string& patternText, const std::string& valueText) {
-    const std::u32string p = detail::upper(decodeUtf8(patternText));
-    const std::u32string s = detail::upper(decodeUtf8(valueText));
+    const std::u32string p = detail::upper(decode(patternText));
+    const std::u32string s = detail::upper(decode(valueText));
     // Backtracking over the last "*": enough for patterns written by hand.
     std::size_t pi = 0, si = 0, starP = std::u32string::npos, starS = 0;
     auto matchOne = [&](std::size_t& at, char32_t c) -> bool {

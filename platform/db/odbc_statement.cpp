@@ -3,9 +3,9 @@
 #include "platform/automation/error.h"
 #include "platform/db/errors.h"
 #include "platform/db/server_transaction.h"
-#include "platform/db/utf8.h"
 #include "platform/db/values.h"
 #include "platform/runtime/date.h"
+#include "platform/runtime/utf8.h"
 
 namespace db::odbc {
 
@@ -15,7 +15,7 @@ using automation::VarType;
 std::u16string toWide(std::string_view utf8) {
     std::u16string out;
     out.reserve(utf8.size());
-    for (char32_t c : detail::decodeUtf8(utf8)) {
+    for (char32_t c : runtime::utf8::decode(utf8)) {
         if (c >= 0x10000) {
             c -= 0x10000;
             out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
@@ -39,7 +39,7 @@ std::string fromWide(std::u16string_view wide) {
             chars.push_back(c);
         }
     }
-    return detail::encodeUtf8(chars);
+    return runtime::utf8::encode(chars);
 }
 
 namespace {

@@ -5,14 +5,13 @@
 
 #include "platform/automation/error.h"
 #include "platform/db/errors.h"
+#include "platform/runtime/utf8.h"
 
 namespace db::detail {
 
 namespace {
 
 bool isWordByte(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80; }
-
-bool continuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // The end of a literal opened at `start` by `quote`, where a doubled quote stands for one.
 std::size_t closingQuote(std::string_view sql, std::size_t start, char quote) {
@@ -59,8 +58,8 @@ std::string queryExcerpt(std::string_view sql, std::size_t at) {
     std::size_t from = at > Before ? at - Before : 0;
     std::size_t to = std::min(sql.size(), from + Before + After);
     from = to - std::min(to, Before + After);
-    while (from > 0 && continuationByte(sql[from])) ++from;  // not inside a character
-    while (to < sql.size() && continuationByte(sql[to])) ++to;
+    while (from > 0 && runtime::utf8::isContinuation(sql[from])) ++from;  // not inside a character
+    while (to < sql.size() && runtime::utf8::isContinuation(sql[to])) ++to;
     return (from > 0 ? "..." : "") + std::string(sql.substr(from, to - from)) + (to < sql.size() ? "..." : "");
 }
 

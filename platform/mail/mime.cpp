@@ -14,6 +14,7 @@
 
 #include "platform/fs/file_io.h"
 #include "platform/mail/errors.h"
+#include "platform/runtime/utf8.h"
 
 namespace mail {
 namespace {
@@ -64,8 +65,7 @@ std::string oneLine(std::string_view text) {
 std::string encodedWords(std::string_view text) {
     std::string out;
     while (!text.empty()) {
-        std::size_t take = std::min<std::size_t>(39, text.size());
-        while (take < text.size() && take > 0 && (static_cast<unsigned char>(text[take]) & 0xC0) == 0x80) --take;
+        const std::size_t take = runtime::utf8::prefix(text, 39).size();
         if (!out.empty()) out += "\r\n ";
         out += "=?UTF-8?B?" + base64(text.substr(0, take)) + "?=";
         text.remove_prefix(take);

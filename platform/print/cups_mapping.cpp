@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/runtime/utf8.h"
+
 namespace print::cups_mapping {
 namespace {
 
@@ -155,10 +157,7 @@ Paper fromDimensions(std::string_view media, double width, double length) {
 
 std::string truncatedName(std::string_view name) {
     constexpr std::size_t limit = 31;  // the record's 32-byte field with its closing NUL
-    if (name.size() <= limit) return std::string(name);
-    std::size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
-    return std::string(name.substr(0, cut));
+    return std::string(runtime::utf8::prefix(name, limit));
 }
 
 // A printer-state-reasons keyword: its condition and whether it only reports or warns.

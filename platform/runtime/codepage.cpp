@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/runtime/utf8.h"
+
 namespace runtime {
 
 namespace {
@@ -23,44 +25,12 @@ int toByte(char32_t code) {
   return -1;
 }
 
-void appendUtf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
-// Decodes one UTF-8 sequence at text[i], advancing i; -1 for a malformed one (one byte consumed).
-long decodeUtf8(std::string_view text, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(text[i++]);
-  if (lead < 0x80) return lead;
-  int extra = 0;
-  char32_t code = 0;
-  char32_t minimum = 0;
-  if ((lead & 0xE0) == 0xC0) extra = 1, code = lead & 0x1F, minimum = 0x80;
-  else if ((lead & 0xF0) == 0xE0) extra = 2, code = lead & 0x0F, minimum = 0x800;
-  else if ((lead & 0xF8) == 0xF0) extra = 3, code = lead & 0x07, minimum = 0x10000;
-  else return -1;
-  for (int k = 0; k < extra; ++k) {
-    if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return -1;
-    code = (code << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
-  }
-  if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return -1;
-  return static_cast<long>(code);
-}
-
 }  // namespace
 
 std::string cp1252ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) appendUtf8(out, toUnicode(static_cast<unsigned char>(c)));
+  for (char c : text) utf8::append(out, toUnicode(static_cast<unsigned char>(c)));
   return out;
 }
 
@@ -69,17 +39,22 @@ std::string utf8ToCp1252(std::string_view text) {
   out.reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
-    const long code = decodeUtf8(text, i);
-    const int byte = code < 0 ? -1 : toByte(static_cast<char32_t>(code));
+    // A broken sequence is one '?' however many of its bytes were read.
+    const utf8::Character c = utf8::read(text, i, utf8::Form::Strict);
+    const int byte = c.broken ? -1 : toByte(c.code);
     out += byte < 0 ? '?' : static_cast<char>(byte);
+    i += c.size;
   }
   return out;
 }
 
 bool isUtf8(std::string_view bytes) {
   std::size_t i = 0;
-  while (i < bytes.size())
-    if (decodeUtf8(bytes, i) < 0) return false;
+  while (i < bytes.size()) {
+    const utf8::Character c = utf8::read(bytes, i, utf8::Form::Strict);
+    if (c.broken) return false;
+    i += c.size;
+  }
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 
+#include "platform/runtime/utf8.h"
 #include "platform/ui/captions.h"
 #include "platform/ui/form.h"
 #include "platform/ui/names.h"
@@ -24,10 +25,6 @@ std::string_view stem(std::string_view name) {
     return name.substr(3);
 }
 
-int characters(std::string_view text) {
-    return static_cast<int>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
-
 int words(std::string_view text) {
     int count = 0;
     bool inWord = false;
@@ -42,7 +39,7 @@ int words(std::string_view text) {
 std::string captionOf(const Label& label) { return plainCaption(label.caption()); }
 
 bool isSign(const Label& label) {
-    const int length = characters(captionOf(label));
+    const int length = static_cast<int>(runtime::utf8::length(captionOf(label)));
     return length > 0 && length <= MaxSignCharacters;
 }
 

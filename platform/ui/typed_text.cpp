@@ -1,5 +1,7 @@
 #include "platform/ui/typed_text.h"
 
+#include "platform/runtime/utf8.h"
+
 namespace ui {
 
 namespace {
@@ -9,43 +11,23 @@ namespace {
 constexpr char Plain[] = "aaaaaaaceeeeiiiidnooooo\0ouuuuyts"
                          "aaaaaaaceeeeiiiidnooooo\0ouuuuyty";
 
-void append(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xc0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xe0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    } else {
-        out += static_cast<char>(0xf0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    }
-}
-
 }  // namespace
 
 std::string foldedForSearch(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        const std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xe ? 3 : (byte >> 3) == 0x1e ? 4 : 1;
-        if (length == 1 || i + length > text.size()) {
-            // ASCII, or a byte that begins no UTF-8 character: kept, ASCII in lower case.
+        const runtime::utf8::Character c = runtime::utf8::read(text, i, runtime::utf8::Form::Loose);
+        if (c.broken || c.size == 1) {
+            // ASCII, or a byte that begins no whole UTF-8 character: kept, ASCII in lower case.
+            const auto byte = static_cast<unsigned char>(text[i]);
             out += static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte);
             ++i;
             continue;
         }
-        char32_t c = byte & (0x7f >> length);
-        for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3f);
-        i += length;
-        if (c >= 0xc0 && c <= 0xff && Plain[c - 0xc0] != '\0') out += Plain[c - 0xc0];
-        else append(out, c);
+        i += c.size;
+        if (c.code >= 0xc0 && c.code <= 0xff && Plain[c.code - 0xc0] != '\0') out += Plain[c.code - 0xc0];
+        else runtime::utf8::append(out, c.code);
     }
     return out;
 }

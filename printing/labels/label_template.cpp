@@ -1,6 +1,7 @@
 #include "printing/labels/label_template.h"
 
 #include "platform/fs/file_io.h"
+#include "platform/runtime/utf8.h"
 #include "printing/labels/replace_text.h"
 
 namespace labels {
@@ -12,7 +13,7 @@ std::size_t tailBytes(std::string_view text, std::size_t count) {
     std::size_t at = text.size();
     while (count > 0 && at > 0) {
         --at;
-        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) --count;
+        if (!runtime::utf8::isContinuation(text[at])) --count;
     }
     return text.size() - at;
 }

@@ -13,6 +13,7 @@
 #include "platform/automation/error.h"
 #include "platform/http/request.h"
 #include "platform/http/soap_client.h"
+#include "platform/runtime/utf8.h"
 #include "platform/ui/message_box.h"
 
 namespace cfdi::pac::sf {
@@ -20,14 +21,6 @@ namespace cfdi::pac::sf {
 namespace {
 
 constexpr const char* WebServiceTitle = "Error del Webservice";
-
-// Characters, not bytes: the header counts the envelope as text.
-std::size_t characterCount(std::string_view utf8) {
-    std::size_t count = 0;
-    for (unsigned char c : utf8)
-        if ((c & 0xC0) != 0x80) ++count;
-    return count;
-}
 
 }  // namespace
 
@@ -68,9 +61,10 @@ Account useModeAccount() {
 std::string postEnvelope(const std::string& endpoint, const std::string& soapAction, const std::string& envelope) {
     http::Request request;
     request.url = endpoint;
+    // Characters, not bytes: the header counts the envelope as text.
     request.headers = {{"Content-Type", "text/xml; charset=utf-8"},
                        {"SOAPAction", soapAction},
-                       {"Content_Length", " " + std::to_string(characterCount(envelope))}};
+                       {"Content_Length", " " + std::to_string(runtime::utf8::length(envelope))}};
     request.body = envelope;
     // Every request carries the account's password, the cancellation also the CSD key.
     request.carriesSecrets = true;

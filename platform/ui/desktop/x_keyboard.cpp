@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/runtime/utf8.h"
+
 namespace ui::desktop {
 
 struct XKeyboard::Display {
@@ -38,13 +40,10 @@ struct Place {
 std::vector<char32_t> codePoints(std::string_view text) {
     std::vector<char32_t> result;
     for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        const int length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xe ? 3 : (byte >> 3) == 0x1e ? 4 : 0;
-        if (length == 0 || i + length > text.size()) throw std::invalid_argument("the text to type is not UTF-8");
-        char32_t c = length == 1 ? byte : byte & (0x7f >> length);
-        for (int k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3f);
-        result.push_back(c);
-        i += length;
+        const runtime::utf8::Character c = runtime::utf8::read(text, i, runtime::utf8::Form::Loose);
+        if (c.broken) throw std::invalid_argument("the text to type is not UTF-8");
+        result.push_back(c.code);
+        i += c.size;
     }
     return result;
 }
@@ -58,15 +57,7 @@ KeySym keysymOf(char32_t c) {
     return 0x01000000 | c;
 }
 
-std::string describe(char32_t c) {
-    std::string utf8;
-    if (c < 0x80) utf8 += static_cast<char>(c);
-    else if (c < 0x800) utf8 += {static_cast<char>(0xc0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3f))};
-    else
-        utf8 += {static_cast<char>(0xe0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3f)),
-                 static_cast<char>(0x80 | (c & 0x3f))};
-    return "\"" + utf8 + "\"";
-}
+std::string describe(char32_t c) { return "\"" + runtime::utf8::encode(c) + "\""; }
 
 // The plainest place of the keysym on the first group of the layout: a key that gives it
 // without modifiers before one that needs Shift, and so on.

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/runtime/utf8.h"
+
 namespace standins {
 
 namespace {
@@ -18,19 +20,9 @@ std::string pdfString(const std::string& utf8) {
     std::string out = "(";
     std::size_t printed = 0;
     for (std::size_t i = 0; i < utf8.size() && printed < LongestLine; ++printed) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        unsigned code = c;
-        std::size_t length = 1;
-        if (c >= 0xF0) length = 4;
-        else if (c >= 0xE0) length = 3;
-        else if (c >= 0xC0) {
-            length = 2;
-            code = i + 1 < utf8.size() ? ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu) : '?';
-        } else if (c >= 0x80) {
-            code = '?';
-        }
-        i += length;
-        if (length > 2 || code > 0xFF) code = '?';
+        const runtime::utf8::Character c = runtime::utf8::read(utf8, i, runtime::utf8::Form::Loose);
+        i += c.broken ? 1 : c.size;
+        const unsigned code = c.broken || c.size > 2 || c.code > 0xFF ? '?' : static_cast<unsigned>(c.code);
         if (code == '(' || code == ')' || code == '\\') out += '\\';
         out += static_cast<char>(code);
     }

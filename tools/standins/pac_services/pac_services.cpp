@@ -11,8 +11,8 @@
 #include <stdexcept>
 
 #include "core/base64.h"
-#include "core/utf8.h"
 #include "platform/crypto/certificate.h"
+#include "platform/runtime/utf8.h"
 #include "tools/standins/documents/text_pdf.h"
 #include "tools/standins/server/loopback_server.h"
 
@@ -51,7 +51,7 @@ std::string resolvedReferences(const std::string& text) {
         if (text.compare(i, 2, "&#") == 0 && end != std::string::npos) {
             const bool hex = text.compare(i, 3, "&#x") == 0 || text.compare(i, 3, "&#X") == 0;
             const std::size_t digits = i + (hex ? 3 : 2);
-            out += core::utf8::encode(static_cast<char32_t>(std::stoul(text.substr(digits, end - digits), nullptr, hex ? 16 : 10)));
+            out += runtime::utf8::encode(static_cast<char32_t>(std::stoul(text.substr(digits, end - digits), nullptr, hex ? 16 : 10)));
             i = end;
             continue;
         }

@@ -10,9 +10,9 @@
 #include "cfdi/pac/mysuite/answer.h"
 #include "cfdi/pac/mysuite/transport.h"
 #include "cfdi/thread_state.h"
-#include "core/utf8.h"
 #include "platform/automation/error.h"
 #include "platform/config/config.h"
+#include "platform/runtime/utf8.h"
 #include "tests/cfdi/pac/mysuite/mysuite_fixture.h"
 
 namespace mysuitetest {
@@ -32,7 +32,7 @@ TEST_F(TransportTest, RequestCarriesTheAccountAndTheDataOnceEscaped) {
     EXPECT_EQ(r.contentType, "text/xml; charset=utf-8");
     EXPECT_EQ(r.soapAction, "http://mysuite.example.test/schema/ws/RequestTransaction");
     // Sent as a blank and the length; the stand-in's header parser drops the leading blank.
-    EXPECT_EQ(r.contentLength, std::to_string(core::utf8::length(r.body)));
+    EXPECT_EQ(r.contentLength, std::to_string(runtime::utf8::length(r.body)));
     EXPECT_EQ(r.requestor, "0c320b03-d4f1-47bc-9fb4-77995f9bf33e");
     EXPECT_EQ(r.user, r.requestor);
     EXPECT_EQ(r.transaction, "CONVERT_NATIVE_XML");

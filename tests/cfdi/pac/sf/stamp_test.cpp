@@ -9,10 +9,10 @@
 #include "cfdi/pac/stamp_journal.h"
 #include "cfdi/thread_state.h"
 #include "core/base64.h"
-#include "core/utf8.h"
 #include "platform/config/config.h"
 #include "platform/fs/file_io.h"
 #include "platform/runtime/date.h"
+#include "platform/runtime/utf8.h"
 #include "platform/ui/message_box.h"
 #include "tests/cfdi/pac/progress_recorder.h"
 #include "tests/cfdi/pac/sf/sf_fixture.h"
@@ -248,7 +248,7 @@ TEST_F(StampTest, TheCfdiTravelsAsItsUtf8Bytes) {
     const automation::Bytes bytes = core::decodeBase64ToBytes(requestValue(service.requests()[0].body, "cfdi"));
     const std::string cfdi(bytes.begin(), bytes.end());
     EXPECT_NE(cfdi.find("nombre=\"Peñasco Cort"), std::string::npos) << cfdi;
-    EXPECT_EQ(core::utf8::encode(core::utf8::decode(cfdi)), cfdi) << "well-formed UTF-8";
+    EXPECT_EQ(runtime::utf8::encode(runtime::utf8::decode(cfdi)), cfdi) << "well-formed UTF-8";
     EXPECT_NE(cfdi.find(d->RespuestaCFDSello), std::string::npos);
 }
 

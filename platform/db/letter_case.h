@@ -1,13 +1,11 @@
 #pragma once
-// Characters of UTF-8 text, for the text functions that count characters, not bytes. Internal.
+// Letter case of the SQL text functions, over code points (platform/runtime/utf8.h reads and
+// writes them). Internal.
 
 #include <string>
-#include <string_view>
 
 namespace db::detail {
 
-std::u32string decodeUtf8(std::string_view);  // a broken sequence gives U+FFFD per byte
-std::string encodeUtf8(std::u32string_view);
 // Letter case of ASCII, Latin-1 and Latin Extended-A: enough for Spanish and its neighbours.
 char32_t upperChar(char32_t);
 char32_t lowerChar(char32_t);

@@ -5,8 +5,6 @@
 // authority's schema, its seal verifies over the authority's original string, and it carries
 // every figure the host booked.
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "tests/cfdi/booked_sales.h"
@@ -22,11 +20,6 @@ using booked_sales::Sale;
 
 class BookedSalesDriver : public StampingDriver {
 protected:
-    static std::string readText(const stdfs::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
     std::string stampedCfdi(const Sale& sale) const {
         const bool newer = sale.layout == Layout::Newer;
         const std::string id = std::to_string(sale.id);

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -21,11 +20,6 @@
 
 namespace stampingdriver {
 namespace {
-
-std::string readText(const stdfs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class SaleFiguresDriver : public StampingDriver {
 protected:
@@ -62,14 +56,6 @@ protected:
         ADD_FAILURE() << "no stamped XML for document " << document;
         return {};
     }
-    // Every XML file of the documents folder.
-    std::vector<std::string> allCfdis() const {
-        std::vector<std::string> found;
-        for (const auto& entry : stdfs::directory_iterator(documents_))
-            if (entry.path().extension() == ".XML") found.push_back(readText(entry.path()));
-        return found;
-    }
-
     static void expectTotal(const std::string& cfdi, const std::string& total) {
         EXPECT_NE(cfdi.find(" total=\"" + total + "\""), std::string::npos) << cfdi;
     }
@@ -304,7 +290,7 @@ TEST_F(SaleFiguresDriver, EveryTaxAndUnitValueIsTheHostsLineByLine) {
                 EXPECT_EQ(run.out.find("Documentos con Error"), std::string::npos) << run.out;
             }
             std::map<double, std::string> byTotal;
-            for (const std::string& cfdi : allCfdis()) byTotal[taxFigures(cfdi).at("total")] = cfdi;
+            for (const std::string& cfdi : stampedCfdis()) byTotal[taxFigures(cfdi).at("total")] = cfdi;
             ASSERT_EQ(byTotal.size(), 3u);
             for (const Figures* expected : {&fees, &ieps, &fourDecimals}) {
                 const std::string& cfdi = byTotal[expected->at("total")];
@@ -373,7 +359,7 @@ TEST_F(SaleFiguresDriver, TheFullServiceReceivesTheHostsFiguresOfEitherLayout) {
         EXPECT_NE(run.out.find("Documentos timbrados: 4"), std::string::npos) << run.out;
         EXPECT_EQ(mySuite_->stampRequests().size(), 4u);
         std::vector<std::string> totals;
-        for (const std::string& cfdi : allCfdis()) {
+        for (const std::string& cfdi : stampedCfdis()) {
             SCOPED_TRACE(cfdi.substr(0, 400));
             const std::string total = xml::Document::parse(cfdi).documentElement().getAttribute("total").value_or("");
             totals.push_back(total);

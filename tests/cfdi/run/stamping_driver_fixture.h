@@ -43,6 +43,12 @@ std::string fixture(const std::string& relative);
 std::string scrambled(const std::string& password);
 // A text as an SQL literal.
 std::string quoted(const std::string& text);
+// A file's whole text; "" when it cannot be read.
+std::string readText(const stdfs::path& file);
+// The UUIDs a PAC stand-in's log shows for stamp requests ("<operation> <account...> <UUID>").
+std::vector<std::string> stampedUuidsInLog(const stdfs::path& log);
+// The message boxes a run's output shows, its final report aside, one line each.
+std::vector<std::string> boxesShown(const std::string& out);
 
 class StampingDriver : public ::testing::Test {
 protected:
@@ -253,6 +259,14 @@ protected:
         conn->close();
     }
 
+    // The clerk corrects the price of the invoice's line: the host's total goes from 116 to 3016.
+    void editTheSale(int invoice) const {
+        const std::string id = std::to_string(invoice);
+        execute("UPDATE tvInvoicesItems SET \"Price Unit\"=2600, Total=2600 WHERE InvoiceID=" + id + ";"
+                "UPDATE tvInvoices SET \"Sub Total\"=2600, Total=3016, \"Total letter\"='(TRES MIL DIECISEIS PESOS "
+                "00/100 M.N.)' WHERE InvoiceID=" + id + ";");
+    }
+
     std::string uuidOf(int invoice) const {
         return cell("SELECT CFDIFolioFiscal FROM tvInvoicesCFD WHERE InvoiceID=" + std::to_string(invoice)).textOr("");
     }
@@ -260,6 +274,14 @@ protected:
     // PAC stamped it.
     stdfs::path documentFile(const std::string& number, const std::string& extension) const {
         return documents_ / ("AAA010101AAA_FACTURA_CFDi-A" + number + "_BBB020202BB2." + extension);
+    }
+
+    // The text of every stamped XML file of the documents folder.
+    std::vector<std::string> stampedCfdis() const {
+        std::vector<std::string> found;
+        for (const auto& entry : stdfs::directory_iterator(documents_))
+            if (entry.path().extension() == ".XML") found.push_back(readText(entry.path()));
+        return found;
     }
 
     struct Pac {

@@ -133,8 +133,7 @@ TEST_F(StampingDriver, OpeningAStampedDocumentWhoseXmlIsGoneNeverStampsIt) {
         const auto opened = olderLayoutCall(SfAccount, c.ids, c.call);
         EXPECT_EQ(opened.status, 0) << opened.out;
         EXPECT_TRUE(stdfs::is_regular_file(xml)) << opened.out;
-        std::ifstream in(xml);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string text = readText(xml);
         EXPECT_NE(text.find(uuidOf(std::stoi(c.ids))), std::string::npos) << "the stamped XML, not a new one";
     }
     // Invoice 3: MySuite does not know it either; the user is told, nothing is stamped.
@@ -183,8 +182,7 @@ TEST_F(StampingDriver, AFullDiskLeavesNoEmptyOrCutFileAndTheXmlComesBackFromTheS
         const auto opened = olderLayoutCall(SfAccount, std::to_string(id), {"AbrirDocumento", "XML"});
         EXPECT_EQ(opened.status, 0) << opened.out;
         EXPECT_EQ(opened.out.find("MSGBOX"), std::string::npos) << opened.out;
-        std::ifstream in(documentFile(std::to_string(id), "XML"));
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string text = readText(documentFile(std::to_string(id), "XML"));
         EXPECT_EQ(text, cell("SELECT CFDFileXML FROM tvInvoicesCFD WHERE InvoiceID=" + std::to_string(id)).textOr(""));
         EXPECT_NE(text.find("UUID=\"" + uuidOf(id) + "\""), std::string::npos) << text;
     }

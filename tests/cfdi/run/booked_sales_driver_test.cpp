@@ -21,16 +21,7 @@ using booked_sales::Sale;
 class BookedSalesDriver : public StampingDriver {
 protected:
     std::string stampedCfdi(const Sale& sale) const {
-        const bool newer = sale.layout == Layout::Newer;
-        const std::string id = std::to_string(sale.id);
-        const std::string number =
-            cell(newer ? "SELECT Folio FROM docDocument WHERE DocumentID=" + id
-                       : "SELECT InvoiceNumber FROM tvInvoices WHERE InvoiceID=" + id)
-                .textOr("");
-        const stdfs::path file = newer ? newerFile(number, "XML") : documentFile(number, "XML");
-        if (stdfs::is_regular_file(file)) return readText(file);
-        ADD_FAILURE() << "no stamped XML for sale " << id;
-        return {};
+        return sale.layout == Layout::Newer ? newerCfdi(sale.id) : StampingDriver::stampedCfdi(sale.id);
     }
 
     // The sales in one database of their layout (the document discounts taken apart when

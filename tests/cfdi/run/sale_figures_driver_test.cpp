@@ -28,16 +28,6 @@ protected:
                             const std::string& total, const std::string& lines) {
         return invoiceHeader(id, "NULL", currency, rate, subTotal, total, "(IMPORTE CON LETRA)") + lines;
     }
-    // The stamped CFDI of an invoice as written into the documents folder: what the PAC received,
-    // its stamp added in the complement.
-    std::string stampedCfdi(int invoice) const {
-        const std::string number = cell("SELECT InvoiceNumber FROM tvInvoices WHERE InvoiceID=" +
-                                        std::to_string(invoice)).textOr("");
-        const stdfs::path file = documentFile(number, "XML");
-        if (stdfs::is_regular_file(file)) return readText(file);
-        ADD_FAILURE() << "no stamped XML for invoice " << invoice;
-        return {};
-    }
 
     // Sale 5 of the newer layout: 500 at 2 % of local tax, under customs data dated by a DATETIME
     // column, and 200 at 3 %, both at 16 % of VAT; booked at 828.
@@ -47,15 +37,7 @@ protected:
                                    ", '16 47 3807 6000123', '2026-11-02 00:00:00', 'Manzanillo'") +
                              newerLine(5, 2, "1", "200", "200", "3"));
     }
-    // The stamped CFDI of a document of the newer layout.
-    std::string newerCfdi(int document) const {
-        const std::string folio =
-            cell("SELECT Folio FROM docDocument WHERE DocumentID=" + std::to_string(document)).textOr("");
-        const stdfs::path file = newerFile(folio, "XML");
-        if (stdfs::is_regular_file(file)) return readText(file);
-        ADD_FAILURE() << "no stamped XML for document " << document;
-        return {};
-    }
+
     static void expectTotal(const std::string& cfdi, const std::string& total) {
         EXPECT_NE(cfdi.find(" total=\"" + total + "\""), std::string::npos) << cfdi;
     }

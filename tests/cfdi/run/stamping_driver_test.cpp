@@ -193,11 +193,7 @@ TEST_F(StampingDriver, AFullDiskLeavesNoEmptyOrCutFileAndTheXmlComesBackFromTheS
 // stamp-only document after it in the same run goes out with the stamp-only account.
 TEST_F(StampingDriver, AMixedRunStampsWithTheRunsOwnAccount) {
     createDatabase("ZVK9", olderLayoutBase(StampOnlyAccount) +
-                               invoice(1, "'5'",
-                                       "UPDATE tvInvoices SET CFDStatusID=3, CFDStatusCancelledID=0, DocumentCFDID=5001, "
-                                       "DateCancel='2026-12-14 09:00:00' WHERE InvoiceID=1;"
-                                       "INSERT INTO tvInvoicesCFD (InvoiceID, CFDIFolioFiscal, PAC) VALUES "
-                                       "(1, '6F7E2C1A-0B3D-4E5F-8A9B-1C2D3E4F5A6B', 1);") +
+                               mySuiteInvoiceToCancel() +
                                invoice(2, "NULL"));
     const auto run = olderLayoutCall(StampOnlyAccount, "1, 2", {"Timbrar"});
     EXPECT_EQ(run.status, 0) << run.out;

@@ -119,6 +119,20 @@ private:
         const Variant term = partnerPaymentTerm(conn, side_.partnerTable, side_.partnerField, run_.partner());
         const Variant dueDate = run_.dueDate(term, now.toDate());
         db::Recordset& header = run_.addHeaderRow();
+        // Both sides take the same fields from the note and its partner's term, and mark the
+        // invoice as gathered the same way; the fields around them are each side's own.
+        const FieldValues fromNote{{"Currency", note.value("Currency")},
+                                   {"Discount", 0},
+                                   {"ProjectID", note.value("ProjectID")},
+                                   {"Language", note.value("Language")},
+                                   {"DateDocDelivery", now},
+                                   {"PaiementType", term},
+                                   {"PaiementDueDate", dueDate},
+                                   {"StaffID", note.value("StaffID")}};
+        const FieldValues gathered{{"Title", "Globalización de Pedidos"},
+                                   {"StatusPaid", 3},
+                                   {"Globalized", true},
+                                   {"Comments", comments_.text()}};
         if (side_.supplier) {
             const Variant invoiceNo = header.value("InvoiceNo");
             writeFields(header, {{"SeriesInvoiceNumber", Variant::null()},
@@ -127,44 +141,22 @@ private:
                                                                                                   : invoiceNo},
                                  {"SupplierID", run_.partner()},
                                  {"DateCreation", now},
-                                 {"DateInvoice", now},
-                                 {"Currency", note.value("Currency")},
-                                 {"Discount", 0},
-                                 {"ProjectID", note.value("ProjectID")},
-                                 {"Language", note.value("Language")},
-                                 {"DateDocDelivery", now},
-                                 {"PaiementType", term},
-                                 {"PaiementDueDate", dueDate},
-                                 {"StaffID", note.value("StaffID")},
-                                 {"Rate", 1},
-                                 {"BranchID", Variant::null()},
-                                 {"Title", "Globalización de Pedidos"},
-                                 {"StatusPaid", 3},
-                                 {"Globalized", true},
-                                 {"Comments", comments_.text()}});
+                                 {"DateInvoice", now}});
+            writeFields(header, fromNote);
+            writeFields(header, {{"Rate", 1}, {"BranchID", Variant::null()}});
         } else {
             writeFields(header, {{"SeriesInvoiceNumber", Variant::null()},
                                  {"InvoiceNumber", number},
                                  {"ClientID", run_.partner()},
                                  {"Date Creation", now},
-                                 {"Date Invoice", now},
-                                 {"Currency", note.value("Currency")},
-                                 {"Discount", 0},
-                                 {"ProjectID", note.value("ProjectID")},
-                                 {"Language", note.value("Language")},
-                                 {"DateDocDelivery", now},
-                                 {"PaiementType", term},
-                                 {"PaiementDueDate", dueDate},
-                                 {"StaffID", note.value("StaffID")},
-                                 {"PerformanceType", SingleExhibition},
+                                 {"Date Invoice", now}});
+            writeFields(header, fromNote);
+            writeFields(header, {{"PerformanceType", SingleExhibition},
                                  {"Rate", 1},
                                  {"BranchID", Variant::null()},
-                                 {"Ticket", 0},
-                                 {"Title", "Globalización de Pedidos"},
-                                 {"StatusPaid", 3},
-                                 {"Globalized", true},
-                                 {"Comments", comments_.text()}});
+                                 {"Ticket", 0}});
         }
+        writeFields(header, gathered);
     }
 
     std::string deliveredLinesSql(std::int32_t noteId, bool withDiscount) const {

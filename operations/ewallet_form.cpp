@@ -19,14 +19,7 @@ void EWalletForm::createControls() {
     points.onGotFocus = [this] { textBox("txtAmount").selectAll(); };
     add<ui::Label>("Label3").setCaption("Descripción");
     add<ui::TextBox>("Text2");
-    auto& ok = add<ui::Button>("cmdOK");
-    ok.setCaption("&Aceptar");
-    ok.setDefault(true);
-    ok.onClick = [this] { confirm(); };
-    auto& cancel = add<ui::Button>("cmdCancel");
-    cancel.setCaption("&Cancelar");
-    cancel.setCancel(true);
-    cancel.onClick = [this] { hide(); };
+    addOkCancel([this] { confirm(); });
     setTabOrder({"cboDebitCredit", "txtAmount", "Text2", "cmdOK", "cmdCancel"});
 }
 

@@ -25,14 +25,7 @@ void InvoicePaymentForm::createControls() {
     add<ui::ComboBox>("cboAccount");
     add<ui::Label>("Label2").setCaption("Fecha");
     add<ui::DatePicker>("dtpDateOperation");
-    auto& ok = add<ui::Button>("cmdOK");
-    ok.setCaption("&Aceptar");
-    ok.setDefault(true);
-    ok.onClick = [this] { confirm(); };
-    auto& cancel = add<ui::Button>("cmdCancel");
-    cancel.setCaption("&Cancelar");
-    cancel.setCancel(true);
-    cancel.onClick = [this] { hide(); };
+    addOkCancel([this] { confirm(); });
 }
 
 void InvoicePaymentForm::onLoad() {

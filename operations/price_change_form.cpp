@@ -27,14 +27,7 @@ void PriceChangeForm::createControls() {
     add<ui::Label>("Label1").setCaption("%");
     add<ui::Label>("Label2").setCaption("Redondeo");
     add<ui::ComboBox>("cboRoundPrice").setListOnly(true);
-    auto& ok = add<ui::Button>("cmdOK");
-    ok.setCaption("&Aceptar");
-    ok.setDefault(true);
-    ok.onClick = [this] { confirm(); };
-    auto& cancel = add<ui::Button>("cmdCancel");
-    cancel.setCaption("&Cancelar");
-    cancel.setCancel(true);
-    cancel.onClick = [this] { hide(); };
+    addOkCancel([this] { confirm(); });
     setTabOrder({"txtPricePerc", "cboPriceType", "cmdOK", "cmdCancel", "cboRoundPrice"});
 }
 

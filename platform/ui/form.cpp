@@ -128,6 +128,17 @@ void Form::show(Modality modality) {
     current()->runModal(*this);
 }
 
+void Form::addOkCancel(std::function<void()> confirm) {
+    auto& ok = add<Button>("cmdOK");
+    ok.setCaption("&Aceptar");
+    ok.setDefault(true);
+    ok.onClick = std::move(confirm);
+    auto& cancel = add<Button>("cmdCancel");
+    cancel.setCaption("&Cancelar");
+    cancel.setCancel(true);
+    cancel.onClick = [this] { hide(); };
+}
+
 void Form::hide() {
     load();
     visible_ = false;

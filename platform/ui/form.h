@@ -110,6 +110,10 @@ protected:
         adopt(std::move(control));
         return ref;
     }
+    // The dialog's closing pair, added in this order: cmdOK "&Aceptar" (Enter) runs confirm;
+    // cmdCancel "&Cancelar" (Escape) only hides the form, so whatever result the form keeps
+    // stays as it was.
+    void addOkCancel(std::function<void()> confirm);
 
     // The design: creates the controls with their initial values and wires their handlers.
     // Runs at every load, before onLoad.

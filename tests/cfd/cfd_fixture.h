@@ -10,20 +10,14 @@
 #include <vector>
 
 #include "core/cls_main.h"
+#include "tests/cfd/host_documents.h"
 #include "tests/core/host_fixture.h"
 #include "tests/fixtures/db_fixture.h"
 
 namespace cfdtest {
 
-// Host module numbers and document types of the data set.
-inline constexpr std::int32_t InvoicesModule = 6;
-inline constexpr std::int32_t CreditNotesModule = 33;
-inline constexpr std::int32_t ChargeNotesModule = 34;
-inline constexpr std::int32_t FeeReceiptsModule = 321;
-inline constexpr std::int16_t Invoice = 5;
-inline constexpr std::int16_t CreditNote = 6;
-inline constexpr std::int16_t ChargeNote = 7;
-inline constexpr std::int16_t FeeReceipt = 8;
+using namespace cfd_host;
+// The company of the data set.
 inline constexpr std::int32_t BusinessEntity = 7;
 
 class CfdTest : public coretest::HostTest {

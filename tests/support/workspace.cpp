@@ -1,17 +1,15 @@
 #include "tests/support/workspace.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
+
+#include "tests/support/test_files.h"
 
 namespace driver_support {
 
 namespace stdfs = std::filesystem;
 
 Workspace::Workspace(const std::string& prefix)
-    : folder_(stdfs::temp_directory_path() / (prefix + "-" + std::to_string(::getpid()))), registration_{{}, -1} {
-    stdfs::remove_all(folder_);
-    stdfs::create_directories(folder_);
+    : folder_(test_files::freshFolder(prefix)), registration_{{}, -1} {
     ::setenv("ADDIN_REGISTRY", (folder_ / "components.reg").c_str(), 1);
     registration_ = run("register");
 }

@@ -14,17 +14,8 @@ void FrmCFDDocumentType::createControls() {
     add<ui::Label>("Label1").setCaption("Escoga un documento en la lista:");
     add<ui::Label>("Label3").setCaption("Cuenta");
     add<ui::ComboBox>("cboDocumentType").setListOnly(true);
-
-    auto& ok = add<ui::Button>("cmdOK");
-    ok.setCaption("&Aceptar");
-    ok.setDefault(true);
-    ok.onClick = [this] { cmdOK_Click(); };
-
-    auto& cancel = add<ui::Button>("cmdCancel");
-    cancel.setCaption("&Cancelar");
-    cancel.setCancel(true);
     // Cancel only hides the window: Cancelled keeps its value.
-    cancel.onClick = [this] { hide(); };
+    addOkCancel([this] { cmdOK_Click(); });
 }
 
 void FrmCFDDocumentType::onLoad() { Cancelled = true; }

@@ -16,19 +16,13 @@
 #include "platform/mail/recording_mailer.h"
 #include "platform/print/fake_spooler.h"
 #include "platform/shell/recording_shell.h"
+#include "tests/cfd/host_documents.h"
 #include "tests/core/host_fixture.h"
 #include "tests/fixtures/db_fixture.h"
 
 namespace filestest {
 
-inline constexpr std::int32_t InvoicesModule = 6;
-inline constexpr std::int32_t CreditNotesModule = 33;
-inline constexpr std::int32_t ChargeNotesModule = 34;
-inline constexpr std::int32_t FeeReceiptsModule = 321;
-inline constexpr std::int16_t Invoice = 5;
-inline constexpr std::int16_t CreditNote = 6;
-inline constexpr std::int16_t ChargeNote = 7;
-inline constexpr std::int16_t FeeReceipt = 8;
+using namespace cfd_host;
 
 class FilesTest : public coretest::HostTest {
 protected:

@@ -15,6 +15,7 @@
 #include "platform/http/request.h"
 #include "platform/xml/document.h"
 #include "tests/cfd/files/files_fixture.h"
+#include "tools/standins/server/loopback_server.h"
 
 using automation::Variant;
 namespace stdfs = std::filesystem;
@@ -54,14 +55,10 @@ class MySuiteStandIn {
 public:
     using Answer = std::function<std::pair<int, std::string>(const Received&)>;
 
-    explicit MySuiteStandIn(bool tls) {
-        if (tls)
-            server_ = std::make_unique<httplib::SSLServer>(
-                fixture("tests/platform/http/fixtures/loopback_cert.pem").c_str(),
-                fixture("tests/platform/http/fixtures/loopback_key.pem").c_str());
-        else
-            server_ = std::make_unique<httplib::Server>();
-        server_->Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
+    explicit MySuiteStandIn(bool tls)
+        : server_(tls ? fixture("tests/platform/http/fixtures/loopback_cert.pem") : std::string(),
+                  tls ? fixture("tests/platform/http/fixtures/loopback_key.pem") : std::string()) {
+        server_.routes().Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
             Received received = parse(request);
             std::pair<int, std::string> reply;
             {
@@ -72,15 +69,11 @@ public:
             response.status = reply.first;
             response.set_content(reply.second, "text/xml; charset=utf-8");
         });
-        port_ = server_->bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_->listen_after_bind(); });
-        while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        url_ = std::string(tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) + ServicePath;
+        server_.start();
+        url_ = server_.address() + ServicePath;
     }
-    ~MySuiteStandIn() {
-        server_->stop();
-        thread_.join();
-    }
+    // The server stops before the requests it records go.
+    ~MySuiteStandIn() { server_.stop(); }
 
     const std::string& url() const { return url_; }
     void answerWith(Answer answer) {
@@ -114,9 +107,7 @@ private:
         return r;
     }
 
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
-    int port_ = 0;
+    standins::LoopbackServer server_;
     std::string url_;
     mutable std::mutex mutex_;
     std::vector<Received> received_;

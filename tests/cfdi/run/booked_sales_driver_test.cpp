@@ -5,8 +5,6 @@
 // authority's schema, its seal verifies over the authority's original string, and it carries
 // every figure the host booked.
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "tests/cfdi/booked_sales.h"
@@ -22,22 +20,8 @@ using booked_sales::Sale;
 
 class BookedSalesDriver : public StampingDriver {
 protected:
-    static std::string readText(const stdfs::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
     std::string stampedCfdi(const Sale& sale) const {
-        const bool newer = sale.layout == Layout::Newer;
-        const std::string id = std::to_string(sale.id);
-        const std::string number =
-            cell(newer ? "SELECT Folio FROM docDocument WHERE DocumentID=" + id
-                       : "SELECT InvoiceNumber FROM tvInvoices WHERE InvoiceID=" + id)
-                .textOr("");
-        const stdfs::path file = newer ? newerFile(number, "XML") : documentFile(number, "XML");
-        if (stdfs::is_regular_file(file)) return readText(file);
-        ADD_FAILURE() << "no stamped XML for sale " << id;
-        return {};
+        return sale.layout == Layout::Newer ? newerCfdi(sale.id) : StampingDriver::stampedCfdi(sale.id);
     }
 
     // The sales in one database of their layout (the document discounts taken apart when

@@ -16,11 +16,6 @@ namespace {
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
-std::string readText(const stdfs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // A record's fields in order ("<name>=<length>", a line break, the value, a line break).
 Fields recordFields(const stdfs::path& file) {
     const std::string text = readText(file);
@@ -56,18 +51,6 @@ void toPreviousVersion(const stdfs::path& file, const std::string& requestor) {
     writeRecord(file, previous);
 }
 
-// The UUIDs the stand-in's log shows for stamp requests ("<operation> <account...> <UUID>").
-std::vector<std::string> stampedUuidsInLog(const stdfs::path& log) {
-    std::vector<std::string> uuids;
-    std::ifstream in(log);
-    for (std::string line; std::getline(in, line);) {
-        const std::string operation = line.substr(0, line.find(' '));
-        if (operation != "timbrar" && operation != "TIMBRAR" && operation != "CONVERT_NATIVE_XML") continue;
-        uuids.push_back(line.substr(line.rfind(' ') + 1));
-    }
-    return uuids;
-}
-
 // The message boxes of a run that hold `text` (the stand-ins serve no QR, PDF or status report,
 // whose boxes every stamp here shows besides).
 std::vector<std::string> boxesWith(const std::string& out, const std::string& text) {
@@ -100,14 +83,6 @@ protected:
         for (const auto& request : accounts_->requests())
             if (request.path.find("SetDocumentStatus") != std::string::npos)
                 EXPECT_EQ((request.query + request.body).find(text), std::string::npos) << "in the status report";
-    }
-
-    // The clerk corrects the price of the invoice's line: the host's total goes from 116 to 3016.
-    void editTheSale(int invoice) const {
-        const std::string id = std::to_string(invoice);
-        execute("UPDATE tvInvoicesItems SET \"Price Unit\"=2600, Total=2600 WHERE InvoiceID=" + id + ";"
-                "UPDATE tvInvoices SET \"Sub Total\"=2600, Total=3016, \"Total letter\"='(TRES MIL DIECISEIS PESOS "
-                "00/100 M.N.)' WHERE InvoiceID=" + id + ";");
     }
 
     // The host's print template of invoices, the one the fixtures hold.

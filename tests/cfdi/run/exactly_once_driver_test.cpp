@@ -7,7 +7,6 @@
 #include <chrono>
 #include <future>
 #include <set>
-#include <sstream>
 
 #include "tests/cfdi/run/stamping_driver_fixture.h"
 
@@ -16,39 +15,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The UUIDs the stand-in's log shows for stamp requests ("<operation> <account...> <UUID>").
-std::vector<std::string> stampedUuidsInLog(const stdfs::path& log) {
-    std::vector<std::string> uuids;
-    std::ifstream in(log);
-    for (std::string line; std::getline(in, line);) {
-        const std::string operation = line.substr(0, line.find(' '));
-        if (operation != "timbrar" && operation != "TIMBRAR" && operation != "CONVERT_NATIVE_XML") continue;
-        uuids.push_back(line.substr(line.rfind(' ') + 1));
-    }
-    return uuids;
-}
-
 class ExactlyOnce : public StampingDriver {
 protected:
     // The clerk corrects the price of the invoice's line and its receiver's RFC: the host's total
     // goes from 116 to 3016.
     void editTheSale(int invoice) const {
-        const std::string id = std::to_string(invoice);
-        execute("UPDATE tvInvoicesItems SET \"Price Unit\"=2600, Total=2600 WHERE InvoiceID=" + id + ";"
-                "UPDATE tvInvoices SET \"Sub Total\"=2600, Total=3016, \"Total letter\"='(TRES MIL DIECISEIS PESOS "
-                "00/100 M.N.)' WHERE InvoiceID=" + id + ";"
-                "UPDATE tvCFDDocumentData SET RFCReceptor='CCC030303CC3' WHERE DocumentTable='tvInvoices' AND "
-                "DocumentID=" + id + ";");
-    }
-    // Every stamped XML file of the documents folder.
-    std::vector<std::string> stampedCfdis() const {
-        std::vector<std::string> found;
-        for (const auto& entry : stdfs::directory_iterator(documents_)) {
-            if (entry.path().extension() != ".XML") continue;
-            std::ifstream in(entry.path());
-            found.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        }
-        return found;
+        StampingDriver::editTheSale(invoice);
+        execute("UPDATE tvCFDDocumentData SET RFCReceptor='CCC030303CC3' WHERE DocumentTable='tvInvoices' AND "
+                "DocumentID=" + std::to_string(invoice) + ";");
     }
 };
 
@@ -71,10 +45,7 @@ TEST_F(ExactlyOnce, AStampWhoseAnswerWasLostIsTheOneStored) {
         const auto dropped = olderLayoutCall(pac.account, "1", {"Timbrar"});
         EXPECT_NE(dropped.out.find("Documentos con Error: 1"), std::string::npos) << dropped.out;
         // The lost answer is told once, in Spanish, naming the document and what comes next.
-        std::vector<std::string> boxes;
-        std::istringstream lines(dropped.out);
-        for (std::string line; std::getline(lines, line);)
-            if (line.starts_with("MSGBOX ") && !line.starts_with("MSGBOX Reporte")) boxes.push_back(line);
+        const auto boxes = boxesShown(dropped.out);
         ASSERT_EQ(boxes.size(), 1u) << dropped.out;
         EXPECT_NE(boxes[0].find("Documento 1: no llegó la respuesta de "), std::string::npos) << boxes[0];
         EXPECT_NE(boxes[0].find("cortó la conexión antes de responder"), std::string::npos) << boxes[0];
@@ -84,8 +55,7 @@ TEST_F(ExactlyOnce, AStampWhoseAnswerWasLostIsTheOneStored) {
         ASSERT_TRUE(stdfs::exists(recordOf(pac.account, 1))) << dropped.out;
         EXPECT_EQ(stdfs::status(recordOf(pac.account, 1)).permissions(),
                   stdfs::perms::owner_read | stdfs::perms::owner_write);
-        std::ifstream in(recordOf(pac.account, 1));
-        const std::string record((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string record = readText(recordOf(pac.account, 1));
         for (const char* secret : {FullServiceRequestor, StampOnlyRequestor, "sf-pass"})
             EXPECT_EQ(record.find(secret), std::string::npos) << secret << " in the record";
 
@@ -281,8 +251,7 @@ TEST_F(ExactlyOnce, AStampTheDatabaseRefusesWaitsInItsRecord) {
     EXPECT_EQ(refused.status, 0) << refused.out;
     ASSERT_EQ(sf_->stampRequests().size(), 1u);
     EXPECT_NE(refused.out.find("MSGBOX Guardando timbre | critical |"), std::string::npos) << refused.out;
-    std::ifstream in(recordOf(SfAccount, 1));
-    const std::string record((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string record = readText(recordOf(SfAccount, 1));
     EXPECT_NE(record.find("timbrarResponse"), std::string::npos);
     EXPECT_NE(record.find(sf_->stampRequests()[0].argument), std::string::npos);
 
@@ -334,11 +303,7 @@ TEST_F(ExactlyOnce, AWaitingStampIsStoredByTheNextRunWhateverItsSelection) {
 // is told, and the document's cancel status stays as it was.
 TEST_F(ExactlyOnce, AMySuiteCancellationWhoseAccountCannotBeLoadedSendsNothing) {
     createDatabase("ZVK9", olderLayoutBase(StampOnlyAccount) +
-                               invoice(1, "'5'",
-                                       "UPDATE tvInvoices SET CFDStatusID=3, CFDStatusCancelledID=0, DocumentCFDID=5001, "
-                                       "DateCancel='2026-12-14 09:00:00' WHERE InvoiceID=1;"
-                                       "INSERT INTO tvInvoicesCFD (InvoiceID, CFDIFolioFiscal, PAC) VALUES "
-                                       "(1, '6F7E2C1A-0B3D-4E5F-8A9B-1C2D3E4F5A6B', 1);"));
+                               mySuiteInvoiceToCancel());
     accounts_->failSettingsFrom(2, 500);
     const auto run = olderLayoutCall(StampOnlyAccount, "1", {"Timbrar"});
     EXPECT_EQ(run.status, 0) << run.out;

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -22,27 +21,12 @@
 namespace stampingdriver {
 namespace {
 
-std::string readText(const stdfs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class SaleFiguresDriver : public StampingDriver {
 protected:
     // An invoice of the older layout, to be numbered, with the host's own figures and `lines`.
     static std::string sale(int id, const std::string& currency, const std::string& rate, const std::string& subTotal,
                             const std::string& total, const std::string& lines) {
         return invoiceHeader(id, "NULL", currency, rate, subTotal, total, "(IMPORTE CON LETRA)") + lines;
-    }
-    // The stamped CFDI of an invoice as written into the documents folder: what the PAC received,
-    // its stamp added in the complement.
-    std::string stampedCfdi(int invoice) const {
-        const std::string number = cell("SELECT InvoiceNumber FROM tvInvoices WHERE InvoiceID=" +
-                                        std::to_string(invoice)).textOr("");
-        const stdfs::path file = documentFile(number, "XML");
-        if (stdfs::is_regular_file(file)) return readText(file);
-        ADD_FAILURE() << "no stamped XML for invoice " << invoice;
-        return {};
     }
 
     // Sale 5 of the newer layout: 500 at 2 % of local tax, under customs data dated by a DATETIME
@@ -52,22 +36,6 @@ protected:
                          newerLine(5, 1, "1", "500", "500", "2", ", CustomsNumber, CustomsDate, CustomsOffice",
                                    ", '16 47 3807 6000123', '2026-11-02 00:00:00', 'Manzanillo'") +
                              newerLine(5, 2, "1", "200", "200", "3"));
-    }
-    // The stamped CFDI of a document of the newer layout.
-    std::string newerCfdi(int document) const {
-        const std::string folio =
-            cell("SELECT Folio FROM docDocument WHERE DocumentID=" + std::to_string(document)).textOr("");
-        const stdfs::path file = newerFile(folio, "XML");
-        if (stdfs::is_regular_file(file)) return readText(file);
-        ADD_FAILURE() << "no stamped XML for document " << document;
-        return {};
-    }
-    // Every XML file of the documents folder.
-    std::vector<std::string> allCfdis() const {
-        std::vector<std::string> found;
-        for (const auto& entry : stdfs::directory_iterator(documents_))
-            if (entry.path().extension() == ".XML") found.push_back(readText(entry.path()));
-        return found;
     }
 
     static void expectTotal(const std::string& cfdi, const std::string& total) {
@@ -304,7 +272,7 @@ TEST_F(SaleFiguresDriver, EveryTaxAndUnitValueIsTheHostsLineByLine) {
                 EXPECT_EQ(run.out.find("Documentos con Error"), std::string::npos) << run.out;
             }
             std::map<double, std::string> byTotal;
-            for (const std::string& cfdi : allCfdis()) byTotal[taxFigures(cfdi).at("total")] = cfdi;
+            for (const std::string& cfdi : stampedCfdis()) byTotal[taxFigures(cfdi).at("total")] = cfdi;
             ASSERT_EQ(byTotal.size(), 3u);
             for (const Figures* expected : {&fees, &ieps, &fourDecimals}) {
                 const std::string& cfdi = byTotal[expected->at("total")];
@@ -373,7 +341,7 @@ TEST_F(SaleFiguresDriver, TheFullServiceReceivesTheHostsFiguresOfEitherLayout) {
         EXPECT_NE(run.out.find("Documentos timbrados: 4"), std::string::npos) << run.out;
         EXPECT_EQ(mySuite_->stampRequests().size(), 4u);
         std::vector<std::string> totals;
-        for (const std::string& cfdi : allCfdis()) {
+        for (const std::string& cfdi : stampedCfdis()) {
             SCOPED_TRACE(cfdi.substr(0, 400));
             const std::string total = xml::Document::parse(cfdi).documentElement().getAttribute("total").value_or("");
             totals.push_back(total);

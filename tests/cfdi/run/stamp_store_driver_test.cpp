@@ -69,12 +69,8 @@ TEST_F(StampStore, TwoDesksStampingOneInvoiceAtOnceGiveItOneStampNumberAndFileSe
         if (pac.account != std::string(FullServiceAccount))
             EXPECT_EQ(cell("SELECT InvoiceNumber FROM tvInvoices WHERE InvoiceID=1").textOr(""), "1") << "no second number";
         EXPECT_EQ(documentFiles().count(".XML"), 1u) << "one file set";
-        for (const auto& entry : stdfs::directory_iterator(documents_)) {
-            if (entry.path().extension() != ".XML") continue;
-            std::ifstream in(entry.path());
-            const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const std::string& xml : stampedCfdis())
             EXPECT_NE(xml.find("UUID=\"" + stored + "\""), std::string::npos) << "the stored stamp's file";
-        }
         EXPECT_FALSE(stdfs::exists(recordOf(pac.account, 1)));
     }
 }
@@ -172,12 +168,8 @@ TEST_F(StampStore, FilesMissingAfterTheStoreAreWrittenByTheNextRun) {
             twoSets.insert(oneSet.begin(), oneSet.end());
             EXPECT_EQ(documentFiles(), twoSets) << next.out;
             std::size_t holdingTheStamp = 0;
-            for (const auto& entry : stdfs::directory_iterator(documents_)) {
-                if (entry.path().extension() != ".XML") continue;
-                std::ifstream in(entry.path());
-                const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            for (const std::string& xml : stampedCfdis())
                 if (xml.find("UUID=\"" + stamp + "\"") != std::string::npos) ++holdingTheStamp;
-            }
             EXPECT_EQ(holdingTheStamp, 1u);
             EXPECT_EQ(uuid(), stamp);
             EXPECT_FALSE(stdfs::exists(recordOf(pac.account, 1))) << next.out;

@@ -18,10 +18,6 @@ protected:
             if (entry.path().extension() == ".XML") found = entry.path();
         return found;
     }
-    static std::string read(const stdfs::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
     // An opener that writes down what it is given to open.
     stdfs::path recordingOpener() const {
         const stdfs::path opener = folder() / "recording-opener.sh";
@@ -43,7 +39,7 @@ TEST_F(StampedFiles, ABadStampedXmlIsKeptWhenNothingCanReplaceIt) {
         ASSERT_NE(olderLayoutCall(pac.account, "1", {"Timbrar"}).out.find("Documentos timbrados: 1"), std::string::npos);
         const stdfs::path xml = stampedXml();
         ASSERT_FALSE(xml.empty());
-        const std::string stamped = read(xml);
+        const std::string stamped = readText(xml);
         const std::string cut = stamped.substr(0, stamped.size() / 2);
         std::ofstream(xml, std::ios::binary | std::ios::trunc) << cut;
         execute("UPDATE tvInvoicesCFD SET CFDFileXML=NULL");
@@ -55,7 +51,7 @@ TEST_F(StampedFiles, ABadStampedXmlIsKeptWhenNothingCanReplaceIt) {
                                   "': no contiene el CFDI timbrado del documento"),
                   std::string::npos)
             << opened.out;
-        EXPECT_EQ(read(xml), cut) << "kept in place";
+        EXPECT_EQ(readText(xml), cut) << "kept in place";
         EXPECT_EQ(pac.service->stampRequests().size(), 1u) << "never stamped again";
     }
 }
@@ -79,9 +75,9 @@ TEST_F(StampedFiles, TheFullServicesStoredCfdiOpensWhenItsFileServiceRefuses) {
     EXPECT_EQ(opened.out.find("MSGBOX"), std::string::npos) << opened.out;
     const std::string stored = cell("SELECT CFDFileXML FROM tvInvoicesCFD WHERE InvoiceID=1").textOr("");
     ASSERT_FALSE(stored.empty());
-    EXPECT_EQ(read(xml), stored);
+    EXPECT_EQ(readText(xml), stored);
     EXPECT_NE(stored.find("UUID=\"" + uuidOf(1) + "\""), std::string::npos);
-    EXPECT_EQ(read(folder() / "opened.txt"), xml.string() + "\n");
+    EXPECT_EQ(readText(folder() / "opened.txt"), xml.string() + "\n");
     EXPECT_TRUE(mySuite_->requests().empty()) << "the host's copy came first";
 }
 
@@ -113,8 +109,8 @@ TEST_F(StampedFiles, TheNewerLayoutsXmlOpensFromTheRecordOfAStampStoredBeforeIts
         EXPECT_EQ(opened.out.find("No se pudo abrir"), std::string::npos) << opened.out;
         const stdfs::path xml = stampedXml();
         ASSERT_FALSE(xml.empty()) << opened.out;
-        EXPECT_NE(read(xml).find("UUID=\"" + uuid + "\""), std::string::npos);
-        EXPECT_EQ(read(folder() / "opened.txt"), xml.string() + "\n");
+        EXPECT_NE(readText(xml).find("UUID=\"" + uuid + "\""), std::string::npos);
+        EXPECT_EQ(readText(folder() / "opened.txt"), xml.string() + "\n");
         EXPECT_TRUE(pac.service->requests().empty()) << "no PAC asked";
         EXPECT_FALSE(stdfs::exists(recordOf(pac.account, 1)));
     }

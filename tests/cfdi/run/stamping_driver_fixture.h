@@ -43,6 +43,12 @@ std::string fixture(const std::string& relative);
 std::string scrambled(const std::string& password);
 // A text as an SQL literal.
 std::string quoted(const std::string& text);
+// A file's whole text; "" when it cannot be read.
+std::string readText(const stdfs::path& file);
+// The UUIDs a PAC stand-in's log shows for stamp requests ("<operation> <account...> <UUID>").
+std::vector<std::string> stampedUuidsInLog(const stdfs::path& log);
+// The message boxes a run's output shows, its final report aside, one line each.
+std::vector<std::string> boxesShown(const std::string& out);
 
 class StampingDriver : public ::testing::Test {
 protected:
@@ -165,6 +171,15 @@ protected:
                invoiceLine(id, 1, "1", "100", "100", "'Tornillo " + std::to_string(id) + "'") + extra;
     }
 
+    // Invoice 1, number 5, stamped by MySuite and marked for cancellation.
+    static std::string mySuiteInvoiceToCancel() {
+        return invoice(1, "'5'",
+                       "UPDATE tvInvoices SET CFDStatusID=3, CFDStatusCancelledID=0, DocumentCFDID=5001, "
+                       "DateCancel='2026-12-14 09:00:00' WHERE InvoiceID=1;"
+                       "INSERT INTO tvInvoicesCFD (InvoiceID, CFDIFolioFiscal, PAC) VALUES "
+                       "(1, '6F7E2C1A-0B3D-4E5F-8A9B-1C2D3E4F5A6B', 1);");
+    }
+
     // The issuer (entity 70, its seal files) and the documents folder of a host database of the
     // newer layout, named without its final separator.
     std::string newerLayoutBase(const std::string& account, const std::string& keyFile = "") const {
@@ -253,6 +268,14 @@ protected:
         conn->close();
     }
 
+    // The clerk corrects the price of the invoice's line: the host's total goes from 116 to 3016.
+    void editTheSale(int invoice) const {
+        const std::string id = std::to_string(invoice);
+        execute("UPDATE tvInvoicesItems SET \"Price Unit\"=2600, Total=2600 WHERE InvoiceID=" + id + ";"
+                "UPDATE tvInvoices SET \"Sub Total\"=2600, Total=3016, \"Total letter\"='(TRES MIL DIECISEIS PESOS "
+                "00/100 M.N.)' WHERE InvoiceID=" + id + ";");
+    }
+
     std::string uuidOf(int invoice) const {
         return cell("SELECT CFDIFolioFiscal FROM tvInvoicesCFD WHERE InvoiceID=" + std::to_string(invoice)).textOr("");
     }
@@ -260,6 +283,33 @@ protected:
     // PAC stamped it.
     stdfs::path documentFile(const std::string& number, const std::string& extension) const {
         return documents_ / ("AAA010101AAA_FACTURA_CFDi-A" + number + "_BBB020202BB2." + extension);
+    }
+
+    // The stamped CFDI of an invoice as written into the documents folder: what the PAC received,
+    // its stamp added in the complement.
+    std::string stampedCfdi(int invoice) const {
+        const std::string number = cell("SELECT InvoiceNumber FROM tvInvoices WHERE InvoiceID=" +
+                                        std::to_string(invoice)).textOr("");
+        const stdfs::path file = documentFile(number, "XML");
+        if (stdfs::is_regular_file(file)) return readText(file);
+        ADD_FAILURE() << "no stamped XML for invoice " << invoice;
+        return {};
+    }
+    // The stamped CFDI of a document of the newer layout.
+    std::string newerCfdi(int document) const {
+        const std::string folio =
+            cell("SELECT Folio FROM docDocument WHERE DocumentID=" + std::to_string(document)).textOr("");
+        const stdfs::path file = newerFile(folio, "XML");
+        if (stdfs::is_regular_file(file)) return readText(file);
+        ADD_FAILURE() << "no stamped XML for document " << document;
+        return {};
+    }
+    // The text of every stamped XML file of the documents folder.
+    std::vector<std::string> stampedCfdis() const {
+        std::vector<std::string> found;
+        for (const auto& entry : stdfs::directory_iterator(documents_))
+            if (entry.path().extension() == ".XML") found.push_back(readText(entry.path()));
+        return found;
     }
 
     struct Pac {

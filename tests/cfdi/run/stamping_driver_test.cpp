@@ -133,8 +133,7 @@ TEST_F(StampingDriver, OpeningAStampedDocumentWhoseXmlIsGoneNeverStampsIt) {
         const auto opened = olderLayoutCall(SfAccount, c.ids, c.call);
         EXPECT_EQ(opened.status, 0) << opened.out;
         EXPECT_TRUE(stdfs::is_regular_file(xml)) << opened.out;
-        std::ifstream in(xml);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string text = readText(xml);
         EXPECT_NE(text.find(uuidOf(std::stoi(c.ids))), std::string::npos) << "the stamped XML, not a new one";
     }
     // Invoice 3: MySuite does not know it either; the user is told, nothing is stamped.
@@ -183,8 +182,7 @@ TEST_F(StampingDriver, AFullDiskLeavesNoEmptyOrCutFileAndTheXmlComesBackFromTheS
         const auto opened = olderLayoutCall(SfAccount, std::to_string(id), {"AbrirDocumento", "XML"});
         EXPECT_EQ(opened.status, 0) << opened.out;
         EXPECT_EQ(opened.out.find("MSGBOX"), std::string::npos) << opened.out;
-        std::ifstream in(documentFile(std::to_string(id), "XML"));
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string text = readText(documentFile(std::to_string(id), "XML"));
         EXPECT_EQ(text, cell("SELECT CFDFileXML FROM tvInvoicesCFD WHERE InvoiceID=" + std::to_string(id)).textOr(""));
         EXPECT_NE(text.find("UUID=\"" + uuidOf(id) + "\""), std::string::npos) << text;
     }
@@ -195,11 +193,7 @@ TEST_F(StampingDriver, AFullDiskLeavesNoEmptyOrCutFileAndTheXmlComesBackFromTheS
 // stamp-only document after it in the same run goes out with the stamp-only account.
 TEST_F(StampingDriver, AMixedRunStampsWithTheRunsOwnAccount) {
     createDatabase("ZVK9", olderLayoutBase(StampOnlyAccount) +
-                               invoice(1, "'5'",
-                                       "UPDATE tvInvoices SET CFDStatusID=3, CFDStatusCancelledID=0, DocumentCFDID=5001, "
-                                       "DateCancel='2026-12-14 09:00:00' WHERE InvoiceID=1;"
-                                       "INSERT INTO tvInvoicesCFD (InvoiceID, CFDIFolioFiscal, PAC) VALUES "
-                                       "(1, '6F7E2C1A-0B3D-4E5F-8A9B-1C2D3E4F5A6B', 1);") +
+                               mySuiteInvoiceToCancel() +
                                invoice(2, "NULL"));
     const auto run = olderLayoutCall(StampOnlyAccount, "1, 2", {"Timbrar"});
     EXPECT_EQ(run.status, 0) << run.out;

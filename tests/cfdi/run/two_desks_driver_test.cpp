@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <set>
-#include <sstream>
 
 #include "tests/cfdi/run/stamping_driver_fixture.h"
 
@@ -32,14 +31,6 @@ protected:
             if (!request.argument.empty()) uuids.insert(request.argument);
         return uuids;
     }
-    // The boxes a run showed (its final report aside), one line each.
-    static std::vector<std::string> boxes(const driver_support::Result& run) {
-        std::vector<std::string> found;
-        std::istringstream lines(run.out);
-        for (std::string line; std::getline(lines, line);)
-            if (line.starts_with("MSGBOX ") && !line.starts_with("MSGBOX Reporte")) found.push_back(line);
-        return found;
-    }
     // "<label><n>" of a run's report, 0 when the line is not there.
     static int reported(const driver_support::Result& run, const std::string& label) {
         const std::size_t at = run.out.find(label);
@@ -47,15 +38,11 @@ protected:
     }
     // The XML files of the documents folder, and those of them that carry the stamp.
     std::pair<int, int> xmlFiles(const std::string& uuid) const {
-        int all = 0, carrying = 0;
-        for (const auto& entry : stdfs::directory_iterator(documents_)) {
-            if (entry.path().extension() != ".XML") continue;
-            ++all;
-            std::ifstream in(entry.path());
-            const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (xml.find("UUID=\"" + uuid + "\"") != std::string::npos) ++carrying;
-        }
-        return {all, carrying};
+        const auto cfdis = stampedCfdis();
+        const auto carrying = std::count_if(cfdis.begin(), cfdis.end(), [&](const std::string& xml) {
+            return xml.find("UUID=\"" + uuid + "\"") != std::string::npos;
+        });
+        return {static_cast<int>(cfdis.size()), static_cast<int>(carrying)};
     }
     static bool isFullService(const Pac& pac) { return std::string(pac.account) == FullServiceAccount; }
 };
@@ -98,7 +85,7 @@ TEST_F(TwoDesks, TwoDesksOverTheSameSixtyInvoicesSendEachOnce) {
                           Invoices)
                     << run.out;
                 stampedHere += reported(run, "Documentos timbrados: ");
-                for (const auto& box : boxes(run)) {
+                for (const auto& box : boxesShown(run.out)) {
                     EXPECT_EQ(box.find("| critical |"), std::string::npos) << box;
                     EXPECT_EQ(box.find("cancél"), std::string::npos) << box;
                 }
@@ -138,8 +125,8 @@ TEST_F(TwoDesks, AnAnswerHeldBackOnOneDeskIsNeverUndoneOrRepeatedByTheOther) {
             const std::string number = cell("SELECT InvoiceNumber FROM tvInvoices WHERE InvoiceID=1").textOr("");
             EXPECT_FALSE(number.empty());
             EXPECT_EQ(xmlFiles(first), std::make_pair(1, 1)) << "the stored stamp's file, one set";
-            for (const auto& box : boxes(a)) EXPECT_EQ(box.find("| critical |"), std::string::npos) << box;
-            for (const auto& box : boxes(b)) EXPECT_EQ(box.find("| critical |"), std::string::npos) << box;
+            for (const auto& box : boxesShown(a.out)) EXPECT_EQ(box.find("| critical |"), std::string::npos) << box;
+            for (const auto& box : boxesShown(b.out)) EXPECT_EQ(box.find("| critical |"), std::string::npos) << box;
             // A started first, and its request is the one held; should B's process have been the
             // quicker to start, the two swap parts.
             const bool aFirst = reported(a, dropped ? "Documentos con Error: " : "Documentos timbrados: ") == 1;
@@ -267,7 +254,7 @@ TEST_F(TwoDesks, ADeskThatLoadedBeforeTheOtherStampedSendsNothingForIt) {
                              "(UUID " + two),
                   std::string::npos)
             << b.out;
-        for (const auto& box : boxes(b)) EXPECT_EQ(box.find("cancél"), std::string::npos) << box;
+        for (const auto& box : boxesShown(b.out)) EXPECT_EQ(box.find("cancél"), std::string::npos) << box;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/print/fake_spooler.h"
 #include "platform/ui/scripted_ui.h"
 #include "printing/labels/recording_document_sink.h"
+#include "tests/support/test_files.h"
 
 namespace labels_test {
 
@@ -21,8 +22,8 @@ std::filesystem::path scratchFolder();  // one per test program, emptied at its 
 // The database built from fixtures/labels/seed.sql, once per test program.
 std::filesystem::path fixtureDatabase();
 
-std::string readBytes(const std::filesystem::path& file);
-void writeBytes(const std::filesystem::path& file, const std::string& bytes);
+using test_files::readBytes;
+using test_files::writeBytes;
 
 // A document as the golden files write it: each page introduced by "--- page N ---".
 std::string pagesText(const labels::PrintedDocument& document);

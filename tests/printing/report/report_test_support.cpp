@@ -1,9 +1,5 @@
 #include "tests/printing/report/report_test_support.h"
 
-#include <unistd.h>
-
-#include <fstream>
-#include <iterator>
 #include <map>
 
 #include "platform/db/connection.h"
@@ -14,23 +10,8 @@ namespace report_test {
 std::filesystem::path fixtureFolder() { return std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/report"; }
 
 std::filesystem::path scratchFolder() {
-    static const std::filesystem::path folder = [] {
-        auto f = std::filesystem::temp_directory_path() / ("brantly-tests-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(f);
-        std::filesystem::create_directories(f);
-        return f;
-    }();
+    static const std::filesystem::path folder = test_files::freshFolder("brantly-tests");
     return folder;
-}
-
-std::string readBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void writeBytes(const std::filesystem::path& file, const std::string& bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << bytes;
 }
 
 std::filesystem::path databaseFrom(const std::filesystem::path& sqlScript) {

@@ -8,6 +8,7 @@
 
 #include "platform/db/database.h"
 #include "platform/ui/scripted_ui.h"
+#include "tests/support/test_files.h"
 
 namespace report_test {
 
@@ -20,8 +21,8 @@ std::filesystem::path databaseFrom(const std::filesystem::path& sqlScript);
 std::filesystem::path freshDatabase(const std::string& sql);
 db::DatabaseRef openDatabase(const std::filesystem::path& file);
 
-std::string readBytes(const std::filesystem::path& file);
-void writeBytes(const std::filesystem::path& file, const std::string& bytes);
+using test_files::readBytes;
+using test_files::writeBytes;
 
 // Installs a scripted UI for the calling thread for the lifetime of the object and resets the
 // per-thread report state.

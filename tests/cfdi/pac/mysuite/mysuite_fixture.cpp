@@ -70,9 +70,8 @@ std::string faultText(const std::string& message) {
 }
 
 MySuiteStandIn::MySuiteStandIn()
-    : server_(std::make_unique<httplib::SSLServer>(fixture("tests/platform/http/fixtures/loopback_cert.pem").c_str(),
-                                                   fixture("tests/platform/http/fixtures/loopback_key.pem").c_str())) {
-    server_->Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
+    : server_(fixture("tests/platform/http/fixtures/loopback_cert.pem"), fixture("tests/platform/http/fixtures/loopback_key.pem")) {
+    server_.routes().Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
         const Received received = parse(request);
         std::pair<int, std::string> reply{200, answerText({{{"Result", "true"}}})};
         Answerer answerer;
@@ -85,16 +84,11 @@ MySuiteStandIn::MySuiteStandIn()
         response.status = reply.first;
         response.set_content(reply.second, "text/xml; charset=utf-8");
     });
-    const int port = server_->bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    address_ = "https://127.0.0.1:" + std::to_string(port);
+    server_.start();
 }
 
-MySuiteStandIn::~MySuiteStandIn() {
-    server_->stop();
-    thread_.join();
-}
+// The server stops before the requests it records go.
+MySuiteStandIn::~MySuiteStandIn() { server_.stop(); }
 
 void MySuiteStandIn::answerWith(Answerer answerer) {
     std::lock_guard lock(mutex_);

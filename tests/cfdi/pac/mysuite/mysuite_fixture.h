@@ -22,6 +22,7 @@
 #include "tests/cfdi/pac/progress_recorder.h"
 #include "tests/cfdi/pac/stamp_records.h"
 #include "tests/fixtures/db_fixture.h"
+#include "tools/standins/server/loopback_server.h"
 
 namespace mysuitetest {
 
@@ -45,16 +46,14 @@ public:
     using Answerer = std::function<std::pair<int, std::string>(const Received&)>;
     MySuiteStandIn();
     ~MySuiteStandIn();
-    std::string address() const { return address_; }  // scheme and host, no path
+    std::string address() const { return server_.address(); }  // scheme and host, no path
     void answerWith(Answerer answerer);
     // Answers in turn, the last one repeated.
     void answerInTurn(std::vector<std::string> bodies);
     std::vector<Received> received() const;
 
 private:
-    std::unique_ptr<httplib::SSLServer> server_;
-    std::thread thread_;
-    std::string address_;
+    standins::LoopbackServer server_;
     mutable std::mutex mutex_;
     std::vector<Received> received_;
     Answerer answerer_;

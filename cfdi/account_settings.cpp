@@ -36,30 +36,27 @@ struct AnswerExtras {
     std::string messageTitle, messageBody, messageOptions;
 };
 
-// A yes-or-no value of the answer; one that is neither is the service's fault, told as such
-// rather than as the conversion's own words.
-bool answerSwitch(std::string_view key, const std::string& value) {
+// A value of the answer read as T; one that is not (`what` says what it should be) is the
+// service's fault, told as such rather than as the conversion's own words.
+template <class T, class Read>
+T answerValue(std::string_view key, const std::string& value, Read read, std::string_view what) {
     try {
-        return Variant(value).toBool();
+        return read(Variant(value));
     } catch (const automation::AutomationError& e) {
         if (e.number() != automation::errors::TypeMismatch) throw;
     }
     automation::raise(automation::errors::TypeMismatch,
                       "La respuesta del servidor de CFDI no es válida: el valor de '" + std::string(key) + "' es «" +
-                          value + "», que no es sí ni no. Vuelva a intentar más tarde y, si se repite, avise al "
-                                  "administrador.");
+                          value + "», que no es " + std::string(what) +
+                          ". Vuelva a intentar más tarde y, si se repite, avise al administrador.");
+}
+
+bool answerSwitch(std::string_view key, const std::string& value) {
+    return answerValue<bool>(key, value, [](const Variant& v) { return v.toBool(); }, "sí ni no");
 }
 
 std::int32_t answerNumber(std::string_view key, const std::string& value) {
-    try {
-        return Variant(value).toLong();
-    } catch (const automation::AutomationError& e) {
-        if (e.number() != automation::errors::TypeMismatch) throw;
-    }
-    automation::raise(automation::errors::TypeMismatch,
-                      "La respuesta del servidor de CFDI no es válida: el valor de '" + std::string(key) + "' es «" +
-                          value + "», que no es un número. Vuelva a intentar más tarde y, si se repite, avise al "
-                                  "administrador.");
+    return answerValue<std::int32_t>(key, value, [](const Variant& v) { return v.toLong(); }, "un número");
 }
 
 void applyPair(std::string_view key, const std::string& value, AnswerExtras& extras) {

@@ -88,7 +88,7 @@ private:
     std::vector<db::FieldType> types_;         // their types in the report's records
     std::vector<Level> levels_;                // the groups that have totals
     std::string missing_;                      // the first summed column the records lack
-    bool resolved_ = false, started_ = false;
+    bool resolved_ = false;
     std::vector<std::string> parts_;           // kept for every key made
     std::string key_;
     std::vector<Spot> spots_;

@@ -2,26 +2,18 @@
 // leaves the hidden temporaries of its writes there (platform/fs/temporaries.h). The next run
 // removes them as it begins; a temporary of a process still running is left alone.
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <set>
 
 #include "tests/cfdi/run/stamping_driver_fixture.h"
+#include "tests/support/ended_process.h"
 
 namespace stampingdriver {
 namespace {
 
 class LeftTemporaries : public StampingDriver {
 protected:
-    static pid_t endedProcess() {
-        const pid_t child = ::fork();
-        if (child == 0) ::_exit(0);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return child;
-    }
-
     // A temporary, as a write left it some minutes ago.
     stdfs::path temporary(const std::string& name) const {
         const stdfs::path path = documents_ / name;
@@ -40,7 +32,7 @@ protected:
 
 TEST_F(LeftTemporaries, TheNextRunRemovesThoseOfEndedProcesses) {
     createDatabase("ZVK9", olderLayoutBase(FullServiceAccount) + invoice(1, "NULL"));
-    const std::string ended = std::to_string(endedProcess());
+    const std::string ended = std::to_string(test_support::endedProcess());
     temporary(".AAA010101AAA_FACTURA_CFDi-A1_.XML." + ended + "-1.tmp");
     temporary(".SolicitudTimbre_" + std::string(FullServiceAccount) + "_5_1.txt." + ended + "-2.tmp");
     // This test's own process stands for another desk still writing.

@@ -1,7 +1,6 @@
 #include "platform/fs/temporaries.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "platform/fs/file_io.h"
+#include "tests/support/ended_process.h"
 
 namespace {
 
@@ -49,15 +49,6 @@ protected:
     }
     void TearDown() override { stdfs::remove_all(folder); }
 
-    // The id of a process that has ended.
-    static pid_t endedProcess() {
-        const pid_t child = ::fork();
-        if (child == 0) ::_exit(0);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return child;
-    }
-
     // A file, last written `age` ago.
     void file(const stdfs::path& path, std::chrono::seconds age = std::chrono::minutes(5)) const {
         fs::writeFile(path, "<cfdi/>");
@@ -76,7 +67,7 @@ protected:
 // A killed run's temporaries go; what a live process writes, what was written a moment ago, the
 // documents themselves and what lies in a subfolder stay.
 TEST_F(LeftTemporaries, OnlyThoseOfEndedProcessesGo) {
-    const std::string ended = std::to_string(endedProcess());
+    const std::string ended = std::to_string(test_support::endedProcess());
     const std::string mine = std::to_string(::getpid());
     const std::string init = "1";  // runs as long as the machine does
     file(folder / (".AAA_Factura_CFDi-A12_XAXX.XML." + ended + "-1.tmp"));

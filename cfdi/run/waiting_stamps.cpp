@@ -9,6 +9,7 @@
 #include "cfdi/model/stamp_rules.h"
 #include "cfdi/pac/stamp_journal.h"
 #include "cfdi/pac/stamping.h"
+#include "cfdi/run/other_desks.h"
 #include "cfdi/run/pac_clients.h"
 #include "cfdi/run/stamped_xml_check.h"
 #include "cfdi/status_window.h"
@@ -53,18 +54,6 @@ std::shared_ptr<model::Document> inSelection(const std::vector<std::shared_ptr<m
                                              const pac::RecordedDocument& recorded) {
     for (const auto& d : selection)
         if (d->DocumentTypeID == recorded.documentTypeId && d->DocumentID == recorded.documentId) return d;
-    return nullptr;
-}
-
-// The document of a record outside the selection, as the host holds it now; nothing when the
-// host has no such document (the loader tells its own failures).
-std::shared_ptr<model::Document> loaded(const pac::RecordedDocument& recorded) {
-    auto documents = std::make_shared<model::Documents>();
-    documents->load(static_cast<std::int16_t>(recorded.documentTypeId),
-                    automation::Variant(std::to_string(hostDocumentId(recorded.documentId))),
-                    automation::Variant(hostContext().dataStructureVersion), false);
-    for (const auto& d : documents->records())
-        if (d->DocumentID == recorded.documentId) return d;
     return nullptr;
 }
 
@@ -167,7 +156,7 @@ std::set<const model::Document*> storeWaitingStamps(const std::vector<std::share
         std::shared_ptr<model::Document> document = selected;
         std::string missing;
         try {
-            if (!document) document = loaded(recorded);
+            if (!document) document = reloaded(recorded.documentTypeId, recorded.documentId);
             if (!document) missing = "el documento no se encontró en la base de datos";
         } catch (const std::exception& failure) {
             missing = "el documento no pudo cargarse: " + automation::clerkWords(failure);

@@ -215,6 +215,18 @@ TEST_F(StampOnlyTest, APreviouslyStampedAnswerIsAStamp) {
             EXPECT_NE(messages()[0].text.find(c.told), std::string::npos) << messages()[0].text;
             EXPECT_EQ(stores, 0);
         }
+        if (c.told.find("lo rechazó") != std::string::npos) {
+            // Refused once sent again, the text is not sent a third time: each Timbrar tells the
+            // clerk again what to do, until the record is settled by hand.
+            ui->clearRecords();
+            auto third = sampleDocument();
+            EXPECT_EQ(stampOnly.stamp(*third), cfdi::pac::NotDone);
+            EXPECT_EQ(production.received().size(), before + 2) << "nothing sent a third time";
+            EXPECT_EQ(titles(), (std::vector<std::string>{"Timbre pendiente"}));
+            EXPECT_NE(messages()[0].text.find(c.told), std::string::npos) << messages()[0].text;
+            EXPECT_NE(messages()[0].text.find("borre el registro"), std::string::npos) << messages()[0].text;
+            EXPECT_TRUE(cfdi::pac::readStampRecord(*third).has_value());
+        }
         stores = 0;
         documents->clear();
     }

@@ -14,7 +14,8 @@ std::string answerFailureText(const std::string& answer) {
 std::string unreadableAnswerText(std::int32_t documentId, const char* pac, const std::string& answer) {
     const auto fault = http::soapFaultText(answer);
     return automation::asSentence(std::string(texts::AnswerFailed) + "\nDocumento " + std::to_string(documentId) +
-                                  ": la respuesta de " + pac + " no pudo leerse" + (fault ? ": " + *fault : ""));
+                                  ": " + (fault ? std::string(pac) + " respondió con un error: " + *fault
+                                                : "la respuesta de " + std::string(pac) + " no pudo leerse"));
 }
 
 std::string noAnswerText(std::int32_t documentId, const char* pac, const std::exception& failure) {

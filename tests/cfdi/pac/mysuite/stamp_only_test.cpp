@@ -100,7 +100,10 @@ TEST_F(StampOnlyTest, RefusalAndUnreadableAnswers) {
          answerText({{{"Result", "false"}, {"Description", "Sello inválido"}, {"Hint", "Revise"}, {"Data", "301"}}}), 0,
          "Sello inválido\r\nRevise\r\n301", 1},
         {"fault, told with its own text", faultText("Server was unable"), -4,
-         "Problema en la interpretación de la respuesta del servidor de CFD  (Error 4)\r\nServer was unable", 0},
+         "Problema en la interpretación de la respuesta del servidor de CFD  (Error 4)\nDocumento 2000045: MySuite "
+         "(solo timbrado) respondió con un error: Server was unable. El PAC pudo haberlo timbrado: el siguiente "
+         "Timbrar de este documento le pedirá ese timbre antes de timbrar otro; no lo capture de nuevo.",
+         0},
     };
     for (const auto& c : cases) {
         ui->clearRecords();

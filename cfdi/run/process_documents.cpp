@@ -179,12 +179,13 @@ std::string stoppedText(const std::vector<std::string>& done, const std::vector<
     return text;
 }
 
-// What became of one document, from the counts before and after its work.
-std::string outcomeWords(const Counts& before, const Counts& after) {
+// What became of one document, from the counts before and after its work; `cancelling` of a
+// document found stamped.
+std::string outcomeWords(const Counts& before, const Counts& after, bool cancelling) {
     if (after.stamped > before.stamped) return "timbrado";
     if (after.cancelled > before.cancelled) return "cancelado";
     if (after.doneBefore > before.doneBefore) return "timbrado anteriormente";
-    if (after.errors > before.errors) return "con error, no timbrado";
+    if (after.errors > before.errors) return cancelling ? "con error, no cancelado" : "con error, no timbrado";
     if (after.elsewhere > before.elsewhere) return "lo timbra otra estación, no se envió desde esta";
     return "sin cambio";
 }
@@ -258,6 +259,7 @@ bool processDocuments(model::Documents& documents) {
 
         // A document whose waiting stamp was tried first is done with for this run.
         const Counts before = counts;
+        const bool foundStamped = d->CFDStatusID == Stamped;
         if (!storedFirst.count(d.get())) {
             guarded(*d, counts, [&] {
                 if (d->CFDStatusID != Stamped) return stampClaimed(*d, counts, left);
@@ -267,7 +269,8 @@ bool processDocuments(model::Documents& documents) {
             });
         }
         done.push_back("Documento " + std::to_string(position) + " (ID" + std::to_string(d->DocumentID) +
-                       "): " + (storedFirst.count(d.get()) ? "timbrado con el timbre que esperaba" : outcomeWords(before, counts)));
+                       "): " + (storedFirst.count(d.get()) ? "timbrado con el timbre que esperaba"
+                                                    : outcomeWords(before, counts, foundStamped)));
 
         setDocumentsValue(position);
         if (cancelledMeanwhile(position)) return false;

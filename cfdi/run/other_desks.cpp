@@ -22,13 +22,15 @@ std::string idList(const std::vector<std::int32_t>& ids) {
     return text;
 }
 
-// The files of a document another desk stamped and left with its record (it ended between the
-// store and the files), written here; false when that desk still holds the record (it writes
-// them) or left none (it wrote them, or a later Timbrar of the document completes them).
-bool writeFilesLeftBehind(const model::Document& document) {
+// Whether the desk that stamped the document is alive and still finishing it: it holds the
+// document's record. A record it left behind holds the stored stamp of a desk that ended before
+// the files: they are written here from it. No record: that desk wrote them (or a later Timbrar
+// of the document completes them).
+bool filesWrittenThere(const model::Document& document) {
     const auto file = pac::stampRecordFile(document);
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec) || pac::stampRecordHeldElsewhere(file)) return false;
+    if (!std::filesystem::exists(file, ec)) return false;
+    if (pac::stampRecordHeldElsewhere(file)) return true;
     try {
         const auto stamped = reloaded(document.DocumentTypeID, document.DocumentID);
         if (stamped) writeFilesOfStoredStamp(*stamped);
@@ -41,7 +43,7 @@ bool writeFilesLeftBehind(const model::Document& document) {
                            " Se intentará de nuevo la próxima vez.",
                        ui::Buttons::OK, ui::Icon::Information, "Archivos del documento");
     }
-    return true;
+    return false;
 }
 
 }  // namespace
@@ -61,8 +63,7 @@ void LeftToOtherDesks::add(const model::Document& document, const DocumentClaim&
         inProgress_.push_back(document.DocumentID);
         return;
     }
-    const bool filesHere = writeFilesLeftBehind(document);
-    stamped_.push_back({document.DocumentID, claim.storedUuid(), claim.storedNumber(), !filesHere});
+    stamped_.push_back({document.DocumentID, claim.storedUuid(), claim.storedNumber(), filesWrittenThere(document)});
 }
 
 void LeftToOtherDesks::tell() const {

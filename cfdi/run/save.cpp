@@ -209,6 +209,12 @@ void storeStamp(model::Document& document, bool assignNumber) {
     transaction.commit();
 }
 
+std::string documentHoldingStamp(const model::Document& document, const std::string& uuid) {
+    db::Connection* conn = hostConnection();
+    if (!conn) throw automation::AutomationError(automation::errors::ObjectError, "No hay conexión con la base de datos");
+    return uuidHolder(*conn, document, uuid);
+}
+
 bool saveFailure(const model::Document& document, const FoundRow& found) {
     try {
         db::Connection* conn = hostConnection();

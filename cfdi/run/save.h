@@ -20,6 +20,10 @@ void saveDocument(const model::Document& document);
 // failures as saveDocument does. False when the row had changed and nothing was written.
 bool saveFailure(const model::Document& document, const FoundRow& found);
 
+// The host document of the same kind, other than `document`, whose stamp is `uuid`: its number
+// as text, "" when none holds it. Raises what the database raises.
+std::string documentHoldingStamp(const model::Document& document, const std::string& uuid);
+
 // The same writes as one transaction, for a stamp just received: all of them or none, and a
 // failure raises to the caller (which keeps the PAC's answer) instead of being shown. The
 // transaction holds the host's write lock from its start (waiting for it as long as the

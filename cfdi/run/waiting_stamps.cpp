@@ -11,6 +11,7 @@
 #include "cfdi/pac/stamping.h"
 #include "cfdi/run/other_desks.h"
 #include "cfdi/run/pac_clients.h"
+#include "cfdi/run/save.h"
 #include "cfdi/run/stamped_xml_check.h"
 #include "cfdi/status_window.h"
 #include "cfdi/thread_state.h"
@@ -108,6 +109,20 @@ void settleStampedDocument(model::Document& document, const pac::RecordedDocumen
                                      : " Se intentará de nuevo la próxima vez."),
                            ui::Buttons::OK, ui::Icon::Information, "Archivos del documento");
         }
+        return;
+    }
+    // A stamp another document holds is that document's (an alike sale whose CFDI came out the
+    // same text): the record holds nothing of this document's, and nothing is to be cancelled.
+    std::string holder;
+    try {
+        holder = documentHoldingStamp(document, record.uuid);
+    } catch (const std::exception& failure) {
+        core::logSkippedFailure("SolicitudTimbre", failure);
+    }
+    if (!holder.empty()) {
+        core::logSkippedFailure("SolicitudTimbre", "el UUID " + record.uuid + " del registro '" +
+                                                       record.file.string() + "' es el timbre del documento " + holder);
+        pac::removeStampRecord(record);
         return;
     }
     tell(waitingStampText(recorded, record) + ", pero el documento ya está timbrado con el UUID " +

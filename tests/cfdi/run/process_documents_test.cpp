@@ -208,7 +208,8 @@ TEST_F(RunTest, AnEarlierRequestGoesBackToItsPac) {
 // at once: one of the selection is then done with for the run; the files of another do not go
 // out. A record holding the stamp a document has stored already (its process ended before the
 // files) has the document's files written from it by the client of its PAC, then goes; one
-// holding another stamp is shown.
+// holding another stamp is shown, but for the stamp another document holds, which is that
+// document's and goes with no word.
 TEST_F(RunTest, WaitingStampsAreStoredFirstWhateverTheSelection) {
     cfdi::model::Documents others;
     const auto waiting = [&](std::shared_ptr<Document> d, std::int32_t pac, const std::string& uuid) {
@@ -231,6 +232,9 @@ TEST_F(RunTest, WaitingStampsAreStoredFirstWhateverTheSelection) {
     const auto record3 = waiting(stamped, 2, "U-3");
     const auto record7 = waiting(other(7, 0, ""), 3, "U-7");
     const auto record8 = waiting(other(8, 3, "U-8"), 2, "U-OTRO");
+    // The PAC answered document 9's CFDI with document 10's stamp (an alike sale): nothing to cancel.
+    const auto record9 = waiting(other(9, 3, "U-9"), 2, "U-10");
+    seed("INSERT INTO tvInvoicesCFD (InvoiceID, CFDIFolioFiscal) VALUES (10, 'U-10');");
     // The host's documents 7 and 8 as they are now.
     cfdi::model::provideLoad([&](cfdi::model::Documents& self, std::int16_t type, const Variant& ids, const Variant&, bool) {
         steps.push_back("load:" + std::to_string(type) + ":" + ids.toText());
@@ -249,10 +253,11 @@ TEST_F(RunTest, WaitingStampsAreStoredFirstWhateverTheSelection) {
 
     EXPECT_TRUE(run());
     EXPECT_EQ(steps, (Steps{"SFTimbrar:1", "save:1", "files:1", "report:1", "stored-files:3", "load:5:7",
-                            "MySuiteSoloTimbrar:7", "save:7", "report:7", "load:5:8", "connect", "SFTimbrar:2",
+                            "MySuiteSoloTimbrar:7", "save:7", "report:7", "load:5:8", "load:5:9", "connect", "SFTimbrar:2",
                             "save:2", "files:2", "report:2", "complete:3", "files:3"}));
     EXPECT_FALSE(std::filesystem::exists(record3));
     EXPECT_TRUE(std::filesystem::exists(record8));
+    EXPECT_FALSE(std::filesystem::exists(record9));
     ASSERT_EQ(shown().size(), 2u);
     EXPECT_EQ(shown()[0].title, "Guardando timbre");
     EXPECT_NE(shown()[0].text.find("documento 8 (UUID U-OTRO)"), std::string::npos) << shown()[0].text;

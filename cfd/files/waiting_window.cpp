@@ -143,7 +143,12 @@ void FrmeInvoiceRequest::OpenDocument() {
     // Whatever stops the printout is told once; the print program starts only on a printout
     // that was written.
     try {
-        const std::string output = cfdSubfolder() + core::getCFDFileName(conn, DocumentTypeID, DocumentID, "htm");
+        // The printout becomes the document's file, which openCFD opens from then on, only once
+        // the document owes none of its stamp data: one made before would keep showing it
+        // without them.
+        const bool owing = filesOwed(core::requireConnection(conn), DocumentTypeID, DocumentID);
+        const std::string output = owing ? passingPrintoutPath(*name, DocumentTypeID, DocumentID)
+                                         : cfdSubfolder() + core::getCFDFileName(conn, DocumentTypeID, DocumentID, "htm");
         ReportRun run;
         run.database = ReportRun::openHostDatabase(conn);
         run.report = ReportRun::createReport();

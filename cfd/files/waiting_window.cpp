@@ -114,7 +114,8 @@ void FrmeInvoiceRequest::poll() {
 
 // Issued: printed as the print road prints it, whether or not its stamp files are in. Files it
 // still owes are tried for once first, so that the printout carries its stamp when they can be
-// had; when they cannot, that is told once (run_notices.h) and the printout goes all the same.
+// had; when they cannot, that is told once (run_notices.h) and the printout goes all the same,
+// without becoming the document's file (OpenDocument).
 void FrmeInvoiceRequest::bringOwedFiles() {
     db::Connection* conn = core::hostConnection();
     try {

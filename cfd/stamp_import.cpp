@@ -40,17 +40,16 @@ void owe(StampImport& result, std::string reason) {
 }
 
 // The file of one kind into the documents folder (replacing an older one), when the server holds
-// it; what keeps it out is owed.
-void writeFile(db::Connection* conn, const std::optional<std::string>& folder, const db::Recordset& server,
-               std::string_view column, const std::optional<std::string>& text, std::int16_t documentType,
-               std::int32_t documentId, std::string_view kind, StampImport& result) {
+// it and the folder is there; what keeps it out is owed. Only the writing is caught: a failure
+// of the host database still reaches the caller.
+void writeFile(const std::optional<std::string>& path, const Variant& bytes, std::string_view kind,
+               StampImport& result) {
     // The issuing process may mark a document done before it has stored every file.
-    if (!text) return owe(result, "El servidor de CFD todavía no tiene el archivo " + std::string(kind) + " del documento");
-    if (!folder) return;
-    const std::string extension = kind == "XML" ? "xml" : "html";
+    if (bytes.isNull())
+        return owe(result, "El servidor de CFD todavía no tiene el archivo " + std::string(kind) + " del documento");
+    if (!path) return;
     try {
-        fs::writeBytes(*folder + core::getCFDFileName(conn, documentType, documentId, extension),
-                       server.value(column).toBytes());
+        fs::writeBytes(*path, bytes.toBytes());
     } catch (const std::exception& failure) {
         owe(result, automation::clerkWords(failure));
     }
@@ -126,18 +125,24 @@ StampImport importStamp(db::Connection* conn, const db::Recordset& server, std::
 
     // The stamp data come from the server row itself: a folder that cannot be written keeps the
     // files out, never the seal out of the document's printouts.
-    std::optional<std::string> folder;
+    const std::string folder = core::cfdDocumentsFolder(conn);
+    bool folderThere = true;
     try {
-        folder = core::cfdDocumentsFolder(conn);
-        fs::createFolder(*folder);
+        fs::createFolder(folder);
     } catch (const std::exception& failure) {
-        folder.reset();
+        folderThere = false;
         owe(result, automation::clerkWords(failure));
     }
-    const auto xml = serverText(server.value("CFDFileXML"));
-    const auto html = serverText(server.value("CFDFileHTML"));
-    writeFile(conn, folder, server, "CFDFileXML", xml, documentType, documentId, "XML", result);
-    writeFile(conn, folder, server, "CFDFileHTML", html, documentType, documentId, "HTML", result);
+    auto pathOf = [&](const char* extension) -> std::optional<std::string> {
+        if (!folderThere) return std::nullopt;
+        return folder + core::getCFDFileName(conn, documentType, documentId, extension);
+    };
+    const Variant xmlBytes = server.value("CFDFileXML");
+    const Variant htmlBytes = server.value("CFDFileHTML");
+    writeFile(pathOf("xml"), xmlBytes, "XML", result);
+    writeFile(pathOf("html"), htmlBytes, "HTML", result);
+    const auto xml = serverText(xmlBytes);
+    const auto html = serverText(htmlBytes);
 
     if (xml) {
         result.xmlIn = true;

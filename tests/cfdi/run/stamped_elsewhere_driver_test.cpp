@@ -169,5 +169,38 @@ TEST_F(StampedElsewhere, TheFilesOfADeskThatEndedAfterTheStoreAreWrittenByTheOth
     }
 }
 
+// Desk A's answer for invoice 1 is held past the time desk B waits for it: B leaves the invoice to
+// A, sends nothing for it, tells it in its one box, and its report still lists it with what
+// became of it, beside the invoice it stamped.
+TEST_F(StampedElsewhere, ADocumentLeftToADeskStillAtItIsInTheReport) {
+    const Pac pac = everyPac()[0];
+    createDatabase("ZVK9", olderLayoutBase(pac.account) + invoice(1, "NULL") + invoice(2, "NULL"));
+    auto asked = std::make_shared<std::promise<void>>();
+    pac.service->onStampRequest([asked] {
+        try {
+            asked->set_value();
+        } catch (const std::future_error&) {
+        }
+    });
+    pac.service->onStampAnswer([](std::size_t turn) {
+        if (turn == 0) std::this_thread::sleep_for(40s);
+    });
+    auto deskA = desk(pac, "1");
+    asked->get_future().wait_for(30s);
+    const auto b = olderLayoutCall(pac.account, "1, 2", {"Timbrar"});
+    const driver_support::Result a = deskA.get();
+    pac.service->onStampRequest({});
+    pac.service->onStampAnswer({});
+
+    EXPECT_EQ(pac.service->stampRequests().size(), 2u) << a.out << b.out;
+    const auto told = boxesWith(b.out, "desde otra estación");
+    ASSERT_EQ(told.size(), 1u) << b.out;
+    EXPECT_NE(told[0].find("El documento 1 se está timbrando desde otra estación"), std::string::npos) << told[0];
+    EXPECT_NE(b.out.find("Documentos que timbra otra estación: 1"), std::string::npos) << b.out;
+    EXPECT_EQ(reportLine(b, 1), "lo timbra otra estación, no se envió desde esta") << b.out;
+    EXPECT_EQ(reportLine(b, 2), "timbrado") << b.out;
+    EXPECT_EQ(uuidOf(1), pac.service->stampRequests()[0].argument) << a.out;
+}
+
 }  // namespace
 }  // namespace stampingdriver

@@ -150,26 +150,34 @@ void refuseAnotherDocumentsStamp(db::Connection& conn, const model::Document& d)
         "; vuelva a timbrarlo más tarde y su CFDI llevará otra fecha.");
 }
 
-// What became of the UUID this desk was given for a document another desk stamped meanwhile.
-// Only a UUID that no document of the host holds is a CFDI at the PAC without a document: a
-// UUID another document holds is that document's stamp (an alike sale whose CFDI came out the
-// same text, as a desk of the previous version may send it), and nothing is to be cancelled.
-std::string whatBecameOfOurUuid(db::Connection& conn, const model::Document& d, const std::string& stored) {
+// What became of the UUID this desk was given for a document another desk stamped meanwhile,
+// and whether that leaves anything to do. Only a UUID that no document of the host holds is a
+// CFDI at the PAC without a document: a UUID another document holds is that document's stamp
+// (an alike sale whose CFDI came out the same text, as a desk of the previous version may send
+// it), and nothing is to be cancelled.
+struct OurUuid {
+    std::string text;
+    bool settled;
+};
+OurUuid whatBecameOfOurUuid(db::Connection& conn, const model::Document& d, const std::string& stored) {
     const std::string& ours = d.RespuestaCFDIFolioFiscal;
     const std::string key = std::to_string(hostDocumentId(d.DocumentID));
-    if (ours.empty()) return " La respuesta que recibió esta estación no se guardó.";
-    if (ours == stored) return " El PAC respondió a esta estación con ese mismo timbre: no hay nada más que hacer.";
+    if (ours.empty()) return {" La respuesta que recibió esta estación no se guardó.", true};
+    if (ours == stored) return {" El PAC respondió a esta estación con ese mismo timbre: no hay nada más que hacer.", true};
     const std::string answered = " El PAC respondió a esta estación con el UUID " + ours;
     if (const std::string holder = uuidHolder(conn, d, ours); !holder.empty())
-        return answered + ", que es el timbre que ya tiene el documento " + holder +
-               ", una venta igual a esta cuyo CFDI salió con el mismo texto: ese timbre es del documento " + holder +
-               " y no hay nada que cancelar.";
+        return {answered + ", que es el timbre que ya tiene el documento " + holder +
+                    ", una venta igual a esta cuyo CFDI salió con el mismo texto: ese timbre es del documento " +
+                    holder + " y no hay nada que cancelar.",
+                true};
     if (stored.empty())
-        return answered + ", que no se guardó. Si el documento " + key +
-               " no queda con ese UUID, ese CFDI, enviado para el documento " + key +
-               ", quedó timbrado en el PAC sin documento: cancélelo con el PAC.";
-    return answered + ", que no se guardó ni lo tiene ningún documento: ese segundo CFDI, enviado para el documento " +
-           key + ", quedó timbrado en el PAC sin documento; cancélelo con el PAC.";
+        return {answered + ", que no se guardó. Si el documento " + key +
+                    " no queda con ese UUID, ese CFDI, enviado para el documento " + key +
+                    ", quedó timbrado en el PAC sin documento: cancélelo con el PAC.",
+                false};
+    return {answered + ", que no se guardó ni lo tiene ningún documento: ese segundo CFDI, enviado para el documento " +
+                key + ", quedó timbrado en el PAC sin documento; cancélelo con el PAC.",
+            false};
 }
 
 // Another desk may have stamped the same document while this one waited for its answer: its
@@ -191,7 +199,8 @@ void refuseStampedMeanwhile(db::Connection& conn, const model::Document& d) {
                              (stored.empty() ? std::string("aún sin guardar") : stored) +
                              (number.empty() ? std::string() : ", número " + number) +
                              "); ese timbre, su número y sus archivos son los del documento.";
-    throw model::StampedMeanwhile(text + whatBecameOfOurUuid(conn, d, stored));
+    const OurUuid ours = whatBecameOfOurUuid(conn, d, stored);
+    throw model::StampedMeanwhile(text + ours.text, ours.settled);
 }
 
 }  // namespace

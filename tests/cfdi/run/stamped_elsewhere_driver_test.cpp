@@ -79,6 +79,8 @@ TEST_F(StampedElsewhere, AUuidAnotherInvoiceHoldsIsNeverToldAsASecondCfdi) {
             EXPECT_EQ(uuidOf(2), two);
             const auto told = boxesWith(run.out, "se timbró y se guardó desde otra estación");
             ASSERT_EQ(told.size(), 1u) << run.out;
+            // Critical only when the clerk has something to do.
+            EXPECT_NE(told[0].find(heldByAnother ? "| information |" : "| critical |"), std::string::npos) << told[0];
             if (heldByAnother) {
                 EXPECT_NE(told[0].find("UUID " + two + ", que es el timbre que ya tiene el documento 2"),
                           std::string::npos)

@@ -18,12 +18,26 @@
 
 namespace {
 
-// How many times a run waited for the write lock past the wait, by its diagnostic log.
+// How many times a run waited for the database past the wait, by its diagnostic log: for the
+// write lock another desk held (error 3218), or for a read another desk kept open (error 3211).
 int waits(const std::string& out) {
     int count = 0;
-    for (std::size_t at = out.find("(error 3218)"); at != std::string::npos; at = out.find("(error 3218)", at + 1))
-        ++count;
+    for (const char* number : {"(error 3218)", "(error 3211)"})
+        for (std::size_t at = out.find(number); at != std::string::npos; at = out.find(number, at + 1)) ++count;
     return count;
+}
+
+// What the host sees of a run: its boxes, the documents it opens and RefreshGrid.
+std::string shown(const std::string& out) {
+    std::string lines;
+    for (std::size_t at = 0; at < out.size();) {
+        const std::size_t end = std::min(out.find('\n', at), out.size());
+        const std::string line = out.substr(at, end - at);
+        if (line.starts_with("MSGBOX ") || line.starts_with("RefreshGrid=") || line.starts_with("OpenDocument "))
+            lines += line + "\n";
+        at = end + 1;
+    }
+    return lines;
 }
 
 class ConversionDriver : public driver_support::DriverTest {
@@ -55,6 +69,20 @@ protected:
     }
 
     std::string database() const { return (folder() / "host.db").string(); }
+
+    // Payments 9103 to 9106, copies of 9101: with 9101 and 9102, six payments to select.
+    void addPayments() const {
+        db::Connection::openFile(database())->executeScript(R"(
+            INSERT INTO tvBank (BankOperationID, AccountID, DateOperation, PaymentTypeID, ClientID, OrderID, Amount,
+                                CurrencyAmount, ActionID, BaseCurrency, BaseCurrencyRate, AmountBaseCurrency,
+                                CurrencyBank, RateBank, AmountBank)
+            SELECT BankOperationID + n, AccountID, DateOperation, PaymentTypeID, ClientID, OrderID, Amount,
+                   CurrencyAmount, ActionID, BaseCurrency, BaseCurrencyRate, AmountBaseCurrency, CurrencyBank,
+                   RateBank, AmountBank
+            FROM tvBank, (SELECT 2 AS n UNION SELECT 3 UNION SELECT 4 UNION SELECT 5) WHERE BankOperationID = 9101;
+        )");
+    }
+    static constexpr const char* SixPayments = "9101, 9102, 9103, 9104, 9105, 9106";
 
     // A value of the database the driver wrote.
     automation::Variant value(const std::string& sql) const {
@@ -233,14 +261,7 @@ TEST_F(ConversionDriver, AConversionThatCannotTakeTheLockNamesEveryDocumentItDid
 // the run waits once (the diagnostic log shows the one wait), gives up the first payment and
 // names the five after it with it, in one box.
 TEST_F(ConversionDriver, PaymentsThatCannotTakeTheLockAreNamedInOneBox) {
-    db::Connection::openFile(database())->executeScript(R"(
-        INSERT INTO tvBank (BankOperationID, AccountID, DateOperation, PaymentTypeID, ClientID, OrderID, Amount,
-                            CurrencyAmount, ActionID, BaseCurrency, BaseCurrencyRate, AmountBaseCurrency,
-                            CurrencyBank, RateBank, AmountBank)
-        SELECT BankOperationID + n, AccountID, DateOperation, PaymentTypeID, ClientID, OrderID, Amount, CurrencyAmount,
-               ActionID, BaseCurrency, BaseCurrencyRate, AmountBaseCurrency, CurrencyBank, RateBank, AmountBank
-        FROM tvBank, (SELECT 2 AS n UNION SELECT 3 UNION SELECT 4 UNION SELECT 5) WHERE BankOperationID = 9101;
-    )");
+    addPayments();
     driver_support::Result result;
     {
         auto desk = db::Connection::openFile(database());
@@ -252,15 +273,7 @@ TEST_F(ConversionDriver, PaymentsThatCannotTakeTheLockAreNamedInOneBox) {
         result = running.get();
     }
     EXPECT_EQ(waits(result.out), 1) << result.out;
-    std::string shown;
-    for (std::size_t at = 0; at < result.out.size();) {
-        const std::size_t end = std::min(result.out.find('\n', at), result.out.size());
-        const std::string line = result.out.substr(at, end - at);
-        if (line.starts_with("MSGBOX ") || line.starts_with("RefreshGrid=") || line.starts_with("OpenDocument "))
-            shown += line + "\n";
-        at = end + 1;
-    }
-    EXPECT_EQ(shown,
+    EXPECT_EQ(shown(result.out),
               "MSGBOX Orrick | information | No se facturaron estos documentos; no se guardó nada de sus facturas:\\n"
               "- el pago 9101, el pago 9102, el pago 9103, el pago 9104, el pago 9105, el pago 9106\\n"
               "Otro usuario está guardando en la base de datos y no terminó a tiempo; espere un momento y vuelva a "
@@ -268,6 +281,66 @@ TEST_F(ConversionDriver, PaymentsThatCannotTakeTheLockAreNamedInOneBox) {
         << result.out;
     EXPECT_EQ(value("SELECT Count(*) FROM tvInvoices"), automation::Variant(0));
     EXPECT_EQ(value("SELECT Count(*) FROM tvBank WHERE InvoiceID Is Not Null"), automation::Variant(0));
+}
+
+// Six payments selected while another desk keeps a read open (a report walking the bank
+// operations) for as long as the run lasts: the first payment's invoice is written, but its
+// commit waits for the read and is refused. The run waits no more: the five payments after it
+// are not tried and are named in the same box, which says that another user is using the
+// database, not saving in it.
+TEST_F(ConversionDriver, PaymentsHeldUpByAnotherDesksReadWaitOnceAndSaySo) {
+    addPayments();
+    driver_support::Result result;
+    {
+        auto desk = db::Connection::openFile(database());
+        auto reading = desk->readRows("SELECT * FROM tvBank");
+        ASSERT_TRUE(reading->next());
+        result = run("--db " + database() + " --set ModuleID=204 --set 'AllIDs=" + SixPayments +
+                     "' Orrick.clsMain ExecuteFunction ConvertClPaymentsToInvoice");
+    }
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_EQ(waits(result.out), 1) << result.out;
+    EXPECT_EQ(shown(result.out),
+              "MSGBOX Orrick | information | No se facturaron estos documentos; no se guardó nada de sus facturas:\\n"
+              "- el pago 9101 (factura del pago 9101)\\n"
+              "- el pago 9102, el pago 9103, el pago 9104, el pago 9105, el pago 9106\\n"
+              "Otro usuario está usando la base de datos (una consulta o un informe abierto) y no la dejó libre a "
+              "tiempo para guardar; espere a que termine y vuelva a intentar.\nRefreshGrid=False\n")
+        << result.out;
+    EXPECT_EQ(value("SELECT Count(*) FROM tvInvoices"), automation::Variant(0));
+    EXPECT_EQ(value("SELECT Count(*) FROM tvBank WHERE InvoiceID Is Not Null"), automation::Variant(0));
+}
+
+// A host file that cannot be written (read-only, or on a read-only share): a note conversion and
+// the six payments each end with one box, in the clerk's words, naming the file; nothing is
+// saved.
+TEST_F(ConversionDriver, AHostFileThatCannotBeWrittenIsNamedInOneBoxAndNothingIsSaved) {
+    addPayments();
+    driver_support::makeReadOnly(database());
+    const std::string readOnly = "No se puede escribir en la base de datos «" + database() +
+                                 "»: el archivo, su carpeta o la unidad compartida en que está es de solo lectura.";
+    const struct {
+        int module;
+        std::string ids;
+        const char* function;
+    } cases[] = {{202, "7001, 7002, 7003, 7004", "ConvertClDeliveriesToInvoice"},
+                 {204, SixPayments, "ConvertClPaymentsToInvoice"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.function);
+        const auto result = driver_support::runAsOrdinaryUser("--db " + database() + " --set ModuleID=" +
+                                                              std::to_string(c.module) + " --set 'AllIDs=" + c.ids +
+                                                              "' Orrick.clsMain ExecuteFunction " + c.function);
+        EXPECT_EQ(result.status, 0) << result.out;
+        const std::string boxes = shown(result.out);
+        EXPECT_TRUE(boxes.starts_with("MSGBOX Orrick | information | No se facturaron estos documentos")) << boxes;
+        EXPECT_NE(boxes.find(readOnly), std::string::npos) << boxes;
+        EXPECT_EQ(std::count(boxes.begin(), boxes.end(), '\n'), 2) << "one box, then RefreshGrid: " << boxes;
+        EXPECT_TRUE(boxes.ends_with("\nRefreshGrid=False\n")) << boxes;
+    }
+    EXPECT_EQ(value("SELECT Count(*) FROM tvInvoices"), automation::Variant(0));
+    EXPECT_EQ(value("SELECT Count(*) FROM tvBank WHERE InvoiceID Is Not Null"), automation::Variant(0));
+    EXPECT_EQ(value("SELECT Count(*) FROM tvClientOrderSendingNote WHERE InvoiceIDGlobalized Is Not Null"),
+              automation::Variant(0));
 }
 
 }  // namespace

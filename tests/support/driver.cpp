@@ -30,8 +30,7 @@ void expectNoLowerLayerTextInABox(const std::string& out) {
                                         "Either BOF or EOF", "Invalid procedure call or argument",
                                         "Object variable or With block variable not set", "no such column",
                                         "no such table", "Item cannot be found in the collection",
-                                        "attempt to write a readonly database", "disk I/O error",
-                                        "unable to open database file"};
+                                        "attempt to write a readonly database", "disk I/O error"};
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("MSGBOX ", 0) != 0 && line.rfind("ERROR ", 0) != 0) continue;

@@ -216,9 +216,8 @@ TEST_F(OlderLayoutTest, TheCfdiCarriesTheHostsTaxesAndTotalOrIsRefused) {
          "(4.80) menos impuestos retenidos (0.00) da 34.89. El CFDI no se genera con importes distintos de los "
          "registrados; corrija el documento"},
         {"a subtotal of other lines", 3, 31.00, 35.96, 0,
-         "Los importes del documento no cuadran: sus partidas suman 30.09 y, menos 0.00 de descuentos, dan 30.09, "
-         "pero su subtotal es 31.00. El CFDI no se genera con importes distintos de los registrados; corrija el "
-         "documento"},
+         "Los importes del documento no cuadran: sus partidas suman 30.09, pero su subtotal es 31.00. El CFDI no se "
+         "genera con importes distintos de los registrados; corrija el documento"},
         {"200 lines with VAT rounded by line", 200, 2006, 2326, 320, ""},
         {"200 lines whose total is 1.50 off", 200, 2006, 2327.50, 0,
          "Los importes del documento no cuadran: su total es 2327.50, pero su subtotal 2006.00 más impuestos "
@@ -349,8 +348,11 @@ TEST_F(OlderLayoutTest, EachIepsRateIsItsOwnTax) {
 // A line of the CFDI is the sale's: its unit value the host's price (to the six decimals the
 // schema allows), its amount what the host booked, which the authority accepts within the
 // rounding of quantity by unit value: sold by weight, prices of four or more decimals, a host
-// that keeps four decimals. Only an amount beyond that rounding, or a discount its amounts
-// contradict, refuses the sale, naming the line, the field and both amounts as money.
+// that keeps four decimals, a discounted line at its list amount whatever its discount comes to
+// (the discounted price rounded, pesos off kept as a rounded rate). Four-decimal lines under a
+// subtotal the host rounded up to the cent are shown to the cent, making it. Only an amount
+// beyond the authority's rounding refuses the sale, naming the line, the field and both amounts
+// as money.
 TEST_F(OlderLayoutTest, EachLineIsTheHostsBookedAmountWithinTheAuthoritysRounding) {
     struct Line {
         double quantity, price, total;
@@ -395,10 +397,24 @@ TEST_F(OlderLayoutTest, EachLineIsTheHostsBookedAmountWithinTheAuthoritysRoundin
          "Los importes del documento no cuadran: la partida 1 (Artículo) tiene importe (ConceptoImporte) 114.49, pero "
          "su cantidad por su valor unitario, 1.275 × 89.9, da 114.62. El CFDI no se genera con importes distintos de "
          "los registrados; corrija el documento"},
-        {"a discount its amounts contradict", "MXN", {{10, 10, 95, Variant(10.0)}}, 95, "",
-         "Los importes del documento no cuadran: la partida 1 (Artículo) tiene descuento (ConceptoExDescuentoMonto) "
-         "10.00, pero de su importe de lista 100.00 a su importe 95.00 van 5.00. El CFDI no se genera con importes "
-         "distintos de los registrados; corrija el documento"},
+        {"the discounted unit price rounded (24 × 87.49, not 99.99 less 12.5 %)", "MXN",
+         {{24, 99.99, 2099.76, Variant(12.5)}}, 2099.76,
+         "subTotal=\"2399.76\" descuento=\"300\"", ""},
+        {"50.00 off kept as a rate of 7.29 %", "MXN", {{1, 685.42, 635.42, Variant(7.29)}}, 635.42,
+         "subTotal=\"685.42\" descuento=\"50\"", ""},
+        {"four-decimal lines under a subtotal rounded up to the cent", "MXN",
+         {{2.345, 12.3456, 28.9504, Variant::null()}, {1, 10.6851, 10.6851, Variant::null()},
+          {1, 0.9999, 0.9999, Variant::null()}},
+         40.64, "subTotal=\"40.64\" descuento=\"0\"", ""},
+        {"the same lines under a subtotal rounded down", "MXN",
+         {{2.345, 12.3456, 28.9504, Variant::null()}, {1, 10.6851, 10.6851, Variant::null()},
+          {1, 0.9999, 0.9999, Variant::null()}},
+         40.63, "subTotal=\"40.6354\" descuento=\"0.0054\"", ""},
+        {"thirds under a subtotal rounded up, the first raised to make it", "MXN",
+         {{1, 0.3333, 0.3333, Variant::null()}, {1, 0.3333, 0.3333, Variant::null()},
+          {1, 0.3333, 0.3333, Variant::null()}},
+         1, "importe=\"0.34\"/><cfdi:Concepto cantidad=\"1\" unidad=\"PIEZA\" descripcion=\"Articulo\" "
+            "valorUnitario=\"0.3333\" importe=\"0.33\"", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);

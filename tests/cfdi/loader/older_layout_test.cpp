@@ -247,8 +247,9 @@ TEST_F(OlderLayoutTest, TheCfdiCarriesTheHostsTaxesAndTotalOrIsRefused) {
 // A fee receipt of five lines at 16 % of VAT withholding VAT at 10.6667 % and ISR at 10 % (the
 // receipt's rates), which the host books line by line to the cent: VAT 365.72, withholdings
 // 243.83 and 228.59, total 2179.11, where each tax rounded on its sum would give 365.73, 243.82
-// and 228.58. Every tax of the CFDI is the host's, none takes another's rounding; a host that
-// rounds each tax on its sum gets those; a total neither gives is refused.
+// and 228.58. The host's total tells which way it rounded all of them, and the CFDI carries
+// that; a total between the two takes each tax no further than between its two roundings; a
+// total beyond them is refused.
 TEST_F(OlderLayoutTest, EveryTaxIsTheSumOfItsLinesToTheCent) {
     struct Case {
         const char* why;
@@ -265,6 +266,11 @@ TEST_F(OlderLayoutTest, EveryTaxIsTheSumOfItsLinesToTheCent) {
         {"taxes rounded on their sums", 2179.14,
          "<cfdi:Impuestos totalImpuestosRetenidos=\"472.4\" totalImpuestosTrasladados=\"365.73\"><cfdi:Retenciones>"
          "<cfdi:Retencion impuesto=\"ISR\" importe=\"228.58\"/><cfdi:Retencion impuesto=\"IVA\" importe=\"243.82\"/>"
+         "</cfdi:Retenciones><cfdi:Traslados><cfdi:Traslado impuesto=\"IVA\" tasa=\"16.00\" importe=\"365.73\"/>",
+         ""},
+        {"a total between the two, each tax between its two roundings", 2179.13,
+         "<cfdi:Impuestos totalImpuestosRetenidos=\"472.41\" totalImpuestosTrasladados=\"365.73\"><cfdi:Retenciones>"
+         "<cfdi:Retencion impuesto=\"ISR\" importe=\"228.59\"/><cfdi:Retencion impuesto=\"IVA\" importe=\"243.82\"/>"
          "</cfdi:Retenciones><cfdi:Traslados><cfdi:Traslado impuesto=\"IVA\" tasa=\"16.00\" importe=\"365.73\"/>",
          ""},
         {"a total no rounding gives", 2179.20, "",
@@ -508,20 +514,26 @@ TEST_F(OlderLayoutTest, ALinesOwnDiscountAndItsShareOfARebateStayApart) {
     EXPECT_NE(xml.find("valorUnitario=\"1000\" importe=\"1000\""), std::string::npos) << xml;
 }
 
-// A rebate whose tax no other line carries at its rate has nothing to come off: the document is
-// refused naming the rebate, the tax and the rate, and still loads (so the run can say why).
+// A rebate whose tax no other line carries at its rate, or exempt where no other line is, has
+// nothing to come off: the document is refused naming the rebate, the tax and the rate (or that
+// it is exempt), and still loads (so the run can say why).
 TEST_F(OlderLayoutTest, ARebateAtARateNoLineHasIsRefusedNamingIt) {
     struct Case {
         const char* why;
-        double vat, vatRetention;  // of the rebate
+        Variant vat;  // of the rebate; Null exempt
+        double vatRetention;
         const char* refusal;
     };
     const Case cases[] = {
-        {"VAT at 0 %", 0, 0,
+        {"exempt", Variant::null(), 0,
+         "La bonificación de la partida 2 (Artículo, -50.00) está exenta de IVA, y ninguna otra partida del documento "
+         "exenta de IVA tiene un importe del cual descontarla. El CFDI no se genera; corrija la tasa de la bonificación "
+         "o el documento"},
+        {"VAT at 0 %", Variant(0.0), 0,
          "La bonificación de la partida 2 (Artículo, -50.00) lleva IVA a la tasa 0 %, y ninguna otra partida del "
          "documento lo lleva a esa tasa por un importe del cual descontarla. El CFDI no se genera; corrija la tasa de "
          "la bonificación o el documento"},
-        {"withheld VAT at 4 %", 16, 4,
+        {"withheld VAT at 4 %", Variant(16.0), 4,
          "La bonificación de la partida 2 (Artículo, -50.00) lleva IVA retenido a la tasa 4 %, y ninguna otra partida del "
          "documento lo lleva a esa tasa por un importe del cual descontarla. El CFDI no se genera; corrija la tasa de "
          "la bonificación o el documento"},
@@ -530,7 +542,9 @@ TEST_F(OlderLayoutTest, ARebateAtARateNoLineHasIsRefusedNamingIt) {
         SCOPED_TRACE(c.why);
         const long id = addInvoice(50);
         addLine(id, 1, 1, 100, 100, 16);
-        addLine(id, 2, 1, -50, -50, c.vat, Variant::null(), c.vatRetention);
+        const long rebate = addLine(id, 2, 1, -50, -50, 0, Variant::null(), c.vatRetention);
+        db->conn().execute("UPDATE tvInvoicesItems SET VATPerc = ? WHERE InvoiceItemID = " + std::to_string(rebate),
+                           {c.vat});
         auto d = only(*load(5, Variant(std::to_string(id))));
         ASSERT_TRUE(d);
         EXPECT_TRUE(messageTexts().empty());
@@ -653,6 +667,47 @@ TEST_F(OlderLayoutTest, CascadingDiscountsComeFromTheViewAndReachTheFirstFourSlo
     EXPECT_DOUBLE_EQ(line->ConceptoExDescuentoTasa, 10);
     EXPECT_DOUBLE_EQ(d->TotalesDescuentoMonto, 45);
     EXPECT_DOUBLE_EQ(d->TotalesSubTotalBruto, 300);
+}
+
+// The document's own discounts beside a rebate: lines of 300.00, 99.90 and 61.75, a rebate of
+// 25.00, and 5 % and 2 % off what that leaves (21.83 and 8.73) make the subtotal 406.09; the
+// CFDI shows the lines whole and all three in its discount. A subtotal the figures do not make
+// is refused naming each kind of discount as the clerk knows it.
+TEST_F(OlderLayoutTest, TheDocumentsDiscountsBesideARebateMakeTheSubtotal) {
+    struct Case {
+        const char* why;
+        double subTotal, total;
+        const char* refusal;  // "" accepted
+    };
+    const Case cases[] = {
+        {"as booked", 406.09, 475.95, ""},
+        {"a subtotal ten pesos off", 416.09, 485.95,
+         "Los importes del documento no cuadran: sus partidas suman 461.65 y, menos 25.00 de bonificaciones y 30.56 "
+         "de descuentos del documento, dan 406.09, pero su subtotal es 416.09. El CFDI no se genera con importes "
+         "distintos de los registrados; corrija el documento"},
+    };
+    setParameter("CascadingDiscountSumItem", Variant("1"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const long id = addInvoice(c.subTotal, {{"RFCReceptor", Variant("ABC010203XY9")}}, {{"Total", Variant(c.total)}});
+        addLine(id, 1, 1, 300, 300, 16);
+        addLine(id, 2, 1, 99.90, 99.90, 16);
+        addLine(id, 3, 1, 61.75, 61.75, 16);
+        addLine(id, 4, 1, -25, -25, 16);
+        addDiscount(id, "Pronto pago", 436.65, 5, 21.83);
+        addDiscount(id, "Volumen", 436.65, 2, 8.73);
+        auto d = only(*load(5, Variant(std::to_string(id))));
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->amountsRefusal(), c.refusal);
+        if (*c.refusal) continue;
+        const std::string xml = cfdi::model::fillTemplateFile(
+            std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/XMLSAT.Standard.xml", *d);
+        sat_reference::expectAcceptedByPac(xml, false);
+        EXPECT_NE(xml.find("subTotal=\"461.65\" descuento=\"55.56\""), std::string::npos) << xml;
+        EXPECT_NE(xml.find("total=\"475.95\""), std::string::npos) << xml;
+        EXPECT_NE(xml.find("<cfdi:Traslado impuesto=\"IVA\" tasa=\"16.00\" importe=\"69.86\"/>"), std::string::npos)
+            << xml;
+    }
 }
 
 TEST_F(OlderLayoutTest, CascadingFlagOnlyForExactlyOne) {

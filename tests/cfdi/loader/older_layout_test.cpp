@@ -83,6 +83,14 @@ public:
                                               {"Comments", Variant("  con nota  ")}});
     }
 
+    // The document's CFDI as the authority's template makes it, checked as a PAC checks it.
+    static std::string acceptedCfdi(Document& d) {
+        const std::string xml = cfdi::model::fillTemplateFile(
+            std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/XMLSAT.Standard.xml", d);
+        sat_reference::expectAcceptedByPac(xml, false);
+        return xml;
+    }
+
     void addDiscount(long invoice, const char* service, double base, double rate, double amount) {
         db->insert("tvCFDDocumentDiscounts", {{"DocumentTable", Variant("tvInvoices")},
                                               {"DocumentID", Variant(invoice)},
@@ -238,9 +246,7 @@ TEST_F(OlderLayoutTest, TheCfdiCarriesTheHostsTaxesAndTotalOrIsRefused) {
         double lines = 0;
         for (const auto& line : d->documentItems()->records()) lines += line->ConceptoExImpuestoMonto;
         EXPECT_NEAR(lines, c.vat, 1e-9) << "the lines' taxes make the total";
-        sat_reference::expectAcceptedByPac(
-            cfdi::model::fillTemplateFile(std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/XMLSAT.Standard.xml", *d),
-            false);
+        acceptedCfdi(*d);
     }
 }
 
@@ -309,9 +315,7 @@ TEST_F(OlderLayoutTest, EveryTaxIsTheSumOfItsLinesToTheCent) {
         EXPECT_NEAR(withheldVat, d->TotalIVARetenido, 1e-9);
         EXPECT_NEAR(withheldVat, d->TotalesImpuestoIVARetenidoMonto10_6, 1e-9);
         EXPECT_NEAR(isr, d->TotalISRRetenido, 1e-9);
-        const std::string xml = cfdi::model::fillTemplateFile(
-            std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/XMLSAT.Standard.xml", *d);
-        sat_reference::expectAcceptedByPac(xml, false);
+        const std::string xml = acceptedCfdi(*d);
         EXPECT_NE(xml.find(c.taxes), std::string::npos) << xml;
         EXPECT_NE(xml.find(" total=\"" + runtime::numberToText(c.total) + "\""), std::string::npos) << xml;
     }
@@ -434,9 +438,7 @@ TEST_F(OlderLayoutTest, EachLineIsTheHostsBookedAmountWithinTheAuthoritysRoundin
         ASSERT_TRUE(d);
         EXPECT_EQ(d->amountsRefusal(), c.refusal);
         if (*c.refusal) continue;
-        const std::string xml = cfdi::model::fillTemplateFile(
-            std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/XMLSAT.Standard.xml", *d);
-        sat_reference::expectAcceptedByPac(xml, false);
+        const std::string xml = acceptedCfdi(*d);
         EXPECT_NE(xml.find(c.shown), std::string::npos) << xml;
     }
 }
@@ -475,9 +477,7 @@ TEST_F(OlderLayoutTest, ALineWithoutAVatRateIsExempt) {
         EXPECT_TRUE(exempt->vatExempt());
         EXPECT_DOUBLE_EQ(exempt->ConceptoExImpuestoMonto, 0);
         EXPECT_DOUBLE_EQ(d->TotalIVATrasladado, 16);
-        const std::string xml = cfdi::model::fillTemplateFile(
-            std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/XMLSAT.Standard.xml", *d);
-        sat_reference::expectAcceptedByPac(xml, false);
+        const std::string xml = acceptedCfdi(*d);
         EXPECT_NE(xml.find(c.taxes), std::string::npos) << xml;
     }
 }
@@ -507,9 +507,7 @@ TEST_F(OlderLayoutTest, ALinesOwnDiscountAndItsShareOfARebateStayApart) {
     EXPECT_DOUBLE_EQ(d->TotalesDescuentoMonto, 280);
     EXPECT_DOUBLE_EQ(d->TotalesSubTotalBruto, 1000);
     EXPECT_DOUBLE_EQ(d->TotalesImpuestoIVAMonto16, 115.2);
-    const std::string xml = cfdi::model::fillTemplateFile(
-        std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/XMLSAT.Standard.xml", *d);
-    sat_reference::expectAcceptedByPac(xml, false);
+    const std::string xml = acceptedCfdi(*d);
     EXPECT_NE(xml.find("subTotal=\"1000\" descuento=\"280\""), std::string::npos) << xml;
     EXPECT_NE(xml.find("valorUnitario=\"1000\" importe=\"1000\""), std::string::npos) << xml;
 }
@@ -576,10 +574,8 @@ TEST_F(OlderLayoutTest, CustomsDatesTakeTheSchemasFormWhateverTheColumnHolds) {
         auto d = only(*load(5, Variant(std::to_string(id))));
         ASSERT_TRUE(d);
         EXPECT_EQ(d->documentItems()->records().at(0)->ConceptoFechaDePedimento, c.written);
-        const std::string xml = cfdi::model::fillTemplateFile(
-            std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/XMLSAT.Standard.xml", *d);
+        const std::string xml = acceptedCfdi(*d);
         EXPECT_NE(xml.find("fecha=\"" + std::string(c.written) + "\""), std::string::npos) << xml;
-        sat_reference::expectAcceptedByPac(xml, false);
     }
 }
 
@@ -700,9 +696,7 @@ TEST_F(OlderLayoutTest, TheDocumentsDiscountsBesideARebateMakeTheSubtotal) {
         ASSERT_TRUE(d);
         EXPECT_EQ(d->amountsRefusal(), c.refusal);
         if (*c.refusal) continue;
-        const std::string xml = cfdi::model::fillTemplateFile(
-            std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/XMLSAT.Standard.xml", *d);
-        sat_reference::expectAcceptedByPac(xml, false);
+        const std::string xml = acceptedCfdi(*d);
         EXPECT_NE(xml.find("subTotal=\"461.65\" descuento=\"55.56\""), std::string::npos) << xml;
         EXPECT_NE(xml.find("total=\"475.95\""), std::string::npos) << xml;
         EXPECT_NE(xml.find("<cfdi:Traslado impuesto=\"IVA\" tasa=\"16.00\" importe=\"69.86\"/>"), std::string::npos)
@@ -929,9 +923,7 @@ TEST_F(OlderLayoutTest, LoadedInvoiceMakesASchemaValidCfdiWhoseAmountsAddUp) {
     auto d = only(*load(5, Variant("1")));
     ASSERT_TRUE(d);
     EXPECT_TRUE(messageTexts().empty());
-    const std::string xml = cfdi::model::fillTemplateFile(
-        std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/XMLSAT.Standard.xml", *d);
-    sat_reference::expectAcceptedByPac(xml, false);
+    const std::string xml = acceptedCfdi(*d);
 
     const auto golden = std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/golden/loaded_rebate.sat.xml";
     EXPECT_EQ(xml, fs::readFile(golden)) << "golden file " << golden;

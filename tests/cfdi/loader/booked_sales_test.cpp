@@ -84,14 +84,22 @@ TEST_P(BookedSales, EverySaleGoesOutWithTheHostsFigures) {
     expectEachAsBooked(sales, true);
     EXPECT_EQ(checked, 300);
 
-    // Every way of booking met rebates beside document discounts of both kinds.
+    // Every way of booking met rebates beside document discounts of both kinds, and rebates of
+    // every kind met document discounts.
     std::set<std::pair<int, bool>> met;
+    std::set<std::string> rebates;
     for (const Sale& sale : sales) {
-        const bool rebated = std::any_of(sale.lines.begin(), sale.lines.end(),
-                                         [](const booked_sales::Line& l) { return l.price[0] == '-'; });
-        if (rebated && sale.cascading) met.insert({static_cast<int>(sale.way), sale.compounded});
+        if (!sale.cascading) continue;
+        for (const booked_sales::Line& l : sale.lines) {
+            if (l.price[0] != '-') continue;
+            met.insert({static_cast<int>(sale.way), sale.compounded});
+            rebates.insert(l.vat ? "VAT " + std::to_string(static_cast<int>(*l.vat)) : "exempt");
+            if (l.ieps != 0) rebates.insert("IEPS");
+            if (l.withheldVat != 0) rebates.insert("withheld VAT");
+        }
     }
     EXPECT_EQ(met.size(), 8u);
+    EXPECT_EQ(rebates, (std::set<std::string>{"IEPS", "VAT 0", "VAT 11", "VAT 16", "exempt", "withheld VAT"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, BookedSales,

@@ -1,9 +1,11 @@
 // Sales as hosts book them, through the host driver on databases of both layouts against the PAC
 // stand-ins over HTTPS: sold by weight, prices of four to seven decimals, a host that keeps four
 // decimals, line discounts over many lines, rebates beside many lines and carrying IEPS, exempt
-// lines, and sales made from seeds. Every one is stamped; its CFDI is valid against the
-// authority's schema, its seal verifies over the authority's original string, and it carries
-// every figure the host booked.
+// lines, hosts that round each tax on its sum, round the discounted price, or keep lines of four
+// decimals under a subtotal to the cent, the document's own discounts beside a rebate, and
+// sales made from seeds in every one of those ways. Every one is stamped; its CFDI is valid
+// against the authority's schema, its seal verifies over the authority's original string, and it
+// carries every figure the host booked.
 
 #include <vector>
 

@@ -17,6 +17,8 @@
 //   DatabaseBusy       db::errors::Locked: another connection held the write lock past the wait
 //   DatabaseUnreachable db::errors::CannotOpen: the database (its file, or its server) could not
 //                      be opened; the subject is where it is, never an account or a password
+//   DatabaseLoginRefused db::errors::LoginRefused: the database's server did not take the user or
+//                      the password it was given (the database as the subject)
 //   DiskFull           errors::DiskFull: a file or database write found no space (ENOSPC, EDQUOT,
 //                      SQLITE_FULL)
 //   FileMissing        errors::FileNotFound, PathNotFound (ENOENT, ENOTDIR)
@@ -54,6 +56,7 @@ namespace automation {
 namespace errors {
 inline constexpr int DatabaseBusy = 3218;
 inline constexpr int DatabaseUnreachable = 3051;
+inline constexpr int DatabaseLoginRefused = 3029;  // not a valid account name or password
 inline constexpr int DeviceIOError = 57;
 inline constexpr int PermissionDenied = 70;
 inline constexpr int PathFileAccessError = 75;
@@ -80,6 +83,7 @@ enum class FailureKind {
     Own,  // the system's own failure, in Spanish already
     DatabaseBusy,
     DatabaseUnreachable,
+    DatabaseLoginRefused,
     DiskFull,
     FileMissing,
     FileAccess,

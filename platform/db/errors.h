@@ -21,6 +21,8 @@ inline constexpr int InvalidName = 3125;             // a name from data that is
 inline constexpr int NoTransaction = 3034;           // commit or rollback without a begin
 inline constexpr int ProviderNotFound = 3706;        // a connection description we cannot serve
 inline constexpr int Locked = automation::errors::DatabaseBusy;
+// The server took the connection but not its user or password (the database as the subject).
+inline constexpr int LoginRefused = automation::errors::DatabaseLoginRefused;
 inline constexpr int CannotOpen = automation::errors::DatabaseUnreachable;  // its file or its server  // another held the write lock past the wait
 inline constexpr int DiskFull = automation::errors::DiskFull;    // no space left for the database's file
 

@@ -74,10 +74,12 @@ std::shared_ptr<OdbcCore> OdbcCore::connect(const std::string& connectionText, c
                                            SQL_DRIVER_NOPROMPT);
     std::fill(text.begin(), text.end(), u'\0');
     if (!SQL_SUCCEEDED(rc)) {
+        const odbc::DiagnosticCode code = odbc::firstDiagnostic(SQL_HANDLE_DBC, dbc);
         const std::string message = automation::withoutSecret(odbc::diagnostics(SQL_HANDLE_DBC, dbc), password);
         // The handle is not connected: only freed.
         release();
-        automation::raiseAbout(errors::CannotOpen, "Could not open the database '" + shown + "': " + message, shown);
+        automation::raiseAbout(odbc::isLoginRefused(code, message) ? errors::LoginRefused : errors::CannotOpen,
+                               "Could not open the database '" + shown + "': " + message, shown);
     }
     std::u16string name(128, u'\0');
     SQLSMALLINT bytes = 0;
@@ -139,12 +141,23 @@ std::string OdbcCore::quote(std::string_view name) const {
     return detail::quoteIdentifier(name);
 }
 
+void OdbcCore::forgetColumnsOnChange(const automation::AutomationError& failure) {
+    // Another session may have added, renamed or dropped a column or a table, or changed a
+    // column's size, since they were read: they are read again at their next use.
+    if (failure.number() == errors::MissingColumn || failure.number() == errors::MissingTable) columns_.clear();
+}
+
 long OdbcCore::run(std::string_view sql, const std::vector<Variant>& params) {
     // A table created, changed or dropped is looked up again.
     if (checkOneStatement(sql)) columns_.clear();
-    odbc::Statement st = statement();
-    st.execute(sql, params);
-    return st.columnCount() == 0 ? st.rowCount() : 0;
+    try {
+        odbc::Statement st = statement();
+        st.execute(sql, params);
+        return st.columnCount() == 0 ? st.rowCount() : 0;
+    } catch (const automation::AutomationError& failure) {
+        forgetColumnsOnChange(failure);
+        throw;
+    }
 }
 
 void OdbcCore::script(std::string_view sql) {
@@ -196,6 +209,15 @@ void OdbcCore::openSavepoint(int id, bool outermost) {
         odbc::raiseFailure(SQL_HANDLE_DBC, dbc_, &linkLost_);
     try {
         for (const std::string& statement : transaction.begin) run(statement);
+        for (const LockRequest& lock : transaction.locks) {
+            if (!lock.answersWithCode) {
+                run(lock.statement);
+                continue;
+            }
+            checkOneStatement(lock.statement);
+            const std::vector<Variant> arguments(lock.arguments.begin(), lock.arguments.end());
+            judgeLockAnswer(statement().callForReturnCode(lock.statement, arguments));
+        }
     } catch (...) {
         if (transaction.driverEnded) {
             SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
@@ -348,7 +370,12 @@ std::int64_t OdbcCore::insertRow(const std::string& table, const std::vector<std
         sql += (columns.empty() ? " DEFAULT VALUES" : " (" + list + ") VALUES (" + marks + ")") + " RETURNING " + key;
     }
     odbc::Statement st = statement();
-    st.execute(sql, values);
+    try {
+        st.execute(sql, values);
+    } catch (const automation::AutomationError& failure) {
+        forgetColumnsOnChange(failure);
+        throw;
+    }
     if (!st.fetch()) automation::raise(errors::DatabaseError, "The new row of " + table + " has no key.");
     return static_cast<std::int64_t>(st.value(0, FieldType::BigInt).toDouble());
 }
@@ -391,24 +418,39 @@ std::shared_ptr<Recordset> OdbcCore::query(std::string_view sql, bool updatable,
 
     checkOneStatement(text);
     odbc::Statement st = statement();
-    st.execute(text, params);
+    try {
+        st.execute(text, params);
+    } catch (const automation::AutomationError& failure) {
+        forgetColumnsOnChange(failure);
+        throw;
+    }
     const int first = withRowid ? 1 : 0;
     const int count = st.columnCount();
-    for (int i = first; i < count; ++i) {
-        const odbc::Column c = st.column(i);
+    std::vector<odbc::Column> described;
+    for (int i = first; i < count; ++i) described.push_back(st.column(i));
+    const auto matching = [&](const odbc::Column& c) -> const ColumnInfo* {
+        const std::string& origin = c.baseColumn.empty() ? c.name : c.baseColumn;
+        for (const ColumnInfo& column : tableColumns)
+            if (detail::iequals(column.name, origin)) return &column;
+        return nullptr;
+    };
+    // A column the table did not have when its columns were read: another session changed the
+    // table since; its columns are read again, once.
+    if (withRowid && std::any_of(described.begin(), described.end(), [&](const odbc::Column& c) { return !matching(c); })) {
+        columns_.erase(lower(state->table));
+        tableColumns = this->tableColumns(state->table).value_or(std::vector<ColumnInfo>{});
+    }
+    for (const odbc::Column& c : described) {
         FieldInfo f;
         f.name = c.name;
         f.type = c.type;
-        if (withRowid) {
-            const std::string& origin = c.baseColumn.empty() ? c.name : c.baseColumn;
-            for (const ColumnInfo& column : tableColumns)
-                if (detail::iequals(column.name, origin)) {
-                    f.table = state->table;
-                    f.column = column.name;
-                    f.updatable = true;
-                    f.definedSize = column.textSize;
-                }
-        }
+        if (withRowid)
+            if (const ColumnInfo* column = matching(c)) {
+                f.table = state->table;
+                f.column = column->name;
+                f.updatable = true;
+                f.definedSize = column->textSize;
+            }
         state->fields.push_back(std::move(f));
     }
     while (st.fetch()) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/automation/error.h"
 #include "platform/db/core.h"
 #include "platform/db/odbc_statement.h"
 #include "platform/db/sql_target.h"
@@ -66,6 +67,9 @@ private:
     void endServerTransaction(bool commit);
     // The table's key column, the identity of its rows; empty when it has none.
     std::string keyColumn(const std::string& table);
+    // The engine's failure says a column or table is not as it was read: the columns are read
+    // again at their next use.
+    void forgetColumnsOnChange(const automation::AutomationError& failure);
 
     SQLHENV env_;
     SQLHDBC dbc_;

@@ -326,9 +326,11 @@ SQLRETURN runOnSqlite(Stmt& s, const std::string& sql) {
             return rc;
         }
     }
+    // The first step prepares the statement again when another connection changed the schema:
+    // the columns are counted after it.
+    int rc = sqlite3_step(st);
     const int count = sqlite3_column_count(st);
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
         std::vector<Cell> row(static_cast<std::size_t>(count));
         for (int c = 0; c < count; ++c) {
             Cell& cell = row[static_cast<std::size_t>(c)];

@@ -37,16 +37,18 @@ std::string folded(const std::string& text) {
 
 bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '@'; }
 
-// The end of a quoted text that starts at `at` ('...' with '' inside, or [...]).
+// The end of a quoted text or name that starts at `at` ('...' with '' inside, "..." with ""
+// inside, or [...]).
 std::size_t closing(const std::string& s, std::size_t at) {
     if (s[at] == '[') {
         const std::size_t end = s.find(']', at + 1);
         return end == std::string::npos ? s.size() : end + 1;
     }
+    const char quote = s[at];
     std::size_t i = at + 1;
     while (i < s.size()) {
-        if (s[i] == '\'') {
-            if (i + 1 < s.size() && s[i + 1] == '\'') {
+        if (s[i] == quote) {
+            if (i + 1 < s.size() && s[i + 1] == quote) {
                 i += 2;
                 continue;
             }
@@ -78,7 +80,7 @@ bool toSqlite(const std::string& in, std::string& out) {
     std::size_t i = 0;
     while (i < in.size()) {
         const char c = in[i];
-        if (c == '\'' || c == '[') {
+        if (c == '\'' || c == '"' || c == '[') {
             const std::size_t end = closing(in, i);
             out += in.substr(i, end - i);
             i = end;
@@ -139,7 +141,7 @@ bool toSqlite(const std::string& in, std::string& out) {
             if (w == "OUTPUT" && upper(in.substr(after, 9)) == "INSERTED.") {
                 std::size_t j = after + 9;
                 const std::size_t start = j;
-                j = in[j] == '[' ? closing(in, j) : j + wordAt(in, j).size();
+                j = in[j] == '[' || in[j] == '"' ? closing(in, j) : j + wordAt(in, j).size();
                 returning = in.substr(start, j - start);
                 i = j;
                 continue;

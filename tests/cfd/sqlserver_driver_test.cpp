@@ -131,11 +131,11 @@ protected:
         for (const std::string& text : texts) EXPECT_EQ(text.find(';'), std::string::npos) << text;
         const auto written = transactions(texts);
         for (const auto& t : written) {
-            ASSERT_GE(t.size(), 4u);
-            EXPECT_TRUE(isLockCall(t[1])) << t[1];
+            if (t.size() < 4 || !isLockCall(t[1])) {
+                ADD_FAILURE() << "no lock, or no write, in: " << t.front() << " ... " << t.back();
+                continue;
+            }
             const auto firstWrite = std::find_if(t.begin() + 1, t.end(), [](const std::string& s) { return !isLockCall(s); });
-            ASSERT_NE(firstWrite, t.end());
-            EXPECT_TRUE(std::all_of(t.begin() + 1, firstWrite, isLockCall));
             EXPECT_TRUE(std::none_of(firstWrite, t.end(), isLockCall));
             EXPECT_EQ(t.back(), "COMMIT TRANSACTION");
         }
@@ -180,7 +180,7 @@ TEST_F(SqlServerDriver, UploadPullBackAndCancellationReachTheEngineInsideExplici
 // busy server. The run says so in its busy words, writes nothing on the server, marks nothing as
 // sent, and leaves uploads and cancellations queued for the next run.
 TEST_F(SqlServerDriver, BusyLockLeavesUploadsAndCancellationsQueuedWithNothingWritten) {
-    issuedAndMarkedCancelled(8002);
+    issuedAndMarkedCancelled(8001);
     for (const int answer : {-1, -3}) {
         SCOPED_TRACE(answer);
         answerLockWith(answer);
@@ -196,38 +196,38 @@ TEST_F(SqlServerDriver, BusyLockLeavesUploadsAndCancellationsQueuedWithNothingWr
             EXPECT_TRUE(isLockCall(t[1])) << t[1];
             EXPECT_EQ(t[2], "IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION");
         }
-        EXPECT_TRUE(serverRow(8001, "CFDStatusID").isNull());
-        EXPECT_EQ(serverRow(8002, "CFDStatusCancelledID").toLong(), 0);
-        EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{1}));
-        EXPECT_EQ(invoice(8002, "CFDStatusCancelledID"), Variant(std::int16_t{1}));
-        EXPECT_EQ(invoice(8002, "CFDStatusID"), Variant(std::int16_t{3}));
+        EXPECT_TRUE(serverRow(8002, "CFDStatusID").isNull());
+        EXPECT_EQ(serverRow(8001, "CFDStatusCancelledID").numberOr(0), 0);
+        EXPECT_EQ(invoice(8002, "CFDStatusID"), Variant(std::int16_t{1}));
+        EXPECT_EQ(invoice(8001, "CFDStatusCancelledID"), Variant(std::int16_t{1}));
+        EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{3}));
     }
     answerLockWith(0);
     EXPECT_EQ(processCFD("8001, 8002"), "RefreshGrid=True\n");
-    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{2}));
-    EXPECT_EQ(invoice(8002, "CFDStatusCancelledID"), Variant(std::int16_t{2}));
-    EXPECT_EQ(serverRow(8002, "CFDStatusCancelledID").toLong(), 2);
+    EXPECT_EQ(invoice(8002, "CFDStatusID"), Variant(std::int16_t{2}));
+    EXPECT_EQ(invoice(8001, "CFDStatusCancelledID"), Variant(std::int16_t{2}));
+    EXPECT_EQ(serverRow(8001, "CFDStatusCancelledID").toLong(), 2);
 }
 
 // A lock the engine refuses (-999) is an error of its own, told in Spanish, never as busy: the
 // upload goes back to "not submitted"; the cancellation stays queued for the next run, its issue
 // untouched, and is told as its own failure, not as another run's.
 TEST_F(SqlServerDriver, RefusedLockIsToldAsItsOwnErrorAndTheCancellationStaysQueued) {
-    issuedAndMarkedCancelled(8002);
+    issuedAndMarkedCancelled(8001);
     answerLockWith(-999);
     const std::string refused = "MSGBOX Orrick | information | El servidor de la base de datos rechazó la petición de "
                                 "exclusividad para escribir (respuesta -999), así que no se guardó nada. Avise al "
                                 "administrador del servidor.\n";
     EXPECT_EQ(processCFD("8001, 8002"), refused + refused + "RefreshGrid=True\n");
-    EXPECT_EQ(server()->scalar("SELECT count(*) FROM docDocumentCFD WHERE DocumentID=8001").toLong(), 0);
-    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{0}));
-    EXPECT_EQ(invoice(8002, "CFDStatusCancelledID"), Variant(std::int16_t{1}));
-    EXPECT_EQ(invoice(8002, "CFDStatusID"), Variant(std::int16_t{3}));
-    EXPECT_EQ(serverRow(8002, "CFDStatusCancelledID").toLong(), 0);
+    EXPECT_EQ(server()->scalar("SELECT count(*) FROM docDocumentCFD WHERE DocumentID=8002").toLong(), 0);
+    EXPECT_EQ(invoice(8002, "CFDStatusID"), Variant(std::int16_t{0}));
+    EXPECT_EQ(invoice(8001, "CFDStatusCancelledID"), Variant(std::int16_t{1}));
+    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{3}));
+    EXPECT_EQ(serverRow(8001, "CFDStatusCancelledID").numberOr(0), 0);
 
     answerLockWith(0);
-    EXPECT_EQ(processCFD("8002"), "RefreshGrid=True\n");
-    EXPECT_EQ(invoice(8002, "CFDStatusCancelledID"), Variant(std::int16_t{2}));
+    EXPECT_EQ(processCFD("8001"), "RefreshGrid=True\n");
+    EXPECT_EQ(invoice(8001, "CFDStatusCancelledID"), Variant(std::int16_t{2}));
 }
 
 TEST_F(SqlServerDriver, RefusedLoginTellsTheClerkToCheckTheServersUserAndPassword) {

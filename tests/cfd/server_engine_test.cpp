@@ -231,6 +231,12 @@ TEST_P(CfdServerEngine, ServerThatRefusesTheAccountFailsTheRunWithoutShowingTheP
     const auto shown = boxes();
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.front().rfind("Conexión al servidor de CFD | ", 0), 0u) << shown.front();
+    // A server engine says it refused the account: the clerk checks the user and the password.
+    if (GetParam() != Engine::SQLite)
+        EXPECT_NE(shown.front().find(": no aceptó el usuario ni la contraseña. Revise el usuario y la contraseña del "
+                                     "servidor de CFD en la configuración del componente"),
+                  std::string::npos)
+            << shown.front();
     for (const std::string& box : shown) EXPECT_EQ(box.find(password), std::string::npos) << box;
     EXPECT_EQ(shown.size(), 1u);
     EXPECT_TRUE(invoice(8001, "CFDStatusID").isNull());  // as it was: the run stopped before queueing it

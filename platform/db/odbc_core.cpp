@@ -42,6 +42,11 @@ bool checkOneStatement(std::string_view sql) {
                                detail::isWord(tokens.front(), "DROP"));
 }
 
+// The schema the session's unqualified names are in.
+std::string currentSchema(SqlTarget target) {
+    return target == SqlTarget::SqlServer ? "SCHEMA_NAME()" : "current_schema()";
+}
+
 SqlTarget targetOf(const std::string& dbmsName) {
     const std::string name = lower(dbmsName);
     if (name.find("postgres") != std::string::npos) return SqlTarget::PostgreSQL;
@@ -218,6 +223,9 @@ void OdbcCore::openSavepoint(int id, bool outermost) {
             const std::vector<Variant> arguments(lock.arguments.begin(), lock.arguments.end());
             judgeLockAnswer(statement().callForReturnCode(lock.statement, arguments));
         }
+        // Another session may have changed a table's columns since they were read: as the
+        // transaction that writes begins, with the lock held, they are checked once.
+        forgetColumnsChangedElsewhere();
     } catch (...) {
         if (transaction.driverEnded) {
             SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
@@ -276,7 +284,7 @@ std::optional<std::vector<ColumnInfo>> OdbcCore::tableColumns(std::string_view t
     const std::string key = lower(table);
     if (auto cached = columns_.find(key); cached != columns_.end()) return cached->second;
     const bool sqlServer = target_ == SqlTarget::SqlServer;
-    const std::string schema = sqlServer ? "SCHEMA_NAME()" : "current_schema()";
+    const std::string schema = currentSchema(target_);
     const std::string generated =
         sqlServer ? "COLUMNPROPERTY(OBJECT_ID(c.TABLE_SCHEMA + '.' + c.TABLE_NAME), c.COLUMN_NAME, 'IsIdentity') = 1"
                   : "c.is_identity = 'YES'";
@@ -286,9 +294,13 @@ std::optional<std::vector<ColumnInfo>> OdbcCore::tableColumns(std::string_view t
         st.execute("SELECT 1 FROM information_schema.tables WHERE table_type = 'BASE TABLE' AND table_schema = " +
                        schema + " AND lower(table_name) = ?",
                    {Variant(key)});
-        if (!st.fetch()) return columns_[key] = std::nullopt;
+        if (!st.fetch()) {
+            shapes_.erase(key);
+            return columns_[key] = std::nullopt;
+        }
     }
     std::vector<ColumnInfo> columns;
+    ColumnsShape shape;
     {
         odbc::Statement st = statement();
         st.execute("SELECT c.column_name, c.data_type, c.is_nullable, CASE WHEN c.column_default IS NOT NULL OR " +
@@ -305,7 +317,9 @@ std::optional<std::vector<ColumnInfo>> OdbcCore::tableColumns(std::string_view t
             c.hasDefault = st.value(3, FieldType::Long).numberOr(0) != 0;
             // Long texts have no limit (PostgreSQL's text: Null; SQL Server's (max): -1); nor
             // have binary columns, whose length the catalog also gives.
-            const double limit = st.value(4, FieldType::Long).numberOr(0);
+            const double limit = st.value(4, FieldType::Double).numberOr(0);
+            ++shape.count;
+            shape.limits += limit;
             const bool characters = lower(c.declaredType).find("char") != std::string::npos;
             c.textSize = characters && limit > 0 ? static_cast<int>(limit) : 0;
             columns.push_back(std::move(c));
@@ -326,13 +340,49 @@ std::optional<std::vector<ColumnInfo>> OdbcCore::tableColumns(std::string_view t
         for (ColumnInfo& c : columns)
             if (detail::iequals(c.name, keys.front()) && lower(c.declaredType).find("int") != std::string::npos)
                 c.rowidAlias = true;
+    shapes_[key] = shape;
     return columns_[key] = std::move(columns);
+}
+
+void OdbcCore::forgetColumnsChangedElsewhere() {
+    if (columns_.empty()) return;
+    std::string marks;
+    std::vector<Variant> tables;
+    for (const auto& [table, columns] : columns_) {
+        marks += marks.empty() ? "?" : ", ?";
+        tables.emplace_back(table);
+    }
+    std::map<std::string, ColumnsShape> now;
+    {
+        odbc::Statement st = statement();
+        st.execute("SELECT lower(table_name), count(*), sum(coalesce(character_maximum_length, 0)) FROM "
+                   "information_schema.columns WHERE table_schema = " +
+                       currentSchema(target_) + " AND lower(table_name) IN (" + marks + ") GROUP BY lower(table_name)",
+                   tables);
+        while (st.fetch()) {
+            const std::string table = st.value(0, FieldType::Text).textOr("");
+            ColumnsShape& shape = now[table];
+            shape.count = st.value(1, FieldType::Double).numberOr(0);
+            shape.limits = st.value(2, FieldType::Double).numberOr(0);
+        }
+    }
+    for (auto known = columns_.begin(); known != columns_.end();) {
+        const auto found = now.find(known->first);
+        const auto shape = shapes_.find(known->first);
+        const bool same = found == now.end() ? !known->second
+                                             : known->second && shape != shapes_.end() && shape->second == found->second;
+        if (same) {
+            ++known;
+        } else {
+            shapes_.erase(known->first);
+            known = columns_.erase(known);
+        }
+    }
 }
 
 bool OdbcCore::hasTable(std::string_view name) {
     odbc::Statement st = statement();
-    st.execute(std::string("SELECT 1 FROM information_schema.tables WHERE table_schema = ") +
-                   (target_ == SqlTarget::SqlServer ? "SCHEMA_NAME()" : "current_schema()") +
+    st.execute("SELECT 1 FROM information_schema.tables WHERE table_schema = " + currentSchema(target_) +
                    " AND lower(table_name) = ?",
                {Variant(lower(name))});
     return st.fetch();

@@ -274,6 +274,29 @@ TEST_F(PostgreSQLThroughODBC, APasswordIsNeverInAnErrorTextNorInTheDataSource) {
     }
 }
 
+// Another session widens a text and adds a column: this connection, which read the table's columns
+// before, takes the new size and writes the new column in its next transaction.
+TEST_F(PostgreSQLThroughODBC, ColumnsChangedByAnotherSessionAreReadAgain) {
+    const auto serialSize = [&] {
+        db::Transaction t(conn());
+        const auto rs = headers(conn());
+        return rs->field(*rs->fieldIndex("CFDSerial")).definedSize;
+    };
+    EXPECT_EQ(serialSize(), 20);
+    auto other = another();
+    other->execute("ALTER TABLE docDocumentCFD ALTER COLUMN CFDSerial TYPE varchar(40)");
+    other->execute("ALTER TABLE docDocumentCFD ADD COLUMN Notes varchar(20)");
+    EXPECT_EQ(serialSize(), 40);
+
+    auto rs = headers(conn());
+    rs->addNew();
+    rs->setValue("Notes", "nueva");
+    rs->setValue("CFDSerial", std::string(30, 'A'));
+    rs->update();
+    EXPECT_EQ(other->scalar("SELECT Notes FROM docDocumentCFD WHERE DocumentCFDID = ?", {rs->value("DocumentCFDID")}),
+              Variant("nueva"));
+}
+
 // Two hosts upload at the same time: each upload is one transaction on the server, its lines go
 // under its own new row, and neither sees or overwrites the other's rows.
 // Three hosts upload at once, each in a thread of its own: every upload waits for the write

@@ -162,7 +162,8 @@ TEST_F(SqlServerThroughODBC, RefusedLoginIsToldAsAWrongUserOrPassword) {
 }
 
 // Another session adds a column: a connection that read the table's columns before sees it, with
-// its size, and writes it.
+// its size, and writes it. Another session widens a text: the next transaction that writes takes
+// the new size.
 TEST_F(SqlServerThroughODBC, ColumnsChangedByAnotherSessionAreReadAgain) {
     auto c = open();
     addRow(*c, 8001);
@@ -175,6 +176,18 @@ TEST_F(SqlServerThroughODBC, ColumnsChangedByAnotherSessionAreReadAgain) {
     rs->setValue("Notes", "nueva");
     rs->update();
     EXPECT_EQ(other->scalar("SELECT Notes FROM docDocumentCFD"), Variant("nueva"));
+
+    const auto noteSize = [&] {
+        db::Transaction t(*c);
+        auto notes = c->openRecordset("SELECT * FROM Notes", db::CursorKind::Keyset, db::LockKind::Optimistic);
+        return notes->field(*notes->fieldIndex("Body")).definedSize;
+    };
+    other->execute("CREATE TABLE Notes (NoteID INTEGER PRIMARY KEY AUTOINCREMENT, Body NVARCHAR(5))");
+    EXPECT_EQ(noteSize(), 5);
+    // SQLite widens a column by making the table again.
+    other->executeScript("ALTER TABLE Notes RENAME TO OldNotes; CREATE TABLE Notes (NoteID INTEGER PRIMARY KEY "
+                         "AUTOINCREMENT, Body NVARCHAR(40)); DROP TABLE OldNotes;");
+    EXPECT_EQ(noteSize(), 40);
 }
 
 }  // namespace

@@ -147,8 +147,8 @@ std::string OdbcCore::quote(std::string_view name) const {
 }
 
 void OdbcCore::forgetColumnsOnChange(const automation::AutomationError& failure) {
-    // Another session may have added, renamed or dropped a column or a table, or changed a
-    // column's size, since they were read: they are read again at their next use.
+    // Another session may have added, renamed or dropped a column or a table since they were
+    // read: they are read again at their next use.
     if (failure.number() == errors::MissingColumn || failure.number() == errors::MissingTable) columns_.clear();
 }
 
@@ -355,8 +355,9 @@ void OdbcCore::forgetColumnsChangedElsewhere() {
     std::map<std::string, ColumnsShape> now;
     {
         odbc::Statement st = statement();
-        st.execute("SELECT lower(table_name), count(*), sum(coalesce(character_maximum_length, 0)) FROM "
-                   "information_schema.columns WHERE table_schema = " +
+        // SQL Server sums int as int: its long texts (1073741823 each) would overflow it.
+        st.execute("SELECT lower(table_name), count(*), sum(CAST(coalesce(character_maximum_length, 0) AS bigint)) "
+                   "FROM information_schema.columns WHERE table_schema = " +
                        currentSchema(target_) + " AND lower(table_name) IN (" + marks + ") GROUP BY lower(table_name)",
                    tables);
         while (st.fetch()) {

@@ -33,6 +33,7 @@ FailureKind kindOfNumber(int number) {
     case errors::DatabaseInUse: return FailureKind::DatabaseBusy;
     case errors::DatabaseReadOnly: return FailureKind::DatabaseReadOnly;
     case errors::DatabaseUnreachable: return FailureKind::DatabaseUnreachable;
+    case errors::DatabaseLoginRefused: return FailureKind::DatabaseLoginRefused;
     case errors::DiskFull: return FailureKind::DiskFull;
     case errors::FileNotFound:
     case errors::PathNotFound: return FailureKind::FileMissing;
@@ -166,6 +167,10 @@ std::string words(FailureKind kind, const Failure& f) {
         return "No se pudo abrir la base de datos" + (s.empty() ? std::string() : " " + quoted(s)) +
                ": no existe, no se puede leer o su servidor no aceptó la conexión. Revise la conexión y que el "
                "servidor esté en línea, y vuelva a intentar.";
+    case FailureKind::DatabaseLoginRefused:
+        return "El servidor de la base de datos" + (s.empty() ? std::string() : " " + quoted(s)) +
+               " no aceptó el usuario ni la contraseña con que se conectó. Revise el usuario y la contraseña "
+               "configurados para ese servidor y vuelva a intentar.";
     case FailureKind::DiskFull:
         return (s.empty() ? std::string("El disco") : "El disco de la carpeta " + quoted(folderOf(s))) +
                " está lleno; libere espacio y vuelva a intentar.";

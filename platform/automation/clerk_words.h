@@ -21,6 +21,8 @@
 //                      on) cannot be written; the subject is the file
 //   DatabaseUnreachable db::errors::CannotOpen: the database (its file, or its server) could not
 //                      be opened; the subject is where it is, never an account or a password
+//   DatabaseLoginRefused db::errors::LoginRefused: the database's server did not take the user or
+//                      the password it was given (the database as the subject)
 //   DiskFull           errors::DiskFull: a file or database write found no space (ENOSPC, EDQUOT,
 //                      SQLITE_FULL)
 //   FileMissing        errors::FileNotFound, PathNotFound (ENOENT, ENOTDIR)
@@ -60,6 +62,7 @@ inline constexpr int DatabaseBusy = 3218;
 inline constexpr int DatabaseInUse = 3211;
 inline constexpr int DatabaseReadOnly = 3027;
 inline constexpr int DatabaseUnreachable = 3051;
+inline constexpr int DatabaseLoginRefused = 3029;  // not a valid account name or password
 inline constexpr int DeviceIOError = 57;
 inline constexpr int PermissionDenied = 70;
 inline constexpr int PathFileAccessError = 75;
@@ -87,6 +90,7 @@ enum class FailureKind {
     DatabaseBusy,
     DatabaseReadOnly,
     DatabaseUnreachable,
+    DatabaseLoginRefused,
     DiskFull,
     FileMissing,
     FileAccess,

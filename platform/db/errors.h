@@ -31,6 +31,8 @@ inline constexpr int ReadOnly = automation::errors::DatabaseReadOnly;
 inline constexpr int CannotOpen = automation::errors::DatabaseUnreachable;  // its file or its server
 // The file could not be read or written (an I/O error of the disk or the share).
 inline constexpr int FileFailed = automation::errors::DeviceIOError;
+// The server took the connection but not its user or password (the database as the subject).
+inline constexpr int LoginRefused = automation::errors::DatabaseLoginRefused;
 inline constexpr int DiskFull = automation::errors::DiskFull;    // no space left for the database's file
 
 }  // namespace db::errors

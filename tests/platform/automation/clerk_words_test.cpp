@@ -50,6 +50,12 @@ TEST_F(ClerkWords, EachKindIsToldInSpanishAndTheOriginalIsLogged) {
         {failure(errors::DeviceIOError, "disk I/O error", "/datos/host.db"), FailureKind::FileAccess,
          "No se pudo leer ni escribir el archivo «/datos/host.db»; revise el disco y la carpeta y vuelva a "
          "intentar."},
+        {failure(errors::DatabaseLoginRefused, "password authentication failed for user \"orrick\"",
+                 "Driver={PostgreSQL Unicode};Server=db.example.internal;Database=cfd"),
+         FailureKind::DatabaseLoginRefused,
+         "El servidor de la base de datos «Driver={PostgreSQL Unicode};Server=db.example.internal;Database=cfd» no "
+         "aceptó el usuario ni la contraseña con que se conectó. Revise el usuario y la contraseña configurados para "
+         "ese servidor y vuelva a intentar."},
         {failure(errors::DiskFull, "database or disk is full", "/datos/host.db"), FailureKind::DiskFull,
          "El disco de la carpeta «/datos» está lleno; libere espacio y vuelva a intentar."},
         {failure(errors::DiskFull, "Disk full (/cfd/F1.xml)", "/cfd/F1.xml"), FailureKind::DiskFull,

@@ -144,8 +144,8 @@ void Form::addOkCancel(std::function<void()> confirm) {
 }
 
 std::string Form::fieldName(const Control& field) const {
-    if (std::string caption = fieldCaption(*this, field); !caption.empty()) return caption;
-    return field.accessibleName().empty() ? field.name() : field.accessibleName();
+    std::string caption = fieldCaption(*this, field);
+    return caption.empty() ? field.name() : caption;
 }
 
 bool Form::typedTextsTaken(std::string_view title) {

@@ -105,7 +105,7 @@ public:
     // no entry, or a grid's cell that does not hold what its column must, is refused in a box
     // titled `title` naming the field, and the focus goes back to it. False when refused.
     bool typedTextsTaken(std::string_view title);
-    // The words that name a field to the clerk: the label beside it, else its accessible name.
+    // The words that name a field to the clerk (fieldCaption), else its name.
     std::string fieldName(const Control& field) const;
 
 protected:

@@ -212,7 +212,7 @@ TEST_F(OperationsDriver, APriceChangeThatChangesNothingSaysSo) {
     EXPECT_EQ(onDatabase("--set 'AllIDs=6001' --fill frmProductPriceChange.txtPricePerc=100 "
                          "--press frmProductPriceChange.cmdOK Orrick.clsMain ExecuteFunction ProductPriceChange"),
               "FORM frmProductPriceChange | Cambio masivo de precios | modal\n"
-              "MSGBOX Cambio masivo de precios | information | No cambió ningún precio.\\n1 producto quedó sin "
+              "MSGBOX Cambio masivo de precios | information | No cambió ningún precio Costo.\\n1 producto quedó sin "
               "cambio:\\nCuaderno profesional (el precio queda igual)\nRefreshGrid=True\n");
     EXPECT_EQ(value("SELECT CostPrice FROM tvStock WHERE StockID = 6001"), automation::Variant(12.5));
 }

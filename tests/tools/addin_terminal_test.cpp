@@ -88,7 +88,7 @@ TEST_F(TerminalDriver, ThePriceDialogAsksItsFieldsByNameAndAgainOnlyTheRefusedOn
                                         {"Porcentaje [0] %: ", "110"},
                                         {"\n> ", "1"},
                                         {"Enter: Aceptar > ", ""}});
-    EXPECT_NE(shown.find("Cambios aplicados con éxito"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Se cambió el precio P. Lista de 1 producto."), std::string::npos) << shown;
     EXPECT_EQ(times(shown, "Precio ["), 1) << shown;
     EXPECT_EQ(times(shown, "Redondeo ["), 1) << shown;
     EXPECT_EQ(times(shown, "Porcentaje ["), 2) << shown;

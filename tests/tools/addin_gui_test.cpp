@@ -353,17 +353,20 @@ protected:
         KeyboardDriver::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         fresh();
-        db::Connection::openFile(onDesktop())->execute(
-            "INSERT INTO tvSuppliers (SupplierID, Supplier, Deleted) VALUES (611, 'Papelera del Sur', 0), "
-            "(612, 'Representaciones Norte', 0); "
+        auto conn = db::Connection::openFile(onDesktop());
+        conn->execute("INSERT INTO tvSuppliers (SupplierID, Supplier, Deleted) VALUES (611, 'Papelera del Sur', 0), "
+                      "(612, 'Representaciones Norte', 0)");
+        conn->execute(
             "INSERT INTO tvStockSupplier (StockSupplierID, StockID, SupplierID, CostPrice, RefSupplier) VALUES "
-            "(611, 6001, 611, 13, 'PS-CUA100'), (612, 6001, 612, 14, 'RN-CUA100')");
+            "(6611, 6001, 611, 13, 'PS-CUA100'), (6612, 6001, 612, 14, 'RN-CUA100')");
     }
 
     // The row of product 6001 added (its supplier preset to Papelera del Norte), then the
-    // Cantidad cell reached.
+    // Cantidad cell reached. A cell takes what was typed into it once the program has gone back
+    // to its events, which a person leaves it time for.
     static std::vector<x_display::Keys> addedRowsQuantity() {
-        return {key("Down"), typed("6001"), key("Return"), key("Right"), key("Right"), key("Right"), key("Right")};
+        return {key("Down"), typed("6001"), key("Return"), pause(500), key("Right"), key("Right"), key("Right"),
+                key("Right")};
     }
 
     // The order lines written, "StockID Description Quantity [Price Unit] SupplierID".
@@ -380,7 +383,7 @@ protected:
 // The supplier typed into its cell a key every 0.6 s, as a clerk hunting for the letters does.
 TEST_F(ReorderKeyboard, TheSupplierTypedSlowlyIntoItsCellIsTheSupplierOrderedFrom) {
     std::vector<x_display::Keys> keys = addedRowsQuantity();
-    keys.insert(keys.end(), {typed("40"), key("Return"), key("Right")});
+    keys.insert(keys.end(), {typed("40"), key("Return"), pause(500), key("Right")});
     for (const char letter : std::string("Papelera del Sur")) keys.insert(keys.end(), {typed(std::string(1, letter)), pause(600)});
     keys.push_back(key("Return"));
     const auto r = typedInto("--db " + onDesktop() + " Orrick.clsMain ExecuteFunction OpenSupplierReorder",
@@ -410,13 +413,13 @@ TEST_F(ReorderKeyboard, AQuantityThatIsNoNumberIsRefusedAndNothingIsOrderedForIt
             if (auto why = x_display::clickWord(window, "Generar"); !why.empty()) return why;
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             if (!ordered().empty()) return std::string("ordered after a refused quantity");
-            if (auto why = x_display::typeInto(window, {typed("12"), key("Return")}); !why.empty()) return why;
+            if (auto why = x_display::typeInto(window, {typed("12"), key("Return"), pause(500)}); !why.empty()) return why;
             return x_display::clickWord(window, "Generar");
         });
     ASSERT_EQ(r.notTyped, "");
     const std::string tail = "; escriba la cantidad en cifras, por ejemplo 10 o 2.5.\n";
     const std::string expected =
-        "FORM frmSupplierReorder | Productos por ordenar | modeless\n"
+        "FORM frmSupplierReorder | Productos por ordenar | modeless\nRefreshGrid=False\n"
         "MSGBOX Productos por ordenar | information | Fila 1, columna Cantidad: \"diez\" no es un número" + tail +
         "MSGBOX Productos por ordenar | information | Fila 1, columna Cantidad: -5 es menor que 0; escriba una cantidad "
         "de 0 o más.\n"

@@ -354,7 +354,16 @@ TEST_F(DesktopTest, ACheckBoxAndAListTakeWhatThePersonChoosesAndShowWhatTheCodeS
         form->checkBox("chkAll").setChecked(false);
         ui::doEvents();
         EXPECT_FALSE(all->isChecked());
-        EXPECT_THROW(desktop::fill(window, "cboCurrency", "Euros"), std::invalid_argument);
+        // A text that names no entry is typed all the same: the list is left without one and
+        // keeps the text for the form to refuse, and says so in place of an entry.
+        desktop::fill(window, "cboCurrency", "Euros");
+        EXPECT_EQ(form->comboBox("cboCurrency").listIndex(), -1);
+        EXPECT_EQ(form->comboBox("cboCurrency").untaken(), "Euros");
+        EXPECT_EQ(dynamic_cast<desktop::ListField*>(widget<QComboBox>(window, "cboCurrency"))->notInList().toStdString(),
+                  "\"Euros\" no está en la lista");
+        desktop::fill(window, "cboCurrency", "dol");
+        EXPECT_EQ(form->comboBox("cboCurrency").selectedData().toLong(), 2);
+        EXPECT_EQ(dynamic_cast<desktop::ListField*>(widget<QComboBox>(window, "cboCurrency"))->notInList().toStdString(), "");
         EXPECT_THROW(desktop::fill(window, "lblNobody", "1"), std::invalid_argument);
         desktop::press(window, "cmdOK");
     });

@@ -86,9 +86,14 @@ void ListField::search() {
 }
 
 void ListField::showNotInList(const QString& saying) {
+    if (placeholderText() == saying) return;
     setPlaceholderText(saying);
     setToolTip(saying);
     if (!saying.isEmpty()) setCurrentIndex(-1);
+    // Read whole: the field is as wide as the entries or the saying, whichever is wider, with
+    // room for its arrow.
+    constexpr int ArrowRoom = 40;  // pixels
+    setMinimumWidth(saying.isEmpty() ? 0 : fontMetrics().horizontalAdvance(saying) + ArrowRoom);
 }
 
 void ListField::focusInEvent(QFocusEvent* event) {

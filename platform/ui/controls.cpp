@@ -255,6 +255,13 @@ void DatePicker::pick(Variant value) {
 
 // ---- Grid
 
+std::vector<std::string> GridColumn::texts() const {
+    std::vector<std::string> texts;
+    texts.reserve(valueList.size());
+    for (const auto& entry : valueList) texts.push_back(entry.second);
+    return texts;
+}
+
 int Grid::addColumn(GridColumn column) {
     columns_.push_back(std::move(column));
     for (auto& row : rows_) row.resize(columns_.size());
@@ -352,9 +359,7 @@ void Grid::type(int row, int column, std::string_view text) {
     if (!col.valueList.empty()) {
         // Nothing typed leaves the entry the cell holds.
         if (text.find_first_not_of(' ') == std::string_view::npos) return;
-        std::vector<std::string> entries;
-        for (const auto& entry : col.valueList) entries.push_back(entry.second);
-        if (const int entry = entryTyped(entries, text); entry >= 0) return edit(row, column, col.valueList[entry].first);
+        if (const int entry = entryTyped(col.texts(), text); entry >= 0) return edit(row, column, col.valueList[entry].first);
     } else if (col.quantity) {
         if (const auto number = typedNumber(text); number && *number >= 0) return edit(row, column, Variant(*number));
     } else {
@@ -371,9 +376,7 @@ std::string Grid::refusal(int row, int column) const {
     const auto& typed = untaken_[row][column];
     if (!col.valueList.empty()) {
         if (!typed) return {};
-        std::vector<std::string> entries;
-        for (const auto& entry : col.valueList) entries.push_back(entry.second);
-        return where + ": " + notAnEntry(col.caption, *typed, entries);
+        return where + ": " + notAnEntry(col.caption, *typed, col.texts());
     }
     if (!col.quantity) return {};
     const std::string example = "escriba la cantidad en cifras, por ejemplo 10 o 2" + locale::current().decimalSeparator + "5.";

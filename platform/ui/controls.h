@@ -160,12 +160,13 @@ public:
     const std::string& untaken() const { return untaken_; }
     // The sentence that refuses the untaken text, naming the field by `field`; empty when none.
     std::string refusal(std::string_view field) const;
+    // The entries' texts, in the list's order.
+    std::vector<std::string> texts() const;
     std::function<void()> onClick;
     std::function<void()> onChange;
 
 private:
     void checkIndex(int index) const;
-    std::vector<std::string> texts() const;
     std::vector<ComboItem> items_;
     int listIndex_ = -1;
     bool listOnly_ = true;
@@ -256,6 +257,9 @@ struct GridColumn {
     bool askedFirst = false;
     // A quantity: its cells hold a number of 0 or more, and what is typed into them must be one.
     bool quantity = false;
+
+    // The texts of the value list, in its order.
+    std::vector<std::string> texts() const;
 };
 
 // Rows by columns of values. Filling it from code raises nothing; the user's edits, added and

@@ -278,13 +278,10 @@ void TerminalUi::promptField(const ArrangedLine& line, std::size_t index) {
 
 std::optional<Variant> TerminalUi::cellValue(const GridColumn& column, const std::string& text) {
     if (column.valueList.empty()) return Variant(text);
-    std::string names;
-    std::vector<std::string> entries;
-    for (const auto& [stored, shown] : column.valueList) {
-        entries.push_back(shown);
-        names += (names.empty() ? "" : ", ") + shown;
-    }
+    const std::vector<std::string> entries = column.texts();
     if (const int entry = entryTyped(entries, text); entry >= 0) return column.valueList[entry].first;
+    std::string names;
+    for (const auto& shown : entries) names += (names.empty() ? "" : ", ") + shown;
     out_ << "  (" << text << " no est\xC3\xA1 en la lista de " << column.caption << ": " << names << ")\n";
     return std::nullopt;
 }

@@ -133,9 +133,7 @@ protected:
             for (const auto& item : combo.items()) box_->addItem(qt(item.text));
         }
         if (!combo.untaken().empty()) {
-            std::vector<std::string> entries;
-            for (const auto& item : combo.items()) entries.push_back(item.text);
-            box_->showNotInList(qt(notAnEntryShort(combo.untaken(), entries)));
+            box_->showNotInList(qt(notAnEntryShort(combo.untaken(), combo.texts())));
         } else {
             box_->showNotInList({});
             if (box_->currentIndex() != combo.listIndex()) box_->setCurrentIndex(combo.listIndex());

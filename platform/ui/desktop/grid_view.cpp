@@ -167,9 +167,7 @@ private:
 
     // The value a new row's cell takes from the text the person left in it.
     static Variant valueOf(const GridColumn& column, const QString& text) {
-        std::vector<std::string> entries;
-        for (const auto& entry : column.valueList) entries.push_back(entry.second);
-        if (const int entry = entryTyped(entries, text.toStdString()); entry >= 0) return column.valueList[entry].first;
+        if (const int entry = entryTyped(column.texts(), text.toStdString()); entry >= 0) return column.valueList[entry].first;
         return Variant(text.toStdString());
     }
 

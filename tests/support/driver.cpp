@@ -52,8 +52,11 @@ std::string quoteAll(const std::vector<std::string>& words) {
     return out;
 }
 
-Result run(const std::string& arguments) {
-    FILE* pipe = ::popen((quote(driverPath()) + " " + arguments + " 2>&1").c_str(), "r");
+namespace {
+
+// The driver run by the shell text `command` (which names it).
+Result runCommand(const std::string& command) {
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
     Result r{{}, -1};
     if (pipe == nullptr) return r;
     std::array<char, 4096> buffer{};
@@ -64,6 +67,14 @@ Result run(const std::string& arguments) {
     return r;
 }
 
+}  // namespace
+
+Result run(const std::string& arguments) { return runCommand(quote(driverPath()) + " " + arguments); }
+
 Result run(const std::vector<std::string>& words) { return run(quoteAll(words)); }
+
+Result run(const std::vector<std::string>& environment, const std::vector<std::string>& words) {
+    return runCommand("env " + quoteAll(environment) + " " + quote(driverPath()) + " " + quoteAll(words));
+}
 
 }  // namespace driver_support

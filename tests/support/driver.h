@@ -27,5 +27,8 @@ std::string quoteAll(const std::vector<std::string>& words);
 // Runs the driver with the arguments, written as shell text (see quote).
 Result run(const std::string& arguments);
 Result run(const std::vector<std::string>& words);
+// The same with variables added to the driver's environment ("NAME=value" each): for one run
+// only, as another desk's process would have them.
+Result run(const std::vector<std::string>& environment, const std::vector<std::string>& words);
 
 }  // namespace driver_support

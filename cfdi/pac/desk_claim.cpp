@@ -8,6 +8,7 @@
 #include <climits>
 #include <exception>
 #include <fstream>
+#include <cstdlib>
 #include <random>
 
 #include "cfdi/thread_state.h"
@@ -59,16 +60,31 @@ bool processRuns(std::int32_t process) { return process > 0 && (::kill(process, 
 
 void ensureTable(db::Connection& host) {
     if (host.hasTable(table())) return;
+    // Apart, so that a create that fails (another desk made the table first) leaves the claim's
+    // transaction usable on an engine that spoils a transaction at its first failed statement.
+    db::Transaction made(host);
     try {
         host.execute("CREATE TABLE " + table() +
                      " (StampRecord VARCHAR(120) NOT NULL PRIMARY KEY, Desk VARCHAR(32) NOT NULL, Machine "
-                     "VARCHAR(255), Process INTEGER, Since VARCHAR(20), Renewed DOUBLE NOT NULL)");
+                     "VARCHAR(255), Process INTEGER, Since VARCHAR(20), Renewed DOUBLE PRECISION NOT NULL)");
+        made.commit();
     } catch (const std::exception&) {
-        if (!host.hasTable(table())) throw;  // another desk made it first otherwise
+        made.rollback();
+        if (!host.hasTable(table())) throw;
     }
 }
 
 }  // namespace
+
+std::chrono::seconds claimLease() {
+    // A test shortens it (tests/support/fault_points.md); no installation sets it.
+    static const std::chrono::seconds lease = [] {
+        const char* given = std::getenv("ADDIN_CLAIM_LEASE_SECONDS");
+        const long seconds = given ? std::strtol(given, nullptr, 10) : 0;
+        return seconds > 0 ? std::chrono::seconds(seconds) : std::chrono::seconds(Lease);
+    }();
+    return lease;
+}
 
 bool claimedElsewhere(db::Connection& host, const std::string& record) {
     if (!host.hasTable(table())) return false;
@@ -81,7 +97,7 @@ bool claimedElsewhere(db::Connection& host, const std::string& record) {
     const double renewed = row->value("Renewed").toDouble();
     row->close();
     if (desk == thisDesk()) return false;
-    if (secondsNow() - renewed > std::chrono::duration<double>(Lease).count()) return false;
+    if (secondsNow() - renewed > std::chrono::duration<double>(claimLease()).count()) return false;
     return machine != thisMachine() || processRuns(process);
 }
 

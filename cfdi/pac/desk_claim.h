@@ -14,11 +14,15 @@
 // machine, is taken over. The row is read and written under the host's write lock, in the same
 // transaction that reads the document's row again.
 
+#include <chrono>
 #include <string>
 
 #include "platform/db/connection.h"
 
 namespace cfdi::pac {
+
+// How long another desk's claim counts after its last renewal.
+std::chrono::seconds claimLease();
 
 // Under a transaction of `host`: whether another desk's live claim stands on the record (named
 // by its file name); raises what the database raised.

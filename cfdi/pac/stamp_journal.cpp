@@ -143,8 +143,8 @@ void writeRecord(const stdfs::path& file, const std::string& text) {
     else fs::writePrivateFile(file, text);
 }
 
-// How often a desk renews its claims while it works on them.
-constexpr auto RenewEvery = std::chrono::seconds(20);
+// How often a desk renews its claims while it works on them: several times within the lease.
+std::chrono::steady_clock::duration renewEvery() { return claimLease() / 6; }
 
 // While a request of this thread waits for its answer: the claims the thread holds renewed.
 void renewWhileWaiting() {
@@ -219,7 +219,7 @@ RecordClaim::~RecordClaim() {
 bool RecordClaim::renew(bool always) {
     db::Connection* host = hostConnection();
     const auto now = std::chrono::steady_clock::now();
-    if (!inHost_ || !host || (!always && now - renewed_ < RenewEvery)) return true;
+    if (!inHost_ || !host || (!always && now - renewed_ < renewEvery())) return true;
     try {
         if (!renewClaim(*host, claimName(held_.file()))) return false;
         renewed_ = now;

@@ -143,7 +143,7 @@ TEST_F(TwoDesks, AClaimPastItsLeaseIsTakenOver) {
     createDatabase("ZVK9", olderLayoutBase(pac.account) + invoice(1, "NULL") +
                                "CREATE TABLE tvCFDIStampClaims (StampRecord VARCHAR(120) NOT NULL PRIMARY KEY, "
                                "Desk VARCHAR(32) NOT NULL, Machine VARCHAR(255), Process INTEGER, Since VARCHAR(20), "
-                               "Renewed DOUBLE NOT NULL);"
+                               "Renewed DOUBLE PRECISION NOT NULL);"
                                "INSERT INTO tvCFDIStampClaims VALUES (" +
                                quoted(recordOf(pac.account, 1).filename().string()) +
                                ", '0123456789abcdef', 'otra-caja', 4321, '2026-12-14 09:00:00', " +
@@ -152,6 +152,30 @@ TEST_F(TwoDesks, AClaimPastItsLeaseIsTakenOver) {
     EXPECT_EQ(reported(run, "Documentos timbrados: "), 1) << run.out;
     EXPECT_EQ(uuidOf(1).size(), 36u) << run.out;
     EXPECT_EQ(cell("SELECT COUNT(*) FROM tvCFDIStampClaims").toLong(), 0) << "let go once stored";
+}
+
+// With a lease of 3 s, desk A's answer held back 8 s: A renews its claim while its request waits,
+// so desk B, which sees no lock of A's and started a second later, waits for A instead of taking
+// the claim over and sending again; A stores the one UUID and B tells the invoice as stamped on
+// the other desk.
+TEST_F(TwoDesks, AClaimRenewedWhileItsRequestWaitsKeepsTheOtherDeskOut) {
+    const Pac pac = everyPac().front();
+    createDatabase("ZVK9", olderLayoutBase(pac.account) + invoice(1, "NULL"));
+    pac.service->onStampAnswer([](std::size_t turn) {
+        if (turn == 0) std::this_thread::sleep_for(8s);
+    });
+    const std::string shortLease = "ADDIN_CLAIM_LEASE_SECONDS=3";
+    auto deskA = desk(pac, "1", 0ms, {shortLease});
+    auto withoutLocks = onShare("locks-hidden");
+    withoutLocks.push_back(shortLease);
+    auto deskB = desk(pac, "1", 1s, withoutLocks);
+    const driver_support::Result a = deskA.get(), b = deskB.get();
+    pac.service->onStampAnswer({});
+
+    ASSERT_EQ(pac.service->stampRequests().size(), 1u) << a.out << b.out;
+    EXPECT_EQ(uuidOf(1), pac.service->stampRequests()[0].argument);
+    EXPECT_EQ(reported(a, "Documentos timbrados: "), 1) << a.out;
+    EXPECT_EQ(reported(b, "Documentos timbrados anteriormente: "), 1) << b.out;
 }
 
 // Desk A's request is taken by the PAC and its answer held back 5 s; desk B, started a second

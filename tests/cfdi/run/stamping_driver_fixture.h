@@ -220,10 +220,11 @@ protected:
                local + values + ");";
     }
     driver_support::Result newerLayoutCall(const std::string& account, const std::string& ids,
-                                           const std::vector<std::string>& call = {"Timbrar"}) const {
+                                           const std::vector<std::string>& call = {"Timbrar"},
+                                           const std::vector<std::string>& environment = {}) const {
         return sellaro({"SoftwareZVK=QN", "SoftwareVersion=QN3.1.0", "DocumentTypeID=5",
                         "CFDIBusinessEntityID=" + account, "AllIDs=" + ids},
-                       call);
+                       call, environment);
     }
     // A file of a document of the newer layout: its name carries the issuer's RFC, whichever PAC
     // stamped it, and no receiver.

@@ -114,6 +114,35 @@ TEST_F(TwoDesks, TwoDesksOverTheSameSixtyInvoicesSendEachOnceThoughOneSeesNoLock
     }
 }
 
+// The newer layout keeps the claims in a table of its own: two desks over the same ten sales,
+// one of them seeing no lock of the other's, send each sale once and store its one UUID.
+TEST_F(TwoDesks, TheNewerLayoutsClaimsKeepADeskThatSeesNoLocksOut) {
+    constexpr int Sales = 10;
+    const Pac pac = everyPac().front();
+    std::string ids, sales;
+    for (int id = 1; id <= Sales; ++id) {
+        ids += (id > 1 ? ", " : "") + std::to_string(id);
+        // A line of its own in each sale: no two sales make the same CFDI.
+        sales += newerSale(id, "MXN", "1", "100", "116", "(CIENTO DIECISEIS PESOS 00/100 M.N.)",
+                           "INSERT INTO docDocumentItem (DocumentID, LineNumber, Quantity, Unit, Description, "
+                           "UnitPrice, Amount, VATPerc, LocalTransferredPerc) VALUES (" + std::to_string(id) +
+                               ", 1, 1, 'PIEZA', 'Tornillo " + std::to_string(id) + "', 100, 100, 16, 0);");
+    }
+    createDatabase("QN", newerLayoutBase(pac.account) + sales);
+    auto first = std::async(std::launch::async, [&] { return newerLayoutCall(pac.account, ids); });
+    auto second = std::async(std::launch::async,
+                             [&] { return newerLayoutCall(pac.account, ids, {"Timbrar"}, onShare("locks-hidden")); });
+    const driver_support::Result runs[] = {first.get(), second.get()};
+
+    EXPECT_EQ(pac.service->stampRequests().size(), std::size_t{Sales}) << runs[0].out << runs[1].out;
+    std::set<std::string> stored;
+    for (int id = 1; id <= Sales; ++id)
+        stored.insert(cell("SELECT CFDIFolioFiscal FROM docDocumentCFD WHERE DocumentID=" + std::to_string(id)).textOr(""));
+    EXPECT_EQ(stored, uuidsGiven(*pac.service));
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM docDocumentStampClaim").toLong(), 0) << "every claim let go";
+    for (const auto& run : runs) EXPECT_EQ(reported(run, "Documentos con Error: "), 0) << run.out;
+}
+
 // A documents folder whose file system makes no hard links (FAT, exFAT, a share) or keeps no
 // locks (a share without its lock service), both desks on it: the records are written as such a
 // folder allows, the claims held in the host database, and every invoice is stamped once, with

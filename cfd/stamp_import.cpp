@@ -1,13 +1,15 @@
 #include "cfd/stamp_import.h"
 
 #include <filesystem>
+#include <optional>
+#include <system_error>
 #include <vector>
 
 #include "cfd/document_tables.h"
 #include "core/documents.h"
 #include "core/text_helpers.h"
 #include "core/thread_state.h"
-#include "platform/automation/error.h"
+#include "platform/automation/clerk_words.h"
 #include "platform/fs/file_io.h"
 #include "platform/runtime/codepage.h"
 
@@ -20,25 +22,37 @@ namespace {
 constexpr int SealWidth = 90;
 constexpr std::string_view quote = "\"";
 
-// The folder the files go into, created (one level) when missing.
-std::string documentsFolder(db::Connection* conn) {
-    const std::string folder = core::cfdDocumentsFolder(conn);
-    fs::createFolder(folder);
-    return folder;
-}
-
-// Writes the file's bytes (replacing an older file) and reads it back as one line of text.
-std::string writeAndReadBack(const std::string& path, const Variant& bytes, std::string_view kind) {
-    // The issuing process may mark a document done before it has stored every file.
-    if (bytes.isNull())
-        automation::raise(automation::errors::InvalidUseOfNull,
-                          "El servidor de CFD todavía no tiene el archivo " + std::string(kind) + " del documento");
-    fs::writeBytes(path, bytes.toBytes());
-    std::string text = fs::readFile(path);
+// The text of a stamp file as the server row holds it, read as the file written from it reads
+// back: line breaks dropped, UTF-8 or Windows-1252 (the issuing process writes either).
+// Nullopt while the server does not hold the file.
+std::optional<std::string> serverText(const Variant& bytes) {
+    if (bytes.isNull()) return std::nullopt;
+    const automation::Bytes content = bytes.toBytes();
+    std::string text(content.begin(), content.end());
     std::erase(text, '\r');
     std::erase(text, '\n');
-    // The issuing process writes UTF-8 or Windows-1252.
     return runtime::textFromBytes(text);
+}
+
+// What keeps the import from being whole; the first reason is the one told.
+void owe(StampImport& result, std::string reason) {
+    if (result.owed.empty()) result.owed = std::move(reason);
+}
+
+// The file of one kind into the documents folder (replacing an older one), when the server holds
+// it and the folder is there; what keeps it out is owed. Only the writing is caught: a failure
+// of the host database still reaches the caller.
+void writeFile(const std::optional<std::string>& path, const Variant& bytes, std::string_view kind,
+               StampImport& result) {
+    // The issuing process may mark a document done before it has stored every file.
+    if (bytes.isNull())
+        return owe(result, "El servidor de CFD todavía no tiene el archivo " + std::string(kind) + " del documento");
+    if (!path) return;
+    try {
+        fs::writeBytes(*path, bytes.toBytes());
+    } catch (const std::exception& failure) {
+        owe(result, automation::clerkWords(failure));
+    }
 }
 
 // The document's detail row, added with its key when missing.
@@ -103,31 +117,57 @@ std::string valueAfterLabel(std::string_view html, std::string_view label) {
     return value;
 }
 
-std::string importStamp(db::Connection* conn, const db::Recordset& server, std::int16_t documentType,
+StampImport importStamp(db::Connection* conn, const db::Recordset& server, std::int16_t documentType,
                         std::int32_t documentId) {
     db::Connection& host = core::requireConnection(conn);
     const auto tables = documentTables(documentType);
-    const std::string folder = documentsFolder(conn);
+    StampImport result;
 
-    const std::string xml =
-        writeAndReadBack(folder + core::getCFDFileName(conn, documentType, documentId, "xml"), server.value("CFDFileXML"),
-                         "XML");
-    if (!xml.empty()) {
+    // The stamp data come from the server row itself: a folder that cannot be written keeps the
+    // files out, never the seal out of the document's printouts.
+    const std::string folder = core::cfdDocumentsFolder(conn);
+    bool folderThere = true;
+    try {
+        fs::createFolder(folder);
+    } catch (const std::exception& failure) {
+        folderThere = false;
+        owe(result, automation::clerkWords(failure));
+    }
+    auto pathOf = [&](const char* extension) -> std::optional<std::string> {
+        if (!folderThere) return std::nullopt;
+        return folder + core::getCFDFileName(conn, documentType, documentId, extension);
+    };
+    const Variant xmlBytes = server.value("CFDFileXML");
+    const Variant htmlBytes = server.value("CFDFileHTML");
+    writeFile(pathOf("xml"), xmlBytes, "XML", result);
+    writeFile(pathOf("html"), htmlBytes, "HTML", result);
+    const auto xml = serverText(xmlBytes);
+    const auto html = serverText(htmlBytes);
+
+    if (xml) {
+        result.xmlIn = true;
+        result.seal = sealOf(*xml);
+        if (!xml->empty()) {
+            auto row = detailRow(host, tables, documentId);
+            storeXmlData(*row, *xml);
+            row->update();
+            row->close();
+        }
+    }
+    if (html && !html->empty()) {
         auto row = detailRow(host, tables, documentId);
-        storeXmlData(*row, xml);
+        storeHtmlData(*row, *html);
         row->update();
         row->close();
     }
-
-    const std::string html = writeAndReadBack(folder + core::getCFDFileName(conn, documentType, documentId, "html"),
-                                              server.value("CFDFileHTML"), "HTML");
-    if (!html.empty()) {
-        auto row = detailRow(host, tables, documentId);
-        storeHtmlData(*row, html);
-        row->update();
-        row->close();
+    // A printout made before these data were in shows the document without them: the next
+    // opening makes it again (cfd/files: openCFD).
+    if (xml || html) {
+        std::error_code ignored;
+        std::filesystem::remove(
+            core::cfdDocumentsFolder(conn, true) + core::getCFDFileName(conn, documentType, documentId, "htm"), ignored);
     }
-    return sealOf(xml);
+    return result;
 }
 
 }  // namespace cfd

@@ -5,9 +5,11 @@
 // approval, fiscal folio, SAT seal, stamp image) is copied into the document's CFD detail row,
 // which is added when missing. The HTML itself is not stored; the XML is.
 //
-// Failures are raised (a file the server does not hold yet among them): the caller (the
-// status copy) reports them. Files written and detail
-// rows saved before a failure stay.
+// The stamp data are read from the server row itself, so a file the server does not hold yet
+// or one that cannot be written keeps only that file out: whatever the server holds is stored,
+// and what is missing is given back as owed. Other failures (the detail table, the database)
+// are raised for the caller (the status copy); files written and detail rows saved before such
+// a failure stay, within the caller's transaction.
 
 #include <cstdint>
 #include <string>
@@ -18,10 +20,20 @@
 
 namespace cfd {
 
+struct StampImport {
+    // The server holds the XML: its stamp data are stored, and `seal` is the seal as the detail
+    // row holds it (wrapped; a line break alone for an XML without one), for the document's own
+    // CFDSello.
+    bool xmlIn = false;
+    std::string seal;
+    // Why a file is not in yet (the clerk's words of the first reason); empty when both are.
+    std::string owed;
+};
+
 // `server` is positioned on the document's docDocumentCFD row (CFDFileXML and CFDFileHTML).
-// Gives the seal as the detail row holds it (wrapped; a line break alone for an XML without
-// one), for the document's own CFDSello, which says that its files are in.
-std::string importStamp(db::Connection* conn, const db::Recordset& server, std::int16_t documentType,
+// A printout of the document in the CFD subfolder (cfd/files: openCFD) made before the data
+// that come in now is removed, so that the next opening prints it again with them.
+StampImport importStamp(db::Connection* conn, const db::Recordset& server, std::int16_t documentType,
                         std::int32_t documentId);
 
 // The text that follows the label in the HTML (the label exactly as written), up to the next

@@ -65,26 +65,33 @@ struct Before {
     bool toldBefore;  // owing, with the reason already in its error text
 };
 
-// An issued document whose files come in now. Its status and the data that status promises are
-// written together, in one transaction of the host (its CFDSello says the data is in); while the
-// files cannot be brought in, the status is written together with the mark that the document
-// still owes them, and the reason goes into its error text (told the first time only, once per
-// run for all such documents: run_notices.h). Either way no failure leaves it done without its
-// data and unmarked, and every later pull-back tries again. Another run holding the host past
+// An issued document whose files come in now. Its status and every stamp datum the server row
+// holds are written together, in one transaction of the host: the seal of the XML, once the
+// server holds the XML, becomes the document's own CFDSello whether or not its HTML is in. What
+// the server does not hold yet (or a file that cannot be written) is owed: the document is
+// marked as owing it (files_due.h), the reason goes into its error text (told the first time
+// only, once per run for all such documents: run_notices.h), and every later pull-back tries
+// again. A failure of the host's own leaves the document done with the mark and the reason, so
+// that nothing leaves it done without its data and unmarked. Another run holding the host past
 // the wait writes nothing of it: a document not yet done here stays pending for the next
 // pull-back; one done before keeps owing its files.
 void takeIssued(db::Connection* conn, db::Recordset& row, const db::Recordset& server, std::int16_t type,
                 std::int32_t documentId, Queued queued, const Before& before) {
     db::Connection& host = core::requireConnection(conn);
-    std::string reason;
+    std::string owed;
     try {
         db::Transaction transaction(host);
         row.update();  // the file names of the stamp import are built from the number saved here
-        row.setValue("CFDSello", importStamp(conn, server, type, documentId));
+        StampImport stamp = importStamp(conn, server, type, documentId);
+        if (stamp.xmlIn) row.setValue("CFDSello", stamp.seal);
+        owed = std::move(stamp.owed);
+        if (!owed.empty()) row.setValue("CFDStatusError", filesNotBroughtInNote(documentId, owed));
         row.update();
-        markFilesIn(host, type, documentId);
+        if (owed.empty())
+            markFilesIn(host, type, documentId);
+        else
+            markFilesDue(host, type, documentId);
         transaction.commit();
-        return;
     } catch (const std::exception& failure) {
         row.cancelUpdate();  // nothing of the rolled-back edit may go with what follows
         if (isLockedByAnother(failure)) {
@@ -92,15 +99,15 @@ void takeIssued(db::Connection* conn, db::Recordset& row, const db::Recordset& s
             note(Notice::FilesNotBroughtIn, documentId, clerkWords(failure));
             return;
         }
-        reason = clerkWords(failure);
+        owed = clerkWords(failure);
+        applyServerValues(row, server, type, queued);
+        row.setValue("CFDStatusError", filesNotBroughtInNote(documentId, owed));
+        db::Transaction transaction(host);
+        row.update();
+        markFilesDue(host, type, documentId);
+        transaction.commit();
     }
-    applyServerValues(row, server, type, queued);
-    row.setValue("CFDStatusError", filesNotBroughtInNote(documentId, reason));
-    db::Transaction transaction(host);
-    row.update();
-    markFilesDue(host, type, documentId);
-    transaction.commit();
-    if (!before.toldBefore) note(Notice::FilesNotBroughtIn, documentId, reason);
+    if (!owed.empty() && !before.toldBefore) note(Notice::FilesNotBroughtIn, documentId, owed);
 }
 
 std::string serverRowQuery(std::int32_t company, std::int16_t type, std::int32_t documentId) {
@@ -129,12 +136,11 @@ void copyServerStatus(db::Connection* conn, db::Recordset& row, std::int32_t& do
         applyServerValues(row, *result, type, queued);
         documentId = row.value(core::getDocumentKeyField(type)).toLong();
         const bool issued = isNumber(row.value("CFDStatusID"), 3);
-        if (issued && (!before.done || before.owing) && isBlank(row.value("CFDSello"))) {
+        // A document owing some of its files may carry its seal already (its XML came first).
+        if (issued && (before.owing || (!before.done && isBlank(row.value("CFDSello")))))
             takeIssued(conn, row, *result, type, documentId, queued, before);
-        } else {
+        else
             row.update();
-            if (issued && before.owing) markFilesIn(host, type, documentId);  // brought in some other way meanwhile
-        }
         result->close();
         noteRecorded(documentId);
     });

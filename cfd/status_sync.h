@@ -5,9 +5,10 @@
 // data (stamp_import.h).
 //
 // Whether a done document's files are in is kept apart from its issue status. They come in when
-// the document becomes done, written together with its status (its own CFDSello is then
-// filled); while they cannot be brought in, the done status is written together with the mark
-// that the document still owes them (files_due.h), and every pull-back visits it again. So no
+// the document becomes done, written together with its status: whatever stamp data the server
+// row holds are stored (its own CFDSello is filled once the XML is in, HTML or not); while a
+// file cannot be brought in, the done status is written together with the mark that the
+// document still owes it (files_due.h), and every pull-back visits it again. So no
 // failure leaves a document done here without its data and unmarked; what an earlier version
 // left so is found too. A document done with its data is never visited for it again. A document
 // the CFDI component stamped is never touched (cfdi_stamped.h).

@@ -21,6 +21,11 @@ std::string componentFolder() {
 
 std::string cfdSubfolder() { return core::cfdDocumentsFolder(nullptr, true); }
 
+std::string passingPrintoutPath(const std::string& templateName, std::int16_t documentType, std::int32_t documentId) {
+    return componentFolder() + templateName + "_" + std::to_string(documentType) + "-" + std::to_string(documentId) +
+           ".htm";
+}
+
 std::string cfdDocumentsFolder(db::Connection* conn) { return core::cfdDocumentsFolder(conn); }
 
 void ensureFolder(const std::string& folder) {

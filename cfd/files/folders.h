@@ -3,6 +3,7 @@
 // operations share. Folders are prefixes ending in a separator, as the callers paste a file
 // name after them.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,10 @@ std::string componentFolder();
 
 // The subfolder "CFD" of the component's folder, whatever the settings say.
 std::string cfdSubfolder();
+
+// A printout that is not the document's file: "<template>_<type>-<id>.htm" in the component's
+// folder, written again by every print of the document.
+std::string passingPrintoutPath(const std::string& templateName, std::int16_t documentType, std::int32_t documentId);
 
 // The setting "CFDDocumentsPath" as a folder prefix (ending with "/") when not empty, else the
 // CFD subfolder.

@@ -32,11 +32,6 @@ std::string printQuery(std::int32_t documentId) {
     return "SELECT * FROM [Q-CFD Invoice Print] WHERE ID=" + std::to_string(documentId);
 }
 
-std::string outputPath(const std::string& name, std::int16_t documentType, std::int32_t documentId) {
-    return componentFolder() + name + "_" + std::to_string(documentType) + "-" +
-           std::to_string(documentId) + ".htm";
-}
-
 bool templateMissing(const std::string& path) {
     if (fileExists(path)) return false;
     ui::inform(fileNotFoundText(path), CfdTitle);
@@ -101,7 +96,7 @@ void createCFDHTML(core::ClsMain& self) {
     const std::string word = templateWord(documentType);
     const std::string source = componentFolder() + word + ".htm";
     if (templateMissing(source)) return;
-    const std::string output = outputPath(word, documentType, id);
+    const std::string output = passingPrintoutPath(word, documentType, id);
 
     ReportRun run;
     run.database = ReportRun::openHostDatabase(conn);
@@ -163,7 +158,7 @@ void printCFDHTML(core::ClsMain& self, std::int16_t documentTypeId, std::int32_t
     if (!name) return;
     const std::string source = componentFolder() + *name;
     if (templateMissing(source)) return;
-    const std::string output = outputPath(*name, documentTypeId, documentId);
+    const std::string output = passingPrintoutPath(*name, documentTypeId, documentId);
 
     ReportRun run;
     run.database = ReportRun::openHostDatabase(conn);

@@ -235,7 +235,9 @@ void openCFD(db::Connection* conn, std::int16_t documentTypeId, std::int32_t doc
     const std::string subfolder = cfdSubfolder();
     ensureFolder(subfolder);
     // The documents folder first, where the PDF fetched from the server or the PAC is written;
-    // then the CFD subfolder, where printouts are. In each, the HTML file wins over the PDF.
+    // then the CFD subfolder, where printouts are. In each, the HTML file wins over the PDF. A
+    // printout there carries the document's stamp data: one is kept only once they are all in,
+    // and the stamp import removes one made before they came.
     std::vector<std::string> folders{cfdDocumentsFolder(conn)};
     if (folders.front() != subfolder) folders.push_back(subfolder);
     for (const auto& folder : folders) {

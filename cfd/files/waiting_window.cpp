@@ -114,7 +114,8 @@ void FrmeInvoiceRequest::poll() {
 
 // Issued: printed as the print road prints it, whether or not its stamp files are in. Files it
 // still owes are tried for once first, so that the printout carries its stamp when they can be
-// had; when they cannot, that is told once (run_notices.h) and the printout goes all the same.
+// had; when they cannot, that is told once (run_notices.h) and the printout goes all the same,
+// without becoming the document's file (OpenDocument).
 void FrmeInvoiceRequest::bringOwedFiles() {
     db::Connection* conn = core::hostConnection();
     try {
@@ -143,7 +144,12 @@ void FrmeInvoiceRequest::OpenDocument() {
     // Whatever stops the printout is told once; the print program starts only on a printout
     // that was written.
     try {
-        const std::string output = cfdSubfolder() + core::getCFDFileName(conn, DocumentTypeID, DocumentID, "htm");
+        // The printout becomes the document's file, which openCFD opens from then on, only once
+        // the document owes none of its stamp data: one made before would keep showing it
+        // without them.
+        const bool owing = filesOwed(core::requireConnection(conn), DocumentTypeID, DocumentID);
+        const std::string output = owing ? passingPrintoutPath(*name, DocumentTypeID, DocumentID)
+                                         : cfdSubfolder() + core::getCFDFileName(conn, DocumentTypeID, DocumentID, "htm");
         ReportRun run;
         run.database = ReportRun::openHostDatabase(conn);
         run.report = ReportRun::createReport();

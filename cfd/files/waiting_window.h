@@ -24,7 +24,9 @@ public:
     static constexpr int PollInterval = 5000;  // milliseconds
     static constexpr int PollsPerRound = 10;
 
-    // Prints the done document.
+    // Prints the done document. The printout becomes the document's file in the CFD subfolder
+    // (which openCFD opens from then on) only when the document owes none of its stamp data;
+    // otherwise it is a passing printout in the component's folder.
     void OpenDocument();
 
 protected:

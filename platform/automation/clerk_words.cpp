@@ -29,7 +29,9 @@ unsigned httpCode(int number) {
 
 FailureKind kindOfNumber(int number) {
     switch (number) {
-    case errors::DatabaseBusy: return FailureKind::DatabaseBusy;
+    case errors::DatabaseBusy:
+    case errors::DatabaseInUse: return FailureKind::DatabaseBusy;
+    case errors::DatabaseReadOnly: return FailureKind::DatabaseReadOnly;
     case errors::DatabaseUnreachable: return FailureKind::DatabaseUnreachable;
     case errors::DiskFull: return FailureKind::DiskFull;
     case errors::FileNotFound:
@@ -152,8 +154,16 @@ std::string words(FailureKind kind, const Failure& f) {
     const std::string& s = f.subject;
     switch (kind) {
     case FailureKind::DatabaseBusy:
+        // A reader does not hold up another reader, only the commit of a writer.
+        if (f.number == errors::DatabaseInUse)
+            return "Otro usuario está usando la base de datos (una consulta o un informe abierto) y no la dejó libre "
+                   "a tiempo para guardar; espere a que termine y vuelva a intentar.";
         return "Otro usuario está guardando en la base de datos y no terminó a tiempo; espere un momento y vuelva a "
                "intentar.";
+    case FailureKind::DatabaseReadOnly:
+        return "No se puede escribir en la base de datos" + (s.empty() ? std::string() : " " + quoted(s)) +
+               ": el archivo, su carpeta o la unidad compartida en que está es de solo lectura. Pida al "
+               "administrador permiso de escritura y vuelva a intentar.";
     case FailureKind::DatabaseUnreachable:
         return "No se pudo abrir la base de datos" + (s.empty() ? std::string() : " " + quoted(s)) +
                ": no existe, no se puede leer o su servidor no aceptó la conexión. Revise la conexión y que el "

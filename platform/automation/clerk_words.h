@@ -14,7 +14,11 @@
 // documents.
 //
 // The kinds and the numbers that carry them:
-//   DatabaseBusy       db::errors::Locked: another connection held the write lock past the wait
+//   DatabaseBusy       db::errors::Locked: another connection held the write lock past the wait;
+//                      db::errors::InUse: another connection kept reading past the wait, so that a
+//                      commit could not write (each told in its own words)
+//   DatabaseReadOnly   db::errors::ReadOnly: the database (its file, its folder or the share it is
+//                      on) cannot be written; the subject is the file
 //   DatabaseUnreachable db::errors::CannotOpen: the database (its file, or its server) could not
 //                      be opened; the subject is where it is, never an account or a password
 //   DiskFull           errors::DiskFull: a file or database write found no space (ENOSPC, EDQUOT,
@@ -53,6 +57,8 @@ namespace automation {
 // print::spooler_error) are these.
 namespace errors {
 inline constexpr int DatabaseBusy = 3218;
+inline constexpr int DatabaseInUse = 3211;
+inline constexpr int DatabaseReadOnly = 3027;
 inline constexpr int DatabaseUnreachable = 3051;
 inline constexpr int DeviceIOError = 57;
 inline constexpr int PermissionDenied = 70;
@@ -79,6 +85,7 @@ inline constexpr int PrinterNotFound = ObjectError + 1801;
 enum class FailureKind {
     Own,  // the system's own failure, in Spanish already
     DatabaseBusy,
+    DatabaseReadOnly,
     DatabaseUnreachable,
     DiskFull,
     FileMissing,

@@ -1,7 +1,6 @@
 #include "printing/report/group_sums.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstring>
 
 #include "platform/automation/error.h"
@@ -112,14 +111,6 @@ std::string groupKeyPart(const Variant& value, db::FieldType type) {
     return out;
 }
 
-void GroupSums::Total::add(double value) {
-    // Neumaier's compensated sum: what each addition rounds away is kept and added back at the
-    // end, so a total does not depend on the order of its rows (0.1 + 0.2 - 0.3 is 0).
-    const double next = sum + value;
-    compensation += std::fabs(sum) >= std::fabs(value) ? (sum - next) + value : (value - next) + sum;
-    sum = next;
-}
-
 GroupSums::GroupSums(Sections& sections) {
     for (std::size_t i = 0; i < sections.count(); ++i) {
         Section& s = sections[i];
@@ -153,6 +144,7 @@ void GroupSums::resolve(const Record& record) {
             const auto index = record.fieldIndex(name);
             if (!index && missing_.empty()) missing_ = name;
             level.summedIndexes.push_back(index ? *index : Missing);
+            level.money.push_back(index && record.fields()[*index].type == db::FieldType::Currency);
         }
     resolved_ = true;
 }
@@ -178,14 +170,20 @@ void GroupSums::add(const Record& record, bool sameGroups) {
         }
     }
     for (Level& level : levels_) {
-        Total* totals = level.totals.data() + std::size_t{level.rowKey} * level.summed.size();
-        for (std::size_t f = 0; f < level.summed.size(); ++f)
-            if (level.summedIndexes[f] != Missing) totals[f].add(numberIn(record.value(level.summedIndexes[f])));
+        ColumnTotal* totals = level.totals.data() + std::size_t{level.rowKey} * level.summed.size();
+        for (std::size_t f = 0; f < level.summed.size(); ++f) {
+            if (level.summedIndexes[f] == Missing) continue;
+            const double value = numberIn(record.value(level.summedIndexes[f]));
+            if (level.money[f])
+                totals[f].addMoney(value);
+            else
+                totals[f].add(value);
+        }
     }
 }
 
 void GroupSums::start(Section& group) {
-    if (!missing_.empty()) raiseUnknownField(missing_);
+    if (!missing_.empty()) raiseUnknownSummedField(missing_);
     if (const std::size_t l = levelOf(&group); l != Missing) levels_[l].shown = levels_[l].rowKey;
 }
 
@@ -211,7 +209,7 @@ void GroupSums::leave(std::size_t at, const std::string& tag, const std::string&
 }
 
 void GroupSums::show(Level& level, std::uint32_t key) {
-    const Total* totals = level.totals.data() + std::size_t{key} * level.summed.size();
+    const ColumnTotal* totals = level.totals.data() + std::size_t{key} * level.summed.size();
     for (std::size_t f = 0; f < level.fields.size(); ++f) level.fields[f]->setTotal(totals[f].value());
 }
 

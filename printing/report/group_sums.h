@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "printing/report/column_total.h"
 #include "printing/report/record.h"
 #include "printing/report/section.h"
 #include "printing/report/tags.h"
@@ -35,10 +36,12 @@ public:
     // A column matches by its type in the records: texts and numbers compare equal, a date
     // matches the whole day whatever the stored form, a Boolean by its truth value, Null
     // matches Null; binary and GUID columns match any row. A Null or non-numeric value adds
-    // nothing.
+    // nothing. Currency columns add up exactly, other numbers to the decimals their values
+    // carry (column_total.h).
     void add(const Record& record, bool sameGroups);
     // The header of group starts at the record added last: what the group shows from now on
-    // are the totals of that record's group. Raises for a summed column the records lack.
+    // are the totals of that record's group. Raises for a summed column the records lack,
+    // naming it as the template's.
     void start(Section& group);
 
     bool later(const Section* section) const override;
@@ -50,20 +53,15 @@ public:
 private:
     static constexpr std::size_t Missing = static_cast<std::size_t>(-1);
 
-    // A running total whose rounding errors are kept apart and added back at the end.
-    struct Total {
-        double sum = 0, compensation = 0;
-        void add(double value);
-        double value() const { return sum + compensation; }
-    };
     struct Level {
         Section* group = nullptr;
         std::size_t columns = 0;                        // the group columns that make its key: the first n
         std::vector<std::shared_ptr<SumField>> fields;  // its SumFields, in their order
         std::vector<std::string> summed;                // their column names
         std::vector<std::size_t> summedIndexes;         // in the records; Missing for a column they lack
+        std::vector<bool> money;                        // by field: a currency column
         std::unordered_map<std::string, std::uint32_t> keys;  // a group's key -> its number
-        std::vector<Total> totals;                      // per group number, one per field
+        std::vector<ColumnTotal> totals;                // per group number, one per field
         std::uint32_t rowKey = 0;                       // the group of the record added last
         std::optional<std::uint32_t> shown;             // the group whose totals it shows now
     };

@@ -45,9 +45,18 @@ const Variant& Record::value(std::string_view name) const {
 }
 
 void raiseUnknownField(std::string_view name) {
-    automation::raise(db::errors::ItemNotFound,
-                      "Item cannot be found in the collection corresponding to the requested name or ordinal: " +
-                          std::string(name));
+    automation::raiseAbout(db::errors::ItemNotFound,
+                           "Item cannot be found in the collection corresponding to the requested name or ordinal: " +
+                               std::string(name),
+                           std::string(name));
+}
+
+void raiseUnknownSummedField(std::string_view name) {
+    throw automation::AutomationError(db::errors::ItemNotFound,
+                                      "La plantilla del reporte pide la suma de la columna «" + std::string(name) +
+                                          "», que la consulta del reporte no tiene. Corrija la plantilla o la "
+                                          "consulta y vuelva a intentar.")
+        .saidForTheClerk();
 }
 
 }  // namespace report

@@ -56,7 +56,10 @@ private:
     bool hasRow_ = false;
 };
 
-// The error of a field the query's records lack, as a recordset raises it.
+// The error of a field the query's records lack, as a recordset raises it, naming the field.
 [[noreturn]] void raiseUnknownField(std::string_view name);
+// The same error for a column the template sums: the fault is the template's (or its query's),
+// so the clerk reads which column it asks for, not that the database needs an update.
+[[noreturn]] void raiseUnknownSummedField(std::string_view name);
 
 }  // namespace report

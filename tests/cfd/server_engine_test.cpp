@@ -138,7 +138,11 @@ TEST_P(CfdServerEngine, InvoiceDoneBeforeItsFilesAreStoredIsImportedByALaterPull
     ASSERT_EQ(ui->messages().size(), 1u);
     EXPECT_NE(ui->messages()[0].text.find("todavía no tiene el archivo HTML"), std::string::npos) << boxes().front();
     EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{3}));
-    EXPECT_TRUE(invoice(8001, "CFDSello").isNull());
+    // The XML is in: its seal and certificate come with the status, only the HTML is owed.
+    EXPECT_EQ(invoice(8001, "CFDSello"), Variant("c2VsbG8=\r\n"));
+    EXPECT_EQ(host("tvInvoicesCFD", "InvoiceID", 8001, "CFDSello"), Variant("c2VsbG8=\r\n"));
+    EXPECT_EQ(host("tvInvoicesCFD", "InvoiceID", 8001, "CFDCertificado"), Variant("00001000000100000800"));
+    EXPECT_TRUE(host("tvInvoicesCFD", "InvoiceID", 8001, "CFDIFolioFiscal").isNull());
 
     const std::string html = "<b>FOLIO FISCAL: </b>6F1A2B3C-0000-4D5E-8F90-000000000301</td>";
     serverConn().execute("UPDATE docDocumentCFD SET CFDFileHTML=?" + row,

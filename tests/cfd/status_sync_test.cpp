@@ -198,28 +198,31 @@ TEST_F(StatusSync, DocumentsPathWithoutFinalSeparatorIsStillTheFolder) {
 
 // A document done on the server stays done on the host whatever happens to its files: while
 // they cannot be brought in, the reason is told once and kept in its error text, and every
-// pull-back tries again; once they are in, no pull-back imports them again.
+// pull-back tries again; once they are in, no pull-back imports them again. Whatever the server
+// row holds comes in meanwhile: the XML's seal and certificate with the status, whether the
+// HTML is missing or the folder cannot take the files.
 TEST_F(StatusSync, FilesThatCannotBeImportedLeaveTheDocumentDoneAndAreBroughtByALaterPullBack) {
     const struct {
         const char* name;
         std::function<void()> obstacle;
         std::function<void()> remove;
         const char* shown;
+        bool sealed;  // the XML's stamp data are in while the obstacle stands
     } cases[] = {
         {"no HTML file on the server yet",
          [this] { serverSql("UPDATE docDocumentCFD SET CFDFileHTML=NULL WHERE DocumentID=8005"); },
          [this] { issue(Invoice, 8005, 205, "A", "<Comprobante sello=\"eA==\"/>", "<b>FOLIO FISCAL: </b>F1<"); },
-         "todavía no tiene el archivo HTML"},
+         "todavía no tiene el archivo HTML", true},
         {"no XML file on the server yet",
          [this] { serverSql("UPDATE docDocumentCFD SET CFDFileXML=NULL WHERE DocumentID=8005"); },
          [this] { issue(Invoice, 8005, 205, "A", "<Comprobante sello=\"eA==\"/>", "<b>FOLIO FISCAL: </b>F1<"); },
-         "todavía no tiene el archivo XML"},
+         "todavía no tiene el archivo XML", false},
         {"documents folder that cannot be created",
          [this] {
              setParameter("CFDDocumentsPath", (server->folder() / "no" / "such" / "folder/").string());
          },
          [this] { setParameter("CFDDocumentsPath", documents.string() + "/"); },
-         "No se encontró la carpeta «"},
+         "No se encontró la carpeta «", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -234,7 +237,16 @@ TEST_F(StatusSync, FilesThatCannotBeImportedLeaveTheDocumentDoneAndAreBroughtByA
         EXPECT_NE(ui->messages()[0].text.find(c.shown), std::string::npos) << ui->messages()[0].text;
         EXPECT_EQ(invoice(8005, "CFDStatusID"), Variant(std::int16_t{3}));
         EXPECT_EQ(invoice(8005, "InvoiceNumber"), Variant("205"));  // saved before the import, for its file names
-        EXPECT_TRUE(invoice(8005, "CFDSello").isNull());
+        if (c.sealed) {
+            const Variant seal("c2VsbG8gZGUgbGEgZmFjdHVyYSAyMDUgZW1pdGlkYSBwb3IgZWwgc2Vydmlkb3I=\r\n");
+            EXPECT_EQ(invoice(8005, "CFDSello"), seal);
+            EXPECT_EQ(stamp(8005, "CFDSello"), seal);
+            EXPECT_EQ(stamp(8005, "CFDCertificado"), Variant("00001000000100000800"));
+            EXPECT_EQ(stamp(8005, "CFDAprobacion"), Variant("12345/2026"));
+        } else {
+            EXPECT_TRUE(invoice(8005, "CFDSello").isNull());
+            EXPECT_TRUE(stamp(8005, "CFDSello").isNull());
+        }
         EXPECT_NE(invoice(8005, "CFDStatusError").textOr("").find(c.shown), std::string::npos);
 
         // Still in the way: tried again, not told again.

@@ -3,9 +3,11 @@
 // it cannot. And a document's file asked of MySuite, whose request goes over HTTPS only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -62,6 +64,17 @@ protected:
     }
 
     std::string printLog() const { return (folder() / "printed.log").string(); }
+    std::size_t printLines() const {
+        const std::string log = fileText(printLog());
+        return static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n'));
+    }
+    static std::string fileText(const stdfs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    void serverSql(const std::string& sql) {
+        db::Connection::openFile((folder() / "server.db").string())->executeScript(sql);
+    }
 };
 
 TEST_F(OpenCFDDriver, ATemplateNameOutsideTheComponentsFolderIsRefused) {
@@ -92,7 +105,8 @@ TEST_F(OpenCFDDriver, OnATerminalTheWaitingWindowIsLeftWithZero) {
 }
 
 // Issued, its stamp files still owed, and the CFD server cannot be opened: the waiting window
-// prints it from the host's data, and the server is told of once.
+// prints it from the host's data, and the server is told of once. The printout lacks the stamp
+// data still owed, so it is not kept as the document's file.
 TEST_F(OpenCFDDriver, AnIssuedInvoiceOwingItsFilesPrintsWhileTheServerCannotBeOpened) {
     // The report component asks the spooler for the printer before it starts the print program.
     if (auto why = cups_test::use(folder() / "cups"); !why.empty()) GTEST_SKIP() << why;
@@ -108,8 +122,51 @@ TEST_F(OpenCFDDriver, AnIssuedInvoiceOwingItsFilesPrintsWhileTheServerCannotBeOp
     std::ifstream log(printLog());
     std::stringstream printed;
     printed << log.rdbuf();
-    EXPECT_NE(printed.str().find("AAA010101AAA_Factura_A120.htm"), std::string::npos) << r.out;
-    EXPECT_TRUE(stdfs::exists(folder() / "orrick" / "CFD" / "AAA010101AAA_Factura_A120.htm"));
+    EXPECT_NE(printed.str().find("Factura.htm_5-1200.htm"), std::string::npos) << r.out;
+    EXPECT_FALSE(stdfs::exists(folder() / "orrick" / "CFD" / "AAA010101AAA_Factura_A120.htm"));
+}
+
+// Issued on the server with its stamped XML but no HTML yet, the state the issuing process
+// passes through: both print roads show the XML's seal and certificate. Once the HTML is in and
+// a pull-back has run, OpenCFD prints the document again, keeps that printout and opens it from
+// then on.
+TEST_F(OpenCFDDriver, AnIssuedInvoiceWhoseHtmlIsNotInYetIsPrintedWithItsSealByBothRoads) {
+    if (auto why = cups_test::use(folder() / "cups"); !why.empty()) GTEST_SKIP() << why;
+    serverSql("UPDATE docDocumentCFD SET CFDFileHTML=NULL WHERE DocumentID=1202");
+    const auto orrick = folder() / "orrick";
+    const auto kept = orrick / "CFD" / "AAA010101AAA_Factura_A122.htm";
+    const auto passing = orrick / "Factura.htm_5-1202.htm";
+    const std::string seal = "<p>Sello: c2VsbG8gMTIy<BR></p>";
+    const std::string certificate = "<p>Certificado: 00001000000100000800</p>";
+
+    auto r = openCFD(1202);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("MSGBOX SetCFDStatus | information | El documento 1202 ya fue emitido"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("todavía no tiene el archivo HTML"), std::string::npos) << r.out;
+    EXPECT_NE(fileText(passing).find(seal), std::string::npos) << fileText(passing);
+    EXPECT_NE(fileText(passing).find(certificate), std::string::npos) << fileText(passing);
+    EXPECT_FALSE(stdfs::exists(kept));
+
+    stdfs::remove(passing);
+    r = driver_support::run("--db " + (folder() / "host.db").string() + " Orrick.clsMain PrintCFDHTML 5 1202");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(fileText(passing).find(seal), std::string::npos) << r.out << fileText(passing);
+    EXPECT_NE(fileText(passing).find(certificate), std::string::npos) << fileText(passing);
+    EXPECT_EQ(printLines(), 2u);
+
+    serverSql("UPDATE docDocumentCFD SET CFDFileHTML=CAST('<b>FOLIO FISCAL: </b>0A1B2C3D-0000-4D5E-8F90-A1B2C3D4E122<' "
+              "AS BLOB) WHERE DocumentID=1202");
+    r = driver_support::run("--db " + (folder() / "host.db").string() + " Orrick.clsMain RefreshCFDStatusFromServer");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("MSGBOX"), std::string::npos) << r.out;
+    r = openCFD(1202);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(fileText(kept).find(seal), std::string::npos) << r.out << fileText(kept);
+    EXPECT_EQ(printLines(), 3u);
+    r = openCFD(1202);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(printLines(), 3u);  // opened, not printed again
 }
 
 // A mail the component's mail settings stop is told by the setting that stops it: a Mail.conf

@@ -234,6 +234,19 @@ TEST_F(PrintedFormsTest, PrintCFDHTMLPrintsOnceThePullBringsTheDocumentDone) {
     EXPECT_EQ(stampValue(1202, "CFDCertificado"), Variant("00001000000100000800"));
 }
 
+// Issued with its XML while the server has no HTML for it yet: the printout shows the XML's
+// seal and certificate, and the missing HTML is told.
+TEST_F(PrintedFormsTest, PrintCFDHTMLOfAnIssuedDocumentWhoseHtmlIsNotInYetShowsItsSeal) {
+    serverSql("UPDATE docDocumentCFD SET CFDFileHTML=NULL WHERE DocumentID=1202");
+    printCFDHTML(Invoice, 1202);
+    ASSERT_EQ(messageTitles(), std::vector<std::string>{"SetCFDStatus"});
+    EXPECT_NE(messageTexts()[0].find("todavía no tiene el archivo HTML"), std::string::npos) << messageTexts()[0];
+    const std::string output = componentFolder() + "Factura.htm_5-1202.htm";
+    EXPECT_EQ(printed(), std::vector<std::string>{output});
+    EXPECT_NE(readFile(output).find("<p>Sello: c2VsbG8gMTIy<BR></p>"), std::string::npos) << readFile(output);
+    EXPECT_NE(readFile(output).find("<p>Certificado: 00001000000100000800</p>"), std::string::npos);
+}
+
 TEST_F(PrintedFormsTest, PrintCFDHTMLShowsTheErrorOfAFailedDocumentAndMakesItTheSelection) {
     select(99, "12, 15");
     std::string shown;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "cfd/status_sync.h"
+#include "core/thread_state.h"
 #include "platform/db/connection.h"
 #include "tests/cfd/files/files_fixture.h"
 
@@ -75,9 +77,12 @@ TEST_F(WaitingWindowTest, APullThatBringsTheDocumentDoneEndsInItsPrintout) {
     EXPECT_FALSE(ui::findOpenForm("frmeInvoiceRequest"));
 }
 
-// Issued on the server while its stamp files cannot be brought in yet: the invoice is printed
-// all the same, as the print road prints it, and no question asks whether to wait for it.
-TEST_F(WaitingWindowTest, AnIssuedDocumentWhoseFilesAreNotInYetIsPrintedAllTheSame) {
+// Issued on the server while its HTML is not there yet: the invoice is printed all the same, as
+// the print road prints it, with the seal and certificate of its XML, and no question asks
+// whether to wait for it. That printout is not kept as the document's file: once the HTML is in
+// and a pull-back has brought it, the next opening prints the document again and keeps that
+// printout. So does a printout without the seal that an earlier version kept.
+TEST_F(WaitingWindowTest, AnIssuedDocumentWhoseHtmlIsNotInYetIsPrintedWithItsSealAndPrintedAgainOnceItIs) {
     serverSql("UPDATE docDocumentCFD SET CFDFileHTML=NULL WHERE DocumentID=1202");
     openCFD(1202);
     EXPECT_EQ(polls, (std::vector<Poll>{{5000, label(1)}, {10000, label(2)}}));
@@ -85,8 +90,33 @@ TEST_F(WaitingWindowTest, AnIssuedDocumentWhoseFilesAreNotInYetIsPrintedAllTheSa
     EXPECT_EQ(ui->messages()[0].title, "SetCFDStatus");
     EXPECT_NE(ui->messages()[0].text.find("El documento 1202 ya fue emitido en el servidor de CFD"), std::string::npos)
         << ui->messages()[0].text;
-    EXPECT_EQ(printed(), std::vector<std::string>{cfdFolder() + "AAA010101AAA_Factura_A122.htm"});
+    EXPECT_NE(ui->messages()[0].text.find("todavía no tiene el archivo HTML"), std::string::npos);
+    const std::string passing = componentFolder() + "Factura.htm_5-1202.htm";
+    EXPECT_EQ(printed(), std::vector<std::string>{passing});
+    EXPECT_NE(readFile(passing).find("<p>Sello: c2VsbG8gMTIy<BR></p>"), std::string::npos) << readFile(passing);
+    EXPECT_NE(readFile(passing).find("<p>Certificado: 00001000000100000800</p>"), std::string::npos);
+    const std::string kept = cfdFolder() + "AAA010101AAA_Factura_A122.htm";
+    EXPECT_FALSE(stdfs::exists(kept));
     EXPECT_FALSE(ui::findOpenForm("frmeInvoiceRequest"));
+
+    // What an earlier version kept: the printout without the seal, as the document's file.
+    writeFile(kept, "<p>Sello: </p>");
+    serverSql("UPDATE docDocumentCFD SET CFDFileHTML=CAST('<b>FOLIO FISCAL: </b>0A1B2C3D<' AS BLOB) WHERE "
+              "DocumentID=1202");
+    cfd::refreshCFDStatusFromServer(core::hostConnection());
+    EXPECT_EQ(hostValue("SELECT CFDIFolioFiscal FROM tvInvoicesCFD WHERE InvoiceID=1202"), Variant("0A1B2C3D"));
+    EXPECT_FALSE(stdfs::exists(kept));
+
+    ui->clearRecords();
+    openCFD(1202);
+    EXPECT_TRUE(ui->messages().empty()) << messageTexts().front();
+    EXPECT_EQ(printed(), (std::vector<std::string>{passing, kept}));
+    EXPECT_NE(readFile(kept).find("<p>Sello: c2VsbG8gMTIy<BR></p>"), std::string::npos) << readFile(kept);
+
+    // From now on the kept printout is opened, and nothing is printed.
+    openCFD(1202);
+    EXPECT_EQ(opened(), std::vector<std::string>{kept});
+    EXPECT_EQ(printed().size(), 2u);
 }
 
 TEST_F(WaitingWindowTest, TheStoredErrorOfAFailedDocumentEndsTheWaiting) {
@@ -216,12 +246,14 @@ TEST_F(WaitingWindowTest, AFailureWhileWaitingIsShownAndEndsTheWaiting) {
 }
 
 // Issued, its stamp files still owed, and the CFD server cannot be opened: the printout needs
-// only the host's data. The server is told of once; the files stay owed for a later pull-back.
+// only the host's data. The server is told of once; the files stay owed for a later pull-back,
+// so the printout, which lacks them, is not kept as the document's file.
 TEST_F(WaitingWindowTest, AnIssuedDocumentOwingItsFilesPrintsWhileTheServerCannotBeOpened) {
     seed("UPDATE tvInvoices SET CFDSello=NULL WHERE InvoiceID=1200; DELETE FROM tvInvoicesCFD WHERE InvoiceID=1200");
     serverUnreachable();
     openCFD(1200);
-    EXPECT_EQ(printed(), std::vector<std::string>{cfdFolder() + "AAA010101AAA_Factura_A120.htm"});
+    EXPECT_EQ(printed(), std::vector<std::string>{componentFolder() + "Factura.htm_5-1200.htm"});
+    EXPECT_FALSE(stdfs::exists(cfdFolder() + "AAA010101AAA_Factura_A120.htm"));
     EXPECT_EQ(messageTitles(), std::vector<std::string>{"Conexión al servidor de CFD"});
     EXPECT_FALSE(ui::findOpenForm("frmeInvoiceRequest"));
 }

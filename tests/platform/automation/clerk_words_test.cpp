@@ -39,6 +39,17 @@ TEST_F(ClerkWords, EachKindIsToldInSpanishAndTheOriginalIsLogged) {
         {failure(errors::DatabaseBusy, "database is locked", "/datos/host.db"), FailureKind::DatabaseBusy,
          "Otro usuario está guardando en la base de datos y no terminó a tiempo; espere un momento y vuelva a "
          "intentar."},
+        // Held up by a reader, not a writer: the same kind, told as what the other desk does.
+        {failure(errors::DatabaseInUse, "database is locked", "/datos/host.db"), FailureKind::DatabaseBusy,
+         "Otro usuario está usando la base de datos (una consulta o un informe abierto) y no la dejó libre a tiempo "
+         "para guardar; espere a que termine y vuelva a intentar."},
+        {failure(errors::DatabaseReadOnly, "attempt to write a readonly database", "/datos/host.db"),
+         FailureKind::DatabaseReadOnly,
+         "No se puede escribir en la base de datos «/datos/host.db»: el archivo, su carpeta o la unidad compartida en "
+         "que está es de solo lectura. Pida al administrador permiso de escritura y vuelva a intentar."},
+        {failure(errors::DeviceIOError, "disk I/O error", "/datos/host.db"), FailureKind::FileAccess,
+         "No se pudo leer ni escribir el archivo «/datos/host.db»; revise el disco y la carpeta y vuelva a "
+         "intentar."},
         {failure(errors::DiskFull, "database or disk is full", "/datos/host.db"), FailureKind::DiskFull,
          "El disco de la carpeta «/datos» está lleno; libere espacio y vuelva a intentar."},
         {failure(errors::DiskFull, "Disk full (/cfd/F1.xml)", "/cfd/F1.xml"), FailureKind::DiskFull,

@@ -192,3 +192,49 @@ TEST(BrantlyDriver, DeepQueriesAreAnsweredOrRefusedShortly) {
         << refused.out;
     ::unsetenv("ADDIN_REGISTRY");
 }
+
+// Group totals of money are the amounts' decimal sums: a balance that settles shows 0 (0.00
+// through a mask with a negative section, never (0.00)), and amounts whose binary neighbours add
+// up to 194.679999... show 194.68. A Double column shows its values' own decimals too.
+TEST(BrantlyDriver, GroupTotalsOfMoneyAreTheAmountsDecimalSums) {
+    ASSERT_NO_FATAL_FAILURE(registerBrantly());
+    std::string rows;
+    const auto add = [&rows](const char* account, std::initializer_list<const char*> amounts) {
+        for (const char* amount : amounts)
+            rows += std::string(rows.empty() ? "" : ",") + "('" + account + "', " + amount + ", " + amount + ")";
+    };
+    add("A", {"100.01", "200.02", "300.03", "-600.06"});
+    add("B", {"19.99", "19.99", "19.99", "-59.97"});
+    add("C", {"5.87", "11.07", "19.93", "15.1", "21.99", "15.53", "22.49", "11.27", "19.95", "51.48"});
+    const auto database = report_test::freshDatabase(
+        "CREATE TABLE tvLedger (ID INTEGER PRIMARY KEY, Account TEXT, Amount CURRENCY, Rate DOUBLE);"
+        "INSERT INTO tvLedger (Account, Amount, Rate) VALUES " + rows + ";");
+    const auto templateFile = report_test::scratchFolder() / "ledger.htm";
+    report_test::writeBytes(templateFile,
+                            "<GROUPH G Account>[Account]: [SUM(Amount)] [FORMAT(SUM(Amount),#,##0.00;(#,##0.00))] "
+                            "[SUM(Rate)] [FORMAT(SUM(Rate),#,##0.00;(#,##0.00))];</GROUPH G>");
+    const auto r = driver_support::run(std::vector<std::string>{"Brantly.Main", "GetHTML2", database.string(),
+                                                                "SELECT * FROM tvLedger", templateFile.string(),
+                                                                (report_test::scratchFolder() / "ledger.html").string()});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "A: 0 0.00 0 0.00;B: 0 0.00 0 0.00;C: 194.68 194.68 194.68 194.68;\n");
+    ::unsetenv("ADDIN_REGISTRY");
+}
+
+// A template that sums a column its query lacks is refused with a box that names the column and
+// says the template asks for it.
+TEST(BrantlyDriver, ASumOfAColumnTheQueryLacksIsRefusedNamingIt) {
+    ASSERT_NO_FATAL_FAILURE(registerBrantly());
+    const auto database = report_test::databaseFrom(report_test::fixtureFolder() / "seed.sql").string();
+    const auto templateFile = report_test::scratchFolder() / "missing_sum.htm";
+    report_test::writeBytes(templateFile, "<GROUPH G Client>[Client]: [SUM(Importe)]</GROUPH G>");
+    const auto r = driver_support::run(std::vector<std::string>{"Brantly.Main", "GetHTML2", database,
+                                                                "SELECT Client, Qty FROM tvSales", templateFile.string(),
+                                                                (report_test::scratchFolder() / "missing_sum.html").string()});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("MSGBOX Brantly | information | No se generó el reporte.\\nLa plantilla del reporte pide la "
+                         "suma de la columna «Importe», que la consulta del reporte no tiene."),
+              std::string::npos)
+        << r.out;
+    ::unsetenv("ADDIN_REGISTRY");
+}

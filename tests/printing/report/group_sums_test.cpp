@@ -2,6 +2,10 @@
 // report's query.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
+#include "printing/report/column_total.h"
 #include "printing/report/main.h"
 #include "tests/printing/report/report_test_support.h"
 
@@ -73,4 +77,43 @@ TEST(GroupSums, ATotalShowsTheAmountsDecimalsWhateverTheOrderOfItsRows) {
                              "UNION ALL SELECT 'a', -1234.567";
     EXPECT_EQ(reportText(rows, "<GROUPH G G>[SUM(V)]</GROUPH G>"), "0.3");
     EXPECT_EQ(reportText(rows + " ORDER BY V DESC", "<GROUPH G G>[SUM(V)]</GROUPH G>"), "0.3");
+}
+
+// A total is what the amounts add up to in decimal: money to the ten-thousandth, other numbers
+// to the most decimals their values carry; never the noise of their binary neighbours, never a
+// negative zero.
+TEST(GroupSums, ColumnTotalsAreTheDecimalSumsOfTheirValues) {
+    const struct {
+        const char* name;
+        std::vector<double> values;
+        double expected;
+        bool money;  // a currency column could hold them (no more than four decimals)
+    } cases[] = {
+        {"settled balance", {100.01, 200.02, 300.03, -600.06}, 0, true},
+        {"three equal amounts and their refund", {19.99, 19.99, 19.99, -59.97}, 0, true},
+        {"ten amounts", {5.87, 11.07, 19.93, 15.1, 21.99, 15.53, 22.49, 11.27, 19.95, 51.48}, 194.68, true},
+        {"tenths", {0.1, 0.2, -0.3}, 0, true},
+        {"a negative total", {-0.1, -0.2, 0.3, -5}, -5, true},
+        {"four decimals", {0.0001, 0.0002, 1234.5678}, 1234.5681, true},
+        {"whole numbers", {3, 4, -7, 12}, 12, true},
+        {"millionths", {1.5e-7, 2.5e-7, 0.1}, 0.1000004, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        report::ColumnTotal money, other;
+        for (const double v : c.values) {
+            money.addMoney(v);
+            other.add(v);
+        }
+        EXPECT_EQ(other.value(), c.expected);
+        if (c.expected == 0) EXPECT_FALSE(std::signbit(other.value()));
+        if (!c.money) continue;
+        EXPECT_EQ(money.value(), c.expected);
+        if (c.expected == 0) EXPECT_FALSE(std::signbit(money.value()));
+    }
+    // Values with more decimals than a double can be rounded to are left as they add up.
+    report::ColumnTotal fine;
+    fine.add(1e-30);
+    fine.add(2e-30);
+    EXPECT_DOUBLE_EQ(fine.value(), 3e-30);
 }

@@ -68,8 +68,10 @@ int numberOfErrno(int error) {
     case ENOENT: return errors::FileNotFound;
     case ENOTDIR: return errors::PathNotFound;
     case EACCES:
-    case EPERM:
     case EROFS: return errors::PermissionDenied;
+    // A file system that does not do what was asked (as fs::detail::raiseFileError says), not
+    // a user without rights.
+    case EPERM: return errors::PathFileAccessError;
     case EIO: return errors::DeviceIOError;
     default: return 0;
     }

@@ -76,6 +76,10 @@ Result run(const std::string& arguments) { return runLine(quote(driverPath()) + 
 
 Result run(const std::vector<std::string>& words) { return run(quoteAll(words)); }
 
+Result run(const std::vector<std::string>& environment, const std::vector<std::string>& words) {
+    return runLine("env " + quoteAll(environment) + " " + quote(driverPath()) + " " + quoteAll(words));
+}
+
 Result runAsOrdinaryUser(const std::string& arguments) {
     if (::geteuid() != 0) return run(arguments);
     return runLine("setpriv --reuid=65534 --regid=65534 --clear-groups -- " + quote(driverPath()) + " " + arguments);

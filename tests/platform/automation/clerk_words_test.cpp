@@ -150,6 +150,11 @@ TEST_F(ClerkWords, SystemErrorsAreReadByTheirNumber) {
     EXPECT_EQ(automation::clerkWords(full), "El disco de la carpeta «/cfd» está lleno; libere espacio y vuelva a intentar.");
     const std::system_error denied(std::make_error_code(std::errc::permission_denied));
     EXPECT_EQ(automation::failureKind(denied), FailureKind::FileAccess);
+    // A file system that refuses an operation (a hard link on FAT or a share) is no missing right.
+    const std::filesystem::filesystem_error refused("cannot link", "/cfd/F1.txt",
+                                                    std::make_error_code(std::errc::operation_not_permitted));
+    EXPECT_EQ(automation::failureKind(refused), FailureKind::FileAccess);
+    EXPECT_EQ(automation::clerkWords(refused).find("permiso"), std::string::npos) << automation::clerkWords(refused);
 }
 
 // The system's own failures already speak to the clerk, and a wrong setting is said so when

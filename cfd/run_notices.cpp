@@ -127,8 +127,7 @@ void noteRecorded(std::int32_t documentId) {
 }
 
 bool isLockedByAnother(const std::exception& failure) {
-    const auto* error = dynamic_cast<const automation::AutomationError*>(&failure);
-    return error && error->number() == db::errors::Locked;
+    return automation::failureKind(failure) == automation::FailureKind::DatabaseBusy;
 }
 
 }  // namespace cfd

@@ -43,13 +43,19 @@ std::string serverShown(const db::ConnectionDescription& profile) {
     return shown.empty() ? "(sin servidor configurado)" : shown;
 }
 
-std::string notOpenedText(const db::ConnectionDescription& profile, const std::string& reason) {
-    return "No se pudo conectar con el servidor de facturación electrónica " + serverShown(profile) + ": " + reason +
-           ". Revise la conexión y vuelva a intentarlo; los documentos quedan como estaban.";
+// Why the server could not be opened, and what the clerk can do about it.
+struct NotOpened {
+    std::string reason;
+    std::string advice = "Revise la conexión y vuelva a intentarlo";
+};
+
+std::string notOpenedText(const db::ConnectionDescription& profile, const NotOpened& failure) {
+    return "No se pudo conectar con el servidor de facturación electrónica " + serverShown(profile) + ": " +
+           failure.reason + ". " + failure.advice + "; los documentos quedan como estaban.";
 }
 
 // Puts a new connection into the slot; the reason it could not, never naming the password.
-std::optional<std::string> openSlot(const db::ConnectionDescription& profile) {
+std::optional<NotOpened> openSlot(const db::ConnectionDescription& profile) {
     auto& slot = core::threadState().cfdServerConnection;
     openTriedInThisCall = true;
     slot.present = true;
@@ -62,9 +68,15 @@ std::optional<std::string> openSlot(const db::ConnectionDescription& profile) {
     } catch (const std::exception& failure) {
         const std::string words = automation::withoutSecret(clerkWords(failure), profile.password);
         // The message names the server already: the reason alone.
-        if (automation::failureKind(failure) == automation::FailureKind::DatabaseUnreachable)
-            return std::string("no existe, no se puede leer o no aceptó la conexión");
-        return words;
+        switch (automation::failureKind(failure)) {
+        case automation::FailureKind::DatabaseUnreachable:
+            return NotOpened{"no existe, no se puede leer o no aceptó la conexión"};
+        case automation::FailureKind::DatabaseLoginRefused:
+            return NotOpened{"no aceptó el usuario ni la contraseña",
+                             "Revise el usuario y la contraseña del servidor de CFD en la configuración del componente "
+                             "y vuelva a intentarlo"};
+        default: return NotOpened{words};
+        }
     }
 }
 
@@ -82,7 +94,7 @@ void reopenBroken(db::Connection* hostConn) {
             lostLinkInThisCall.clear();
             return;
         }
-        reason = *failure;
+        reason = failure->reason;
     }
     lostLinkInThisCall = "Se perdió la conexión con el servidor de facturación electrónica " + serverShown(profile) +
                          " y no se pudo restablecer: " + reason + ".";
@@ -148,7 +160,7 @@ db::ConnectionRef cfdServerConnection(db::Connection* hostConn) {
     if (isOpen(slot)) return slot.connection;
     // A link lost and not restored has not been told by any box: whoever stops on it tells it.
     if (!lostLinkInThisCall.empty()) throw ServerOutOfReach(lostLinkInThisCall, false);
-    throw ServerOutOfReach(notOpenedText(cfdServerProfile(hostConn), "no se pudo abrir la conexión"), true);
+    throw ServerOutOfReach(notOpenedText(cfdServerProfile(hostConn), {"no se pudo abrir la conexión"}), true);
 }
 
 void withCFDServerConnection(db::Connection* hostConn, const std::function<void(db::Connection& server)>& work) {

@@ -48,7 +48,7 @@ struct StatusRow {
     }
 };
 
-enum class Statuses { Issue, Cancel, Both };
+enum class Statuses { Issue, Cancel };
 
 bool isMarkedCanceled(const db::Recordset& document) {
     return document.hasField("Canceled") && isTrue(document.value("Canceled"));
@@ -163,6 +163,12 @@ struct ServerState {
     Variant cancel = Variant::null();
 };
 
+// Which of the host document's statuses stand queued (1) for this upload.
+struct QueuedStatuses {
+    bool issue = false;
+    bool cancel = false;
+};
+
 struct Upload {
     const Session& session;
     db::Connection& host;
@@ -185,7 +191,8 @@ struct Upload {
         auto document = host.openRecordset(headerQueryByKey(type), db::CursorKind::ForwardOnly, db::LockKind::ReadOnly,
                                            {Variant(id)});
         const bool hasRow = !serverRow->eof();
-        if (hasRow) atStart = {serverRow->value("CFDStatusID"), serverRow->value("CFDStatusCancelledID")};
+        atStart = hasRow ? ServerState{serverRow->value("CFDStatusID"), serverRow->value("CFDStatusCancelledID")}
+                         : ServerState{};
         const double hostCancel = core::toNumber(document->value("CFDStatusCancelledID"));
         const bool issuedOnServer = hasRow && isNumber(serverRow->value("CFDStatusID"), 3);
         const bool handedOverOnServer = hasRow && isNumber(serverRow->value("CFDStatusID"), 2);
@@ -346,11 +353,14 @@ struct Upload {
     }
 
     // The server now holds as received (handed over or done) a status it did not hold when the
-    // exchange began.
+    // exchange began. When the exchange failed before it read the row (its transaction could not
+    // begin), only a status the host had queued can have been sent by another run since: an
+    // issued document's issue status is no hand-over of its cancellation.
     bool receivedSinceStart(const ServerState& now) const {
         const auto received = [](const Variant& v) { return isNumber(v, 2) || isNumber(v, 3); };
-        return (received(now.status) && !received(atStart.status)) ||
-               (received(now.cancel) && !received(atStart.cancel));
+        if (!atStart) return (queued.issue && received(now.status)) || (queued.cancel && received(now.cancel));
+        return (received(now.status) && !received(atStart->status)) ||
+               (received(now.cancel) && !received(atStart->cancel));
     }
 
     ServerState serverState(db::Connection& server) const {
@@ -361,7 +371,8 @@ struct Upload {
         return state;
     }
 
-    ServerState atStart;  // the server row's statuses when the exchange opened it
+    QueuedStatuses queued;                // what the host asked to send
+    std::optional<ServerState> atStart;   // the server row's statuses when the exchange read it
     bool commitAsked = false;
 };
 
@@ -381,6 +392,7 @@ UploadOutcome upload(const Session& session, std::int16_t type, std::int32_t id,
         reportCompanyNotRegistered();
         return UploadOutcome::NotSent;
     }
+    QueuedStatuses queued;
     {
         // The document's statuses, read once for the tests before the exchange.
         auto row = StatusRow(type, id).open(host);
@@ -388,10 +400,12 @@ UploadOutcome upload(const Session& session, std::int16_t type, std::int32_t id,
         if (leftToCfdiComponent(session.conn, type, id)) return UploadOutcome::NotSent;
         dropUnwantedCancellation(*row);
         if (isDone(*row)) return UploadOutcome::NotSent;
+        if (!row->eof())
+            queued = {isNumber(row->value("CFDStatusID"), 1), isNumber(row->value("CFDStatusCancelledID"), 1)};
         row->close();
     }
 
-    Upload upload{session, host, type, id, businessEntity, {}, false};
+    Upload upload{session, host, type, id, businessEntity, queued, std::nullopt, false};
     Exchange exchange{};
     try {
         withCFDServerConnection(session.conn, [&](db::Connection& server) { exchange = upload.exchange(server); });
@@ -445,10 +459,11 @@ UploadOutcome sendDocument(const Session& session, std::int16_t documentType, st
         }
         ui::inform(clerkWords(failure), core::componentName());
         // Back to "not submitted": the next run queues the document again. The server kept
-        // nothing of this upload. A failure here reaches the caller.
+        // nothing of this upload. A queued cancellation stays queued: the document stays issued
+        // and marked cancelled, and the next run sends it. A failure here reaches the caller.
         if (isCFDDocumentType(documentType))
             moveQueuedStatuses(core::requireConnection(session.conn), StatusRow(documentType, documentId), 0,
-                               Statuses::Both);
+                               Statuses::Issue);
         return UploadOutcome::NotSent;
     }
 }

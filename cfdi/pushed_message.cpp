@@ -1,5 +1,6 @@
 #include "cfdi/pushed_message.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "cfdi/account_service.h"
@@ -30,7 +31,6 @@ void FrmCFDMessage::createControls() {
         button.setVisible(false);
         button.setTop(ButtonTop);
         button.setWidth(ButtonWidth);
-        button.setLeft(RightEdge - (i + 1) * ButtonWidth - i * ButtonGap);
         button.onClick = [this, i] { pushButtonClick(i); };
     }
 }
@@ -52,6 +52,12 @@ void FrmCFDMessage::onLoad() {
         button.setTag(comma == std::string::npos ? std::string() : entry.substr(comma + 1));
         button.setVisible(true);
     } while (!rest.empty());
+    // The answers read left to right in the order given, flush with the right edge; the first
+    // is the one Enter gives, and shows it.
+    const int shown = std::min(index + 1, ButtonCount);
+    for (int i = 0; i < shown; ++i)
+        button(buttonName(i)).setLeft(RightEdge - (shown - i) * ButtonWidth - (shown - 1 - i) * ButtonGap);
+    button(buttonName(0)).setDefault(true);
 }
 
 void FrmCFDMessage::pushButtonClick(int index) {

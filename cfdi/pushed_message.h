@@ -20,7 +20,7 @@ public:
     std::string responseOptions;
     std::int32_t messageId = 0;
 
-    // The buttons of the answers, index 0 at the right end: "PushButton(0)" to "PushButton(3)".
+    // The buttons of the answers, in the order given: "PushButton(0)" to "PushButton(3)".
     static std::string buttonName(int index);
     void pushButtonClick(int index);
 

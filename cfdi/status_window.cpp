@@ -5,6 +5,10 @@
 
 namespace cfdi {
 
+namespace {
+constexpr const char* CancellingText = "Cancelando al terminar este documento";
+}
+
 FrmStatus::FrmStatus() : ui::Form("frmStatus") {}
 
 void FrmStatus::createControls() {
@@ -13,7 +17,12 @@ void FrmStatus::createControls() {
     add<ui::Label>("lblStatusDocuments").setCaption("Documentos");
     auto& cancel = add<ui::Button>("cmdCancel");
     cancel.setCaption("Cancelar");
-    cancel.onClick = [] { threadState().runCancelled = true; };
+    // The run stops between documents: the window says at once that the click was taken.
+    cancel.onClick = [this] {
+        threadState().runCancelled = true;
+        label("lblStatusProcess").setCaption(CancellingText);
+        button("cmdCancel").setEnabled(false);
+    };
     add<ui::ProgressBar>("pgbStatusDocuments");
     add<ui::ProgressBar>("pgbStatusProcess");
 }
@@ -34,7 +43,11 @@ bool statusWindowLoaded() { return ui::findOpenForm("frmStatus") != nullptr; }
 void setDocumentsText(const std::string& text) { statusWindow()->label("lblStatusDocuments").setCaption(text); }
 void setDocumentsMax(double max) { statusWindow()->progressBar("pgbStatusDocuments").setMax(max); }
 void setDocumentsValue(double value) { statusWindow()->progressBar("pgbStatusDocuments").setValue(value); }
-void setProcessText(const std::string& text) { statusWindow()->label("lblStatusProcess").setCaption(text); }
+void setProcessText(const std::string& text) {
+    // A cancelled run keeps saying so until it ends.
+    if (threadState().runCancelled) return;
+    statusWindow()->label("lblStatusProcess").setCaption(text);
+}
 void setProcessMax(double max) { statusWindow()->progressBar("pgbStatusProcess").setMax(max); }
 void setProcessValue(double value) { statusWindow()->progressBar("pgbStatusProcess").setValue(value); }
 

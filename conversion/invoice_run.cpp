@@ -63,6 +63,12 @@ void GivenUpList::passOver(std::string document) {
     if (!entries_.empty()) entries_.back().documents.push_back(std::move(document));
 }
 
+void GivenUpList::notTried(std::string document) {
+    if (entries_.empty()) return;
+    if (!entries_.back().subject.empty()) entries_.push_back({{}, {}, entries_.back().reason});
+    entries_.back().documents.push_back(std::move(document));
+}
+
 // One box per cause: the documents of each partner whose invoice failed for it.
 void GivenUpList::show() {
     const std::vector<GivenUp> entries = std::move(entries_);
@@ -90,20 +96,26 @@ void GivenUpList::show() {
 
 std::optional<std::string> InvoiceRun::lock() {
     if (transaction_) return std::nullopt;
-    // One bounded wait per run: once another desk has held the database past it, the partners
-    // still to come are given up for the same cause without waiting in turn.
-    if (busyWords_) return busyWords_;
+    // One bounded wait per run: once another desk has kept the database past it (or it cannot
+    // be written at all), the partners still to come are given up for the same cause at once.
+    if (refusal_) return refusal_;
     held_ = std::make_unique<core::HeldMessages>();
     try {
         transaction_ = std::make_unique<db::Transaction>(host_.conn);
         return std::nullopt;
     } catch (const std::exception& failure) {
         held_.reset();
-        logSkipped(describeFailure(failure));
-        const std::string words = clerkWords(failure);
-        if (automation::failureKind(failure) == automation::FailureKind::DatabaseBusy) busyWords_ = words;
-        return words;
+        return wordsFor(failure);
     }
+}
+
+std::string InvoiceRun::wordsFor(const std::exception& failure) {
+    logSkipped(describeFailure(failure));
+    std::string words = clerkWords(failure);
+    const auto kind = automation::failureKind(failure);
+    if (kind == automation::FailureKind::DatabaseBusy || kind == automation::FailureKind::DatabaseReadOnly)
+        refusal_ = words;
+    return words;
 }
 
 void InvoiceRun::releaseLock() {
@@ -159,8 +171,7 @@ void InvoiceRun::step(const std::function<void()>& fn) {
     try {
         fn();
     } catch (const std::exception& failure) {
-        logSkipped(describeFailure(failure));
-        abandon(clerkWords(failure));
+        abandon(wordsFor(failure));
     }
 }
 
@@ -222,8 +233,8 @@ void InvoiceRun::finishInvoice() {
         open_ = false;
         held_.reset();
     } catch (const std::exception& failure) {
-        logSkipped(describeFailure(failure));
-        abandon(clerkWords(failure));
+        // A commit refused because another desk kept reading counts as the run's one wait.
+        abandon(wordsFor(failure));
     }
 }
 

@@ -9,8 +9,10 @@
 // invoice (or to take the write lock for it, after the database layer's wait) rolls that invoice
 // back and the run goes on with the next partner; the rest of the failed partner's documents are
 // passed over. At the end of the run one message per cause names every document that was not
-// invoiced, partner by partner. The run waits for the lock once: when another desk held it past
-// the database layer's wait, the partners still to come are given up for the same cause at once.
+// invoiced, partner by partner. The run waits for the database once: when another desk kept it
+// past the database layer's wait, at the lock or at a commit (a long read holds up the commit),
+// or when the database cannot be written at all, the partners still to come are given up for the
+// same cause at once.
 // Only committed invoices are opened in the host, in the order they were started. While the
 // write lock is held no box waits for the user: what the write has to say is shown once it is
 // committed or rolled back.
@@ -57,6 +59,9 @@ public:
     void add(std::string subject, std::vector<std::string> documents, std::string reason);
     // One more document, passed over for the cause of the last one added.
     void passOver(std::string document);
+    // One more document not tried, for the cause of the last one added, when it was to have an
+    // invoice of its own: it is not listed as one of the last invoice's documents.
+    void notTried(std::string document);
     bool empty() const { return entries_.empty(); }
     // Shows the boxes and forgets what they told.
     void show();
@@ -144,9 +149,10 @@ public:
 
     // Whether something of the run failed: an invoice given up or a list that could not be read.
     bool failed() const { return failed_; }
-    // Whether the write lock was refused because another connection held it past the wait: the
-    // run waits once, and gives up what is still to come for that cause without waiting again.
-    bool foundBusy() const { return busyWords_.has_value(); }
+    // Whether the database refused a write as it would refuse every other: another connection
+    // kept it past the wait (at the lock or at a commit), or it cannot be written. The run waits
+    // once, and gives up what is still to come for that cause without trying again.
+    bool refusedByDatabase() const { return refusal_.has_value(); }
 
     const std::vector<std::int32_t>& created() const { return created_; }
 
@@ -156,6 +162,8 @@ private:
     void closeHeader();
     // Takes the write lock (the transaction) unless it is held; the failure's description.
     std::optional<std::string> lock();
+    // Logs the failure and gives its words; a refusal of the whole database is remembered.
+    std::string wordsFor(const std::exception& failure);
     void releaseLock();
 
     Host& host_;
@@ -179,7 +187,7 @@ private:
     GivenUpList* givenUp_;
     bool givingUp_ = false;  // the current partner's invoice was given up
     bool failed_ = false;
-    std::optional<std::string> busyWords_;  // why the lock was refused, when the database was busy
+    std::optional<std::string> refusal_;  // why the database refused the run, when it refuses every write
 };
 
 // Walks the rows of the query (forward-only, read-only) in its order. A query that cannot be

@@ -65,8 +65,9 @@ public:
         return !run_.failed();
     }
 
-    // The write lock was refused: another desk held it past the wait.
-    bool foundBusy() const { return run_.foundBusy(); }
+    // The database refused the run as it would refuse the next: kept by another desk past the
+    // wait, or not writable.
+    bool refusedByDatabase() const { return run_.refusedByDatabase(); }
 
 private:
     void startInvoice(const db::Recordset& payment) {
@@ -177,25 +178,26 @@ void convertClPaymentsToInvoice(Host& host) {
     const auto keys = selectedKeys(host);
     if (!keys) return;
     // Each selected payment is a run of its own; what they could not invoice is told once, at
-    // the end, one box per cause. Once another desk has held the database past the wait, the
-    // payments still to come are not made to wait again: they are named with the first.
+    // the end, one box per cause. Once another desk has kept the database past the wait (taking
+    // the lock or committing a payment's invoice), or the database cannot be written, the
+    // payments still to come are not tried: they are named with the first.
     CommentsText invoiced("");
     GivenUpList givenUp;
     bool failed = false;
-    bool busy = false;
+    bool refused = false;
     if (!keys->empty() &&
         !forEachSource(host.conn, "ConvertClPaymentsToInvoice",
                        "SELECT * " + std::string(" From ") + PaymentsQuery + " " + " WHERE BankOperationID In (" +
                            *keys + ")" + " ORDER BY BankOperationID",
                        [&](const db::Recordset& payment) {
                            const auto id = static_cast<std::int32_t>(core::toNumber(payment.value("BankOperationID")));
-                           if (busy) {
-                               givenUp.passOver("el pago " + std::to_string(id));
+                           if (refused) {
+                               givenUp.notTried("el pago " + std::to_string(id));
                                return;
                            }
                            PaymentConversion conversion(host, id, &givenUp);
                            if (!conversion.convert(invoiced)) failed = true;
-                           busy = conversion.foundBusy();
+                           refused = conversion.refusedByDatabase();
                        }))
         failed = true;
     givenUp.show();

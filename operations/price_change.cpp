@@ -88,10 +88,11 @@ int changePrices(db::Connection& conn, const std::string& products, const Change
 
 std::string productsWord(std::size_t count) { return std::to_string(count) + (count == 1 ? " producto" : " productos"); }
 
-std::string outcome(int changed, const std::vector<Unchanged>& unchanged) {
-    std::string text = changed == 0 ? std::string("No cambió ningún precio.")
-                                    : "Cambios aplicados con éxito: " + productsWord(static_cast<std::size_t>(changed)) +
-                                          (changed == 1 ? " cambiado." : " cambiados.");
+// Names the price that changed, so that the clerk sees which one the run took.
+std::string outcome(std::string_view price, int changed, const std::vector<Unchanged>& unchanged) {
+    std::string text = changed == 0 ? "No cambió ningún precio " + std::string(price) + "."
+                                    : "Se cambió el precio " + std::string(price) + " de " +
+                                          productsWord(static_cast<std::size_t>(changed)) + ".";
     if (unchanged.empty()) return text;
     text += "\n" + productsWord(unchanged.size()) + (unchanged.size() == 1 ? " quedó" : " quedaron") + " sin cambio:";
     for (std::size_t i = 0; i < unchanged.size() && i < NamesListed; ++i)
@@ -132,7 +133,7 @@ void productPriceChange(core::ClsMain& self) {
             core::hostConnection(), Title,
             [&](db::Connection& conn) { changed = changePrices(conn, core::joinSelection(*products), change, unchanged); },
             "No se pudieron cambiar los precios; ningún precio cambió.\n")) {
-        ui::inform(outcome(changed, unchanged), Title);
+        ui::inform(outcome(change.type->entry, changed, unchanged), Title);
         self.setRefreshGrid(true);
     }
     attempt(Name, [&] { dialog->unload(); });

@@ -51,7 +51,7 @@ void SupplierReorderForm::createControls() {
     grid.addColumn({"Familly", "Familia", false, {}});
     grid.addColumn({"Group", "Grupo", false, {}});
     grid.addColumn({"Item", "Producto", false, {}});
-    grid.addColumn({"QtyToOrder", "Cantidad", true, {}});
+    grid.addColumn({"QtyToOrder", "Cantidad", true, {}, false, true});
     grid.addColumn({"SupplierID", "Proveedor", true, {}});
     grid.setAllowAddNew(true);
     grid.setAllowDelete(true);
@@ -147,6 +147,7 @@ std::string SupplierReorderForm::unpricedRows(db::Connection& conn) {
     const auto& suppliers = grid(Grid).column(grid(Grid).columnIndex("SupplierID")).valueList;
     std::string rows;
     for (const auto& product : products().all()) {
+        if (product->QtyToOrder <= 0) continue;  // not ordered
         const Variant price =
             core::lookupField(&conn, "CostPrice", "tvStockSupplier",
                               "SupplierID=" + std::to_string(product->SupplierID) +
@@ -161,12 +162,35 @@ std::string SupplierReorderForm::unpricedRows(db::Connection& conn) {
     return rows;
 }
 
+bool SupplierReorderForm::rowsAtZeroLeftOut(const std::vector<std::shared_ptr<ClsProduct>>& list) {
+    std::vector<std::string> rows;
+    for (std::size_t row = 0; row < list.size(); ++row)
+        if (list[row]->QtyToOrder <= 0) rows.push_back(std::to_string(row + 1));
+    if (rows.empty()) return true;
+    if (rows.size() == list.size()) {
+        ui::inform("Ninguna fila tiene cantidad que pedir: escriba la cantidad de cada producto en la columna "
+                   "Cantidad. No se generó ninguna compra.",
+                   OrderTitle);
+        return false;
+    }
+    std::string named;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        named += (i == 0 ? "" : i + 1 == rows.size() ? " y " : ", ") + rows[i];
+    return ui::askYesNo((rows.size() == 1 ? "La fila " + named + " tiene" : "Las filas " + named + " tienen") +
+                            " cantidad 0 y no se pedirá" + (rows.size() == 1 ? "" : "n") +
+                            ".\n¿Generar las compras de las demás filas?",
+                        OrderTitle);
+}
+
 void SupplierReorderForm::rowDeleted(int row) { products().remove(Variant(row + 1)); }
 
 void SupplierReorderForm::generate() {
     ClsDocuments orders;
     bool saved = false;
     reportingErrors(OrderTitle, [&] {
+        // What the clerk typed into the grid is checked as typed, before the rows are shown
+        // again from the list.
+        if (!typedTextsTaken(OrderTitle)) return;
         fetchRows();
         if (grid(Grid).rowCount() < 1) {
             unload();
@@ -187,7 +211,9 @@ void SupplierReorderForm::generate() {
                 return;
             }
         }
+        if (!rowsAtZeroLeftOut(list)) return;
         for (const auto& product : list) {
+            if (product->QtyToOrder <= 0) continue;
             auto order = orders.addEdit(product->SupplierID);
             order->SupplierID = product->SupplierID;
             auto line = order->items()->add("ID" + std::to_string(product->StockID));

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "operations/products.h"
 #include "platform/automation/object.h"
@@ -44,6 +45,9 @@ private:
     void describeAdded(ClsProduct& product, int row);
     // The rows whose product has no price with the supplier chosen, as the clerk reads them.
     std::string unpricedRows(db::Connection& conn);
+    // Rows at quantity 0 are never ordered: when some are, the clerk says whether the others go
+    // out without them; false when nothing is to be ordered.
+    static bool rowsAtZeroLeftOut(const std::vector<std::shared_ptr<ClsProduct>>& list);
     void rowDeleted(int row);
     void generate();
     void writeRow(ClsProduct& product, int row);

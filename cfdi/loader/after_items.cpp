@@ -50,15 +50,19 @@ void mergeLine(Document& d, const DocumentItem& line, double newRate) {
 bool isRebate(const DocumentItem& line) { return line.ConceptoExImporteLista <= 0; }
 
 // A rebate that carries a tax at a rate no other line carries it at (or less of it than the
-// rebate takes off) cannot be taken off any line: the document is refused, naming the rebate,
-// the tax and its rate.
+// rebate takes off), or that is exempt of VAT where no other line is, cannot be taken off any
+// line: the document is refused, naming the rebate, the tax and its rate.
 void refuseRebate(Document& d, std::size_t position, const DocumentItem& rebate, const LineTax& tax) {
     if (!d.amountsRefusal().empty()) return;
+    const bool exempt = &tax == &model::TransferredVat && rebate.vatExempt();
     d.refuseAmounts("La bonificación de la partida " + std::to_string(position) + " (" + rebate.ConceptoDescription +
-                    ", " + figures::moneyText(figures::micros(rebate.ConceptoExImporteLista)) + ") lleva " +
-                    std::string(tax.label) + " a la tasa " + model::rateText(rebate.*tax.rate) +
-                    " %, y ninguna otra partida del documento lo lleva a esa tasa por un importe del cual "
-                    "descontarla. El CFDI no se genera; corrija la tasa de la bonificación o el documento");
+                    ", " + figures::moneyText(figures::micros(rebate.ConceptoExImporteLista)) + ") " +
+                    (exempt ? "está exenta de IVA, y ninguna otra partida del documento exenta de IVA tiene un importe "
+                              "del cual descontarla"
+                            : "lleva " + std::string(tax.label) + " a la tasa " + model::rateText(rebate.*tax.rate) +
+                                  " %, y ninguna otra partida del documento lo lleva a esa tasa por un importe del "
+                                  "cual descontarla") +
+                    ". El CFDI no se genera; corrija la tasa de la bonificación o el documento");
 }
 
 // The base of the exempt lines, rebates included (as the base totals of the rates are).
@@ -177,7 +181,7 @@ void mergeLineDiscounts(Document& d) {
 void settleDiscounts(const LoadState& state, Document& d, const NegativePools& pools) {
     const bool merged = pools.total > 0 || !state.cascadingDiscounts;
     // What the host booked, before the rebates are spread over the lines.
-    const Booking booking = readBooking(d, merged, state.cascadingDiscounts && pools.total == 0);
+    const Booking booking = readBooking(d, state.cascadingDiscounts);
     if (pools.total > 0) {
         if (!spreadNegativeLines(d, pools)) return;
     } else if (!state.cascadingDiscounts) {

@@ -3,10 +3,11 @@
 // host booked (a discounted line at its list amount, to the decimals the host books), with the
 // host's price as its unit value (to six decimals, as the schema allows); the authority accepts
 // such an amount whenever it lies within the rounding of quantity by unit value. The subtotal is
-// the lines' sum, the discount what takes it to the host's subtotal, the total the host's; the
-// taxes are settled line by line (tax_settling.cpp). Only figures that contradict each other
-// beyond the rounding of one document (a cent per figure) refuse the sale, naming them as the
-// clerk reads money; nothing is stamped with figures of our own.
+// the lines' sum, the discount whatever takes it to the host's subtotal (its lines' own
+// discounts, its rebates, the document's discounts, and the rounding of one document), the total
+// the host's; the taxes are settled by the host's rule (tax_settling.cpp). Only figures that
+// contradict each other beyond that rounding (a cent per figure) refuse the sale, naming them as
+// the clerk reads money; nothing is stamped with figures of our own.
 
 #include <algorithm>
 #include <cstdlib>
@@ -32,15 +33,12 @@ double ownDiscount(const DocumentItem& l) {
            l.ConceptoExDescuentoMonto3 + l.ConceptoExDescuentoMonto4;
 }
 
-std::string lineName(std::size_t position, const DocumentItem& line) {
-    return "la partida " + std::to_string(position) + " (" + line.ConceptoDescription + ")";
-}
-
 // The line as the CFDI shows it, before its own discount: its booked amount, or, discounted,
-// its list amount to the decimals its booked amount has (at least cents). Refuses the document
-// for an amount outside the authority's rounding of quantity × unit value, or a discount other
-// than what takes the shown amount to the booked one (beyond a cent).
-Micros showLine(Document& d, std::size_t position, const DocumentItem& line, bool linesCarryTheirDiscounts) {
+// its list amount to the decimals its booked amount has (at least cents). What the discount
+// itself comes to is the host's to say (a rate kept rounded, a discounted price rounded): the
+// CFDI carries no line discount, only the document's. Refuses the document for an amount
+// outside the authority's rounding of quantity × unit value.
+Micros showLine(Document& d, std::size_t position, const DocumentItem& line) {
     const Micros unit = figures::micros(line.ConceptoExPrecioLista);
     const Micros booked = figures::micros(line.ConceptoImporte);
     const bool discounted = ownDiscount(line) != 0;
@@ -49,19 +47,39 @@ Micros showLine(Document& d, std::size_t position, const DocumentItem& line, boo
     const figures::Limits limits = figures::lineAmountLimits(line.ConceptoCantidad, unit, figures::decimalsOf(shown));
     if (shown < limits.lower || shown > limits.upper) {
         const Micros product = figures::micros(line.ConceptoCantidad * figures::value(unit));
-        refuseFigures(d, lineName(position, line) + " tiene " +
+        refuseFigures(d, "la partida " + std::to_string(position) + " (" + line.ConceptoDescription + ") tiene " +
                              (discounted ? "importe de lista (ConceptoExImporteLista) " : "importe (ConceptoImporte) ") +
                              moneyText(shown) + ", pero su cantidad por su valor unitario, " +
                              runtime::decimalText(line.ConceptoCantidad, 6) + " × " +
                              runtime::decimalText(figures::value(unit), 6) + ", da " + moneyText(product));
-    } else if (discounted && linesCarryTheirDiscounts && ownDiscount(line) == line.ConceptoExDescuentoMonto &&
-               std::llabs(shown - booked - figures::micros(line.ConceptoExDescuentoMonto)) > figures::PerCent) {
-        refuseFigures(d, lineName(position, line) + " tiene descuento (ConceptoExDescuentoMonto) " +
-                             moneyText(figures::micros(line.ConceptoExDescuentoMonto)) + ", pero de su importe de lista " +
-                             moneyText(shown) + " a su importe " + moneyText(booked) + " van " +
-                             moneyText(shown - booked));
     }
     return shown;
+}
+
+// Lines of more decimals than a subtotal the host rounded up to the cent come to less than it
+// by less than a cent, which no discount can show: each line is shown to the cent instead,
+// rounded as usual, then those nearest the other cent moved to it until they make the subtotal.
+// A line's cent on either side of its amount lies within the authority's rounding of it.
+// False when cents cannot make it (a subtotal of finer decimals).
+bool showToTheCent(std::vector<std::pair<DocumentItem*, Micros>>& lines, Micros subTotal) {
+    if (subTotal % figures::PerCent != 0) return false;
+    Micros left = subTotal;
+    std::vector<std::pair<Micros, std::size_t>> nearness;  // how near the other cent, which line
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const Micros amount = lines[n].second;
+        lines[n].second = figures::cents(figures::value(amount));
+        left -= lines[n].second;
+        nearness.emplace_back(amount - lines[n].second, n);
+    }
+    const Micros step = left > 0 ? figures::PerCent : -figures::PerCent;
+    std::stable_sort(nearness.begin(), nearness.end(),
+                     [&](const auto& a, const auto& b) { return a.first * step > b.first * step; });
+    for (const auto& [near, n] : nearness) {
+        if (left == 0 || near * step <= 0) break;
+        lines[n].second += step;
+        left -= step;
+    }
+    return left == 0;
 }
 
 // The document discounts as the CFDI's discount, adding up to it exactly: what the booking
@@ -78,6 +96,23 @@ void settleDiscountRecords(Document& d, Micros discount) {
         largest->TotalDescuentoMonto = figures::value(figures::micros(largest->TotalDescuentoMonto) + discount - sum);
 }
 
+// The lines and what the host took off them, as the clerk names each, against the subtotal.
+void refuseSubTotal(Document& d, const Booking& booking, Micros subTotal) {
+    const std::pair<Micros, const char*> discounts[] = {{booking.shownTotal - booking.kept, "descuentos de partida"},
+                                                        {booking.rebates, "bonificaciones"},
+                                                        {booking.documentDiscounts, "descuentos del documento"}};
+    std::vector<std::string> taken;
+    for (const auto& [amount, name] : discounts)
+        if (amount != 0) taken.push_back(moneyText(amount) + " de " + name);
+    std::string less;
+    for (std::size_t n = 0; n < taken.size(); ++n)
+        less += (n == 0 ? "" : n + 1 == taken.size() ? " y " : ", ") + taken[n];
+    const Micros net = booking.kept - booking.rebates - booking.documentDiscounts;
+    refuseFigures(d, "sus partidas suman " + moneyText(booking.shownTotal) +
+                         (less.empty() ? "" : " y, menos " + less + ", dan " + moneyText(net)) +
+                         ", pero su subtotal es " + moneyText(subTotal));
+}
+
 }  // namespace
 
 void refuseFigures(Document& d, const std::string& why) {
@@ -86,7 +121,7 @@ void refuseFigures(Document& d, const std::string& why) {
                     ". El CFDI no se genera con importes distintos de los registrados; corrija el documento");
 }
 
-Booking readBooking(Document& d, bool linesCarryTheirDiscounts, bool documentDiscountsApart) {
+Booking readBooking(Document& d, bool documentDiscountsApart) {
     Booking booking;
     if (documentDiscountsApart) {
         for (const auto& record : d.documentDiscounts()->records()) {
@@ -97,9 +132,15 @@ Booking readBooking(Document& d, bool linesCarryTheirDiscounts, bool documentDis
     std::size_t position = 0;
     for (const auto& line : d.documentItems()->records()) {
         ++position;
-        booking.lines += figures::micros(line->ConceptoImporte);
-        if (line->ConceptoExImporteLista > 0)
-            booking.shown[line.get()] = showLine(d, position, *line, linesCarryTheirDiscounts);
+        const Micros booked = figures::micros(line->ConceptoImporte);
+        if (line->ConceptoExImporteLista <= 0) {
+            booking.rebates -= booked;
+            continue;
+        }
+        const Micros shown = showLine(d, position, *line);
+        booking.shown[line.get()] = shown;
+        booking.shownTotal += shown;
+        booking.kept += booked;
     }
     booking.taxes = bookedTaxes(d);
     return booking;
@@ -109,33 +150,41 @@ void settleCfdiAmounts(Document& d, bool linesCarryTheirDiscounts, const Booking
     const Micros hostSubTotal = figures::micros(d.TotalesSubTotal);
     const Micros hostTotal = figures::micros(d.TotalesTotal);
 
-    Micros lines = 0;
+    // The kept lines, each as the CFDI shows it.
+    std::vector<std::pair<DocumentItem*, Micros>> shown;
     for (const auto& line : d.documentItems()->records()) {
-        const Micros net = figures::micros(line->ConceptoImporte);
-        const auto shown = booking.shown.find(line.get());
-        const Micros gross = shown != booking.shown.end() ? shown->second : net;
+        const auto found = booking.shown.find(line.get());
+        shown.emplace_back(line.get(), found != booking.shown.end() ? found->second
+                                                                    : figures::micros(line->ConceptoImporte));
+    }
+    // The lines' booked amounts, rebates and the document's own discounts less, are the
+    // subtotal, to a cent per figure; the lines before their discounts come to no less than it
+    // but by a rounding.
+    const Micros net = booking.kept - booking.rebates - booking.documentDiscounts;
+    Micros lines = booking.shownTotal;
+    if (std::llabs(net - hostSubTotal) > booking.discountFigures * figures::PerCent ||
+        lines - hostSubTotal <= -figures::PerCent ||
+        (lines < hostSubTotal && !showToTheCent(shown, hostSubTotal)))
+        refuseSubTotal(d, booking, hostSubTotal);
+    lines = 0;
+    for (const auto& [line, gross] : shown) {
+        const Micros booked = figures::micros(line->ConceptoImporte);
         line->ConceptoImporte = figures::value(gross);
         line->ConceptoValorUnitario = figures::value(figures::micros(line->ConceptoExPrecioLista));
         if (linesCarryTheirDiscounts) {
-            line->ConceptoExDescuentoMonto = figures::value(gross - net);
+            line->ConceptoExDescuentoMonto = figures::value(std::max<Micros>(gross - booked, 0));
             line->ConceptoExDescuentoTasa =
                 line->ConceptoExDescuentoBase != 0 ? line->ConceptoExDescuentoMonto / line->ConceptoExDescuentoBase * 100 : 0;
         }
         lines += gross;
     }
 
-    // The lines' booked amounts, rebates and the document's own discounts less, are the
-    // subtotal, to a cent per figure.
-    const Micros discount = lines - hostSubTotal;
-    const Micros net = booking.lines - booking.documentDiscounts;
-    if (discount < 0 || std::llabs(net - hostSubTotal) > booking.discountFigures * figures::PerCent)
-        refuseFigures(d, "sus partidas suman " + moneyText(lines) + " y, menos " + moneyText(lines - net) +
-                             " de descuentos, dan " + moneyText(net) + ", pero su subtotal es " + moneyText(hostSubTotal));
-    settleDiscountRecords(d, std::max<Micros>(discount, 0));
+    const Micros discount = std::max<Micros>(lines - hostSubTotal, 0);
+    settleDiscountRecords(d, discount);
     settleTaxes(d, hostSubTotal, hostTotal, booking.taxes);
 
     d.TotalesSubTotalBruto = figures::value(lines);
-    d.TotalesDescuentoMonto = figures::value(std::max<Micros>(discount, 0));
+    d.TotalesDescuentoMonto = figures::value(discount);
     d.TotalesSubTotal = figures::value(hostSubTotal);
     d.TotalesTotal = figures::value(hostTotal);
 }

@@ -11,8 +11,6 @@ namespace {
 
 constexpr Micros PerUnit = 1000000;
 
-Micros floorDiv(Micros a, Micros b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
-
 __int128 power10(int n) {
     __int128 p = 1;
     while (n-- > 0) p *= 10;
@@ -31,10 +29,6 @@ Micros roundedTo(double v, int decimals) {
     return std::llround(runtime::roundHalfAwayFromZero(v, decimals) * std::pow(10.0, decimals)) *
            static_cast<Micros>(power10(6 - decimals));
 }
-
-Micros centBelow(Micros v) { return floorDiv(v, PerCent) * PerCent; }
-
-Micros centAbove(Micros v) { return -centBelow(-v); }
 
 int decimalsOf(Micros amount) {
     int decimals = 6;

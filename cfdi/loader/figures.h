@@ -15,9 +15,6 @@ Micros micros(double value);
 Micros cents(double value);
 // The value rounded to `decimals` places (0 to 6, half away from zero), in millionths.
 Micros roundedTo(double value, int decimals);
-// The cents a value lies between: the one at or below it and the one at or above it.
-Micros centBelow(Micros value);
-Micros centAbove(Micros value);
 // How many decimals the amount is written with (0 to 6).
 int decimalsOf(Micros amount);
 

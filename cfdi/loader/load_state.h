@@ -73,35 +73,38 @@ struct HostTax {
     long long exact;   // the sum of the lines' taxes as the view gives them, in millionths
 };
 // What the host booked of a document, read before its rebates are spread over its lines
-// (cfdi_amounts.cpp): each line's amount as the CFDI shows it (its booked amount before its own
-// discount), the sum of the lines' booked amounts (rebates less) and every tax by kind and rate.
-// A line whose booked amount lies outside the rounding the authority allows of its quantity by
-// its unit value, or whose discount contradicts its amounts, refuses the document.
-// `documentDiscountsApart`: the document's own discounts (the cascading mode) come off the lines'
-// booked amounts besides, each a figure of its own.
+// (cfdi_amounts.cpp): each kept line's amount as the CFDI shows it (its booked amount before its
+// own discount), what the lines book, what the rebates take off, and every tax by kind and rate.
+// A line whose shown amount lies outside the rounding the authority allows of its quantity by
+// its unit value refuses the document. `documentDiscountsApart`: the document's own discounts
+// (the cascading mode) come off the lines' booked amounts besides, each a figure of its own.
 struct Booking {
     std::map<const model::DocumentItem*, long long> shown;
-    long long lines = 0;
+    long long shownTotal = 0;
+    long long kept = 0;     // the kept lines' booked amounts, after their own discounts
+    long long rebates = 0;  // what the negative lines take off, as a positive amount
     long long documentDiscounts = 0;
     int discountFigures = 1;  // the figures that make the subtotal, a cent each
     std::vector<HostTax> taxes;
 };
-Booking readBooking(Document& document, bool linesCarryTheirDiscounts, bool documentDiscountsApart);
+Booking readBooking(Document& document, bool documentDiscountsApart);
 // Each tax of the document by kind and rate as its lines book it to the cent (tax_settling.cpp).
 std::vector<HostTax> bookedTaxes(Document& document);
 // The host's figures as the CFDI carries them (cfdi_amounts.cpp): each line as `booking` shows
 // it, the host's subtotal and total, the discount what takes the lines to the subtotal. The
-// lines' booked amounts (less the document's own discounts) must make the subtotal to a cent
-// per figure; otherwise the document is refused (Document::amountsRefusal), never altered.
-// `linesCarryTheirDiscounts`: each line's discount is its part of the document's discounts
-// (merged lines or a spread rebate), and is written on it as what the CFDI shows.
+// lines' booked amounts, less the rebates and the document's own discounts, must make the
+// subtotal to a cent per figure, and the lines as shown come to no less than it but by less than
+// a cent (then shown to the cent so as to make it); otherwise the document is refused
+// (Document::amountsRefusal), never altered. `linesCarryTheirDiscounts`: each line's discount is
+// its part of the document's discounts (merged lines or a spread rebate), and is written on it as
+// what the CFDI shows.
 void settleCfdiAmounts(Document& document, bool linesCarryTheirDiscounts, const Booking& booking);
-// Each line's taxes to the cent, and every tax total of the document the sum of its lines
-// (tax_settling.cpp). Each total is the host's (`host`, read before the rebates were spread):
-// its lines' cents, or, when the host's total asks for it, its exact sum rounded (a cent per tax
-// total); where spreading a rebate left the lines a cent away from it, the cent goes onto that
-// tax's own lines. A total no such figures make is refused, both amounts named. `subTotal` and
-// `total` are the host's, in millionths.
+// The document's taxes by the host's rule (tax_settling.cpp): each line's tax to the cent and
+// every tax total of the document the sum of its lines, as the host booked it before the rebates
+// were spread (`host`): every total its lines' cents, or every total its exact sum rounded, as
+// the host's total tells; where neither makes it, each tax lies between the two. The cents a
+// total's lines lack go onto that tax's own lines. A total no such figures make is refused, both
+// amounts named. `subTotal` and `total` are the host's, in millionths.
 void settleTaxes(Document& document, long long subTotal, long long total, const std::vector<HostTax>& host);
 // Refuses the document's figures, saying why in the clerk's words (the first refusal stands).
 void refuseFigures(Document& document, const std::string& why);

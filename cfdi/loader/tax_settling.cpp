@@ -1,15 +1,14 @@
-// The document's taxes as the host booked them: each line's tax to the cent, each tax of a kind
-// and rate the sum of its lines. A host that rounds a tax on its sum instead (or its total
-// otherwise by the rounding of one document: a cent per tax total) gets that too, the cent put
-// on the lines of that tax whose rounding gave it; a tax never takes another's rounding. The
-// host's figures are those of its lines before a rebate is spread over them: where the spread
-// lines round to other cents, the difference goes onto that tax's own lines.
+// The document's taxes as the host booked them. A host rounds all the taxes of a document one
+// way: each line's tax to the cent, every tax of a kind and rate the sum of its lines; or each
+// tax as the exact sum of its lines rounded to the cent. The host's total tells which; the
+// settled total's cents are put on the lines of that tax whose rounding gave them, so that the
+// CFDI's lines still add up to it. The host's figures are those of its lines before a rebate is
+// spread over them: where the spread lines round to other cents, the difference goes onto that
+// tax's own lines.
 
 #include <algorithm>
 #include <functional>
-#include <map>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "cfdi/loader/figures.h"
@@ -42,24 +41,10 @@ struct TaxTotal {
     const HostTax* host = nullptr;  // the host's of the same tax and rate
 
     Micros sign() const { return tax->transferred ? 1 : -1; }
-    // What the host booked of it: its lines' cents before any rebate was spread.
-    Micros hostBooked() const { return host ? host->booked : booked; }
-    // What this total may be: the host's lines' cents, or the host's exact sum rounded to the
-    // cent (half away from zero first, then the other way); then the same of the lines as they
-    // stand (a rebate at another rate spread over them).
-    std::vector<Micros> choices() const {
-        std::vector<Micros> found{hostBooked()};
-        auto add = [&](Micros c) {
-            if (c >= 0 && std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
-        };
-        for (Micros sum : host ? std::vector<Micros>{host->exact, exact} : std::vector<Micros>{exact}) {
-            add(figures::cents(figures::value(sum)));
-            add(figures::centBelow(sum));
-            add(figures::centAbove(sum));
-        }
-        add(booked);
-        return found;
-    }
+    // What the host booked of it, before any rebate was spread: its lines' cents, or its exact
+    // sum rounded to the cent.
+    Micros byLines() const { return host ? host->booked : booked; }
+    Micros onItsSum() const { return figures::cents(figures::value(host ? host->exact : exact)); }
 };
 
 // Each line's taxes to the cent, gathered by kind and rate, each beside the host's.
@@ -87,41 +72,31 @@ std::vector<TaxTotal> bookLineTaxes(Document& d, const std::vector<HostTax>& hos
             return h.tax == t.tax && model::sameRate(h.rate, t.rate);
         });
         if (same != host.end()) t.host = &*same;
-        t.settled = t.hostBooked();
+        t.settled = t.byLines();
     }
     return totals;
 }
 
-// The totals that make `difference` (the host's total less the subtotal and the booked taxes)
-// with the fewest totals moved from their lines' sum, and of those the fewest moved otherwise
-// than by rounding their exact sum half away from zero. False when none does.
+// The host rounds every tax of a document one way: each line's tax to the cent, or each tax
+// on its sum. Its total tells which (where both give it, the lines' cents are as much the
+// host's); where neither does, a tax moves from its lines' cents towards its rounded sum, never
+// beyond, one after the other until the total is reached. False when no such figures make it.
 bool settleDifference(std::vector<TaxTotal>& totals, Micros difference) {
-    struct Path {
-        int moved = 0, unusual = 0;
-        std::vector<Micros> values;
-    };
-    std::map<Micros, Path> reach{{0, {}}};
-    for (const TaxTotal& t : totals) {
-        std::map<Micros, Path> next;
-        const auto choices = t.choices();
-        for (const auto& [sum, path] : reach) {
-            for (std::size_t i = 0; i < choices.size(); ++i) {
-                Path p = path;
-                p.moved += i > 0;
-                p.unusual += i > 1;
-                p.values.push_back(choices[i]);
-                const Micros reached = sum + t.sign() * (choices[i] - choices[0]);
-                auto [at, fresh] = next.try_emplace(reached, p);
-                if (!fresh && std::tie(p.moved, p.unusual) < std::tie(at->second.moved, at->second.unusual))
-                    at->second = std::move(p);
-            }
-        }
-        reach = std::move(next);
+    Micros onSums = 0;
+    for (const TaxTotal& t : totals) onSums += t.sign() * (t.onItsSum() - t.byLines());
+    if (onSums == difference) {
+        for (TaxTotal& t : totals) t.settled = t.onItsSum();
+        return true;
     }
-    const auto found = reach.find(difference);
-    if (found == reach.end()) return false;
-    for (std::size_t i = 0; i < totals.size(); ++i) totals[i].settled = found->second.values[i];
-    return true;
+    Micros left = difference;
+    for (TaxTotal& t : totals) {
+        const Micros room = t.sign() * (t.onItsSum() - t.byLines());
+        if (left == 0 || (room > 0) != (left > 0)) continue;
+        const Micros move = room > 0 ? std::min(room, left) : std::max(room, left);
+        t.settled = t.byLines() + t.sign() * move;
+        left -= move;
+    }
+    return left == 0;
 }
 
 // A total moved from its lines' sum: the cents go to the lines whose own rounding left them

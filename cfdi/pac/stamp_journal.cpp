@@ -6,12 +6,14 @@
 #include <system_error>
 
 #include "cfdi/model/host_services.h"
+#include "cfdi/pac/desk_claim.h"
 #include "cfdi/thread_state.h"
 #include "core/diagnostics.h"
 #include "platform/automation/error.h"
 #include "platform/automation/variant.h"
 #include "platform/fs/file_io.h"
 #include "platform/fs/windows_path.h"
+#include "platform/http/request.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/format.h"
 
@@ -121,15 +123,20 @@ StampRecord parsed(const stdfs::path& file, const std::string& text) {
 // The records this desk holds, by file: their writes go into the held file. Each host thread
 // works on documents of its own.
 std::mutex heldRecordsGuard;
-std::map<stdfs::path, fs::HeldFile*>& heldRecords() {
-    static std::map<stdfs::path, fs::HeldFile*> held;
+std::map<stdfs::path, RecordClaim*>& heldRecords() {
+    static std::map<stdfs::path, RecordClaim*> held;
     return held;
 }
 
-fs::HeldFile* heldRecord(const stdfs::path& file) {
+RecordClaim* heldClaim(const stdfs::path& file) {
     const std::lock_guard guard(heldRecordsGuard);
     const auto it = heldRecords().find(file);
     return it == heldRecords().end() ? nullptr : it->second;
+}
+
+fs::HeldFile* heldRecord(const stdfs::path& file) {
+    RecordClaim* claim = heldClaim(file);
+    return claim ? &claim->held() : nullptr;
 }
 
 // The record's text, written whole: into the held file where this desk holds it.
@@ -137,6 +144,24 @@ void writeRecord(const stdfs::path& file, const std::string& text) {
     if (fs::HeldFile* held = heldRecord(file)) held->replace(text);
     else fs::writePrivateFile(file, text);
 }
+
+// How often a desk renews its claims while it works on them: several times within the lease.
+std::chrono::steady_clock::duration renewEvery() { return claimLease() / 6; }
+
+// While a request of this thread waits for its answer: the claims the thread holds renewed.
+void renewWhileWaiting() {
+    std::vector<RecordClaim*> claims;
+    {
+        const std::lock_guard guard(heldRecordsGuard);
+        for (const auto& [file, claim] : heldRecords())
+            if (claim->ownedByThisThread()) claims.push_back(claim);
+    }
+    for (RecordClaim* claim : claims) claim->renew(false);
+}
+
+// The name the host database knows a record by: the file's, which names the company, the
+// document's kind and the document.
+std::string claimName(const stdfs::path& file) { return file.filename().string(); }
 
 stdfs::path documentsFolder() { return fs::localPath(model::documentsFolder()); }
 
@@ -161,9 +186,13 @@ std::optional<StampRecord> readStampRecord(const model::Document& document) {
     return readStampRecord(stampRecordFile(document));
 }
 
-RecordClaim::RecordClaim(fs::HeldFile held) : held_(std::move(held)) {
+RecordClaim::RecordClaim(fs::HeldFile held, bool inHost)
+    : held_(std::move(held)), inHost_(inHost), owner_(std::this_thread::get_id()),
+      renewed_(std::chrono::steady_clock::now()) {
+    static std::once_flag hooked;
+    std::call_once(hooked, [] { http::setWhileWaiting(&renewWhileWaiting); });
     const std::lock_guard guard(heldRecordsGuard);
-    heldRecords()[held_.file()] = &held_;
+    heldRecords()[held_.file()] = this;
 }
 
 RecordClaim::~RecordClaim() {
@@ -177,16 +206,55 @@ RecordClaim::~RecordClaim() {
         // An empty claim left behind is taken over by the next desk as it stands.
         core::logSkippedFailure("SolicitudTimbre", failure);
     }
+    // Only once the file is settled: no other desk takes the record over while this one still
+    // removes it.
+    db::Connection* host = hostConnection();
+    if (!inHost_ || !host) return;
+    try {
+        releaseClaim(*host, claimName(held_.file()));
+    } catch (const std::exception& failure) {
+        // The claim of a desk that let go ends with its lease, or with its process.
+        core::logSkippedFailure("SolicitudTimbre", failure);
+    }
+}
+
+bool RecordClaim::renew(bool always) {
+    db::Connection* host = hostConnection();
+    const auto now = std::chrono::steady_clock::now();
+    if (!inHost_ || !host || (!always && now - renewed_ < renewEvery())) return true;
+    try {
+        if (!renewClaim(*host, claimName(held_.file()))) return false;
+        renewed_ = now;
+    } catch (const std::exception& failure) {
+        core::logSkippedFailure("SolicitudTimbre", failure);
+    }
+    return true;
 }
 
 std::unique_ptr<RecordClaim> claimStampRecord(const stdfs::path& file) {
     if (heldRecord(file)) return nullptr;  // held by this desk, further up
+    db::Connection* host = hostConnection();
+    if (!host) {
+        auto [found, held] = fs::HeldFile::hold(file, "");
+        return held ? std::make_unique<RecordClaim>(std::move(*held), false) : nullptr;
+    }
+    // The claim in the host database and the file's own, under the host's write lock: no other
+    // desk claims the record between the look and the claim, whatever the folder's locks do.
+    db::Transaction lock(*host);
+    if (claimedElsewhere(*host, claimName(file))) return nullptr;
     auto [found, held] = fs::HeldFile::hold(file, "");
     if (!held) return nullptr;
-    return std::make_unique<RecordClaim>(std::move(*held));
+    writeClaim(*host, claimName(file));
+    lock.commit();
+    return std::make_unique<RecordClaim>(std::move(*held), true);
 }
 
-bool stampRecordHeldElsewhere(const stdfs::path& file) { return !heldRecord(file) && fs::HeldFile::heldElsewhere(file); }
+bool stampRecordHeldElsewhere(const stdfs::path& file) {
+    if (heldRecord(file)) return false;
+    if (fs::HeldFile::heldElsewhere(file)) return true;
+    db::Connection* host = hostConnection();
+    return host && claimedElsewhere(*host, claimName(file));
+}
 
 std::optional<StampRecord> readStampRecord(const stdfs::path& file) {
     std::string text;
@@ -240,6 +308,11 @@ StampRecord recordStampRequest(const model::Document& document, std::int32_t pac
     record.fecha = document.FechaExpedicion;
     record.cfdi = cfdi;
     for (const auto& [name, member] : SealedFields) record.sealed.emplace_back(name, document.*member);
+    if (RecordClaim* claim = heldClaim(record.file); claim && !claim->renew(true))
+        automation::raise(automation::errors::ObjectError,
+                          "Otra estación tomó el documento " + std::to_string(document.DocumentID) +
+                              " mientras esta lo preparaba; no se envió al PAC desde esta. Esa estación guarda su "
+                              "timbre.");
     writeRecord(record.file, serialised(record));
     return record;
 }
@@ -248,6 +321,7 @@ void recordStampAnswer(StampRecord& record, const std::string& answer, const std
     StampRecord answered = record;
     answered.answer = answer;
     answered.uuid = uuid;
+    if (RecordClaim* claim = heldClaim(record.file)) claim->renew(true);
     writeRecord(record.file, serialised(answered));
     record = std::move(answered);
 }

@@ -15,18 +15,25 @@
 //   "SolicitudTimbre_<CFDIBusinessEntityID>_<DocumentTypeID>_<DocumentID>.txt"
 // made of fields "<name>=<length in bytes>", a line break, the value and a line break.
 //
-// Several desks may stamp from one host at once: the record file is also the document's claim.
-// A desk that works on a document holds its record (fs::HeldFile) from before the lookup or the
-// sealing until its outcome is stored; while held, the file is never replaced by another desk,
-// and another desk sends, seals and stores nothing for the document. An empty file is a claim
-// that no request followed yet. The system lets go of a desk that ended, however it ended: its
-// record is then settled by the next desk as any record left by an earlier run.
+// Several desks may stamp from one host at once: the record is also the document's claim. A
+// desk that works on a document holds its record from before the lookup or the sealing until its
+// outcome is stored, in the host database (desk_claim.h), which every desk shares coherently,
+// and by the lock of the file (fs::HeldFile), where the folder's file system keeps locks; while
+// held, the file is never replaced by another desk, and another desk sends, seals and stores
+// nothing for the document. An empty file is a claim that no request followed yet. A desk that
+// ended, however it ended, lets go (its file lock goes with it; its claim in the host database
+// is of a process that no longer runs, or runs past its lease): its record is then settled by
+// the next desk as any record left by an earlier run. A folder whose file system makes no hard
+// links or keeps no locks holds the records all the same (fs::HeldFile): there the claim rests
+// on the host database.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -63,16 +70,28 @@ struct RecordedDocument {
 std::filesystem::path stampRecordFile(const model::Document& document);
 
 // This desk's hold on a record file (see above). While it lasts, the record's writes below go
-// into the held file. When it ends a record that holds no request goes; any other stays.
+// into the held file, and its claim in the host database is renewed. When it ends a record that
+// holds no request goes, and then the claim; any other record stays.
 class RecordClaim {
 public:
-    explicit RecordClaim(fs::HeldFile held);
+    // `inHost`: the claim is written in the host database too.
+    RecordClaim(fs::HeldFile held, bool inHost);
     ~RecordClaim();
     RecordClaim(const RecordClaim&) = delete;
     RecordClaim& operator=(const RecordClaim&) = delete;
 
+    fs::HeldFile& held() { return held_; }
+    bool ownedByThisThread() const { return owner_ == std::this_thread::get_id(); }
+    // The claim in the host database renewed when `always` or its last renewal is some seconds
+    // old; false when another desk has taken it over. A renewal the database does not take now
+    // is left to the next one (the lease outlasts it).
+    bool renew(bool always);
+
 private:
     fs::HeldFile held_;
+    bool inHost_;
+    std::thread::id owner_;  // the host thread whose connection the claim is renewed through
+    std::chrono::steady_clock::time_point renewed_;
 };
 
 // The document's record claimed by this desk: made empty where there is none, taken as it stands
@@ -95,7 +114,8 @@ std::optional<StampRecord> readStampRecord(const std::filesystem::path& file);
 std::vector<RecordedDocument> companyStampRecords();
 
 // Writes the record of a request about to leave with the thread's account and mode; raises when
-// it cannot be written whole, and then the request must not leave.
+// it cannot be written whole, or when another desk has taken the document's claim over, and then
+// the request must not leave.
 StampRecord recordStampRequest(const model::Document& document, std::int32_t pac, const std::string& cfdi);
 // Adds the PAC's answer, and the UUID read from it, to the record; raises when it cannot be
 // written (the record stays as it was).

@@ -73,6 +73,7 @@ bool DocumentClaim::tryOnce(const model::Document& document) {
     }
     record_ = pac::claimStampRecord(pac::stampRecordFile(document));
     if (!record_) return false;
+    lock.commit();  // the claim written in the host database with the row read
     state_ = State::Claimed;
     return true;
 }

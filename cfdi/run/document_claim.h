@@ -2,8 +2,8 @@
 // A desk's claim on a document before it looks it up at the PAC, seals and sends it, or stores a
 // stamp that waits for it, so that several desks of one host never issue or store twice for one
 // document, whatever each of them loaded and whenever each one's answer comes: under the host's
-// write lock the document's row is read as the host holds it now and its record is claimed
-// (cfdi/pac/stamp_journal.h). A document stamped meanwhile is the other desk's; one another
+// write lock the document's row is read as the host holds it now and its record is claimed, in
+// the host database as in the folder (cfdi/pac/stamp_journal.h, desk_claim.h). A document stamped meanwhile is the other desk's; one another
 // desk is working on is waited for a while (its outcome may settle it) and then left to that
 // desk. The claim lasts as long as the object: until the document's outcome is stored.
 

@@ -155,6 +155,12 @@ std::set<const model::Document*> storeWaitingStamps(const std::vector<std::share
             if (!claim) continue;  // another desk works on that document
             record = pac::readStampRecord(recorded.file);
         } catch (const std::exception& failure) {
+            // A host database busy past the wait says nothing of the record: it waits for the
+            // next run (a document of the selection is told when its own claim meets the same).
+            if (automation::failureKind(failure) == automation::FailureKind::DatabaseBusy) {
+                core::logSkippedFailure("SolicitudTimbre", failure);
+                continue;
+            }
             // One of the selection is told when its document comes; another once, not at every run.
             if (!selected && !pac::unreadableRecordTold(recorded.file)) {
                 tell(automation::clerkWords(failure));

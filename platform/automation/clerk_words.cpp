@@ -29,8 +29,11 @@ unsigned httpCode(int number) {
 
 FailureKind kindOfNumber(int number) {
     switch (number) {
-    case errors::DatabaseBusy: return FailureKind::DatabaseBusy;
+    case errors::DatabaseBusy:
+    case errors::DatabaseInUse: return FailureKind::DatabaseBusy;
+    case errors::DatabaseReadOnly: return FailureKind::DatabaseReadOnly;
     case errors::DatabaseUnreachable: return FailureKind::DatabaseUnreachable;
+    case errors::DatabaseLoginRefused: return FailureKind::DatabaseLoginRefused;
     case errors::DiskFull: return FailureKind::DiskFull;
     case errors::FileNotFound:
     case errors::PathNotFound: return FailureKind::FileMissing;
@@ -65,8 +68,10 @@ int numberOfErrno(int error) {
     case ENOENT: return errors::FileNotFound;
     case ENOTDIR: return errors::PathNotFound;
     case EACCES:
-    case EPERM:
     case EROFS: return errors::PermissionDenied;
+    // A file system that does not do what was asked (as fs::detail::raiseFileError says), not
+    // a user without rights.
+    case EPERM: return errors::PathFileAccessError;
     case EIO: return errors::DeviceIOError;
     default: return 0;
     }
@@ -150,12 +155,24 @@ std::string words(FailureKind kind, const Failure& f) {
     const std::string& s = f.subject;
     switch (kind) {
     case FailureKind::DatabaseBusy:
+        // A reader does not hold up another reader, only the commit of a writer.
+        if (f.number == errors::DatabaseInUse)
+            return "Otro usuario está usando la base de datos (una consulta o un informe abierto) y no la dejó libre "
+                   "a tiempo para guardar; espere a que termine y vuelva a intentar.";
         return "Otro usuario está guardando en la base de datos y no terminó a tiempo; espere un momento y vuelva a "
                "intentar.";
+    case FailureKind::DatabaseReadOnly:
+        return "No se puede escribir en la base de datos" + (s.empty() ? std::string() : " " + quoted(s)) +
+               ": el archivo, su carpeta o la unidad compartida en que está es de solo lectura. Pida al "
+               "administrador permiso de escritura y vuelva a intentar.";
     case FailureKind::DatabaseUnreachable:
         return "No se pudo abrir la base de datos" + (s.empty() ? std::string() : " " + quoted(s)) +
                ": no existe, no se puede leer o su servidor no aceptó la conexión. Revise la conexión y que el "
                "servidor esté en línea, y vuelva a intentar.";
+    case FailureKind::DatabaseLoginRefused:
+        return "El servidor de la base de datos" + (s.empty() ? std::string() : " " + quoted(s)) +
+               " no aceptó el usuario ni la contraseña con que se conectó. Revise el usuario y la contraseña "
+               "configurados para ese servidor y vuelva a intentar.";
     case FailureKind::DiskFull:
         return (s.empty() ? std::string("El disco") : "El disco de la carpeta " + quoted(folderOf(s))) +
                " está lleno; libere espacio y vuelva a intentar.";

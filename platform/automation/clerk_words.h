@@ -14,9 +14,15 @@
 // documents.
 //
 // The kinds and the numbers that carry them:
-//   DatabaseBusy       db::errors::Locked: another connection held the write lock past the wait
+//   DatabaseBusy       db::errors::Locked: another connection held the write lock past the wait;
+//                      db::errors::InUse: another connection kept reading past the wait, so that a
+//                      commit could not write (each told in its own words)
+//   DatabaseReadOnly   db::errors::ReadOnly: the database (its file, its folder or the share it is
+//                      on) cannot be written; the subject is the file
 //   DatabaseUnreachable db::errors::CannotOpen: the database (its file, or its server) could not
 //                      be opened; the subject is where it is, never an account or a password
+//   DatabaseLoginRefused db::errors::LoginRefused: the database's server did not take the user or
+//                      the password it was given (the database as the subject)
 //   DiskFull           errors::DiskFull: a file or database write found no space (ENOSPC, EDQUOT,
 //                      SQLITE_FULL)
 //   FileMissing        errors::FileNotFound, PathNotFound (ENOENT, ENOTDIR)
@@ -53,7 +59,10 @@ namespace automation {
 // print::spooler_error) are these.
 namespace errors {
 inline constexpr int DatabaseBusy = 3218;
+inline constexpr int DatabaseInUse = 3211;
+inline constexpr int DatabaseReadOnly = 3027;
 inline constexpr int DatabaseUnreachable = 3051;
+inline constexpr int DatabaseLoginRefused = 3029;  // not a valid account name or password
 inline constexpr int DeviceIOError = 57;
 inline constexpr int PermissionDenied = 70;
 inline constexpr int PathFileAccessError = 75;
@@ -79,7 +88,9 @@ inline constexpr int PrinterNotFound = ObjectError + 1801;
 enum class FailureKind {
     Own,  // the system's own failure, in Spanish already
     DatabaseBusy,
+    DatabaseReadOnly,
     DatabaseUnreachable,
+    DatabaseLoginRefused,
     DiskFull,
     FileMissing,
     FileAccess,

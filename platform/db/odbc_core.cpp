@@ -42,6 +42,11 @@ bool checkOneStatement(std::string_view sql) {
                                detail::isWord(tokens.front(), "DROP"));
 }
 
+// The schema the session's unqualified names are in.
+std::string currentSchema(SqlTarget target) {
+    return target == SqlTarget::SqlServer ? "SCHEMA_NAME()" : "current_schema()";
+}
+
 SqlTarget targetOf(const std::string& dbmsName) {
     const std::string name = lower(dbmsName);
     if (name.find("postgres") != std::string::npos) return SqlTarget::PostgreSQL;
@@ -74,10 +79,12 @@ std::shared_ptr<OdbcCore> OdbcCore::connect(const std::string& connectionText, c
                                            SQL_DRIVER_NOPROMPT);
     std::fill(text.begin(), text.end(), u'\0');
     if (!SQL_SUCCEEDED(rc)) {
+        const odbc::DiagnosticCode code = odbc::firstDiagnostic(SQL_HANDLE_DBC, dbc);
         const std::string message = automation::withoutSecret(odbc::diagnostics(SQL_HANDLE_DBC, dbc), password);
         // The handle is not connected: only freed.
         release();
-        automation::raiseAbout(errors::CannotOpen, "Could not open the database '" + shown + "': " + message, shown);
+        automation::raiseAbout(odbc::isLoginRefused(code, message) ? errors::LoginRefused : errors::CannotOpen,
+                               "Could not open the database '" + shown + "': " + message, shown);
     }
     std::u16string name(128, u'\0');
     SQLSMALLINT bytes = 0;
@@ -139,12 +146,23 @@ std::string OdbcCore::quote(std::string_view name) const {
     return detail::quoteIdentifier(name);
 }
 
+void OdbcCore::forgetColumnsOnChange(const automation::AutomationError& failure) {
+    // Another session may have added, renamed or dropped a column or a table since they were
+    // read: they are read again at their next use.
+    if (failure.number() == errors::MissingColumn || failure.number() == errors::MissingTable) columns_.clear();
+}
+
 long OdbcCore::run(std::string_view sql, const std::vector<Variant>& params) {
     // A table created, changed or dropped is looked up again.
     if (checkOneStatement(sql)) columns_.clear();
-    odbc::Statement st = statement();
-    st.execute(sql, params);
-    return st.columnCount() == 0 ? st.rowCount() : 0;
+    try {
+        odbc::Statement st = statement();
+        st.execute(sql, params);
+        return st.columnCount() == 0 ? st.rowCount() : 0;
+    } catch (const automation::AutomationError& failure) {
+        forgetColumnsOnChange(failure);
+        throw;
+    }
 }
 
 void OdbcCore::script(std::string_view sql) {
@@ -196,6 +214,18 @@ void OdbcCore::openSavepoint(int id, bool outermost) {
         odbc::raiseFailure(SQL_HANDLE_DBC, dbc_, &linkLost_);
     try {
         for (const std::string& statement : transaction.begin) run(statement);
+        for (const LockRequest& lock : transaction.locks) {
+            if (!lock.answersWithCode) {
+                run(lock.statement);
+                continue;
+            }
+            checkOneStatement(lock.statement);
+            const std::vector<Variant> arguments(lock.arguments.begin(), lock.arguments.end());
+            judgeLockAnswer(statement().callForReturnCode(lock.statement, arguments));
+        }
+        // Another session may have changed a table's columns since they were read: as the
+        // transaction that writes begins, with the lock held, they are checked once.
+        forgetColumnsChangedElsewhere();
     } catch (...) {
         if (transaction.driverEnded) {
             SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
@@ -254,7 +284,7 @@ std::optional<std::vector<ColumnInfo>> OdbcCore::tableColumns(std::string_view t
     const std::string key = lower(table);
     if (auto cached = columns_.find(key); cached != columns_.end()) return cached->second;
     const bool sqlServer = target_ == SqlTarget::SqlServer;
-    const std::string schema = sqlServer ? "SCHEMA_NAME()" : "current_schema()";
+    const std::string schema = currentSchema(target_);
     const std::string generated =
         sqlServer ? "COLUMNPROPERTY(OBJECT_ID(c.TABLE_SCHEMA + '.' + c.TABLE_NAME), c.COLUMN_NAME, 'IsIdentity') = 1"
                   : "c.is_identity = 'YES'";
@@ -264,9 +294,13 @@ std::optional<std::vector<ColumnInfo>> OdbcCore::tableColumns(std::string_view t
         st.execute("SELECT 1 FROM information_schema.tables WHERE table_type = 'BASE TABLE' AND table_schema = " +
                        schema + " AND lower(table_name) = ?",
                    {Variant(key)});
-        if (!st.fetch()) return columns_[key] = std::nullopt;
+        if (!st.fetch()) {
+            shapes_.erase(key);
+            return columns_[key] = std::nullopt;
+        }
     }
     std::vector<ColumnInfo> columns;
+    ColumnsShape shape;
     {
         odbc::Statement st = statement();
         st.execute("SELECT c.column_name, c.data_type, c.is_nullable, CASE WHEN c.column_default IS NOT NULL OR " +
@@ -283,7 +317,9 @@ std::optional<std::vector<ColumnInfo>> OdbcCore::tableColumns(std::string_view t
             c.hasDefault = st.value(3, FieldType::Long).numberOr(0) != 0;
             // Long texts have no limit (PostgreSQL's text: Null; SQL Server's (max): -1); nor
             // have binary columns, whose length the catalog also gives.
-            const double limit = st.value(4, FieldType::Long).numberOr(0);
+            const double limit = st.value(4, FieldType::Double).numberOr(0);
+            ++shape.count;
+            shape.limits += limit;
             const bool characters = lower(c.declaredType).find("char") != std::string::npos;
             c.textSize = characters && limit > 0 ? static_cast<int>(limit) : 0;
             columns.push_back(std::move(c));
@@ -304,13 +340,50 @@ std::optional<std::vector<ColumnInfo>> OdbcCore::tableColumns(std::string_view t
         for (ColumnInfo& c : columns)
             if (detail::iequals(c.name, keys.front()) && lower(c.declaredType).find("int") != std::string::npos)
                 c.rowidAlias = true;
+    shapes_[key] = shape;
     return columns_[key] = std::move(columns);
+}
+
+void OdbcCore::forgetColumnsChangedElsewhere() {
+    if (columns_.empty()) return;
+    std::string marks;
+    std::vector<Variant> tables;
+    for (const auto& [table, columns] : columns_) {
+        marks += marks.empty() ? "?" : ", ?";
+        tables.emplace_back(table);
+    }
+    std::map<std::string, ColumnsShape> now;
+    {
+        odbc::Statement st = statement();
+        // SQL Server sums int as int: its long texts (1073741823 each) would overflow it.
+        st.execute("SELECT lower(table_name), count(*), sum(CAST(coalesce(character_maximum_length, 0) AS bigint)) "
+                   "FROM information_schema.columns WHERE table_schema = " +
+                       currentSchema(target_) + " AND lower(table_name) IN (" + marks + ") GROUP BY lower(table_name)",
+                   tables);
+        while (st.fetch()) {
+            const std::string table = st.value(0, FieldType::Text).textOr("");
+            ColumnsShape& shape = now[table];
+            shape.count = st.value(1, FieldType::Double).numberOr(0);
+            shape.limits = st.value(2, FieldType::Double).numberOr(0);
+        }
+    }
+    for (auto known = columns_.begin(); known != columns_.end();) {
+        const auto found = now.find(known->first);
+        const auto shape = shapes_.find(known->first);
+        const bool same = found == now.end() ? !known->second
+                                             : known->second && shape != shapes_.end() && shape->second == found->second;
+        if (same) {
+            ++known;
+        } else {
+            shapes_.erase(known->first);
+            known = columns_.erase(known);
+        }
+    }
 }
 
 bool OdbcCore::hasTable(std::string_view name) {
     odbc::Statement st = statement();
-    st.execute(std::string("SELECT 1 FROM information_schema.tables WHERE table_schema = ") +
-                   (target_ == SqlTarget::SqlServer ? "SCHEMA_NAME()" : "current_schema()") +
+    st.execute("SELECT 1 FROM information_schema.tables WHERE table_schema = " + currentSchema(target_) +
                    " AND lower(table_name) = ?",
                {Variant(lower(name))});
     return st.fetch();
@@ -348,7 +421,12 @@ std::int64_t OdbcCore::insertRow(const std::string& table, const std::vector<std
         sql += (columns.empty() ? " DEFAULT VALUES" : " (" + list + ") VALUES (" + marks + ")") + " RETURNING " + key;
     }
     odbc::Statement st = statement();
-    st.execute(sql, values);
+    try {
+        st.execute(sql, values);
+    } catch (const automation::AutomationError& failure) {
+        forgetColumnsOnChange(failure);
+        throw;
+    }
     if (!st.fetch()) automation::raise(errors::DatabaseError, "The new row of " + table + " has no key.");
     return static_cast<std::int64_t>(st.value(0, FieldType::BigInt).toDouble());
 }
@@ -391,24 +469,39 @@ std::shared_ptr<Recordset> OdbcCore::query(std::string_view sql, bool updatable,
 
     checkOneStatement(text);
     odbc::Statement st = statement();
-    st.execute(text, params);
+    try {
+        st.execute(text, params);
+    } catch (const automation::AutomationError& failure) {
+        forgetColumnsOnChange(failure);
+        throw;
+    }
     const int first = withRowid ? 1 : 0;
     const int count = st.columnCount();
-    for (int i = first; i < count; ++i) {
-        const odbc::Column c = st.column(i);
+    std::vector<odbc::Column> described;
+    for (int i = first; i < count; ++i) described.push_back(st.column(i));
+    const auto matching = [&](const odbc::Column& c) -> const ColumnInfo* {
+        const std::string& origin = c.baseColumn.empty() ? c.name : c.baseColumn;
+        for (const ColumnInfo& column : tableColumns)
+            if (detail::iequals(column.name, origin)) return &column;
+        return nullptr;
+    };
+    // A column the table did not have when its columns were read: another session changed the
+    // table since; its columns are read again, once.
+    if (withRowid && std::any_of(described.begin(), described.end(), [&](const odbc::Column& c) { return !matching(c); })) {
+        columns_.erase(lower(state->table));
+        tableColumns = this->tableColumns(state->table).value_or(std::vector<ColumnInfo>{});
+    }
+    for (const odbc::Column& c : described) {
         FieldInfo f;
         f.name = c.name;
         f.type = c.type;
-        if (withRowid) {
-            const std::string& origin = c.baseColumn.empty() ? c.name : c.baseColumn;
-            for (const ColumnInfo& column : tableColumns)
-                if (detail::iequals(column.name, origin)) {
-                    f.table = state->table;
-                    f.column = column.name;
-                    f.updatable = true;
-                    f.definedSize = column.textSize;
-                }
-        }
+        if (withRowid)
+            if (const ColumnInfo* column = matching(c)) {
+                f.table = state->table;
+                f.column = column->name;
+                f.updatable = true;
+                f.definedSize = column->textSize;
+            }
         state->fields.push_back(std::move(f));
     }
     while (st.fetch()) {

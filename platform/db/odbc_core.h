@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/automation/error.h"
 #include "platform/db/core.h"
 #include "platform/db/odbc_statement.h"
 #include "platform/db/sql_target.h"
@@ -66,6 +67,12 @@ private:
     void endServerTransaction(bool commit);
     // The table's key column, the identity of its rows; empty when it has none.
     std::string keyColumn(const std::string& table);
+    // The engine's failure says a column or table is not as it was read: the columns are read
+    // again at their next use.
+    void forgetColumnsOnChange(const automation::AutomationError& failure);
+    // Forgets the columns of the tables whose columns, by number or sizes, are no longer as they
+    // were read (another session added one, or widened a text).
+    void forgetColumnsChangedElsewhere();
 
     SQLHENV env_;
     SQLHDBC dbc_;
@@ -73,6 +80,14 @@ private:
     bool transactionLost_ = false;
     bool linkLost_ = false;
     std::map<std::string, std::optional<std::vector<ColumnInfo>>> columns_;  // by lower-case table name
+    // What the catalog said of each table's columns when they were read: their number and the
+    // sum of their sizes.
+    struct ColumnsShape {
+        double count = 0;
+        double limits = 0;
+        bool operator==(const ColumnsShape&) const = default;
+    };
+    std::map<std::string, ColumnsShape> shapes_;
 };
 
 }  // namespace db

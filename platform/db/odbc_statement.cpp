@@ -2,7 +2,6 @@
 
 #include "platform/automation/error.h"
 #include "platform/db/errors.h"
-#include "platform/db/server_transaction.h"
 #include "platform/db/values.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/utf8.h"
@@ -67,19 +66,26 @@ std::string diagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
     return text.empty() ? "The database engine reported an error without a description." : text;
 }
 
-void raiseFailure(SQLSMALLINT handleType, SQLHANDLE handle, bool* linkLost) {
+DiagnosticCode firstDiagnostic(SQLSMALLINT handleType, SQLHANDLE handle) {
     SQLWCHAR state[6] = {};
-    SQLINTEGER native = 0;
     SQLSMALLINT length = 0;
-    std::string code;
-    if (SQL_SUCCEEDED(SQLGetDiagRecW(handleType, handle, 1, state, &native, nullptr, 0, &length)))
-        for (int i = 0; i < 5 && state[i] != 0; ++i) code += static_cast<char>(state[i]);
+    DiagnosticCode code;
+    if (SQL_SUCCEEDED(SQLGetDiagRecW(handleType, handle, 1, state, &code.native, nullptr, 0, &length)))
+        for (int i = 0; i < 5 && state[i] != 0; ++i) code.state += static_cast<char>(state[i]);
+    return code;
+}
+
+bool isLoginRefused(const DiagnosticCode& code, const std::string& diagnostics) {
+    return code.state.starts_with("28") || code.native == 18456 ||
+           diagnostics.find("password authentication failed") != std::string::npos;
+}
+
+void raiseFailure(SQLSMALLINT handleType, SQLHANDLE handle, bool* linkLost) {
+    const auto [code, native] = firstDiagnostic(handleType, handle);
     const std::string message = diagnostics(handleType, handle);
     // 55P03: PostgreSQL's lock_timeout; HYT00: a driver's time-out; 40001 and 40P01: the
-    // engine chose this session to break a deadlock; SQL Server's lock time-out (1222) and the
-    // write lock's own (server_transaction.h).
-    if (code == "55P03" || code == "HYT00" || code == "40001" || code == "40P01" || native == 1222 ||
-        native == SqlServerLockNotTaken)
+    // engine chose this session to break a deadlock; SQL Server's lock time-out (1222).
+    if (code == "55P03" || code == "HYT00" || code == "40001" || code == "40P01" || native == 1222)
         automation::raise(errors::Locked, message);
     // 53100: the server's disk is full.
     if (code == "53100") automation::raise(errors::DiskFull, message);
@@ -134,7 +140,7 @@ void Statement::check(SQLRETURN rc) {
     raiseFailure(SQL_HANDLE_STMT, h_, linkLost_);
 }
 
-void Statement::bind(const std::vector<Variant>& params) {
+void Statement::bind(const std::vector<Variant>& params, SQLUSMALLINT first) {
     buffers_.clear();
     buffers_.reserve(params.size());
     lengths_.assign(params.size(), 0);
@@ -208,7 +214,7 @@ void Statement::bind(const std::vector<Variant>& params) {
         default: automation::raiseTypeMismatch();
         }
         if (buffer.empty()) buffer.push_back(0);  // a valid address for an empty value
-        check(SQLBindParameter(h_, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, cType, sqlType, size, digits,
+        check(SQLBindParameter(h_, static_cast<SQLUSMALLINT>(first + i), SQL_PARAM_INPUT, cType, sqlType, size, digits,
                                buffer.data(), static_cast<SQLLEN>(buffer.size()), &length));
     }
 }
@@ -219,6 +225,24 @@ void Statement::execute(std::string_view sql, const std::vector<Variant>& params
     bind(params);
     std::u16string text = toWide(sql);
     check(SQLExecDirectW(h_, wide(text), static_cast<SQLINTEGER>(text.size())));
+}
+
+int Statement::callForReturnCode(std::string_view sql, const std::vector<Variant>& params) {
+    SQLFreeStmt(h_, SQL_CLOSE);
+    SQLFreeStmt(h_, SQL_RESET_PARAMS);
+    returnCode_ = 0;
+    returnCodeLength_ = 0;
+    check(SQLBindParameter(h_, 1, SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 10, 0, &returnCode_, sizeof returnCode_,
+                           &returnCodeLength_));
+    bind(params, 2);
+    std::u16string text = toWide(sql);
+    check(SQLExecDirectW(h_, wide(text), static_cast<SQLINTEGER>(text.size())));
+    // The driver fills an output parameter once the results before it have been read.
+    while (moreResults()) {
+    }
+    if (returnCodeLength_ == SQL_NULL_DATA)
+        automation::raise(errors::DatabaseError, "The procedure call returned no code.");
+    return returnCode_;
 }
 
 long Statement::rowCount() {

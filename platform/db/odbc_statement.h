@@ -20,6 +20,18 @@ std::string fromWide(std::u16string_view);
 // The diagnostic records of a handle, joined: the driver's and the engine's own messages.
 std::string diagnostics(SQLSMALLINT handleType, SQLHANDLE);
 
+// The SQLSTATE and the engine's own number of a handle's first diagnostic record.
+struct DiagnosticCode {
+    std::string state;
+    SQLINTEGER native = 0;
+};
+DiagnosticCode firstDiagnostic(SQLSMALLINT handleType, SQLHANDLE);
+
+// The connection was refused for its account: the engine did not take the user or the password
+// (SQLSTATE class 28; SQL Server's login failure, 18456; PostgreSQL's refused password, which its
+// driver reports as a failed connection).
+bool isLoginRefused(const DiagnosticCode&, const std::string& diagnostics);
+
 // Raises the failure a handle reports, with its diagnostics: as Locked when the engine gave up
 // waiting for another session's lock; a failure that says the link to the server is gone (SQLSTATE
 // class 08, or a session the server ended) also sets *linkLost when given.
@@ -45,6 +57,10 @@ public:
 
     // Runs the text with its "?" parameters bound in order.
     void execute(std::string_view sql, const std::vector<automation::Variant>& params = {});
+    // Runs a procedure call in the ODBC escape "{? = call name(?, ...)}" and returns its return
+    // code, which comes back in the first parameter once every result is read; `params` are
+    // the call's arguments, bound from the second on.
+    int callForReturnCode(std::string_view sql, const std::vector<automation::Variant>& params);
     // Rows changed by the statement run.
     long rowCount();
     int columnCount();
@@ -56,12 +72,15 @@ public:
 
 private:
     void check(SQLRETURN);  // raises the driver's diagnostics on a failure
-    void bind(const std::vector<automation::Variant>& params);
+    // Binds the values as input parameters from the number `first` on.
+    void bind(const std::vector<automation::Variant>& params, SQLUSMALLINT first = 1);
 
     SQLHSTMT h_ = SQL_NULL_HSTMT;
     bool* linkLost_;
     std::vector<std::vector<unsigned char>> buffers_;  // the bound values, alive until execution
     std::vector<SQLLEN> lengths_;
+    SQLINTEGER returnCode_ = 0;
+    SQLLEN returnCodeLength_ = 0;
 };
 
 }  // namespace db::odbc

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "platform/automation/error.h"
+#include "platform/db/errors.h"
+
 namespace db {
 
 namespace {
@@ -11,22 +14,10 @@ namespace {
 constexpr const char* WholeDatabase = "addin-write-lock";
 constexpr std::int32_t PostgreSQLLockKey = 7303101;
 
-std::string nationalText(std::string text) {
-    for (std::size_t at = text.find('\''); at != std::string::npos; at = text.find('\'', at + 2))
-        text.insert(at, 1, '\'');
-    return "N'" + text + "'";
-}
-
-// sp_getapplock tells by its return code alone whether it granted the lock (0 or 1), ran out of
-// time (-1), was cancelled (-2), or chose this session to break a deadlock (-3); -999 is a call
-// it refused. Its wait is the session's lock time-out. The code is raised, so that the
-// transaction never goes on without the lock.
-std::string sqlServerLock(const std::string& resource, const char* mode) {
-    return "DECLARE @taken int; EXEC @taken = sp_getapplock @Resource = " + nationalText(resource) +
-           ", @LockMode = N'" + mode +
-           "', @LockOwner = N'Transaction'; IF @taken IN (-1, -2, -3) THROW " + std::to_string(SqlServerLockNotTaken) +
-           ", N'Lock request time out period exceeded.', 1; IF @taken < 0 THROW " +
-           std::to_string(SqlServerLockRefused) + ", N'The write lock could not be requested.', 1;";
+// The return code, then @Resource, @LockMode and @LockOwner. The wait is the session's lock
+// time-out: no @LockTimeout of its own.
+LockRequest sqlServerLock(std::string resource, const char* mode) {
+    return {"{? = call sp_getapplock(?, ?, ?)}", {std::move(resource), mode, "Transaction"}, true};
 }
 
 // FNV-1a of the scope's name: the second number of its advisory lock.
@@ -43,10 +34,10 @@ ServerTransaction serverTransaction(SqlTarget target, std::string_view lockScope
     if (target == SqlTarget::SqlServer) {
         t.begin.push_back("BEGIN TRANSACTION");
         if (lockScope.empty()) {
-            t.begin.push_back(sqlServerLock(WholeDatabase, "Exclusive"));
+            t.locks.push_back(sqlServerLock(WholeDatabase, "Exclusive"));
         } else {
-            t.begin.push_back(sqlServerLock(WholeDatabase, "Shared"));
-            t.begin.push_back(sqlServerLock(std::string(WholeDatabase) + "/" + std::string(lockScope), "Exclusive"));
+            t.locks.push_back(sqlServerLock(WholeDatabase, "Shared"));
+            t.locks.push_back(sqlServerLock(std::string(WholeDatabase) + "/" + std::string(lockScope), "Exclusive"));
         }
         t.commit = "COMMIT TRANSACTION";
         t.rollback = "IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION";
@@ -55,13 +46,26 @@ ServerTransaction serverTransaction(SqlTarget target, std::string_view lockScope
     t.driverEnded = true;
     const std::string key = std::to_string(PostgreSQLLockKey);
     if (lockScope.empty()) {
-        t.begin.push_back("SELECT pg_advisory_xact_lock(" + key + ")");
+        t.locks.push_back({"SELECT pg_advisory_xact_lock(" + key + ")", {}, false});
     } else {
-        t.begin.push_back("SELECT pg_advisory_xact_lock_shared(" + key + ")");
+        t.locks.push_back({"SELECT pg_advisory_xact_lock_shared(" + key + ")", {}, false});
         // The two-number keys are apart from the one-number key of the whole database.
-        t.begin.push_back("SELECT pg_advisory_xact_lock(" + key + ", " + std::to_string(scopeKey(lockScope)) + ")");
+        t.locks.push_back(
+            {"SELECT pg_advisory_xact_lock(" + key + ", " + std::to_string(scopeKey(lockScope)) + ")", {}, false});
     }
     return t;
+}
+
+void judgeLockAnswer(int code) {
+    if (code >= 0) return;
+    // The engine's text would be in English; the code is all it says.
+    if (code == -1 || code == -2 || code == -3)
+        automation::raise(errors::Locked, "The write lock was not granted within the wait (sp_getapplock answered " +
+                                              std::to_string(code) + ").");
+    automation::raise(errors::DatabaseError,
+                      "El servidor de la base de datos rechazó la petición de exclusividad para escribir (respuesta " +
+                          std::to_string(code) +
+                          "), así que no se guardó nada. Avise al administrador del servidor.");
 }
 
 }  // namespace db

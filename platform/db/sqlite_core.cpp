@@ -142,17 +142,25 @@ sqlite3* SqliteCore::handle() const {
 void SqliteCore::fail() const {
     if (!db_) automation::raise(errors::DatabaseError, "The database is closed.");
     const int code = sqlite3_extended_errcode(db_);
+    const std::string message = sqlite3_errmsg(db_);
     switch (code & 0xFF) {
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: automation::raiseAbout(errors::Locked, sqlite3_errmsg(db_), dataSource());
-    case SQLITE_FULL: automation::raiseAbout(errors::DiskFull, sqlite3_errmsg(db_), dataSource());
-    case SQLITE_IOERR:
+        // Every transaction takes the write lock when it begins. Refused inside one, the lock it
+        // waited for is the file's, which readers keep: its commit (or a change too big to keep
+        // in memory) could not be written while another connection went on reading. Refused
+        // outside, another connection was writing.
+        automation::raiseAbout(sqlite3_get_autocommit(db_) ? errors::Locked : errors::InUse, message, dataSource());
+    case SQLITE_LOCKED: automation::raiseAbout(errors::Locked, message, dataSource());
+    case SQLITE_FULL: automation::raiseAbout(errors::DiskFull, message, dataSource());
+    case SQLITE_READONLY:
+        if (code != SQLITE_READONLY_DBMOVED) automation::raiseAbout(errors::ReadOnly, message, dataSource());
+        // The file was renamed or deleted under the connection: told as a file that failed.
+        [[fallthrough]];
+    case SQLITE_IOERR: fileFailed_ = true; automation::raiseAbout(errors::FileFailed, message, dataSource());
     case SQLITE_CANTOPEN:
-    case SQLITE_NOTADB: fileFailed_ = true; break;
+    case SQLITE_NOTADB: fileFailed_ = true; automation::raiseAbout(errors::CannotOpen, message, dataSource());
     default: break;
     }
-    if (code == SQLITE_READONLY_DBMOVED) fileFailed_ = true;
-    const std::string message = sqlite3_errmsg(db_);
     // A name the database lacks is told as such, naming it.
     for (const auto& [prefix, number] : {std::pair{std::string_view("no such column: "), errors::MissingColumn},
                                          std::pair{std::string_view("no such table: "), errors::MissingTable}})

@@ -26,8 +26,10 @@ void raiseFileError(int error, const std::filesystem::path& file) {
     }
     case ENOTDIR:
         raise(errors::PathNotFound, "Path not found", file);
+    // EPERM is a file system that does not do what was asked (a hard link on FAT or a share, a
+    // mode it keeps no such thing as), not a user without rights: the clerk is not sent to ask for
+    // access they have.
     case EACCES:
-    case EPERM:
     case EROFS:
         raise(errors::PermissionDenied, "Permission denied", file);
     case ENOSPC:
@@ -56,7 +58,6 @@ void createFolder(const std::filesystem::path& folder) {
         automation::raiseAbout(errors::PathNotFound, "Path not found (" + subject + ")", parent);
     }
     case EACCES:
-    case EPERM:
     case EROFS:
         automation::raiseAbout(errors::PermissionDenied, "Permission denied (" + subject + ")", subject);
     case ENOSPC:

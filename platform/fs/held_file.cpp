@@ -28,15 +28,28 @@ struct flock wholeFile(short type) {
     return range;
 }
 
-// The lock of the open file, without waiting: false when another holder has it.
-bool lock(int fd, const stdfs::path& file) {
+enum class Lock { Taken, HeldElsewhere, Refused };
+
+// What a file system answers when it keeps no locks (a share without its lock service).
+bool locksRefused(int error) {
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP || error == EINVAL || error == ENOSYS;
+}
+
+// What a file system answers when it makes no hard links (FAT, exFAT, many shares).
+bool linksRefused(int error) {
+    return error == EPERM || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS || error == EXDEV;
+}
+
+// The lock of the open file, without waiting.
+Lock lock(int fd, const stdfs::path& file) {
     struct flock range = wholeFile(F_WRLCK);
     while (::fcntl(fd, F_OFD_SETLK, &range) != 0) {
         if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EACCES) return false;
+        if (errno == EAGAIN || errno == EACCES) return Lock::HeldElsewhere;
+        if (locksRefused(errno)) return Lock::Refused;
         detail::raiseFileError(errno, file);
     }
-    return true;
+    return Lock::Taken;
 }
 
 // Whether the open file is still the one under the name.
@@ -46,11 +59,31 @@ bool stillNamed(int fd, const stdfs::path& file) {
            open.st_ino == named.st_ino;
 }
 
-// A held temporary with the bytes, flushed; raises what kept it from being written.
-void fill(detail::Temporary& temporary, const stdfs::path& file, std::string_view bytes) {
-    if (::fchmod(temporary.fd(), OwnerOnly) != 0 || !lock(temporary.fd(), file) ||
-        !detail::writeAll(temporary.fd(), bytes) || ::fsync(temporary.fd()) != 0)
-        detail::raiseFileError(errno, file);
+// A held temporary with the bytes, flushed; raises what kept it from being written. The
+// temporary is made private to its owner (temporaries.h); whether it got a lock, in the result.
+bool fill(detail::Temporary& temporary, const stdfs::path& file, std::string_view bytes) {
+    const Lock locked = lock(temporary.fd(), file);
+    if (!detail::writeAll(temporary.fd(), bytes) || ::fsync(temporary.fd()) != 0) detail::raiseFileError(errno, file);
+    return locked == Lock::Taken;
+}
+
+// The file made empty under its name, by an exclusive create, on a file system that makes no hard
+// links: whole under its name from the start. -1 when another made it meanwhile.
+int madeWithoutLink(const stdfs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, OwnerOnly);
+    if (fd < 0 && errno != EEXIST) detail::raiseFileError(errno, file);
+    if (fd >= 0) detail::flushFolder(file);
+    return fd;
+}
+
+// The lock of a file just opened; the descriptor is closed when that raises.
+Lock lockOpened(int fd, const stdfs::path& file) {
+    try {
+        return lock(fd, file);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
 }
 
 }  // namespace
@@ -61,26 +94,30 @@ std::pair<HeldFile::Found, std::optional<HeldFile>> HeldFile::hold(const stdfs::
         if (fd < 0) {
             if (errno != ENOENT) detail::raiseFileError(errno, file);
             detail::Temporary temporary(file, OwnerOnly, O_RDWR);
-            fill(temporary, file, bytes);
+            const bool locked = fill(temporary, file, bytes);
             if (temporary.linkTo(file)) {
                 detail::flushFolder(file);
-                return {Found::Made, HeldFile(file, temporary.keep())};
+                return {Found::Made, HeldFile(file, temporary.keep(), locked)};
             }
-            if (errno != EEXIST) detail::raiseFileError(errno, file);
-            continue;  // another made it meanwhile
+            if (errno == EEXIST) continue;  // another made it meanwhile
+            if (!linksRefused(errno)) detail::raiseFileError(errno, file);
+            const int made = madeWithoutLink(file);
+            if (made < 0) continue;  // another made it meanwhile
+            const Lock madeLock = lockOpened(made, file);
+            if (madeLock == Lock::HeldElsewhere) {
+                ::close(made);  // another took the empty file first: it is that one's
+                return {Found::HeldElsewhere, std::nullopt};
+            }
+            HeldFile held(file, made, madeLock == Lock::Taken);
+            if (!bytes.empty()) held.replace(bytes);
+            return {Found::Made, std::move(held)};
         }
-        bool taken = false;
-        try {
-            taken = lock(fd, file);
-        } catch (...) {
-            ::close(fd);
-            throw;
-        }
-        if (!taken) {
+        const Lock taken = lockOpened(fd, file);
+        if (taken == Lock::HeldElsewhere) {
             ::close(fd);
             return {Found::HeldElsewhere, std::nullopt};
         }
-        if (stillNamed(fd, file)) return {Found::TakenOver, HeldFile(file, fd)};
+        if (stillNamed(fd, file)) return {Found::TakenOver, HeldFile(file, fd, taken == Lock::Taken)};
         ::close(fd);  // replaced or removed by its holder before the lock: look again
     }
     return {Found::HeldElsewhere, std::nullopt};
@@ -95,7 +132,9 @@ bool HeldFile::heldElsewhere(const stdfs::path& file) {
     return held;
 }
 
-HeldFile::HeldFile(HeldFile&& other) noexcept : file_(std::move(other.file_)), fd_(other.fd_) { other.fd_ = -1; }
+HeldFile::HeldFile(HeldFile&& other) noexcept : file_(std::move(other.file_)), fd_(other.fd_), locked_(other.locked_) {
+    other.fd_ = -1;
+}
 
 HeldFile::~HeldFile() {
     if (fd_ >= 0) ::close(fd_);
@@ -118,7 +157,7 @@ std::string HeldFile::read() const {
 
 void HeldFile::replace(std::string_view bytes) {
     detail::Temporary temporary(file_, OwnerOnly, O_RDWR);
-    fill(temporary, file_, bytes);
+    locked_ = fill(temporary, file_, bytes);
     if (!temporary.renameTo(file_)) detail::raiseFileError(errno, file_);
     ::close(fd_);
     fd_ = temporary.keep();

@@ -8,6 +8,14 @@
 // (mode 0600), and its name is taken only where no file has it; what replaces its content is
 // written the same way, held before it takes the name. A file found with no holder is taken over
 // as it stands.
+//
+// A folder on a file system that lacks what this needs still works, with less: where hard links
+// are refused (FAT, exFAT, many network shares) the name is taken by an exclusive create of the
+// empty file, the content then put in by temporary and rename; where locks are refused (a
+// network share without its lock service) the file is held without a lock (locked() is false),
+// and where a share grants locks only on each machine no lock tells anything beyond this one.
+// So the hold alone proves nothing across machines: a caller that must keep other machines out
+// keeps its claim where they all meet as well.
 
 #include <filesystem>
 #include <optional>
@@ -38,6 +46,8 @@ public:
     ~HeldFile();
 
     const std::filesystem::path& file() const { return file_; }
+    // Whether the file system gave the hold a lock (see above).
+    bool locked() const { return locked_; }
     std::string read() const;
     // The content replaced whole or not at all; the file stays held throughout.
     void replace(std::string_view bytes);
@@ -45,9 +55,10 @@ public:
     void remove();
 
 private:
-    HeldFile(std::filesystem::path file, int fd) : file_(std::move(file)), fd_(fd) {}
+    HeldFile(std::filesystem::path file, int fd, bool locked) : file_(std::move(file)), fd_(fd), locked_(locked) {}
     std::filesystem::path file_;
     int fd_ = -1;
+    bool locked_ = true;
 };
 
 }  // namespace fs

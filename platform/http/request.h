@@ -127,6 +127,11 @@ Response send(const Request& request);
 Response post(std::string url, std::string body = {}, Headers headers = {}, Timeouts timeouts = {});
 Response get(std::string url, Headers headers = {}, Timeouts timeouts = {});
 
+// What a request runs while it waits for its answer, about once a second, on the thread that
+// sent it: a service of a higher layer, set once at start (the stamping run keeps its claims on
+// documents alive with it while a request is out). It must not raise.
+void setWhileWaiting(void (*work)());
+
 // Trust the certificates of this PEM file instead of the system's authorities (tests and local
 // stand-ins with their own certificates). Verification itself stays on. An empty name goes
 // back to the environment variable ADDIN_HTTP_CA_BUNDLE, and to the system's store when that

@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -19,6 +20,9 @@ using Clock = std::chrono::steady_clock;
 
 std::mutex caMutex;
 std::string caOverride;
+
+std::atomic<void (*)()> whileWaiting{nullptr};
+constexpr auto WhileWaitingEvery = std::chrono::seconds(1);
 
 std::string caBundle() {
     std::lock_guard lock(caMutex);
@@ -161,6 +165,8 @@ void setCaBundle(std::string pemFile) {
     caOverride = std::move(pemFile);
 }
 
+void setWhileWaiting(void (*work)()) { whileWaiting.store(work); }
+
 namespace {
 
 // One exchange with one address: redirects are not followed here. `location` receives the
@@ -223,6 +229,7 @@ Response exchangeOnce(const Request& request, std::string& location) {
     CURLcode result = CURLE_OK;
     bool finished = false;
     const char* expired = nullptr;
+    auto nextWhileWaiting = Clock::now() + WhileWaitingEvery;
     while (!finished) {
         int running = 0;
         CURLMcode step = curl_multi_perform(multi, &running);
@@ -240,6 +247,10 @@ Response exchangeOnce(const Request& request, std::string& location) {
         }
         if (finished) break;
         if ((expired = watch.expired())) break;
+        if (auto* work = whileWaiting.load(); work && Clock::now() >= nextWhileWaiting) {
+            work();
+            nextWhileWaiting = Clock::now() + WhileWaitingEvery;
+        }
         curl_multi_poll(multi, nullptr, 0, 10, nullptr);
     }
 

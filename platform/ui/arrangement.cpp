@@ -125,11 +125,14 @@ Arrangement arrange(const Form& form, const std::function<bool(const Control&)>&
 }
 
 std::string fieldCaption(const Form& form, const Control& field) {
-    for (const auto& line : arrange(form).lines)
-        if (line.caption && !line.items.empty() && line.items.front() == &field &&
-            line.placement != ArrangedLine::Placement::Across && line.placement != ArrangedLine::Placement::Note)
+    for (const auto& line : arrange(form).lines) {
+        if (!line.caption || line.items.empty() || line.items.front() != &field) continue;
+        // A sentence above the field says what it is for; a name of its own says it better.
+        if (line.placement == ArrangedLine::Placement::Beside ||
+            (line.placement == ArrangedLine::Placement::Above && field.accessibleName().empty()))
             return captionOf(*line.caption);
-    return {};
+    }
+    return field.accessibleName();
 }
 
 }  // namespace ui

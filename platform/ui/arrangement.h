@@ -44,8 +44,8 @@ struct Arrangement {
 // Arranges the controls for which `include` holds (every control when it is empty).
 Arrangement arrange(const Form& form, const std::function<bool(const Control&)>& include = {});
 
-// The words of the label that names a field ("Fecha" for dtpDateOperation); empty when no label
-// names it.
+// The words that name a field: the label beside it ("Fecha" for dtpDateOperation), else its
+// accessible name, else the sentence above it; empty when nothing names it.
 std::string fieldCaption(const Form& form, const Control& field);
 
 }  // namespace ui

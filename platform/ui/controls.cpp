@@ -4,7 +4,9 @@
 #include <stdexcept>
 
 #include "platform/automation/error.h"
+#include "platform/locale/locale.h"
 #include "platform/ui/form.h"
+#include "platform/ui/typed_text.h"
 
 namespace ui {
 
@@ -121,6 +123,7 @@ void ComboBox::clear() {
     items_.clear();
     listIndex_ = -1;
     typed_.clear();
+    untaken_.clear();
 }
 
 const std::string& ComboBox::list(int index) const {
@@ -140,6 +143,7 @@ void ComboBox::setItemData(int index, Variant data) {
 
 void ComboBox::setListIndex(int index) {
     if (index < -1 || index >= listCount()) invalidValue();
+    untaken_.clear();
     if (index == listIndex_) return;
     listIndex_ = index;
     if (index >= 0) typed_ = items_[index].text;
@@ -179,6 +183,27 @@ void ComboBox::choose(std::string_view itemText) {
     for (const auto& item : items_) known += (known.empty() ? "" : ", ") + ("\"" + item.text + "\"");
     throw std::logic_error(name() + " of " + form().name() + " has no entry \"" + std::string(itemText) +
                            "\" (entries: " + known + ")");
+}
+
+std::vector<std::string> ComboBox::texts() const {
+    std::vector<std::string> texts;
+    texts.reserve(items_.size());
+    for (const auto& item : items_) texts.push_back(item.text);
+    return texts;
+}
+
+void ComboBox::typeIn(std::string text) {
+    requireUsable("type into");
+    setFocus();
+    if (!listOnly_) return setText(std::move(text));
+    const int entry = entryTyped(texts(), text);
+    setListIndex(entry);
+    // Nothing typed is nothing to refuse: the list is merely left without entry.
+    if (entry < 0 && text.find_first_not_of(' ') != std::string::npos) untaken_ = std::move(text);
+}
+
+std::string ComboBox::refusal(std::string_view field) const {
+    return untaken_.empty() ? std::string() : notAnEntry(field, untaken_, texts());
 }
 
 // ---- CheckBox
@@ -230,9 +255,17 @@ void DatePicker::pick(Variant value) {
 
 // ---- Grid
 
+std::vector<std::string> GridColumn::texts() const {
+    std::vector<std::string> texts;
+    texts.reserve(valueList.size());
+    for (const auto& entry : valueList) texts.push_back(entry.second);
+    return texts;
+}
+
 int Grid::addColumn(GridColumn column) {
     columns_.push_back(std::move(column));
     for (auto& row : rows_) row.resize(columns_.size());
+    for (auto& row : untaken_) row.resize(columns_.size());
     return columnCount() - 1;
 }
 
@@ -255,6 +288,7 @@ void Grid::checkCell(int row, int column) const {
 void Grid::setRowCount(int count) {
     if (count < 0) invalidValue();
     rows_.resize(count, std::vector<Variant>(columns_.size()));
+    untaken_.resize(count, std::vector<std::optional<std::string>>(columns_.size()));
     if (selectedRow_ >= count) selectedRow_ = -1;
 }
 
@@ -262,18 +296,21 @@ int Grid::addRow(std::vector<Variant> values) {
     if (values.size() > columns_.size()) invalidValue();
     values.resize(columns_.size());
     rows_.push_back(std::move(values));
+    untaken_.emplace_back(columns_.size());
     return rowCount() - 1;
 }
 
 void Grid::removeRow(int row) {
     checkCell(row, 0);
     rows_.erase(rows_.begin() + row);
+    untaken_.erase(untaken_.begin() + row);
     if (selectedRow_ == row) selectedRow_ = -1;
     else if (selectedRow_ > row) --selectedRow_;
 }
 
 void Grid::clearRows() {
     rows_.clear();
+    untaken_.clear();
     selectedRow_ = -1;
 }
 
@@ -287,10 +324,12 @@ const Variant& Grid::cell(int row, std::string_view key) const { return cell(row
 void Grid::setCell(int row, int column, Variant value) {
     checkCell(row, column);
     rows_[row][column] = std::move(value);
+    untaken_[row][column].reset();
 }
 
 std::string Grid::cellText(int row, int column) const {
     const Variant& value = cell(row, column);
+    if (const auto& typed = untaken_[row][column]) return *typed;
     std::string text = value.textOr();
     const auto& valueList = columns_[column].valueList;
     if (valueList.empty()) return text;
@@ -306,12 +345,61 @@ void Grid::setSelectedRow(int row) {
     if (auto handler = onRowSelected) fire([handler, row] { handler(row); });
 }
 
-void Grid::edit(int row, int column, Variant value) {
+void Grid::checkEditable(int row, int column) const {
     requireUsable("edit");
     checkCell(row, column);
     const GridColumn& col = columns_[column];
     if (!col.editable)
         throw std::logic_error("column " + col.key + " of " + name() + " in " + form().name() + " is read-only");
+}
+
+void Grid::type(int row, int column, std::string_view text) {
+    checkEditable(row, column);
+    const GridColumn& col = columns_[column];
+    if (!col.valueList.empty()) {
+        // Nothing typed leaves the entry the cell holds.
+        if (text.find_first_not_of(' ') == std::string_view::npos) return;
+        if (const int entry = entryTyped(col.texts(), text); entry >= 0) return edit(row, column, col.valueList[entry].first);
+    } else if (col.quantity) {
+        if (const auto number = typedNumber(text); number && *number >= 0) return edit(row, column, Variant(*number));
+    } else {
+        return edit(row, column, Variant(std::string(text)));
+    }
+    setFocus();
+    untaken_[row][column] = std::string(text);
+}
+
+std::string Grid::refusal(int row, int column) const {
+    checkCell(row, column);
+    const GridColumn& col = columns_[column];
+    const std::string where = "Fila " + std::to_string(row + 1);
+    const auto& typed = untaken_[row][column];
+    if (!col.valueList.empty()) {
+        if (!typed) return {};
+        return where + ": " + notAnEntry(col.caption, *typed, col.texts());
+    }
+    if (!col.quantity) return {};
+    const std::string example = "escriba la cantidad en cifras, por ejemplo 10 o 2" + locale::current().decimalSeparator + "5.";
+    const std::string at = where + ", columna " + col.caption + ": ";
+    const Variant& value = rows_[row][column];
+    const std::string text = typed ? *typed : value.textOr();
+    if (text.find_first_not_of(" \t") == std::string::npos) return at + "está vacía; " + example;
+    const auto number = typed ? typedNumber(*typed) : value.isNumeric() ? std::optional(value.toDouble()) : typedNumber(text);
+    if (!number) return at + "\"" + text + "\" no es un número; " + example;
+    if (*number < 0) return at + text + " es menor que 0; escriba una cantidad de 0 o más.";
+    return {};
+}
+
+std::string Grid::refusal() const {
+    for (int row = 0; row < rowCount(); ++row)
+        for (int column = 0; column < columnCount(); ++column)
+            if (std::string refused = refusal(row, column); !refused.empty()) return refused;
+    return {};
+}
+
+void Grid::edit(int row, int column, Variant value) {
+    checkEditable(row, column);
+    const GridColumn& col = columns_[column];
     if (!col.valueList.empty()) {
         bool listed = false;
         for (const auto& entry : col.valueList) listed = listed || entry.first.textOr() == value.textOr();
@@ -320,6 +408,7 @@ void Grid::edit(int row, int column, Variant value) {
     }
     setFocus();
     rows_[row][column] = std::move(value);
+    untaken_[row][column].reset();
     if (auto handler = onCellChanged) fire([handler, row, column] { handler(row, column); });
 }
 

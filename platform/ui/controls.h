@@ -9,6 +9,7 @@
 // first. Rows and columns of a grid and entries of a combo box count from 0.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -151,6 +152,16 @@ public:
     // The user picks an entry by its index or by its exact text.
     void choose(int index);
     void choose(std::string_view itemText);
+    // The user types a text: into a list, it chooses the entry it names (typed_text.h); one that
+    // names no entry, or several, leaves the list without entry and is kept as typed, for the
+    // form to refuse at the button that saves. A combo box whose text can be typed takes it.
+    void typeIn(std::string text);
+    // What was typed that names no single entry of the list; empty once an entry is chosen.
+    const std::string& untaken() const { return untaken_; }
+    // The sentence that refuses the untaken text, naming the field by `field`; empty when none.
+    std::string refusal(std::string_view field) const;
+    // The entries' texts, in the list's order.
+    std::vector<std::string> texts() const;
     std::function<void()> onClick;
     std::function<void()> onChange;
 
@@ -160,6 +171,7 @@ private:
     int listIndex_ = -1;
     bool listOnly_ = true;
     std::string typed_;
+    std::string untaken_;
 };
 
 class CheckBox final : public Control {
@@ -243,6 +255,11 @@ struct GridColumn {
     // What a row is about (its product, say): the user gives it first on a row being added, and
     // a row is not added without it. Read-only on the rows already there unless editable.
     bool askedFirst = false;
+    // A quantity: its cells hold a number of 0 or more, and what is typed into them must be one.
+    bool quantity = false;
+
+    // The texts of the value list, in its order.
+    std::vector<std::string> texts() const;
 };
 
 // Rows by columns of values. Filling it from code raises nothing; the user's edits, added and
@@ -280,6 +297,17 @@ public:
 
     // The user.
     void edit(int row, int column, automation::Variant value);  // refuses a read-only column
+    // The user types a text into a cell and leaves it: a drop-down cell takes the entry the text
+    // names, a quantity cell the number, as typed_text.h reads them; any other cell the text. A
+    // text the cell cannot take leaves its value (and raises nothing) but stays shown, for
+    // refusal() to refuse.
+    void type(int row, int column, std::string_view text);
+    // Why the cell does not hold what it must, naming its line and column: a text typed that it
+    // did not take, or in a quantity cell a value that is no number of 0 or more (an empty one
+    // too). Empty when it does.
+    std::string refusal(int row, int column) const;
+    // The first cell's refusal, line by line; empty when there is none.
+    std::string refusal() const;
     // Refuses a row without a value in a column asked first.
     int appendRow(std::vector<automation::Variant> values);
     // The columns a row being added takes: those asked first, or when none is, the editable ones.
@@ -294,8 +322,11 @@ public:
 
 private:
     void checkCell(int row, int column) const;
+    void checkEditable(int row, int column) const;
     std::vector<GridColumn> columns_;
     std::vector<std::vector<automation::Variant>> rows_;
+    // Per row and column, a text typed that the cell did not take.
+    std::vector<std::vector<std::optional<std::string>>> untaken_;
     int selectedRow_ = -1;
     bool allowAddNew_ = false;
     bool allowDelete_ = false;

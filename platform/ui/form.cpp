@@ -5,6 +5,8 @@
 #include <stdexcept>
 
 #include "platform/automation/error.h"
+#include "platform/ui/arrangement.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/names.h"
 
 namespace ui {
@@ -132,11 +134,34 @@ void Form::addOkCancel(std::function<void()> confirm) {
     auto& ok = add<Button>("cmdOK");
     ok.setCaption("&Aceptar");
     ok.setDefault(true);
-    ok.onClick = std::move(confirm);
+    ok.onClick = [this, confirm = std::move(confirm)] {
+        if (typedTextsTaken(caption())) confirm();
+    };
     auto& cancel = add<Button>("cmdCancel");
     cancel.setCaption("&Cancelar");
     cancel.setCancel(true);
     cancel.onClick = [this] { hide(); };
+}
+
+std::string Form::fieldName(const Control& field) const {
+    std::string caption = fieldCaption(*this, field);
+    return caption.empty() ? field.name() : caption;
+}
+
+bool Form::typedTextsTaken(std::string_view title) {
+    for (const auto& control : controls_) {
+        std::string refusal;
+        if (control->kind() == ControlKind::ComboBox)
+            refusal = static_cast<const ComboBox&>(*control).refusal(fieldName(*control));
+        else if (control->kind() == ControlKind::Grid)
+            refusal = static_cast<const Grid&>(*control).refusal();
+        if (refusal.empty()) continue;
+        // The clerk is told, then put back in the field to correct it.
+        inform(refusal, std::string(title));
+        if (Control* field = find(control->name())) field->setFocus();
+        return false;
+    }
+    return true;
 }
 
 void Form::hide() {

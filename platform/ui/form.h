@@ -101,6 +101,13 @@ public:
     // The user pressing a button.
     void press(std::string_view buttonName) { button(buttonName).press(); }
 
+    // What the clerk typed is what a button that saves goes on with: a list's text that names
+    // no entry, or a grid's cell that does not hold what its column must, is refused in a box
+    // titled `title` naming the field, and the focus goes back to it. False when refused.
+    bool typedTextsTaken(std::string_view title);
+    // The words that name a field to the clerk (fieldCaption), else its name.
+    std::string fieldName(const Control& field) const;
+
 protected:
     // Adds a control; meant for createControls().
     template <class C>
@@ -110,7 +117,8 @@ protected:
         adopt(std::move(control));
         return ref;
     }
-    // The dialog's closing pair, added in this order: cmdOK "&Aceptar" (Enter) runs confirm;
+    // The dialog's closing pair, added in this order: cmdOK "&Aceptar" (Enter) runs confirm once
+    // every typed text was taken (typedTextsTaken);
     // cmdCancel "&Cancelar" (Escape) only hides the form, so whatever result the form keeps
     // stays as it was.
     void addOkCancel(std::function<void()> confirm);

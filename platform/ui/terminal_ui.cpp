@@ -238,16 +238,14 @@ void TerminalUi::promptField(const ArrangedLine& line, std::size_t index) {
                 out_ << "    " << (i == combo.listIndex() ? "*" : " ") << i + 1 << ") " << combo.list(i) << "\n";
             out_ << "  " << before << " [" << combo.text() << "]" << after << " (n\xC3\xBAmero): ";
             if (!readLine(answer) || answer.empty()) break;
-            std::vector<std::string> entries(combo.listCount());
-            for (int i = 0; i < combo.listCount(); ++i) entries[i] = combo.list(i);
-            if (auto number = wholeNumber(answer); number && *number >= 1 && *number <= combo.listCount())
+            if (auto number = wholeNumber(answer); number && *number >= 1 && *number <= combo.listCount()) {
                 combo.choose(*number - 1);
-            else if (const int entry = combo.listOnly() ? entryTyped(entries, answer) : -1; entry >= 0)
-                combo.choose(entry);  // an entry by its text, as typed into the desktop's list
-            else if (!combo.listOnly())
-                combo.setText(answer);
-            else
-                out_ << "  (no hay entrada " << answer << "; se deja como estaba)\n";
+                break;
+            }
+            // An entry by its text, read as every presenter reads it; the window refuses a text
+            // that names none at its button, and the person is told now.
+            combo.typeIn(answer);
+            if (const std::string refusal = combo.refusal(before); !refusal.empty()) out_ << "  (" << refusal << ")\n";
             break;
         }
         case ControlKind::CheckBox: {
@@ -280,15 +278,18 @@ void TerminalUi::promptField(const ArrangedLine& line, std::size_t index) {
 
 std::optional<Variant> TerminalUi::cellValue(const GridColumn& column, const std::string& text) {
     if (column.valueList.empty()) return Variant(text);
-    std::string names;
-    std::vector<std::string> entries;
-    for (const auto& [stored, shown] : column.valueList) {
-        entries.push_back(shown);
-        names += (names.empty() ? "" : ", ") + shown;
-    }
+    const std::vector<std::string> entries = column.texts();
     if (const int entry = entryTyped(entries, text); entry >= 0) return column.valueList[entry].first;
+    std::string names;
+    for (const auto& shown : entries) names += (names.empty() ? "" : ", ") + shown;
     out_ << "  (" << text << " no est\xC3\xA1 en la lista de " << column.caption << ": " << names << ")\n";
     return std::nullopt;
+}
+
+void TerminalUi::typeCell(Grid& grid, int row, int column, const std::string& text) {
+    grid.type(row, column, text);
+    if (row < grid.rowCount())
+        if (const std::string refusal = grid.refusal(row, column); !refusal.empty()) out_ << "  (" << refusal << ")\n";
 }
 
 void TerminalUi::addGridRow(Grid& grid) {
@@ -327,7 +328,7 @@ void TerminalUi::addGridRow(Grid& grid) {
         out_ << "  Fila " << row + 1 << ", " << target.caption << " [" << grid.cellText(row, column) << "]: ";
         std::string text;
         if (!readLine(text) || text.empty() || text == Cancelling) continue;
-        if (auto value = cellValue(target, text)) grid.edit(row, column, *value);
+        typeCell(grid, row, column, text);
     }
 }
 
@@ -385,7 +386,7 @@ void TerminalUi::gridCommand(Grid& grid, const std::string& line) {
             out_ << "  (la columna " << target.caption << " no se puede cambiar)\n";
             return;
         }
-        if (auto cell = cellValue(target, value)) grid.edit(row - 1, column - 1, *cell);
+        typeCell(grid, row - 1, column - 1, value);
     } else if (isOneOf(verb, {"borrar", "delete"})) {
         if (!grid.allowDelete()) out_ << "  (no se pueden borrar filas)\n";
         else if (!rowExists) out_ << "  (no hay esa fila)\n";

@@ -73,6 +73,8 @@ private:
     void gridCommand(Grid& grid, const std::string& line);
     void addGridRow(Grid& grid);
     std::optional<automation::Variant> cellValue(const GridColumn& column, const std::string& text);
+    // The person types into a cell of a row there: the cell takes it, or the person is told why not.
+    void typeCell(Grid& grid, int row, int column, const std::string& text);
     void waitOnTimers(Form& form);
     void printChangedLabels();
     bool readLine(std::string& line);

@@ -1,5 +1,8 @@
 #include "platform/ui/typed_text.h"
 
+#include <charconv>
+
+#include "platform/locale/locale.h"
 #include "platform/runtime/utf8.h"
 
 namespace ui {
@@ -10,6 +13,36 @@ namespace {
 // signs among them (× and ÷), kept as they are.
 constexpr char Plain[] = "aaaaaaaceeeeiiiidnooooo\0ouuuuyts"
                          "aaaaaaaceeeeiiiidnooooo\0ouuuuyty";
+
+// A folded text's word begins at `at`: after a blank or a sign, never inside a word (bytes of
+// letters outside ASCII count as letters).
+bool wordBegins(const std::string& folded, std::size_t at) {
+    if (at == 0) return true;
+    const auto before = static_cast<unsigned char>(folded[at - 1]);
+    const bool letter = before >= 0x80 || (before >= 'a' && before <= 'z') || (before >= '0' && before <= '9');
+    return !letter;
+}
+
+bool beginsAWord(const std::string& entry, const std::string& wanted) {
+    for (std::size_t at = entry.find(wanted); at != std::string::npos; at = entry.find(wanted, at + 1))
+        if (wordBegins(entry, at)) return true;
+    return false;
+}
+
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// "a", "b" o "c"; the first few only of a long run.
+std::string alternatives(const std::vector<int>& candidates, const std::vector<std::string>& entries) {
+    constexpr std::size_t Shown = 5;
+    std::string out;
+    const std::size_t shown = std::min(candidates.size(), Shown);
+    for (std::size_t i = 0; i < shown; ++i) {
+        if (i > 0) out += i + 1 == shown && candidates.size() <= Shown ? " o " : ", ";
+        out += quoted(entries[candidates[i]]);
+    }
+    if (candidates.size() > Shown) out += " u otra de " + std::to_string(candidates.size() - Shown) + " más";
+    return out;
+}
 
 }  // namespace
 
@@ -32,17 +65,85 @@ std::string foldedForSearch(std::string_view text) {
     return out;
 }
 
-int entryTyped(const std::vector<std::string>& entries, std::string_view typed) {
-    if (typed.empty()) return -1;
+TypedEntry findTypedEntry(const std::vector<std::string>& entries, std::string_view typed) {
+    TypedEntry found;
     const std::string wanted = foldedForSearch(typed);
+    if (wanted.find_first_not_of(' ') == std::string::npos) return found;
     std::vector<std::string> folded;
     folded.reserve(entries.size());
     for (const auto& entry : entries) folded.push_back(foldedForSearch(entry));
-    for (std::size_t i = 0; i < folded.size(); ++i)
-        if (folded[i] == wanted) return static_cast<int>(i);
-    for (std::size_t i = 0; i < folded.size(); ++i)
-        if (folded[i].starts_with(wanted)) return static_cast<int>(i);
-    return -1;
+    const auto step = [&](auto matches) {
+        for (std::size_t i = 0; i < folded.size(); ++i)
+            if (matches(folded[i])) found.candidates.push_back(static_cast<int>(i));
+        return !found.candidates.empty();
+    };
+    if (step([&](const std::string& entry) { return entry == wanted; }) ||
+        step([&](const std::string& entry) { return entry.starts_with(wanted); }) ||
+        step([&](const std::string& entry) { return beginsAWord(entry, wanted); }))
+        if (found.candidates.size() == 1) found.entry = found.candidates.front();
+    return found;
+}
+
+int entryTyped(const std::vector<std::string>& entries, std::string_view typed) {
+    return findTypedEntry(entries, typed).entry;
+}
+
+std::string notAnEntry(std::string_view field, std::string_view typed, const std::vector<std::string>& entries) {
+    const TypedEntry found = findTypedEntry(entries, typed);
+    if (found.candidates.size() > 1)
+        return quoted(typed) + " puede ser " + alternatives(found.candidates, entries) + " en la lista " +
+               quoted(field) + ": escriba más de su nombre o elija la entrada en la lista.";
+    return quoted(typed) + " no está en la lista " + quoted(field) +
+           ": escriba el nombre de una de sus entradas o elíjala en la lista.";
+}
+
+std::string notAnEntryShort(std::string_view typed, const std::vector<std::string>& entries) {
+    if (findTypedEntry(entries, typed).candidates.size() > 1) return quoted(typed) + " es más de una entrada";
+    return quoted(typed) + " no está en la lista";
+}
+
+std::optional<double> typedNumber(std::string_view typed) {
+    const auto first = typed.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return std::nullopt;
+    typed = typed.substr(first, typed.find_last_not_of(" \t") - first + 1);
+    const locale::Settings& region = locale::current();
+    std::string plain;
+    if (typed.front() == '-' || typed.front() == '+') {
+        if (typed.front() == '-') plain += '-';
+        typed.remove_prefix(1);
+    }
+    // The whole part: digits, grouped by three after the first group when grouped at all.
+    std::size_t digits = 0, group = 0;
+    bool grouped = false;
+    while (!typed.empty()) {
+        if (typed.front() >= '0' && typed.front() <= '9') {
+            plain += typed.front();
+            typed.remove_prefix(1);
+            ++digits, ++group;
+        } else if (!region.thousandsSeparator.empty() && typed.starts_with(region.thousandsSeparator)) {
+            if (group == 0 || group > 3 || (grouped && group != 3)) return std::nullopt;
+            grouped = true;
+            group = 0;
+            typed.remove_prefix(region.thousandsSeparator.size());
+        } else {
+            break;
+        }
+    }
+    if (grouped && group != 3) return std::nullopt;
+    if (!typed.empty() && typed.starts_with(region.decimalSeparator)) {
+        typed.remove_prefix(region.decimalSeparator.size());
+        plain += '.';
+        while (!typed.empty() && typed.front() >= '0' && typed.front() <= '9') {
+            plain += typed.front();
+            typed.remove_prefix(1);
+            ++digits;
+        }
+    }
+    if (!typed.empty() || digits == 0) return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+    if (error != std::errc() || end != plain.data() + plain.size()) return std::nullopt;
+    return value;
 }
 
 }  // namespace ui

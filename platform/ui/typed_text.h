@@ -1,8 +1,18 @@
 #pragma once
-// What a clerk types to find an entry of a list: the entry whose text was typed, else the first
-// that begins with it, letter case and accents set aside ("cuenta en dolares" finds "Cuenta en
-// dólares"). The desktop's lists and the terminal's find entries alike.
+// What a clerk types into a field, read as the clerk means it, the same in every presenter (the
+// scripted fills, the terminal and the desktop).
+//
+// A list's entry: the entry whose text was typed whole, else the entry the text begins, else the
+// entry one of whose words the text begins ("Promo" finds "P. Promo", "BBVA" finds "Cuenta
+// BBVA"), letter case and accents set aside ("cuenta en dolares" finds "Cuenta en dólares"). The
+// first of these steps that finds anything decides: one entry is that entry; several, or none at
+// all, name no entry, and the text stays as typed for the field to refuse.
+//
+// A number: digits with the regional decimal separator and, between groups of three, its
+// thousands separator, optionally signed; blanks around it aside. Anything else ("diez",
+// "10 cajas", an empty text) is not a number.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +23,20 @@ namespace ui {
 // as their plain ones.
 std::string foldedForSearch(std::string_view text);
 
-// The entry meant by `typed`; -1 when none (an empty text means none).
+struct TypedEntry {
+    int entry = -1;                // the one entry named; -1 when none or several
+    std::vector<int> candidates;   // the entries the deciding step found (several: ambiguous)
+};
+TypedEntry findTypedEntry(const std::vector<std::string>& entries, std::string_view typed);
+
+// The entry meant by `typed`; -1 when none or several (an empty text means none).
 int entryTyped(const std::vector<std::string>& entries, std::string_view typed);
+
+// The sentence that refuses a text naming no single entry of the list `field`, for a box.
+std::string notAnEntry(std::string_view field, std::string_view typed, const std::vector<std::string>& entries);
+// The same, short, for the field itself to show beside the text.
+std::string notAnEntryShort(std::string_view typed, const std::vector<std::string>& entries);
+
+std::optional<double> typedNumber(std::string_view typed);
 
 }  // namespace ui

@@ -408,6 +408,31 @@ TEST_P(EngineDriver, ServerSideThatEndsWhileABoxWaitsIsReachedAgainByTheRestOfTh
     EXPECT_EQ(server().scalar("SELECT Value FROM engParameter WHERE [Key] = 'CFDForceProcess'"), Variant("1"));
 }
 
+// Another desk holds the document's lock on the server past the wait as a cancellation is sent:
+// its transaction cannot begin. The run says another run held it; the cancellation stays queued
+// (the issued document's status is no sign that another run sent it) and the next run sends it.
+TEST_P(EngineDriver, CancellationWhoseTransactionCannotBeginStaysQueued) {
+    EXPECT_EQ(processCFD("8001"), "RefreshGrid=True\n");
+    issuingProcess();
+    EXPECT_EQ(pullBack(), "RefreshGrid=False\n");
+    onHost("UPDATE tvInvoices SET Canceled=1, CFDStatusCancelledID=NULL WHERE InvoiceID=8001");
+    {
+        const auto otherDesk = otherServerConnection();
+        db::Transaction hold(*otherDesk, "docDocumentCFD/7/5/8001");
+        const std::string out = processCFD("8001");
+        EXPECT_NE(out.find("Otro envío a facturación electrónica, de esta o de otra empresa, estaba en curso al mismo "
+                           "tiempo: el documento ID 8001, que no se procesó"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(invoice(8001, "CFDStatusCancelledID"), Variant(std::int16_t{1}));
+        EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{3}));
+    }
+    EXPECT_EQ(serverRow(8001, "CFDStatusCancelledID").numberOr(0), 0);
+    EXPECT_EQ(processCFD("8001"), "RefreshGrid=True\n");
+    EXPECT_EQ(invoice(8001, "CFDStatusCancelledID"), Variant(std::int16_t{2}));
+    EXPECT_EQ(serverRow(8001, "CFDStatusCancelledID").toLong(), 2);
+}
+
 // Issued some other way: the server has no row to cancel. Told once, with what the user can
 // do; the document is not left queued, so other runs say nothing of it.
 TEST_P(EngineDriver, CancellationWithoutServerRowIsToldOnceAndNotLeftQueued) {

@@ -12,6 +12,8 @@
 #include "tests/cfd/server_engines.h"
 #include "tests/support/postgresql/cluster.h"
 #include "tests/fixtures/db_fixture.h"
+#include "tests/support/fake_sqlserver_odbc/fake_sqlserver.h"
+#include "tests/support/test_files.h"
 
 namespace cfdtest {
 namespace {
@@ -22,9 +24,17 @@ class CfdServerEngine : public CfdTest, public ::testing::WithParamInterface<Eng
 protected:
     void SetUp() override {
         CfdTest::SetUp();
-        if (GetParam() == Engine::SQLite) {
+        if (GetParam() != Engine::PostgreSQL) {
             // The same empty server as the other engine's: only the company.
             server->conn().execute("DELETE FROM docDocumentCFD");
+            // The same file, reached through the driver that answers as SQL Server.
+            if (GetParam() == Engine::SqlServer) {
+                test_files::writeBytes(server->path() + ".password", "Pa55-word");
+                config::set("Orrick", "CFDServer1.DataSource",
+                            fake_sqlserver::connectionText({server->path(), server->path() + ".sent", 0}));
+                config::set("Orrick", "CFDServer1.UserID", "cfd");
+                config::set("Orrick", "CFDServer1.Password", "Pa55-word");
+            }
             return;
         }
         SKIP_WITHOUT_POSTGRESQL();
@@ -181,6 +191,7 @@ TEST_P(CfdServerEngine, NotesFeeReceiptsAndACancellationGoToo) {
 // ended (a restart, an idle time-out), a SQLite file replaced by a copy. The next call notices
 // and opens it anew; nothing is shown.
 TEST_P(CfdServerEngine, ConnectionWhoseServerSideEndedBetweenTwoCallsWorksAtTheSecond) {
+    if (GetParam() == Engine::SqlServer) GTEST_SKIP() << "the test driver's sessions do not end";
     processCFD(InvoicesModule, "8001");
     ASSERT_TRUE(ui->messages().empty()) << boxes().front();
     endServerSide();
@@ -224,6 +235,12 @@ TEST_P(CfdServerEngine, ServerThatRefusesTheAccountFailsTheRunWithoutShowingTheP
     const auto shown = boxes();
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.front().rfind("Conexión al servidor de CFD | ", 0), 0u) << shown.front();
+    // A server engine says it refused the account: the clerk checks the user and the password.
+    if (GetParam() != Engine::SQLite)
+        EXPECT_NE(shown.front().find(": no aceptó el usuario ni la contraseña. Revise el usuario y la contraseña del "
+                                     "servidor de CFD en la configuración del componente"),
+                  std::string::npos)
+            << shown.front();
     for (const std::string& box : shown) EXPECT_EQ(box.find(password), std::string::npos) << box;
     EXPECT_EQ(shown.size(), 1u);
     EXPECT_TRUE(invoice(8001, "CFDStatusID").isNull());  // as it was: the run stopped before queueing it
@@ -254,7 +271,8 @@ TEST(CfdServerSchema, TextLimitsAreTheSameOnBothEngines) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, CfdServerEngine, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, CfdServerEngine,
+                         ::testing::Values(Engine::SQLite, Engine::PostgreSQL, Engine::SqlServer), engineName);
 
 }  // namespace
 }  // namespace cfdtest

@@ -11,11 +11,18 @@
 
 namespace cfdtest {
 
-enum class Engine { SQLite, PostgreSQL };
+// SqlServer: the tests' ODBC driver that answers as SQL Server, over a SQLite file
+// (tests/support/fake_sqlserver_odbc).
+enum class Engine { SQLite, PostgreSQL, SqlServer };
 
 // The engine's name in a parameterised test's name.
 inline std::string engineName(const ::testing::TestParamInfo<Engine>& info) {
-    return info.param == Engine::SQLite ? "SQLite" : "PostgreSQLThroughODBC";
+    switch (info.param) {
+    case Engine::SQLite: return "SQLite";
+    case Engine::PostgreSQL: return "PostgreSQLThroughODBC";
+    case Engine::SqlServer: return "SqlServerThroughTestDriver";
+    }
+    return "";
 }
 
 // Every other session on the database is ended by the server, as a restart or an idle

@@ -62,16 +62,24 @@ std::string rateKey(double rate) {
 // A rate as a whole number of 10^-4 units (rates have at most four decimals).
 Big rateUnits(double rate) { return static_cast<Big>(std::llround(rate * 10000)); }
 
-// amount (10^-6 units) × rate % to the cent, half away from zero, in millionths.
+// amount (10^-6 units) × rate %, to the cent and to the millionth, half away from zero, in
+// millionths.
 Micros taxCents(Micros amount, double rate) {
     return toMicros(roundDown(static_cast<Big>(amount) * rateUnits(rate), 12, 2), 2);
 }
+Micros taxMicros(Micros amount, double rate) {
+    return toMicros(roundDown(static_cast<Big>(amount) * rateUnits(rate), 12, 6), 6);
+}
 
-// What a host books of one line, and how it reached it.
-struct Booked {
-    Micros amount = 0;  // after the line's own discount
-    Micros shown = 0;   // as the CFDI shows it
-    Micros vat = 0, withheldVat = 0, withheldIsr = 0, ieps = 0, localWithheld = 0, localTransferred = 0;
+// a / b to `decimals` places, half away from zero, both positive.
+Big quotient(Big a, Big b, int decimals) { return (2 * a * power10(decimals) + b) / (2 * b); }
+
+// One tax of one line: where the CFDI puts it, the host's tax it adds to (of a kind and rate),
+// the line's tax to the cent and to the millionth.
+struct LineTax {
+    std::string cfdi, host;
+    bool withheld = false;
+    Micros cents = 0, exact = 0;
 };
 
 struct Generator {
@@ -96,12 +104,19 @@ std::string text(long long micros) {
 }
 
 std::string Sale::describe() const {
+    static const char* ways[] = {"line by line", "each tax on its sum", "discounted unit price",
+                                 "four-decimal lines under a header to the cent"};
     std::ostringstream out;
-    out << (layout == Layout::Older ? "older" : "newer") << " sale " << id << " in " << currency << ", subtotal "
-        << subTotal << ", total " << total << (cascading ? ", document discounts" : "") << "\n";
-    for (double rate : documentDiscounts) out << "  document discount " << rate << " %\n";
+    out << (layout == Layout::Older ? "older" : "newer") << " sale " << id << " in " << currency << ", booked "
+        << ways[static_cast<int>(way)] << (taxesOnTheirSums ? ", taxes on their sums" : "") << ", subtotal "
+        << subTotal << ", total " << total << (cascading ? ", document discounts" : "")
+        << (compounded ? " each on what the one before left" : "") << "\n";
+    for (const DocumentDiscount& discount : documentDiscounts)
+        out << "  document discount " << discount.rate << " % of " << text(discount.base) << " = "
+            << text(discount.amount) << "\n";
     for (const Line& l : lines)
-        out << "  " << l.quantity << " x " << l.price << " = " << l.amount << " off " << l.discount << " %, VAT "
+        out << "  " << l.quantity << " x " << l.price << " = " << l.amount << " off " << l.discount << " %"
+            << (l.pesosOff.empty() ? "" : " (" + l.pesosOff + " pesos)") << ", VAT "
             << (l.vat ? rateKey(*l.vat) : "exempt") << ", withheld " << l.withheldVat << "/" << l.withheldIsr
             << ", IEPS " << l.ieps << ", local " << l.localWithheld << "/" << l.localTransferred << "\n";
     return out.str();
@@ -123,72 +138,138 @@ std::pair<Big, int> parse(const std::string& t) {
     return {t.rfind('-', 0) == 0 ? -units : units, std::max(decimals, 0)};
 }
 
+// What the host books of one line: its amount, in millionths, to `decimals` places.
+Micros bookedAmount(Line& l, Way way, int decimals) {
+    const auto [quantity, dq] = parse(l.quantity);
+    const auto [price, dp] = parse(l.price);
+    const int listDecimals = dq + dp;
+    const Big list = quantity * price;
+    if (!l.pesosOff.empty()) {
+        // Pesos off the list amount, the rate kept rounded to two decimals.
+        const auto [off, doff] = parse(l.pesosOff);
+        l.discount = static_cast<double>(quotient(off * power10(listDecimals) * 100, list * power10(doff), 2)) / 100;
+        return toMicros(roundDown(list * power10(doff) - off * power10(listDecimals), listDecimals + doff, decimals),
+                        decimals);
+    }
+    if (way == Way::DiscountedUnitPrice) {
+        const Big unit = roundDown(price * (1000000 - rateUnits(l.discount)), dp + 6, 2);
+        return toMicros(roundDown(quantity * unit, dq + 2, decimals), decimals);
+    }
+    return toMicros(roundDown(list * (1000000 - rateUnits(l.discount)), listDecimals + 6, decimals), decimals);
+}
+
+// The lines as the CFDI shows them, when they come to less than the subtotal (lines of four
+// decimals under a subtotal rounded up to the cent): each to the cent, rounded as usual, and
+// those nearest the other cent moved to it until they make the subtotal.
+void toTheCent(std::vector<Micros>& shown, Micros subTotal) {
+    Micros left = subTotal;
+    std::vector<std::pair<Micros, std::size_t>> nearness;
+    for (std::size_t n = 0; n < shown.size(); ++n) {
+        const Micros cents = toMicros(roundDown(shown[n], 6, 2), 2);
+        nearness.emplace_back(shown[n] - cents, n);
+        shown[n] = cents;
+        left -= cents;
+    }
+    const Micros step = left > 0 ? 10000 : -10000;
+    std::stable_sort(nearness.begin(), nearness.end(),
+                     [&](const auto& a, const auto& b) { return a.first * step > b.first * step; });
+    for (const auto& [near, n] : nearness) {
+        if (left == 0 || near * step <= 0) break;
+        shown[n] += step;
+        left -= step;
+    }
+}
+
 }  // namespace
 
 Sale book(Sale sale, int amountDecimals) {
-    std::vector<Booked> booked;
-    for (Line& l : sale.lines) {
-        const auto [quantity, dq] = parse(l.quantity);
-        const auto [price, dp] = parse(l.price);
-        // The list amount, then what the line's own discount leaves, to the host's decimals.
-        const int listDecimals = dq + dp;
-        const Big list = quantity * price;
-        const Big net = list * (1000000 - rateUnits(l.discount));  // 10^-(listDecimals + 6)
-        const Micros amount = toMicros(roundDown(net, listDecimals + 6, amountDecimals), amountDecimals);
-        l.amount = text(amount);
-        // Shown before its discounts: a line the sale discounts at its list amount, to the
-        // decimals the host books (at least cents), any other at its booked amount.
-        const int shownDecimals = std::max(2, decimalsOf(amount));
-        Booked b;
-        b.amount = amount;
-        b.shown = l.discount != 0 || sale.cascading
-                      ? toMicros(roundDown(list, listDecimals, shownDecimals), shownDecimals)
-                      : amount;
-        if (l.vat) b.vat = taxCents(amount, *l.vat);
-        b.withheldVat = taxCents(amount, l.withheldVat);
-        b.withheldIsr = taxCents(amount, l.withheldIsr);
-        b.ieps = taxCents(amount, l.ieps);
-        b.localWithheld = taxCents(amount, l.localWithheld);
-        b.localTransferred = taxCents(amount, l.localTransferred);
-        booked.push_back(b);
-    }
+    const bool fourDecimalLines = sale.way == Way::FourDecimalLines;
+    const int lineDecimals = fourDecimalLines ? 4 : amountDecimals;
+    const int headerDecimals = fourDecimalLines ? 2 : lineDecimals;
+    if (sale.way == Way::TaxesOnTheirSums) sale.taxesOnTheirSums = true;
 
-    // The sale's figures: lines, discounts, every tax as the CFDI groups them, and the total.
-    Micros lines = 0, shown = 0;
-    std::map<std::string, Micros>& f = sale.figures;
-    f.clear();
-    int kept = 0;
+    // Each line: its amount, how the CFDI shows it, its taxes.
+    Micros lines = 0;
+    std::vector<Micros> shown;
+    std::vector<LineTax> taxes;
     bool zeroVat = false;
-    for (std::size_t n = 0; n < sale.lines.size(); ++n) {
-        const Line& l = sale.lines[n];
-        const Booked& b = booked[n];
-        lines += b.amount;
-        if (b.amount > 0) {
-            shown += b.shown;
-            f["importe " + std::to_string(++kept)] = b.shown;
+    for (Line& l : sale.lines) {
+        const Micros amount = bookedAmount(l, sale.way, lineDecimals);
+        l.amount = text(amount);
+        lines += amount;
+        if (amount > 0) {
+            // Shown before its discounts: a line the sale discounts at its list amount, to the
+            // decimals the host books (at least cents), any other at its booked amount.
+            const auto [quantity, dq] = parse(l.quantity);
+            const auto [price, dp] = parse(l.price);
+            const int shownDecimals = std::max(2, decimalsOf(amount));
+            shown.push_back(l.discount != 0 || sale.cascading
+                                ? toMicros(roundDown(quantity * price, dq + dp, shownDecimals), shownDecimals)
+                                : amount);
             if (l.vat && *l.vat == 0) zeroVat = true;
         }
-        if (b.vat != 0) f["Traslado IVA " + rateKey(*l.vat)] += b.vat;
-        if (b.ieps != 0) f["Traslado IEPS " + rateKey(l.ieps)] += b.ieps;
-        if (b.withheldVat != 0) f["Retencion IVA"] += b.withheldVat;
-        if (b.withheldIsr != 0) f["Retencion ISR"] += b.withheldIsr;
-        if (b.localTransferred != 0) f["Local Traslado " + rateKey(l.localTransferred)] += b.localTransferred;
-        if (b.localWithheld != 0) f["Local Retencion " + rateKey(l.localWithheld)] += b.localWithheld;
+        auto tax = [&](const std::string& cfdi, double rate, bool withheld, bool byRate = true) {
+            if (rate == 0) return;
+            const std::string key = cfdi + " " + rateKey(rate);
+            taxes.push_back({byRate ? key : cfdi, key, withheld, taxCents(amount, rate), taxMicros(amount, rate)});
+        };
+        if (l.vat) tax("Traslado IVA", *l.vat, false);
+        tax("Traslado IEPS", l.ieps, false);
+        tax("Retencion IVA", l.withheldVat, true, false);
+        tax("Retencion ISR", l.withheldIsr, true, false);
+        tax("Local Traslado", l.localTransferred, false);
+        tax("Local Retencion", l.localWithheld, true);
     }
-    if (zeroVat) f["Traslado IVA 0"] += 0;
-    Micros documentDiscounts = 0;
-    for (double rate : sale.documentDiscounts) documentDiscounts += taxCents(lines, rate);
-    const Micros subTotal = lines - documentDiscounts;
-    Micros total = subTotal;
-    for (const auto& [name, amount] : f) {
-        if (name.rfind("Traslado", 0) == 0 || name.rfind("Local Traslado", 0) == 0) total += amount;
-        if (name.rfind("Retencion", 0) == 0 || name.rfind("Local Retencion", 0) == 0) total -= amount;
+
+    // The document's own discounts, on what the lines come to (rebates less).
+    sale.documentDiscounts.clear();
+    Micros base = lines, discounts = 0;
+    for (double rate : sale.documentDiscountRates) {
+        const Micros amount = taxCents(base, rate);
+        sale.documentDiscounts.push_back({rate, base, amount});
+        discounts += amount;
+        if (sale.compounded) base -= amount;
     }
-    f["subTotal"] = shown;
-    f["descuento"] = shown - subTotal;
-    f["total"] = total;
+    const Micros subTotal = toMicros(roundDown(lines - discounts, 6, headerDecimals), headerDecimals);
+
+    // The figures with the taxes of each way of rounding them; the host's are those of its way.
+    Micros shownTotal = 0;
+    for (Micros s : shown) shownTotal += s;
+    if (shownTotal < subTotal) {
+        toTheCent(shown, subTotal);
+        shownTotal = subTotal;
+    }
+    auto figuresOf = [&](bool onSums) {
+        Figures f;
+        for (std::size_t n = 0; n < shown.size(); ++n) f["importe " + std::to_string(n + 1)] = shown[n];
+        std::map<std::string, std::pair<std::string, Micros>> sums;  // host tax: where, exact sum
+        for (const LineTax& t : taxes) {
+            if (onSums) {
+                sums[t.host].first = t.cfdi;
+                sums[t.host].second += t.exact;
+            } else {
+                f[t.cfdi] += t.cents;
+            }
+        }
+        for (const auto& [host, sum] : sums) f[sum.first] += toMicros(roundDown(sum.second, 6, 2), 2);
+        Micros total = subTotal;
+        for (auto at = f.begin(); at != f.end();) {
+            const std::string& name = at->first;
+            if (name.find("Traslado") != std::string::npos) total += at->second;
+            if (name.find("Retencion") != std::string::npos) total -= at->second;
+            at = at->second == 0 && name.rfind("importe", 0) != 0 ? f.erase(at) : std::next(at);
+        }
+        if (zeroVat) f["Traslado IVA 0"] += 0;
+        f["subTotal"] = shownTotal;
+        f["descuento"] = shownTotal - subTotal;
+        f["total"] = total;
+        return f;
+    };
+    sale.figures = figuresOf(sale.taxesOnTheirSums);
+    sale.alike = figuresOf(!sale.taxesOnTheirSums);
+    if (sale.alike["total"] != sale.figures["total"] || sale.alike == sale.figures) sale.alike.clear();
     sale.subTotal = text(subTotal);
-    sale.total = text(total);
+    sale.total = text(sale.figures["total"]);
     return sale;
 }
 
@@ -200,7 +281,9 @@ Sale generate(std::uint32_t seed, Layout layout, int id, int maxLines) {
     const bool dollars = g.chance(25);
     sale.currency = dollars ? "USD" : "MXN";
     sale.exchangeRate = dollars ? g.pick<const char*>({"17.25", "18.0521", "16.9"}) : "1";
-    const int amountDecimals = g.chance(20) ? 4 : 2;  // a host that keeps four decimals
+    sale.way = g.pick({Way::LineByLine, Way::TaxesOnTheirSums, Way::DiscountedUnitPrice, Way::FourDecimalLines});
+    sale.taxesOnTheirSums = sale.way == Way::TaxesOnTheirSums || (sale.way != Way::LineByLine && g.chance(50));
+    const int amountDecimals = sale.way == Way::LineByLine && g.chance(20) ? 4 : 2;  // four decimals throughout
     const int count = std::min(maxLines, g.chance(15) ? 1 + g.upTo(200) : 1 + g.upTo(12));
     const bool newer = layout == Layout::Newer;
 
@@ -221,15 +304,15 @@ Sale generate(std::uint32_t seed, Layout layout, int id, int maxLines) {
         profiles.push_back(p);
     }
 
-    // Rebates only on sales without the document's own discounts.
     const bool rebates = g.chance(30);
-    sale.cascading = !rebates && g.chance(25);
+    sale.cascading = g.chance(30);
     if (sale.cascading) {
         const int many = 1 + g.upTo(3);
-        for (int k = 0; k < many; ++k) sale.documentDiscounts.push_back(g.pick({2.0, 5.0, 1.5, 3.3333}));
+        for (int k = 0; k < many; ++k) sale.documentDiscountRates.push_back(g.pick({2.0, 5.0, 1.5, 3.3333}));
+        sale.compounded = g.chance(50);
     }
 
-    const bool lineDiscounts = g.chance(40);
+    const bool lineDiscounts = g.chance(sale.way == Way::DiscountedUnitPrice ? 90 : 40);
     for (int n = 0; n < count; ++n) {
         Line l = profiles[g.upTo(kinds)];
         const int dq = g.upTo(4), dp = 2 + g.upTo(5);
@@ -237,7 +320,12 @@ Sale generate(std::uint32_t seed, Layout layout, int id, int maxLines) {
         const Big price = power10(dp) / 2 + g.upTo(static_cast<int>(2000 * power10(dp)));
         l.quantity = decimal(quantity, dq);
         l.price = decimal(price, dp);
-        if (lineDiscounts && g.chance(60)) l.discount = g.pick({5.0, 7.5, 12.5, 3.0, 33.3333, 10.0});
+        if (lineDiscounts && g.chance(60)) {
+            // Whole pesos off, a twentieth to a fifth of the line, or a rate.
+            const Big off = quantity * price * (5 + g.upTo(16)) / 100 / power10(dq + dp);
+            if (g.chance(25) && off > 0) l.pesosOff = decimal(off * 100, 2);
+            else l.discount = g.pick({5.0, 7.5, 12.5, 3.0, 33.3333, 10.0});
+        }
         sale.lines.push_back(l);
     }
     sale = book(sale, amountDecimals);
@@ -249,6 +337,7 @@ Sale generate(std::uint32_t seed, Layout layout, int id, int maxLines) {
             Line l = sale.lines[g.upTo(count)];
             const Micros worth = std::llround(std::stod(l.amount) * 1e6);
             l.discount = 0;
+            l.pesosOff.clear();
             const Micros off = std::max<Micros>(10000, (worth * (5 + g.upTo(20)) / 100) / 10000 * 10000);
             l.quantity = "1";
             l.price = text(-off);
@@ -257,6 +346,23 @@ Sale generate(std::uint32_t seed, Layout layout, int id, int maxLines) {
         sale = book(sale, amountDecimals);
     }
     return sale;
+}
+
+std::string differences(const Sale& sale, const Figures& cfdi) {
+    if (cfdi == sale.figures || (!sale.alike.empty() && cfdi == sale.alike)) return "";
+    std::ostringstream out;
+    std::map<std::string, std::pair<std::optional<long long>, std::optional<long long>>> both;
+    for (const auto& [name, amount] : sale.figures) both[name].first = amount;
+    for (const auto& [name, amount] : cfdi) both[name].second = amount;
+    for (const auto& [name, amounts] : both) {
+        if (amounts.first == amounts.second) continue;
+        out << name << ": the host's " << (amounts.first ? text(*amounts.first) : "none") << ", the CFDI's "
+            << (amounts.second ? text(*amounts.second) : "none");
+        const auto alike = sale.alike.find(name);
+        if (alike != sale.alike.end()) out << " (the other rounding's " << text(alike->second) << ")";
+        out << "\n";
+    }
+    return out.str();
 }
 
 namespace {
@@ -278,11 +384,6 @@ std::string sql(const Sale& sale, long issuerEntity) {
         "ReceptorDomicilioFiscalEstado, ReceptorDomicilioFiscalPais, ReceptorDomicilioFiscalCodigoPostal, MetodoDePago";
     const std::string inWords = "'(IMPORTE CON LETRA)'";
     std::string out;
-    Micros base = 0;
-    for (const Line& l : sale.lines) {
-        const double amount = std::stod(l.amount);
-        base += std::llround(amount * 1e6);
-    }
     if (sale.layout == Layout::Older) {
         out += "INSERT INTO tvInvoices (InvoiceID, InvoiceNumber, SeriesInvoiceNumber, ClientID, \"Date Invoice\", "
                "Currency, Rate, \"Sub Total\", Total, \"Total letter\") VALUES (" + n + ", NULL, 'A', 3, "
@@ -299,10 +400,10 @@ std::string sql(const Sale& sale, long issuerEntity) {
                    (l.vat ? number(*l.vat) : "NULL") + ", " + number(l.discount) + ", " + number(l.withheldVat) +
                    ", " + number(l.ieps) + ", 'Artículo " + std::to_string(number_) + "');";
         }
-        for (double rate : sale.documentDiscounts)
+        for (const DocumentDiscount& discount : sale.documentDiscounts)
             out += "INSERT INTO tvCFDDocumentDiscounts (DocumentTable, DocumentID, Service, Base, Rate, Amount) "
-                   "VALUES ('tvInvoices', " + n + ", 'Descuento', " + text(base) + ", " + number(rate) + ", " +
-                   text(taxCents(base, rate)) + ");";
+                   "VALUES ('tvInvoices', " + n + ", 'Descuento', " + text(discount.base) + ", " +
+                   number(discount.rate) + ", " + text(discount.amount) + ");";
     } else {
         out += "INSERT INTO docDocument (DocumentID, ModuleID, BusinessEntityID, FolioPrefix, DateDocument) VALUES (" +
                n + ", 21, " + std::to_string(issuerEntity) + ", 'A', '2026-12-14 10:00:00');"
@@ -321,15 +422,16 @@ std::string sql(const Sale& sale, long issuerEntity) {
                    ", " + number(l.withheldIsr) + ", " + number(l.ieps) + ", " + number(l.localWithheld) + ", " +
                    number(l.localTransferred) + ");";
         }
-        for (double rate : sale.documentDiscounts)
+        for (const DocumentDiscount& discount : sale.documentDiscounts)
             out += "INSERT INTO docDocumentDiscount (DocumentID, Service, Base, Rate, Amount) VALUES (" + n +
-                   ", 'Descuento', " + text(base) + ", " + number(rate) + ", " + text(taxCents(base, rate)) + ");";
+                   ", 'Descuento', " + text(discount.base) + ", " + number(discount.rate) + ", " +
+                   text(discount.amount) + ");";
     }
     return out;
 }
 
-std::map<std::string, long long> cfdiFigures(const std::string& cfdi) {
-    std::map<std::string, long long> figures;
+Figures cfdiFigures(const std::string& cfdi) {
+    Figures figures;
     xml::Document document = xml::Document::parse(cfdi);
     document.setSelectionNamespaces(
         "xmlns:cfdi='http://www.sat.gob.mx/cfd/3' xmlns:implocal='http://www.sat.gob.mx/implocal'");

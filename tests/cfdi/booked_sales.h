@@ -1,12 +1,20 @@
 #pragma once
 // Sales as hosts book them, made from a seed: prices of 2 to 6 decimals, quantities of 0 to 3,
-// line discounts, the document's own discounts, rebates (lines of a negative amount) at each
-// VAT rate, VAT at 16, 11 and 0 % and exempt lines (their rate left empty), IEPS at several
-// rates (on rebates too), withheld VAT and ISR, local taxes, in pesos or dollars, of 1 to 200
-// lines. Each line's amount and taxes are booked to the cent (or, for a host that keeps them,
-// to four decimals), and the sale's subtotal and total are the sums of what it booked. A sale
-// comes as the SQL that puts it in a host database of either layout, and with the figures its
-// CFDI must carry.
+// line discounts (a rate, or pesos kept as a rate rounded to two decimals), the document's own
+// discounts (each on the same base, or each on what the one before left), rebates (lines of a
+// negative amount) at each VAT rate, VAT at 16, 11 and 0 % and exempt lines (their rate left
+// empty), IEPS at several rates (on rebates too), withheld VAT and ISR, local taxes, in pesos
+// or dollars, of 1 to 200 lines. A sale is booked in one of the ways hosts book:
+// - line by line: each line's amount and each of its taxes to the cent (or, for a host that
+//   keeps them, to four decimals throughout), every total the sum of its lines;
+// - each tax on its sum: each line's amount to the cent, each tax of a kind and rate the exact
+//   sum of its lines (each to the millionth) rounded to the cent;
+// - discounted unit price: the price less the line's discount rounded to the cent, the line its
+//   quantity times that;
+// - four-decimal lines under a header to the cent: each line to four decimals, the subtotal
+//   their sum rounded to the cent.
+// A sale comes as the SQL that puts it in a host database of either layout, and with the
+// figures its CFDI must carry.
 
 #include <cstdint>
 #include <map>
@@ -18,27 +26,45 @@ namespace booked_sales {
 
 enum class Layout { Older, Newer };
 
+enum class Way { LineByLine, TaxesOnTheirSums, DiscountedUnitPrice, FourDecimalLines };
+
 struct Line {
     std::string quantity, price;  // as the host keeps them
     double discount = 0;          // the line's own, in %
+    std::string pesosOff;         // a discount given in pesos ("" none): `discount` is then its rate rounded
     std::optional<double> vat;    // none: exempt
     double withheldVat = 0, withheldIsr = 0, ieps = 0, localWithheld = 0, localTransferred = 0;
     std::string amount;           // booked, after the line's own discount
 };
 
+// One of the document's own discounts as the host keeps it.
+struct DocumentDiscount {
+    double rate = 0;
+    long long base = 0, amount = 0;  // in millionths
+};
+
+using Figures = std::map<std::string, long long>;
+
 struct Sale {
     int id = 0;
     Layout layout = Layout::Older;
+    Way way = Way::LineByLine;
+    bool taxesOnTheirSums = false;  // the way of its taxes (always so for Way::TaxesOnTheirSums)
     std::string currency, exchangeRate;
     std::vector<Line> lines;
-    std::vector<double> documentDiscounts;  // rates of the document's own discounts
-    bool cascading = false;                 // the document's own discounts are taken apart
-    std::string subTotal, total;            // booked
+    std::vector<double> documentDiscountRates;  // the document's own discounts
+    bool compounded = false;                    // each on what the one before it left
+    bool cascading = false;                     // the document's own discounts are taken apart
+    std::vector<DocumentDiscount> documentDiscounts;  // as booked
+    std::string subTotal, total;                // booked
     // What its CFDI carries, in millionths: "subTotal", "descuento", "total", each line's
     // "importe 1".. (the kept lines in order), and each tax as the CFDI groups them
     // ("Traslado IVA 16", "Traslado IEPS 26.5", "Retencion IVA", "Retencion ISR",
     // "Local Traslado 2", "Local Retencion 3").
-    std::map<std::string, long long> figures;
+    Figures figures;
+    // The figures of the other way of rounding taxes, where its total is the same and the
+    // total therefore cannot tell the host's way (empty otherwise): the CFDI may carry these.
+    Figures alike;
     std::string describe() const;  // a line per sale line, for failure messages
 };
 
@@ -46,8 +72,9 @@ struct Sale {
 Sale generate(std::uint32_t seed, Layout layout, int id, int maxLines = 200);
 
 // The sale of those lines (quantity, price, discount and taxes given; a rebate a line of
-// quantity 1 at a negative price) as a host books it: each line's amount to `amountDecimals`,
-// each tax of each line to the cent, the subtotal and total their sums; and the figures.
+// quantity 1 at a negative price) and the document discounts of its rates, as a host of its way
+// books it: each line's amount to `amountDecimals` (line by line; four for Way::FourDecimalLines,
+// two otherwise), the subtotal and total from them; and the figures.
 Sale book(Sale sale, int amountDecimals = 2);
 
 // The SQL that adds the sale (header, receiver, lines, discounts) to a database of its layout.
@@ -56,7 +83,11 @@ Sale book(Sale sale, int amountDecimals = 2);
 std::string sql(const Sale& sale, long issuerEntity = 70);
 
 // What a CFDI says of the figures above, in millionths, read from its XML.
-std::map<std::string, long long> cfdiFigures(const std::string& cfdi);
+Figures cfdiFigures(const std::string& cfdi);
+
+// The CFDI carries the sale's figures (or, where its total cannot tell the way of its taxes,
+// those of the other way); says which differ otherwise.
+std::string differences(const Sale& sale, const Figures& cfdi);
 
 // A sum of millionths as money text with its decimals ("1925.6", "-0.01").
 std::string text(long long micros);

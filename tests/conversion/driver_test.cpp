@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,12 +19,26 @@
 
 namespace {
 
-// How many times a run waited for the write lock past the wait, by its diagnostic log.
+// How many times a run waited for the database past the wait, by its diagnostic log: for the
+// write lock another desk held (error 3218), or for a read another desk kept open (error 3211).
 int waits(const std::string& out) {
     int count = 0;
-    for (std::size_t at = out.find("(error 3218)"); at != std::string::npos; at = out.find("(error 3218)", at + 1))
-        ++count;
+    for (const char* number : {"(error 3218)", "(error 3211)"})
+        for (std::size_t at = out.find(number); at != std::string::npos; at = out.find(number, at + 1)) ++count;
     return count;
+}
+
+// What the host sees of a run: its boxes, the documents it opens and RefreshGrid.
+std::string shown(const std::string& out) {
+    std::string lines;
+    for (std::size_t at = 0; at < out.size();) {
+        const std::size_t end = std::min(out.find('\n', at), out.size());
+        const std::string line = out.substr(at, end - at);
+        if (line.starts_with("MSGBOX ") || line.starts_with("RefreshGrid=") || line.starts_with("OpenDocument "))
+            lines += line + "\n";
+        at = end + 1;
+    }
+    return lines;
 }
 
 class ConversionDriver : public driver_support::DriverTest {
@@ -47,14 +62,43 @@ protected:
 
     driver_support::Result run(const std::string& arguments) const { return driver_support::run(arguments); }
 
+    // The driver's arguments for a conversion of the selection in the module's list.
+    std::string conversionCall(int moduleId, const std::string& allIds, const std::string& function) const {
+        return "--db " + database() + " --set ModuleID=" + std::to_string(moduleId) + " --set 'AllIDs=" + allIds +
+               "' Orrick.clsMain ExecuteFunction " + function;
+    }
+
     std::string convert(int moduleId, const std::string& allIds, const std::string& function) const {
-        const auto r = run("--db " + database() + " --set ModuleID=" + std::to_string(moduleId) + " --set 'AllIDs=" +
-                           allIds + "' Orrick.clsMain ExecuteFunction " + function);
+        const auto r = run(conversionCall(moduleId, allIds, function));
         EXPECT_EQ(r.status, 0) << r.out;
         return r.out;
     }
 
     std::string database() const { return (folder() / "host.db").string(); }
+
+    // Payments 9103 to 9106, copies of 9101: with 9101 and 9102, six payments to select.
+    void addPayments() const {
+        db::Connection::openFile(database())->executeScript(R"(
+            INSERT INTO tvBank (BankOperationID, AccountID, DateOperation, PaymentTypeID, ClientID, OrderID, Amount,
+                                CurrencyAmount, ActionID, BaseCurrency, BaseCurrencyRate, AmountBaseCurrency,
+                                CurrencyBank, RateBank, AmountBank)
+            SELECT BankOperationID + n, AccountID, DateOperation, PaymentTypeID, ClientID, OrderID, Amount,
+                   CurrencyAmount, ActionID, BaseCurrency, BaseCurrencyRate, AmountBaseCurrency, CurrencyBank,
+                   RateBank, AmountBank
+            FROM tvBank, (SELECT 2 AS n UNION SELECT 3 UNION SELECT 4 UNION SELECT 5) WHERE BankOperationID = 9101;
+        )");
+    }
+    static constexpr const char* SixPayments = "9101, 9102, 9103, 9104, 9105, 9106";
+    // The lead of the box of a run that gave documents up, and the documents of the note
+    // conversion and of the six payments when the first invoice failed as it was written: the
+    // rest are given up for the same cause without being tried.
+    static constexpr const char* GivenUp =
+        "MSGBOX Orrick | information | No se facturaron estos documentos; no se guardó nada de sus facturas:\\n";
+    static constexpr const char* NotesAfterTheFirstInvoice =
+        "- la remisión 7001, la remisión 7002, la remisión 7004 (factura del cliente 501)\\n- la remisión 7003\\n";
+    static constexpr const char* PaymentsAfterTheFirstInvoice =
+        "- el pago 9101 (factura del pago 9101)\\n"
+        "- el pago 9102, el pago 9103, el pago 9104, el pago 9105, el pago 9106\\n";
 
     // A value of the database the driver wrote.
     automation::Variant value(const std::string& sql) const {
@@ -200,74 +244,87 @@ TEST_F(ConversionDriver, TwoConversionsOfTheSameDocumentsAtOnceMakeOneInvoice) {
     }
 }
 
-// Another desk holds the write lock past the wait of the run: the run waits once and gives up
-// both partners, and its one box names every note it did not invoice, partner by partner.
-TEST_F(ConversionDriver, AConversionThatCannotTakeTheLockNamesEveryDocumentItDidNotInvoice) {
-    driver_support::Result result;
-    {
-        auto desk = db::Connection::openFile(database());
-        db::Transaction holding(*desk);
-        auto running = std::async(std::launch::async, [&] {
-            return run("--db " + database() + " --set ModuleID=202 --set 'AllIDs=7001, 7002, 7003, 7004' "
-                       "Orrick.clsMain ExecuteFunction ConvertClDeliveriesToInvoice");
-        });
-        result = running.get();  // the lock is held for as long as the run lasts
+// Another desk keeps the database past the wait of the run, for as long as the run lasts: it
+// holds the write lock (saving), or keeps a read open (a report walking the rows), which holds up
+// the commit of the first invoice. Either way the run waits once (the diagnostic log shows the
+// one wait), gives up what is still to come without trying it, and names every document it did
+// not invoice in one box that says what the other desk is doing; nothing is written.
+TEST_F(ConversionDriver, ADatabaseKeptPastTheWaitIsWaitedForOnceAndNamedInOneBox) {
+    addPayments();
+    const std::string saving = "Otro usuario está guardando en la base de datos y no terminó a tiempo; espere un "
+                               "momento y vuelva a intentar.";
+    const std::string reading = "Otro usuario está usando la base de datos (una consulta o un informe abierto) y no "
+                                "la dejó libre a tiempo para guardar; espere a que termine y vuelva a intentar.";
+    const std::string lead = GivenUp;
+    const struct {
+        const char* what;
+        bool readOpen;  // else the write lock is held
+        int module;
+        std::string ids;
+        const char* function;
+        std::string box;
+    } cases[] = {
+        {"notes, lock held", false, 202, "7001, 7002, 7003, 7004", "ConvertClDeliveriesToInvoice",
+         lead + "- la remisión 7001, la remisión 7002, la remisión 7004\\n- la remisión 7003\\n" + saving},
+        {"notes, read open", true, 202, "7001, 7002, 7003, 7004", "ConvertClDeliveriesToInvoice",
+         lead + NotesAfterTheFirstInvoice + reading},
+        {"payments, lock held", false, 204, SixPayments, "ConvertClPaymentsToInvoice",
+         lead + "- el pago 9101, el pago 9102, el pago 9103, el pago 9104, el pago 9105, el pago 9106\\n" + saving},
+        {"payments, read open", true, 204, SixPayments, "ConvertClPaymentsToInvoice",
+         lead + PaymentsAfterTheFirstInvoice + reading},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        driver_support::Result result;
+        {
+            auto desk = db::Connection::openFile(database());
+            std::unique_ptr<db::Transaction> holding;
+            std::unique_ptr<db::RowReader> read;
+            if (c.readOpen) {
+                read = desk->readRows("SELECT * FROM tvBank");
+                ASSERT_TRUE(read->next());
+            } else {
+                holding = std::make_unique<db::Transaction>(*desk);
+            }
+            result = run(conversionCall(c.module, c.ids, c.function));
+        }
+        EXPECT_EQ(result.status, 0) << result.out;
+        EXPECT_EQ(waits(result.out), 1) << result.out;
+        EXPECT_EQ(shown(result.out), c.box + "\nRefreshGrid=False\n") << result.out;
+        EXPECT_EQ(value("SELECT Count(*) FROM tvInvoices"), automation::Variant(0));
+        EXPECT_EQ(value("SELECT Count(*) FROM tvBank WHERE InvoiceID Is Not Null"), automation::Variant(0));
+        EXPECT_EQ(value("SELECT Count(*) FROM tvClientOrderSendingNote WHERE InvoiceIDGlobalized Is Not Null"),
+                  automation::Variant(0));
     }
-    std::vector<std::string> boxes;
-    for (std::size_t at = result.out.find("MSGBOX "); at != std::string::npos; at = result.out.find("MSGBOX ", at + 1))
-        boxes.push_back(result.out.substr(at, result.out.find('\n', at) - at));
-    EXPECT_EQ(boxes, std::vector<std::string>{
-                         "MSGBOX Orrick | information | No se facturaron estos documentos; no se guardó nada de sus "
-                         "facturas:\\n- la remisión 7001, la remisión 7002, la remisión 7004\\n- la remisión 7003\\n"
-                         "Otro usuario está guardando en la base de datos y no terminó a tiempo; espere un momento y "
-                         "vuelva a intentar."})
-        << result.out;
-    EXPECT_NE(result.out.find("RefreshGrid=False"), std::string::npos) << result.out;
-    EXPECT_EQ(waits(result.out), 1) << "the second partner is given up without waiting again";
-    EXPECT_EQ(value("SELECT Count(*) FROM tvInvoices"), automation::Variant(0));
-    EXPECT_EQ(value("SELECT Count(*) FROM tvClientOrderSendingNote WHERE InvoiceIDGlobalized Is Not Null"),
-              automation::Variant(0));
 }
 
-// Six payments selected while another desk holds the write lock for as long as the run lasts:
-// the run waits once (the diagnostic log shows the one wait), gives up the first payment and
-// names the five after it with it, in one box.
-TEST_F(ConversionDriver, PaymentsThatCannotTakeTheLockAreNamedInOneBox) {
-    db::Connection::openFile(database())->executeScript(R"(
-        INSERT INTO tvBank (BankOperationID, AccountID, DateOperation, PaymentTypeID, ClientID, OrderID, Amount,
-                            CurrencyAmount, ActionID, BaseCurrency, BaseCurrencyRate, AmountBaseCurrency,
-                            CurrencyBank, RateBank, AmountBank)
-        SELECT BankOperationID + n, AccountID, DateOperation, PaymentTypeID, ClientID, OrderID, Amount, CurrencyAmount,
-               ActionID, BaseCurrency, BaseCurrencyRate, AmountBaseCurrency, CurrencyBank, RateBank, AmountBank
-        FROM tvBank, (SELECT 2 AS n UNION SELECT 3 UNION SELECT 4 UNION SELECT 5) WHERE BankOperationID = 9101;
-    )");
-    driver_support::Result result;
-    {
-        auto desk = db::Connection::openFile(database());
-        db::Transaction holding(*desk);
-        auto running = std::async(std::launch::async, [&] {
-            return run("--db " + database() + " --set ModuleID=204 --set 'AllIDs=9101, 9102, 9103, 9104, 9105, 9106' "
-                       "Orrick.clsMain ExecuteFunction ConvertClPaymentsToInvoice");
-        });
-        result = running.get();
+// A host file that cannot be written (read-only, or on a read-only share): a note conversion and
+// the six payments each end with one box, in the clerk's words, naming the file, after trying
+// the first invoice only; nothing is saved.
+TEST_F(ConversionDriver, AHostFileThatCannotBeWrittenIsNamedInOneBoxAndNothingIsSaved) {
+    addPayments();
+    driver_support::makeReadOnly(database());
+    const std::string readOnly = "No se puede escribir en la base de datos «" + database() +
+                                 "»: el archivo, su carpeta o la unidad compartida en que está es de solo lectura. "
+                                 "Pida al administrador permiso de escritura y vuelva a intentar.";
+    const struct {
+        int module;
+        std::string ids;
+        const char* function;
+        const char* documents;
+    } cases[] = {{202, "7001, 7002, 7003, 7004", "ConvertClDeliveriesToInvoice", NotesAfterTheFirstInvoice},
+                 {204, SixPayments, "ConvertClPaymentsToInvoice", PaymentsAfterTheFirstInvoice}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.function);
+        const auto result = driver_support::runAsOrdinaryUser(conversionCall(c.module, c.ids, c.function));
+        EXPECT_EQ(result.status, 0) << result.out;
+        EXPECT_EQ(shown(result.out), GivenUp + std::string(c.documents) + readOnly + "\nRefreshGrid=False\n")
+            << result.out;
     }
-    EXPECT_EQ(waits(result.out), 1) << result.out;
-    std::string shown;
-    for (std::size_t at = 0; at < result.out.size();) {
-        const std::size_t end = std::min(result.out.find('\n', at), result.out.size());
-        const std::string line = result.out.substr(at, end - at);
-        if (line.starts_with("MSGBOX ") || line.starts_with("RefreshGrid=") || line.starts_with("OpenDocument "))
-            shown += line + "\n";
-        at = end + 1;
-    }
-    EXPECT_EQ(shown,
-              "MSGBOX Orrick | information | No se facturaron estos documentos; no se guardó nada de sus facturas:\\n"
-              "- el pago 9101, el pago 9102, el pago 9103, el pago 9104, el pago 9105, el pago 9106\\n"
-              "Otro usuario está guardando en la base de datos y no terminó a tiempo; espere un momento y vuelva a "
-              "intentar.\nRefreshGrid=False\n")
-        << result.out;
     EXPECT_EQ(value("SELECT Count(*) FROM tvInvoices"), automation::Variant(0));
     EXPECT_EQ(value("SELECT Count(*) FROM tvBank WHERE InvoiceID Is Not Null"), automation::Variant(0));
+    EXPECT_EQ(value("SELECT Count(*) FROM tvClientOrderSendingNote WHERE InvoiceIDGlobalized Is Not Null"),
+              automation::Variant(0));
 }
 
 }  // namespace

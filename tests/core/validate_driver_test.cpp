@@ -100,4 +100,37 @@ TEST_F(ValidateDriver, AHeldLockTogglesTheWholeSelectionOrNothing) {
     }
 }
 
+// Another desk keeps a read open (a report) for as long as the call runs: the toggle's commit
+// waits for it once and is refused, and the box tells a read from a write. A host file that
+// cannot be written: the box names it. Nothing is toggled either way.
+TEST_F(ValidateDriver, AReadKeptOpenOrAFileThatCannotBeWrittenTogglesNothingAndSaysWhy) {
+    const std::string call = "--db " + database() + " --set ModuleID=6 --set 'AllIDs=12, 15, 6001' Orrick.clsMain "
+                             "ExecuteFunction Validate";
+    const std::string lead = "MSGBOX Orrick | information | No se cambió la marca de validado de ninguno de los "
+                             "registros seleccionados (12, 15, 6001); todos quedaron como estaban.\\n";
+    driver_support::Result result;
+    {
+        auto desk = db::Connection::openFile(database());
+        auto reading = desk->readRows("SELECT * FROM tvInvoices");
+        ASSERT_TRUE(reading->next());
+        result = driver_support::run(call);
+    }
+    EXPECT_EQ(shown(result.out), lead +
+                                     "Otro usuario está usando la base de datos (una consulta o un informe abierto) y "
+                                     "no la dejó libre a tiempo para guardar; espere a que termine y vuelva a "
+                                     "intentar.\nRefreshGrid=False\n")
+        << result.out;
+    EXPECT_EQ(flags(), "010");
+
+    driver_support::makeReadOnly(database());
+    result = driver_support::runAsOrdinaryUser(call);
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_EQ(shown(result.out), lead + "No se puede escribir en la base de datos «" + database() +
+                                     "»: el archivo, su carpeta o la unidad compartida en que está es de solo "
+                                     "lectura. Pida al administrador permiso de escritura y vuelva a intentar.\n"
+                                     "RefreshGrid=False\n")
+        << result.out;
+    EXPECT_EQ(flags(), "010");
+}
+
 }  // namespace

@@ -212,9 +212,32 @@ TEST_F(OperationsDriver, APriceChangeThatChangesNothingSaysSo) {
     EXPECT_EQ(onDatabase("--set 'AllIDs=6001' --fill frmProductPriceChange.txtPricePerc=100 "
                          "--press frmProductPriceChange.cmdOK Orrick.clsMain ExecuteFunction ProductPriceChange"),
               "FORM frmProductPriceChange | Cambio masivo de precios | modal\n"
-              "MSGBOX Cambio masivo de precios | information | No cambió ningún precio.\\n1 producto quedó sin "
+              "MSGBOX Cambio masivo de precios | information | No cambió ningún precio Costo.\\n1 producto quedó sin "
               "cambio:\\nCuaderno profesional (el precio queda igual)\nRefreshGrid=True\n");
     EXPECT_EQ(value("SELECT CostPrice FROM tvStock WHERE StockID = 6001"), automation::Variant(12.5));
+}
+
+// The driver's fills type a list's text as a clerk does: a word of an entry names it; a text
+// that names none is refused by Aceptar, and nothing changes.
+TEST_F(OperationsDriver, AListFilledByItsTextIsReadAsTheClerksTyping) {
+    const std::string fill = "--set 'AllIDs=6001' --answer OK --fill frmProductPriceChange.txtPricePerc=50 "
+                             "--fill 'frmProductPriceChange.cboPriceType=";
+    const std::string press = "' --press frmProductPriceChange.cmdOK --press frmProductPriceChange.cmdCancel "
+                              "Orrick.clsMain ExecuteFunction ProductPriceChange";
+    EXPECT_EQ(onDatabase(fill + "Mayoreo" + press),
+              "FORM frmProductPriceChange | Cambio masivo de precios | modal\n"
+              "MSGBOX Cambio masivo de precios | information | \"Mayoreo\" no está en la lista \"Precio\": escriba el "
+              "nombre de una de sus entradas o elíjala en la lista.\nRefreshGrid=False\n");
+    EXPECT_EQ(value("SELECT printf('%g %g %g', CostPrice, PriceList, EbusinessPromotionPrice) FROM tvStock "
+                    "WHERE StockID = 6001"),
+              automation::Variant("12.5 25 22"));
+    EXPECT_EQ(onDatabase(fill + "Promo" + press),
+              "FORM frmProductPriceChange | Cambio masivo de precios | modal\n"
+              "MSGBOX Cambio masivo de precios | information | Se cambió el precio P. Promo de 1 producto.\n"
+              "RefreshGrid=True\n");
+    EXPECT_EQ(value("SELECT printf('%g %g %g', CostPrice, PriceList, EbusinessPromotionPrice) FROM tvStock "
+                    "WHERE StockID = 6001"),
+              automation::Variant("12.5 25 11"));
 }
 
 // Another desk holds the host's write lock while a payment, a price change, an e-wallet entry

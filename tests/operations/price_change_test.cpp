@@ -58,7 +58,7 @@ TEST_F(PriceChange, ChangesOnlyTheChosenPriceOfTheSelectedProducts) {
     EXPECT_DOUBLE_EQ(price(1, "CostPrice"), 100);
     EXPECT_DOUBLE_EQ(price(1, "EbusinessPromotionPrice"), 300);
     EXPECT_EQ(titledMessages(), std::vector<std::string>{
-                                    "Cambio masivo de precios|Cambios aplicados con éxito: 2 productos cambiados."});
+                                    "Cambio masivo de precios|Se cambió el precio P. Lista de 2 productos."});
     EXPECT_TRUE(refreshGrid());
 
     // The percentage keeps every digit typed: 110.1 % of 100 is 110.1.
@@ -102,7 +102,7 @@ TEST_F(PriceChange, ProductsWithoutANumberToWorkOnOrANegativeResultKeepTheirPric
     EXPECT_TRUE(scalar("SELECT CostPrice FROM tvStock WHERE StockID=4").isNull());
     // The user is told which products kept their price, and why.
     EXPECT_EQ(titledMessages(), std::vector<std::string>{
-                                    "Cambio masivo de precios|Cambios aplicados con éxito: 1 producto cambiado.\n"
+                                    "Cambio masivo de precios|Se cambió el precio Costo de 1 producto.\n"
                                     "2 productos quedaron sin cambio:\nTornillo (el precio quedaría negativo)\n"
                                     "T-4 (sin precio)"});
 
@@ -121,9 +121,9 @@ TEST_F(PriceChange, AChangeThatChangesNothingSaysSo) {
         const char* percentage;
         const char* message;
     } cases[] = {{"1, 4", "100",
-                  "No cambió ningún precio.\n2 productos quedaron sin cambio:\n1 (el precio queda igual)\n4 (sin precio)"},
-                 {"3", "50", "No cambió ningún precio.\n1 producto quedó sin cambio:\n3 (el precio quedaría negativo)"},
-                 {"99", "50", "No cambió ningún precio."}};
+                  "No cambió ningún precio Costo.\n2 productos quedaron sin cambio:\n1 (el precio queda igual)\n4 (sin precio)"},
+                 {"3", "50", "No cambió ningún precio Costo.\n1 producto quedó sin cambio:\n3 (el precio quedaría negativo)"},
+                 {"99", "50", "No cambió ningún precio Costo."}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.allIds);
         ui->clearRecords();
@@ -143,7 +143,7 @@ TEST_F(PriceChange, OnlyTheFirstFewUnchangedProductsAreNamed) {
     run("ProductPriceChange", "1, 2, 3, 4, 5, 6, 7");
     const std::string negative = " (el precio quedaría negativo)";
     EXPECT_EQ(titledMessages(), std::vector<std::string>{
-                                    "Cambio masivo de precios|Cambios aplicados con éxito: 1 producto cambiado.\n"
+                                    "Cambio masivo de precios|Se cambió el precio Costo de 1 producto.\n"
                                     "6 productos quedaron sin cambio:\na" + negative + "\nb" + negative + "\nc" +
                                     negative + "\nd" + negative + "\ne" + negative + "\n..."});
     EXPECT_DOUBLE_EQ(price(7, "CostPrice"), 90);

@@ -154,10 +154,10 @@ TEST_F(SupplierReorder, ARefusedRowLeavesTheWorkTableAsItWasAndOpensNoWindow) {
 TEST_F(SupplierReorder, GenerateMakesOneOrderPerSupplierInTheOrderTheyFirstAppear) {
     seed("INSERT INTO tvStockSupplier (StockID, SupplierID, CostPrice) VALUES (11, 7, 2), (15, 3, 30);");
     run("SupplierReorder", "12, 15, 11", StockModule);
-    // Rows for suppliers 7, 3, 7; the lamp's quantity is set to 0 and still ordered.
-    grid().edit(1, column("SupplierID"), Variant(3));
-    grid().edit(1, column("QtyToOrder"), Variant("0"));
-    grid().edit(2, column("SupplierID"), Variant(7));
+    // Rows for suppliers 7, 3, 7, typed as the clerk types them.
+    grid().type(1, column("SupplierID"), "bolt");
+    grid().type(1, column("QtyToOrder"), "1,000.5");
+    grid().type(2, column("SupplierID"), "Acme");
     window()->press("cmdGenerate");
 
     const auto lines = orderLines();
@@ -165,7 +165,7 @@ TEST_F(SupplierReorder, GenerateMakesOneOrderPerSupplierInTheOrderTheyFirstAppea
     const int acme = lines[0].order, bolt = lines[2].order;
     EXPECT_EQ(lines, (std::vector<OrderLine>{{acme, 7, 1, 12, 4, "Silla"},
                                              {acme, 7, 2, 11, 100, "Tornillo"},
-                                             {bolt, 3, 1, 15, 0, "Lámpara"}}));
+                                             {bolt, 3, 1, 15, 1000.5, "Lámpara"}}));
     EXPECT_LT(acme, bolt);
     EXPECT_EQ(form->opened, (std::vector<std::string>{"SupplierOrder " + std::to_string(acme),
                                                       "SupplierOrder " + std::to_string(bolt)}));
@@ -174,6 +174,76 @@ TEST_F(SupplierReorder, GenerateMakesOneOrderPerSupplierInTheOrderTheyFirstAppea
     EXPECT_EQ(scalar("SELECT ClientOrderID FROM tvSupplierOrders WHERE OrderID=" + std::to_string(acme)), Variant(0));
     EXPECT_FALSE(window());
     EXPECT_TRUE(ui->messages().empty());
+}
+
+// A quantity typed that is no number of 0 or more, or a supplier typed that names no single
+// supplier, is refused naming its row and column as the clerk leaves the cell, and again by
+// Generar Compras, which then writes nothing; the cell keeps what it held.
+TEST_F(SupplierReorder, WhatTheCellsCannotTakeIsRefusedAndNothingIsOrdered) {
+    const std::string example = "; escriba la cantidad en cifras, por ejemplo 10 o 2.5.";
+    const struct {
+        const char* column;
+        const char* typed;
+        const char* refusal;
+    } cases[] = {
+        {"QtyToOrder", "diez", "Fila 2, columna Cantidad: \"diez\" no es un número"},
+        {"QtyToOrder", "10 cajas", "Fila 2, columna Cantidad: \"10 cajas\" no es un número"},
+        {"QtyToOrder", "", "Fila 2, columna Cantidad: está vacía"},
+        {"QtyToOrder", "-5", "Fila 2, columna Cantidad: -5 es menor que 0; escriba una cantidad de 0 o más."},
+        {"SupplierID", "Zeta", "Fila 2: \"Zeta\" no está en la lista \"Proveedor\": escriba el nombre de una de sus "
+                               "entradas o elíjala en la lista."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ui->clearRecords();
+        run("SupplierReorder", "12, 15", StockModule);
+        grid().type(1, column("SupplierID"), "Bolt");
+        grid().type(1, column(c.column), c.typed);
+        std::string refusal = c.refusal;
+        if (refusal.back() != '.') refusal += example;
+        EXPECT_EQ(grid().refusal(1, column(c.column)), refusal);
+        EXPECT_EQ(grid().cellText(1, column(c.column)), c.typed);  // shown as typed, to be corrected
+        window()->press("cmdGenerate");
+        EXPECT_EQ(titledMessages(), std::vector<std::string>{"Orden de compra|" + refusal});
+        EXPECT_TRUE(orderLines().empty());
+        ASSERT_TRUE(window());
+        // What the product holds is what it held before.
+        auto& products = std::dynamic_pointer_cast<operations::SupplierReorderForm>(window())->products();
+        EXPECT_EQ(products.item(Variant(2))->QtyToOrder, 2.5);
+        EXPECT_EQ(products.item(Variant(2))->SupplierID, 3);
+        window()->unload();
+    }
+}
+
+// Nothing is ordered at 0: the clerk says whether the other rows go without those at 0.
+TEST_F(SupplierReorder, RowsAtZeroAreLeftOutOnlyOnTheClerksWord) {
+    run("SupplierReorder", "12, 11", StockModule);
+    grid().type(1, column("QtyToOrder"), "0");
+    const std::string asked = "Orden de compra|La fila 2 tiene cantidad 0 y no se pedirá.\n"
+                              "¿Generar las compras de las demás filas?";
+    ui->queue(ui::Answer::No);
+    window()->press("cmdGenerate");
+    EXPECT_EQ(titledMessages(), std::vector<std::string>{asked});
+    EXPECT_TRUE(orderLines().empty());
+    ASSERT_TRUE(window());
+
+    ui->clearRecords();
+    ui->queue(ui::Answer::Yes);
+    window()->press("cmdGenerate");
+    EXPECT_EQ(titledMessages(), std::vector<std::string>{asked});
+    const auto lines = orderLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].stockId, 12);
+
+    // With every row at 0 there is nothing to ask.
+    ui->clearRecords();
+    run("SupplierReorder", "11", StockModule);
+    grid().type(0, column("QtyToOrder"), "0");
+    window()->press("cmdGenerate");
+    EXPECT_EQ(titledMessages(),
+              std::vector<std::string>{"Orden de compra|Ninguna fila tiene cantidad que pedir: escriba la cantidad de "
+                                       "cada producto en la columna Cantidad. No se generó ninguna compra."});
+    EXPECT_EQ(orderLines().size(), 1u);
 }
 
 TEST_F(SupplierReorder, GenerateWantsASupplierOnEveryRow) {

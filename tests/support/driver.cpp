@@ -1,11 +1,13 @@
 #include "tests/support/driver.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 namespace driver_support {
@@ -27,7 +29,8 @@ void expectNoLowerLayerTextInABox(const std::string& out) {
                                         // the runtime's and the database engine's own
                                         "Either BOF or EOF", "Invalid procedure call or argument",
                                         "Object variable or With block variable not set", "no such column",
-                                        "no such table", "Item cannot be found in the collection"};
+                                        "no such table", "Item cannot be found in the collection",
+                                        "attempt to write a readonly database", "disk I/O error"};
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("MSGBOX ", 0) != 0 && line.rfind("ERROR ", 0) != 0) continue;
@@ -52,8 +55,11 @@ std::string quoteAll(const std::vector<std::string>& words) {
     return out;
 }
 
-Result run(const std::string& arguments) {
-    FILE* pipe = ::popen((quote(driverPath()) + " " + arguments + " 2>&1").c_str(), "r");
+namespace {
+
+// Runs a shell line that starts the driver, reading what it prints.
+Result runLine(const std::string& line) {
+    FILE* pipe = ::popen((line + " 2>&1").c_str(), "r");
     Result r{{}, -1};
     if (pipe == nullptr) return r;
     std::array<char, 4096> buffer{};
@@ -64,6 +70,28 @@ Result run(const std::string& arguments) {
     return r;
 }
 
+}  // namespace
+
+Result run(const std::string& arguments) { return runLine(quote(driverPath()) + " " + arguments); }
+
 Result run(const std::vector<std::string>& words) { return run(quoteAll(words)); }
+
+Result run(const std::vector<std::string>& environment, const std::vector<std::string>& words) {
+    return runLine("env " + quoteAll(environment) + " " + quote(driverPath()) + " " + quoteAll(words));
+}
+
+Result runAsOrdinaryUser(const std::string& arguments) {
+    if (::geteuid() != 0) return run(arguments);
+    return runLine("setpriv --reuid=65534 --regid=65534 --clear-groups -- " + quote(driverPath()) + " " + arguments);
+}
+
+void makeReadOnly(const std::string& databaseFile) {
+    namespace stdfs = std::filesystem;
+    using stdfs::perms;
+    stdfs::permissions(databaseFile, perms::owner_read | perms::group_read | perms::others_read);
+    stdfs::permissions(stdfs::path(databaseFile).parent_path(),
+                       perms::owner_all | perms::group_read | perms::group_exec | perms::others_read |
+                           perms::others_exec);
+}
 
 }  // namespace driver_support

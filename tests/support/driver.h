@@ -27,5 +27,17 @@ std::string quoteAll(const std::vector<std::string>& words);
 // Runs the driver with the arguments, written as shell text (see quote).
 Result run(const std::string& arguments);
 Result run(const std::vector<std::string>& words);
+// The same with variables added to the driver's environment ("NAME=value" each): for one run
+// only, as another desk's process would have them.
+Result run(const std::vector<std::string>& environment, const std::vector<std::string>& words);
+
+// Runs the driver as a user who may write only what the file system lets him: the tests may run
+// as the superuser, who writes a read-only file all the same, and then the driver runs as the
+// unprivileged user `nobody` (who must be able to read what the run reads). Otherwise as run.
+Result runAsOrdinaryUser(const std::string& arguments);
+
+// Makes the database file read-only, as a share or a file the clerk may only read, and lets any
+// user read it and its folder.
+void makeReadOnly(const std::string& databaseFile);
 
 }  // namespace driver_support

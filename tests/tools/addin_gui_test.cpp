@@ -8,6 +8,7 @@
 #include <functional>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/db/connection.h"
@@ -218,6 +219,7 @@ TEST_F(KeyboardDriver, APaymentIsBookedOnTheAccountTypedWithItsCapitalsAccentsAn
     } cases[] = {
         {{typed("Nómina Banorte")}, "10/12/2026", {"512 2026-12-10 35", "512 2026-12-10 100"}},
         {{typed("Cuenta BBVA")}, "10/12/2026", {"513 2026-12-10 35", "513 2026-12-10 100"}},
+        {{typed("BBVA")}, "10/12/2026", {"513 2026-12-10 35", "513 2026-12-10 100"}},  // a word of the account
         // A pause of more than a second before the space neither opens the list nor starts over.
         {{typed("Nómina"), pause(1300), typed(" Banorte")}, "5/11/2026", {"512 2026-11-05 35", "512 2026-11-05 100"}},
         {{typed("Cuenta"), pause(1300), typed(" BBVA")}, "5/11/2026", {"513 2026-11-05 35", "513 2026-11-05 100"}},
@@ -235,39 +237,93 @@ TEST_F(KeyboardDriver, APaymentIsBookedOnTheAccountTypedWithItsCapitalsAccentsAn
     }
 }
 
-TEST_F(KeyboardDriver, EWalletPointsTypedAsAddedAreACreditAndNeverADebit) {
-    const struct {
-        const char* action;
-        const char* credit;  // what the client's movement holds (the side not written stays 0)
-        const char* debit;
-    } cases[] = {
-        {"Añadir Puntos", "50", "0"},
-        {"agregar", "50", "0"},  // no action begins so: the action chosen stays, and says so
-        {"Quitar puntos", "0", "50"},
+// Aceptar refuses a text that names no entry, naming the field and the text; the clerk then
+// cancels (Escape), and nothing is saved.
+struct RefusedText {
+    const char* typed;
+    const char* refusal;  // the box's line as the run prints it
+};
+
+TEST_F(KeyboardDriver, AnAccountTypedThatNamesNoneIsRefusedAndNothingIsBooked) {
+    const RefusedText cases[] = {
+        {"Cuenta en pesos",
+         "MSGBOX Pago de factura | information | \"Cuenta en pesos\" no está en la lista \"Cuenta\": escriba el nombre "
+         "de una de sus entradas o elíjala en la lista.\n"},
+        {"Banorte Dólares",
+         "MSGBOX Pago de factura | information | \"Banorte Dólares\" no está en la lista \"Cuenta\": escriba el nombre "
+         "de una de sus entradas o elíjala en la lista.\n"},
+        {"Cuenta de ch",
+         "MSGBOX Pago de factura | information | \"Cuenta de ch\" puede ser \"Cuenta de cheques\" o \"Cuenta de "
+         "cheques demo\" en la lista \"Cuenta\": escriba más de su nombre o elija la entrada en la lista.\n"},
     };
     for (const auto& c : cases) {
         fresh();
-        const auto r = typedInto("--db " + onDesktop() + " --set ModuleID=6001 --set AllIDs=6001 --set UserID=7 "
-                                 "Orrick.clsMain ExecuteFunction eWalletAddRemove",
-                                 "Añadir/Quitar puntos Monedero electrónico",
-                                 {typed(c.action), key("Tab"), typed("50"), key("Tab"), typed("Promoción"), key("Return")});
+        const auto r = typedInto("--db " + onDesktop() + " --answer OK --set AllIDs=6001 Orrick.clsMain ExecuteFunction "
+                                 "InvoicePayment",
+                                 "Pago de factura",
+                                 {typed("135"), key("Tab"), typed(c.typed), key("Tab"), typed("10/12/2026"),
+                                  key("Return"), pause(1500), key("Escape")});
         ASSERT_EQ(r.notTyped, "");
-        EXPECT_EQ(r.out, "FORM frmeWallet | Añadir/Quitar puntos Monedero electrónico | modal\nRefreshGrid=True\n")
-            << c.action;
+        EXPECT_EQ(r.out, "FORM frmInvoicePayment | Pago de factura | modal\n" + std::string(c.refusal) +
+                             "RefreshGrid=False\n");
+        EXPECT_TRUE(booked().empty()) << c.typed;
+        EXPECT_EQ(value("SELECT Count(*) FROM tvCreditNotes WHERE CreditNoteID > 6002"), "0") << c.typed;
+    }
+}
+
+TEST_F(KeyboardDriver, EWalletPointsGoTheWayTypedAndAnActionNamedByNoneIsRefused) {
+    const struct {
+        const char* action;
+        const char* credit;  // what the client's movement holds (the side not written stays 0); nullptr:
+        const char* debit;   // refused, nothing written
+    } cases[] = {
+        {"Añadir Puntos", "50", "0"},
+        {"añadir", "50", "0"},
+        {"Quitar puntos", "0", "50"},
+        {"quitar", "0", "50"},
+        {"restar", nullptr, nullptr},
+        {"agregar", nullptr, nullptr},
+    };
+    const std::string caption = "Añadir/Quitar puntos Monedero electrónico";
+    for (const auto& c : cases) {
+        fresh();
+        const auto r = typedInto("--db " + onDesktop() + " --answer OK --set ModuleID=6001 --set AllIDs=6001 --set UserID=7 "
+                                 "Orrick.clsMain ExecuteFunction eWalletAddRemove",
+                                 caption,
+                                 {typed(c.action), key("Tab"), typed("50"), key("Tab"), typed("Promoción"),
+                                  key("Return"), pause(1500), key("Escape")});
+        ASSERT_EQ(r.notTyped, "");
+        if (!c.credit) {
+            EXPECT_EQ(r.out, "FORM frmeWallet | " + caption + " | modal\nMSGBOX " + caption + " | information | \"" +
+                                 c.action + "\" no está en la lista \"Acción\": escriba el nombre de una de sus entradas "
+                                 "o elíjala en la lista.\nRefreshGrid=False\n");
+            EXPECT_EQ(value("SELECT Count(*) FROM engeWallet"), "0") << c.action;
+            continue;
+        }
+        EXPECT_EQ(r.out, "FORM frmeWallet | " + caption + " | modal\nRefreshGrid=True\n") << c.action;
         EXPECT_EQ(value("SELECT Count(*) FROM engeWallet"), "1") << c.action;
         EXPECT_EQ(value("SELECT Credit FROM engeWallet WHERE ClientID = 6001"), c.credit) << c.action;
         EXPECT_EQ(value("SELECT Debit FROM engeWallet WHERE ClientID = 6001"), c.debit) << c.action;
     }
 }
 
-TEST_F(KeyboardDriver, ThePriceTypedIsThePriceChangedAndNoOther) {
+TEST_F(KeyboardDriver, ThePriceTypedIsThePriceChangedAndNoOtherAndTheBoxNamesIt) {
     const struct {
         const char* price;
         const char* changed;  // "CostPrice PriceList EbusinessPromotionPrice" of product 6001 after
+        const char* box;      // the line of the box that ends the run
     } cases[] = {
-        {"P. Promo", "12.5 25 11"},
-        {"P. P", "12.5 25 11"},  // the first entry that begins so
-        {"P. Lista", "12.5 12.5 22"},
+        {"P. Promo", "12.5 25 11", "Se cambió el precio P. Promo de 1 producto."},
+        {"Promo", "12.5 25 11", "Se cambió el precio P. Promo de 1 producto."},  // a word of the entry
+        {"P. P", "12.5 25 11", "Se cambió el precio P. Promo de 1 producto."},
+        {"Lista", "12.5 12.5 22", "Se cambió el precio P. Lista de 1 producto."},
+        {"costo", "6.25 25 22", "Se cambió el precio Costo de 1 producto."},
+        // Refused at Aceptar, naming the field and the text; the clerk cancels and nothing changes.
+        {"Mayoreo", "12.5 25 22",
+         "\"Mayoreo\" no está en la lista \"Precio\": escriba el nombre de una de sus entradas o elíjala en la lista."},
+        {"P", "12.5 25 22",
+         "\"P\" puede ser \"P. Lista\" o \"P. Promo\" en la lista \"Precio\": escriba más de su nombre o elija la "
+         "entrada en la lista."},
     };
     for (const auto& c : cases) {
         fresh();
@@ -277,9 +333,11 @@ TEST_F(KeyboardDriver, ThePriceTypedIsThePriceChangedAndNoOther) {
                                  "Orrick.clsMain ExecuteFunction ProductPriceChange",
                                  "Cambio masivo de precios",
                                  {key("BackSpace"), key("BackSpace"), key("BackSpace"), typed("50"), key("Tab"),
-                                  typed(c.price), key("Return")});
+                                  typed(c.price), key("Return"), pause(1500), key("Escape")});
         ASSERT_EQ(r.notTyped, "");
-        EXPECT_NE(r.out.find("RefreshGrid=True"), std::string::npos) << c.price << ": " << r.out;
+        EXPECT_NE(r.out.find("MSGBOX Cambio masivo de precios | information | " + std::string(c.box) + "\n"),
+                  std::string::npos)
+            << c.price << ": " << r.out;
         EXPECT_EQ(value("SELECT printf('%g %g %g', CostPrice, PriceList, EbusinessPromotionPrice) FROM tvStock "
                         "WHERE StockID = 6001"),
                   c.changed)
@@ -287,18 +345,88 @@ TEST_F(KeyboardDriver, ThePriceTypedIsThePriceChangedAndNoOther) {
     }
 }
 
-// The reorder window's new row takes a product typed by its number; the order line it becomes
-// carries the product's description as the stock holds it.
-TEST_F(KeyboardDriver, AReorderRowAddedByItsProductIsOrderedWithItsDescription) {
-    fresh();
+// A reorder window on an empty work table, with a supplier whose name begins as the preset
+// one's and one the toolkit's own type-ahead reached after a pause.
+class ReorderKeyboard : public KeyboardDriver {
+protected:
+    void SetUp() override {
+        KeyboardDriver::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        fresh();
+        auto conn = db::Connection::openFile(onDesktop());
+        conn->execute("INSERT INTO tvSuppliers (SupplierID, Supplier, Deleted) VALUES (611, 'Papelera del Sur', 0), "
+                      "(612, 'Representaciones Norte', 0)");
+        conn->execute(
+            "INSERT INTO tvStockSupplier (StockSupplierID, StockID, SupplierID, CostPrice, RefSupplier) VALUES "
+            "(6611, 6001, 611, 13, 'PS-CUA100'), (6612, 6001, 612, 14, 'RN-CUA100')");
+    }
+
+    // The row of product 6001 added (its supplier preset to Papelera del Norte), then the
+    // Cantidad cell reached. A cell takes what was typed into it once the program has gone back
+    // to its events, which a person leaves it time for.
+    static std::vector<x_display::Keys> addedRowsQuantity() {
+        return {key("Down"), typed("6001"), key("Return"), pause(500), key("Right"), key("Right"), key("Right"),
+                key("Right")};
+    }
+
+    // The order lines written, "StockID Description Quantity [Price Unit] SupplierID".
+    std::vector<std::string> ordered() const {
+        std::vector<std::string> lines;
+        auto rs = db::Connection::openFile(onDesktop())->openRecordset(
+            "SELECT printf('%d %s %g %g %d', i.StockID, i.Description, i.Quantity, i.[Price Unit], o.SupplierID) FROM tvSupplierOrdersItems i JOIN tvSupplierOrders o ON o.OrderID = i.OrderID "
+            "WHERE i.OrderID > 6002 ORDER BY i.OrderItemID");
+        for (; !rs->eof(); rs->moveNext()) lines.push_back(rs->value(0).textOr());
+        return lines;
+    }
+};
+
+// The supplier typed into its cell a key every 0.6 s, as a clerk hunting for the letters does.
+TEST_F(ReorderKeyboard, TheSupplierTypedSlowlyIntoItsCellIsTheSupplierOrderedFrom) {
+    std::vector<x_display::Keys> keys = addedRowsQuantity();
+    keys.insert(keys.end(), {typed("40"), key("Return"), pause(500), key("Right")});
+    for (const char letter : std::string("Papelera del Sur")) keys.insert(keys.end(), {typed(std::string(1, letter)), pause(600)});
+    keys.push_back(key("Return"));
     const auto r = typedInto("--db " + onDesktop() + " Orrick.clsMain ExecuteFunction OpenSupplierReorder",
-                             "Productos por ordenar", {key("Down"), typed("6001"), key("Return")},
+                             "Productos por ordenar", keys,
                              [] { return x_display::clickWord("Productos por ordenar", "Generar"); });
     ASSERT_EQ(r.notTyped, "");
     EXPECT_NE(r.out.find("OpenDocument SupplierOrder"), std::string::npos) << r.out;
-    EXPECT_EQ(value("SELECT StockID || ' ' || Description || ' ' || [Price Unit] FROM tvSupplierOrdersItems "
-                    "WHERE OrderID > 6002"),
-              "6001 Cuaderno profesional 12.5");
+    EXPECT_EQ(r.out.find("MSGBOX"), std::string::npos) << r.out;
+    EXPECT_EQ(ordered(), std::vector<std::string>{"6001 Cuaderno profesional 40 13 611"});
 }
 
+// Each quantity that is not one is refused as the clerk leaves the cell, naming the row and
+// the column, and again by Generar Compras, which orders nothing; the quantity the clerk then
+// types is the one ordered.
+TEST_F(ReorderKeyboard, AQuantityThatIsNoNumberIsRefusedAndNothingIsOrderedForIt) {
+    std::vector<x_display::Keys> keys = addedRowsQuantity();
+    for (const char* quantity : {"diez", "-5"})
+        keys.insert(keys.end(), {typed(quantity), key("Return"), pause(1500)});
+    // Emptied: F2 opens the cell with its text, which the clerk takes back key by key.
+    keys.insert(keys.end(), {key("F2"), key("End"), key("BackSpace"), key("BackSpace"), key("BackSpace"), key("Return"),
+                             pause(1500)});
+    const std::string window = "Productos por ordenar";
+    const auto r = typedInto(
+        "--db " + onDesktop() + " --answer OK --answer OK --answer OK --answer OK Orrick.clsMain ExecuteFunction "
+        "OpenSupplierReorder",
+        window, keys, [&] {
+            if (auto why = x_display::clickWord(window, "Generar"); !why.empty()) return why;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            if (!ordered().empty()) return std::string("ordered after a refused quantity");
+            if (auto why = x_display::typeInto(window, {typed("12"), key("Return"), pause(500)}); !why.empty()) return why;
+            return x_display::clickWord(window, "Generar");
+        });
+    ASSERT_EQ(r.notTyped, "");
+    const std::string tail = "; escriba la cantidad en cifras, por ejemplo 10 o 2.5.\n";
+    const std::string expected =
+        "FORM frmSupplierReorder | Productos por ordenar | modeless\nRefreshGrid=False\n"
+        "MSGBOX Productos por ordenar | information | Fila 1, columna Cantidad: \"diez\" no es un número" + tail +
+        "MSGBOX Productos por ordenar | information | Fila 1, columna Cantidad: -5 es menor que 0; escriba una cantidad "
+        "de 0 o más.\n"
+        "MSGBOX Productos por ordenar | information | Fila 1, columna Cantidad: está vacía" + tail +
+        "MSGBOX Orden de compra | information | Fila 1, columna Cantidad: está vacía" + tail;
+    EXPECT_EQ(r.out.substr(0, expected.size()), expected) << r.out;
+    EXPECT_NE(r.out.find("OpenDocument SupplierOrder"), std::string::npos) << r.out;
+    EXPECT_EQ(ordered(), std::vector<std::string>{"6001 Cuaderno profesional 12 12.5 6001"});
+}
 }  // namespace

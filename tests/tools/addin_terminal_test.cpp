@@ -88,7 +88,7 @@ TEST_F(TerminalDriver, ThePriceDialogAsksItsFieldsByNameAndAgainOnlyTheRefusedOn
                                         {"Porcentaje [0] %: ", "110"},
                                         {"\n> ", "1"},
                                         {"Enter: Aceptar > ", ""}});
-    EXPECT_NE(shown.find("Cambios aplicados con éxito"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Se cambió el precio P. Lista de 1 producto."), std::string::npos) << shown;
     EXPECT_EQ(times(shown, "Precio ["), 1) << shown;
     EXPECT_EQ(times(shown, "Redondeo ["), 1) << shown;
     EXPECT_EQ(times(shown, "Porcentaje ["), 2) << shown;
@@ -96,6 +96,28 @@ TEST_F(TerminalDriver, ThePriceDialogAsksItsFieldsByNameAndAgainOnlyTheRefusedOn
         EXPECT_EQ(shown.find(wrong), std::string::npos) << wrong << " in:\n" << shown;
     EXPECT_NEAR(cell("SELECT PriceList FROM tvStock WHERE StockID=6001").toDouble(), 27.5, 1e-4);
     EXPECT_EQ(cell("SELECT CostPrice FROM tvStock WHERE StockID=6001").toDouble(), 12.5);
+}
+
+// A price typed by its text is read as the desktop's list reads it: one that names no entry is
+// told at once and refused by Aceptar; a word of an entry names it.
+TEST_F(TerminalDriver, ThePriceTypedByItsTextIsReadAsTheDesktopReadsIt) {
+    const std::string shown = answered({"--set", "AllIDs=6001", "Orrick.clsMain", "ExecuteFunction", "ProductPriceChange"},
+                                       {{"Precio [Costo] (número): ", "Mayoreo"},
+                                        {"Porcentaje [100] %: ", "50"},
+                                        {"Redondeo [(Ningun)] (número): ", ""},
+                                        {"\n> ", "1"},
+                                        {"Enter: Aceptar > ", ""},
+                                        {"Precio [] (número): ", "promo"},
+                                        {"\n> ", "1"},
+                                        {"Enter: Aceptar > ", ""}});
+    const std::string refusal = "\"Mayoreo\" no está en la lista \"Precio\": escriba el nombre de una de sus entradas "
+                                "o elíjala en la lista.";
+    EXPECT_NE(shown.find("  (" + refusal + ")\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(refusal + "\nEnter: Aceptar > "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Se cambió el precio P. Promo de 1 producto."), std::string::npos) << shown;
+    EXPECT_EQ(cell("SELECT printf('%g %g %g', CostPrice, PriceList, EbusinessPromotionPrice) FROM tvStock "
+                   "WHERE StockID=6001").textOr(),
+              "12.5 25 11");
 }
 
 // The reorder window stays open for the person after the call: its grid is edited, a row is

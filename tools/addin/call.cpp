@@ -36,7 +36,7 @@ Variant argumentValue(const std::string& text) {
     return Variant(text);
 }
 
-// A control set as the user would: typed text, a list entry by its text, a date as typed,
+// A control set as the user would: typed text, a list's text as typed into it, a date as typed,
 // a check box by 1 or 0; a step without a value presses the button.
 void performStep(ui::Form& form, const FormStep& step) {
     if (!step.value) {
@@ -48,7 +48,7 @@ void performStep(ui::Form& form, const FormStep& step) {
     if (auto* text = dynamic_cast<ui::TextBox*>(control)) {
         text->type(value);
     } else if (auto* list = dynamic_cast<ui::ComboBox*>(control)) {
-        list->choose(value);
+        list->typeIn(value);  // read as the clerk's typing is read
     } else if (auto* date = dynamic_cast<ui::DatePicker*>(control)) {
         // Read as the date field on the desktop reads what the person types.
         const auto typed = ui::readTypedDate(value, ui::fieldCaption(form, *date));

@@ -16,6 +16,7 @@
 #include "platform/ui/desktop/grid_view.h"
 #include "platform/ui/desktop/list_field.h"
 #include "platform/ui/typed_date.h"
+#include "platform/ui/typed_text.h"
 
 namespace ui::desktop {
 
@@ -109,6 +110,10 @@ public:
                 if (index >= -1 && index < combo.listCount()) combo.setListIndex(index);
             });
         });
+        // What the clerk types goes to the list as typed: the list reads it as every presenter does.
+        box_->onTyped = [this](const QString& text) {
+            act([text](Control& control) { static_cast<ComboBox&>(control).typeIn(text.toStdString()); });
+        };
         QObject::connect(box_, &QComboBox::editTextChanged, box_, [this](const QString& text) {
             act([text](Control& control) {
                 auto& combo = static_cast<ComboBox&>(control);
@@ -127,7 +132,12 @@ protected:
             box_->clear();
             for (const auto& item : combo.items()) box_->addItem(qt(item.text));
         }
-        if (box_->currentIndex() != combo.listIndex()) box_->setCurrentIndex(combo.listIndex());
+        if (!combo.untaken().empty()) {
+            box_->showNotInList(qt(notAnEntryShort(combo.untaken(), combo.texts())));
+        } else {
+            box_->showNotInList({});
+            if (box_->currentIndex() != combo.listIndex()) box_->setCurrentIndex(combo.listIndex());
+        }
         if (!combo.listOnly() && box_->currentText().toStdString() != combo.text()) box_->setEditText(qt(combo.text()));
     }
 

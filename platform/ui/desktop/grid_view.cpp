@@ -1,8 +1,12 @@
 #include "platform/ui/desktop/grid_view.h"
 
+#include "platform/ui/desktop/list_field.h"
+#include "platform/ui/form.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/typed_text.h"
+
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
@@ -18,22 +22,26 @@ namespace {
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
-// The editor of a drop-down column: the texts of its value list.
+// The editor of a drop-down column: the texts of its value list, typed into as any list of a
+// form is. The cell gets the text typed, which the grid reads as lists read it, or the entry
+// picked.
 class ListDelegate final : public QStyledItemDelegate {
 public:
     ListDelegate(QObject* parent, std::vector<QString> texts) : QStyledItemDelegate(parent), texts_(std::move(texts)) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
-        auto* box = new QComboBox(parent);
+        auto* box = new ListField(parent);
         for (const auto& text : texts_) box->addItem(text);
         return box;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-        auto* box = static_cast<QComboBox*>(editor);
+        auto* box = static_cast<ListField*>(editor);
+        if (!box->typed().isEmpty()) return;
         box->setCurrentIndex(box->findText(index.data(Qt::EditRole).toString()));
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
-        model->setData(index, static_cast<QComboBox*>(editor)->currentText(), Qt::EditRole);
+        auto* box = static_cast<ListField*>(editor);
+        model->setData(index, box->typed().isEmpty() ? box->currentText() : box->typed(), Qt::EditRole);
     }
 
 private:
@@ -90,6 +98,10 @@ protected:
                 Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
                 if (newRow ? grid.takesOnNewRow(column) : grid.column(column).editable) flags |= Qt::ItemIsEditable;
                 if (item->flags() != flags) item->setFlags(flags);
+                // Quantities line up by their units, as figures do.
+                const Qt::Alignment alignment =
+                    (grid.column(column).quantity ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+                if (item->textAlignment() != int(alignment)) item->setTextAlignment(alignment);
             }
         }
         // The row the code selects becomes the current one; the person's own move (into the new
@@ -153,10 +165,9 @@ private:
         sized_ = false;
     }
 
-    // The value a cell takes from the text the person left in it.
+    // The value a new row's cell takes from the text the person left in it.
     static Variant valueOf(const GridColumn& column, const QString& text) {
-        for (const auto& [stored, shown] : column.valueList)
-            if (qt(shown) == text) return stored;
+        if (const int entry = entryTyped(column.texts(), text.toStdString()); entry >= 0) return column.valueList[entry].first;
         return Variant(text.toStdString());
     }
 
@@ -167,10 +178,16 @@ private:
         act([row, column, text](Control& control) {
             auto& grid = static_cast<Grid&>(control);
             if (column < 0 || column >= grid.columnCount()) return;
-            const Variant value = valueOf(grid.column(column), text);
             if (row < grid.rowCount()) {
-                grid.edit(row, column, value);
-            } else if (grid.allowAddNew() && grid.takesOnNewRow(column) && !text.isEmpty()) {
+                // A text the cell cannot take is refused as the clerk leaves the cell; it stays
+                // in the cell to be corrected.
+                grid.type(row, column, text.toStdString());
+                if (const std::string refusal = grid.refusal(row, column); !refusal.empty())
+                    inform(refusal, grid.form().caption());
+                return;
+            }
+            const Variant value = valueOf(grid.column(column), text);
+            if (grid.allowAddNew() && grid.takesOnNewRow(column) && !text.isEmpty()) {
                 std::vector<Variant> values(grid.columnCount());
                 values[column] = value;
                 grid.appendRow(std::move(values));

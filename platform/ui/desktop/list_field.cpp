@@ -1,7 +1,7 @@
 #include "platform/ui/desktop/list_field.h"
 
 #include <QKeyEvent>
-#include <QToolTip>
+#include <QPalette>
 #include <string>
 #include <vector>
 
@@ -10,10 +10,6 @@
 namespace ui::desktop {
 
 namespace {
-
-// A pause longer than this between two keys lets a key start a new search, as lists on the
-// desktop do.
-constexpr unsigned long TypingPause = 1000;  // milliseconds
 
 bool isModifier(int key) {
     switch (key) {
@@ -49,80 +45,61 @@ bool writesLetter(const QKeyEvent& event) {
 
 }  // namespace
 
-ListField::ListField(QWidget* parent) : QComboBox(parent) {}
-
-int ListField::entryTyped(const QString& typed) const {
-    std::vector<std::string> entries;
-    for (int i = 0; i < count(); ++i) entries.push_back(itemText(i).toStdString());
-    return ui::entryTyped(entries, typed.toStdString());
+ListField::ListField(QWidget* parent) : QComboBox(parent) {
+    // What the field says of a text it cannot take stands out from an entry.
+    QPalette colors = palette();
+    colors.setColor(QPalette::PlaceholderText, QColor(0xb0, 0x00, 0x20));
+    setPalette(colors);
 }
 
 void ListField::keyPressEvent(QKeyEvent* event) {
     if (isEditable()) return QComboBox::keyPressEvent(event);
     if (isModifier(event->key())) return;
-    const unsigned long at = event->timestamp();
-    const bool paused = lastKey_ != 0 && at > lastKey_ + TypingPause;
     if (writesLetter(*event)) {
         const QString text = event->text();
         // Before anything is typed the space opens the list, as it does on the desktop.
         if (typed_.isEmpty() && text == QLatin1String(" ")) return QComboBox::keyPressEvent(event);
-        lastKey_ = at;
-        if (search(typed_ + text)) {
-            typed_ += text;
-        } else if (paused && text != QLatin1String(" ") && search(text)) {
-            typed_ = text;
-        } else {
-            typed_ += text;
-            notFound();
-        }
-        return;
+        typed_ += text;
+        return search();
     }
     if (event->key() == Qt::Key_Backspace && !typed_.isEmpty()) {
         typed_.chop(1);
-        lastKey_ = at;
-        if (!typed_.isEmpty() && !search(typed_)) notFound();
-        if (typed_.isEmpty()) said();
-        return;
+        return search();
     }
-    forget();
+    // The arrows, the mouse's list and the like pick an entry as it stands.
+    typed_.clear();
     QComboBox::keyPressEvent(event);
 }
 
-bool ListField::search(const QString& typed) {
-    const int entry = entryTyped(typed);
-    if (entry < 0) return false;
-    setCurrentIndex(entry);
-    said();
-    return true;
+void ListField::search() {
+    std::vector<std::string> entries;
+    for (int i = 0; i < count(); ++i) entries.push_back(itemText(i).toStdString());
+    const std::string typed = typed_.toStdString();
+    const int entry = ui::entryTyped(entries, typed);
+    if (entry >= 0 || typed_.trimmed().isEmpty()) {
+        setCurrentIndex(entry);
+        showNotInList({});
+    } else {
+        showNotInList(QString::fromStdString(ui::notAnEntryShort(typed, entries)));
+    }
+    if (onTyped) onTyped(typed_);
 }
 
-void ListField::notFound() {
-    notInList_ = QString::fromUtf8("\"%1\" no está en la lista").arg(typed_);
-    setToolTip(notInList_);
-    QToolTip::showText(mapToGlobal(QPoint(0, height())), notInList_, this);
-}
-
-void ListField::said() {
-    if (notInList_.isEmpty()) return;
-    notInList_.clear();
-    setToolTip({});
-    QToolTip::hideText();
-}
-
-void ListField::forget() {
-    typed_.clear();
-    lastKey_ = 0;
+void ListField::showNotInList(const QString& saying) {
+    if (placeholderText() == saying) return;
+    setPlaceholderText(saying);
+    setToolTip(saying);
+    if (!saying.isEmpty()) setCurrentIndex(-1);
+    // Read whole: the field is as wide as the entries or the saying, whichever is wider, with
+    // room for its arrow.
+    constexpr int ArrowRoom = 40;  // pixels
+    setMinimumWidth(saying.isEmpty() ? 0 : fontMetrics().horizontalAdvance(saying) + ArrowRoom);
 }
 
 void ListField::focusInEvent(QFocusEvent* event) {
-    forget();
+    // Each visit types its own text.
+    typed_.clear();
     QComboBox::focusInEvent(event);
-}
-
-void ListField::focusOutEvent(QFocusEvent* event) {
-    forget();
-    said();
-    QComboBox::focusOutEvent(event);
 }
 
 }  // namespace ui::desktop

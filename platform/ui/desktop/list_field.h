@@ -1,14 +1,15 @@
 #pragma once
 // A drop-down list as a clerk types into it: the keys typed one after the other spell the entry
-// wanted. The entry whose text was typed is chosen (letter case and accents aside), else the
-// first that begins with it. A text that no entry begins with leaves the chosen entry as it was
-// and the list says so beside itself. Shift, AltGr and the other modifier keys are part of typing
-// a letter and never start a search over. While the clerk types, the space is a letter of the
-// entry, after a pause as well; only before typing does it open the list. After a pause, a key
-// that does not go on with the text typed starts a new search.
+// wanted, read as typed_text.h reads a list's text. A text that names one entry chooses it; one
+// that names none, or several, leaves the list without entry and the field says so in place of
+// an entry, until the clerk types on, picks an entry or leaves. Shift, AltGr and the other
+// modifier keys are part of typing a letter and never start the text over. While the clerk
+// types, the space is a letter of the entry, after a pause as well; only before typing does it
+// open the list. An entry picked with the mouse or the arrows is taken as picked.
 
 #include <QComboBox>
 #include <QString>
+#include <functional>
 
 namespace ui::desktop {
 
@@ -16,26 +17,26 @@ class ListField final : public QComboBox {
 public:
     explicit ListField(QWidget* parent);
 
-    // The entry a clerk means by typing `typed` (ui::entryTyped); -1 when none.
-    int entryTyped(const QString& typed) const;
-    // What the list said of the last text no entry begins with; empty once an entry matches.
-    const QString& notInList() const { return notInList_; }
+    // What the clerk typed since entering the field or picking an entry; empty when the entry
+    // shown was picked (or nothing was typed).
+    const QString& typed() const { return typed_; }
+    // What the field says of a text that names no single entry; empty while it names one.
+    QString notInList() const { return currentIndex() < 0 ? placeholderText() : QString(); }
+    // Shows a text typed that names no single entry, with what the field says of it; an empty
+    // saying shows nothing, as a list without entry does.
+    void showNotInList(const QString& saying);
+
+    // Told of every change of the text typed, after the field has shown what it names.
+    std::function<void(const QString&)> onTyped;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    // Chooses the entry meant by `typed`; false, leaving the choice as it was, when there is none.
-    bool search(const QString& typed);
-    void notFound();
-    void said();
-    void forget();
+    void search();
 
     QString typed_;
-    unsigned long lastKey_ = 0;  // the time of the last key typed, as the display gives it
-    QString notInList_;
 };
 
 }  // namespace ui::desktop

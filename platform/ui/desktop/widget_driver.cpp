@@ -104,8 +104,6 @@ void fill(FormWindow& window, std::string_view control, std::string_view value) 
     const QString text = QString::fromUtf8(value.data(), static_cast<int>(value.size()));
     if (auto* list = qobject_cast<QComboBox*>(widget); list && !list->isEditable()) {
         list = widgetOf<QComboBox>(window, control);
-        if (list->findText(text, Qt::MatchExactly) < 0)
-            throw std::invalid_argument(described(window, control) + " has no entry \"" + std::string(value) + "\"");
         // A search of its own: whatever was typed into the list before is forgotten.
         list->clearFocus();
         list->setFocus();

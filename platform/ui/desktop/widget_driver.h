@@ -13,11 +13,10 @@ namespace ui::desktop {
 class FormWindow;
 
 // Typed key by key, as a person types: a text box gets the text over its whole content; a
-// drop-down list the entry of that text, its letters typed into the list; a date field the date
-// as written (what the field reads of it: "10/12/2026", "5/11/2026", "10122026", yyyy-mm-dd). A
-// check box is checked by "1" and cleared by "0". Throws std::invalid_argument for a control the
-// window has no widget for, or a list without that entry; what the window refuses of a typed
-// value, it refuses as it refuses a person's.
+// drop-down list the text's letters typed into the list; a date field the date as written (what
+// the field reads of it: "10/12/2026", "5/11/2026", "10122026", yyyy-mm-dd). A check box is
+// checked by "1" and cleared by "0". Throws std::invalid_argument for a control the window has
+// no widget for; what the window refuses of a typed value, it refuses as it refuses a person's.
 void fill(FormWindow& window, std::string_view control, std::string_view value);
 // Each character of the text as the keys that type it on the display's keyboard (through the X
 // server, Shift and AltGr held where the layout needs them), into the widget's window with the

@@ -1,11 +1,15 @@
-// Sales as hosts book them, made from many seeds, loaded from host databases of both layouts:
-// none is refused, and the CFDI of each is valid against the authority's schema, adds up as a
-// PAC checks it, and carries every figure the host booked (each line's amount, the discount,
-// each tax by kind and rate, the total).
+// Sales as hosts book them, made from many seeds in every way hosts book (line by line, each tax
+// on its sum, the discounted unit price rounded, four-decimal lines under a header to the cent),
+// with line discounts, rebates and the document's own discounts together, loaded from host
+// databases of both layouts: none is refused, and the CFDI of each is valid against the
+// authority's schema, adds up as a PAC checks it, and carries every figure the host booked (each
+// line's amount, the discount, each tax by kind and rate, the total).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,7 +63,7 @@ protected:
             EXPECT_EQ(d->amountsRefusal(), "");
             const std::string xml = cfdi::model::fillTemplateFile(templateFile, *d);
             sat_reference::expectAcceptedByPac(xml, false);
-            EXPECT_EQ(booked_sales::cfdiFigures(xml), sale.figures);
+            EXPECT_EQ(booked_sales::differences(sale, booked_sales::cfdiFigures(xml)), "");
             ++checked;
         }
     }
@@ -79,6 +83,23 @@ TEST_P(BookedSales, EverySaleGoesOutWithTheHostsFigures) {
     expectEachAsBooked(sales, false);
     expectEachAsBooked(sales, true);
     EXPECT_EQ(checked, 300);
+
+    // Every way of booking met rebates beside document discounts of both kinds, and rebates of
+    // every kind met document discounts.
+    std::set<std::pair<int, bool>> met;
+    std::set<std::string> rebates;
+    for (const Sale& sale : sales) {
+        if (!sale.cascading) continue;
+        for (const booked_sales::Line& l : sale.lines) {
+            if (l.price[0] != '-') continue;
+            met.insert({static_cast<int>(sale.way), sale.compounded});
+            rebates.insert(l.vat ? "VAT " + std::to_string(static_cast<int>(*l.vat)) : "exempt");
+            if (l.ieps != 0) rebates.insert("IEPS");
+            if (l.withheldVat != 0) rebates.insert("withheld VAT");
+        }
+    }
+    EXPECT_EQ(met.size(), 8u);
+    EXPECT_EQ(rebates, (std::set<std::string>{"IEPS", "VAT 0", "VAT 11", "VAT 16", "exempt", "withheld VAT"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, BookedSales,

@@ -83,6 +83,14 @@ public:
                                               {"Comments", Variant("  con nota  ")}});
     }
 
+    // The document's CFDI as the authority's template makes it, checked as a PAC checks it.
+    static std::string acceptedCfdi(Document& d) {
+        const std::string xml = cfdi::model::fillTemplateFile(
+            std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/XMLSAT.Standard.xml", d);
+        sat_reference::expectAcceptedByPac(xml, false);
+        return xml;
+    }
+
     void addDiscount(long invoice, const char* service, double base, double rate, double amount) {
         db->insert("tvCFDDocumentDiscounts", {{"DocumentTable", Variant("tvInvoices")},
                                               {"DocumentID", Variant(invoice)},
@@ -216,9 +224,8 @@ TEST_F(OlderLayoutTest, TheCfdiCarriesTheHostsTaxesAndTotalOrIsRefused) {
          "(4.80) menos impuestos retenidos (0.00) da 34.89. El CFDI no se genera con importes distintos de los "
          "registrados; corrija el documento"},
         {"a subtotal of other lines", 3, 31.00, 35.96, 0,
-         "Los importes del documento no cuadran: sus partidas suman 30.09 y, menos 0.00 de descuentos, dan 30.09, "
-         "pero su subtotal es 31.00. El CFDI no se genera con importes distintos de los registrados; corrija el "
-         "documento"},
+         "Los importes del documento no cuadran: sus partidas suman 30.09, pero su subtotal es 31.00. El CFDI no se "
+         "genera con importes distintos de los registrados; corrija el documento"},
         {"200 lines with VAT rounded by line", 200, 2006, 2326, 320, ""},
         {"200 lines whose total is 1.50 off", 200, 2006, 2327.50, 0,
          "Los importes del documento no cuadran: su total es 2327.50, pero su subtotal 2006.00 más impuestos "
@@ -239,17 +246,16 @@ TEST_F(OlderLayoutTest, TheCfdiCarriesTheHostsTaxesAndTotalOrIsRefused) {
         double lines = 0;
         for (const auto& line : d->documentItems()->records()) lines += line->ConceptoExImpuestoMonto;
         EXPECT_NEAR(lines, c.vat, 1e-9) << "the lines' taxes make the total";
-        sat_reference::expectAcceptedByPac(
-            cfdi::model::fillTemplateFile(std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/XMLSAT.Standard.xml", *d),
-            false);
+        acceptedCfdi(*d);
     }
 }
 
 // A fee receipt of five lines at 16 % of VAT withholding VAT at 10.6667 % and ISR at 10 % (the
 // receipt's rates), which the host books line by line to the cent: VAT 365.72, withholdings
 // 243.83 and 228.59, total 2179.11, where each tax rounded on its sum would give 365.73, 243.82
-// and 228.58. Every tax of the CFDI is the host's, none takes another's rounding; a host that
-// rounds each tax on its sum gets those; a total neither gives is refused.
+// and 228.58. The host's total tells which way it rounded all of them, and the CFDI carries
+// that; a total between the two takes each tax no further than between its two roundings; a
+// total beyond them is refused.
 TEST_F(OlderLayoutTest, EveryTaxIsTheSumOfItsLinesToTheCent) {
     struct Case {
         const char* why;
@@ -266,6 +272,11 @@ TEST_F(OlderLayoutTest, EveryTaxIsTheSumOfItsLinesToTheCent) {
         {"taxes rounded on their sums", 2179.14,
          "<cfdi:Impuestos totalImpuestosRetenidos=\"472.4\" totalImpuestosTrasladados=\"365.73\"><cfdi:Retenciones>"
          "<cfdi:Retencion impuesto=\"ISR\" importe=\"228.58\"/><cfdi:Retencion impuesto=\"IVA\" importe=\"243.82\"/>"
+         "</cfdi:Retenciones><cfdi:Traslados><cfdi:Traslado impuesto=\"IVA\" tasa=\"16.00\" importe=\"365.73\"/>",
+         ""},
+        {"a total between the two, each tax between its two roundings", 2179.13,
+         "<cfdi:Impuestos totalImpuestosRetenidos=\"472.41\" totalImpuestosTrasladados=\"365.73\"><cfdi:Retenciones>"
+         "<cfdi:Retencion impuesto=\"ISR\" importe=\"228.59\"/><cfdi:Retencion impuesto=\"IVA\" importe=\"243.82\"/>"
          "</cfdi:Retenciones><cfdi:Traslados><cfdi:Traslado impuesto=\"IVA\" tasa=\"16.00\" importe=\"365.73\"/>",
          ""},
         {"a total no rounding gives", 2179.20, "",
@@ -304,9 +315,7 @@ TEST_F(OlderLayoutTest, EveryTaxIsTheSumOfItsLinesToTheCent) {
         EXPECT_NEAR(withheldVat, d->TotalIVARetenido, 1e-9);
         EXPECT_NEAR(withheldVat, d->TotalesImpuestoIVARetenidoMonto10_6, 1e-9);
         EXPECT_NEAR(isr, d->TotalISRRetenido, 1e-9);
-        const std::string xml = cfdi::model::fillTemplateFile(
-            std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/XMLSAT.Standard.xml", *d);
-        sat_reference::expectAcceptedByPac(xml, false);
+        const std::string xml = acceptedCfdi(*d);
         EXPECT_NE(xml.find(c.taxes), std::string::npos) << xml;
         EXPECT_NE(xml.find(" total=\"" + runtime::numberToText(c.total) + "\""), std::string::npos) << xml;
     }
@@ -349,8 +358,11 @@ TEST_F(OlderLayoutTest, EachIepsRateIsItsOwnTax) {
 // A line of the CFDI is the sale's: its unit value the host's price (to the six decimals the
 // schema allows), its amount what the host booked, which the authority accepts within the
 // rounding of quantity by unit value: sold by weight, prices of four or more decimals, a host
-// that keeps four decimals. Only an amount beyond that rounding, or a discount its amounts
-// contradict, refuses the sale, naming the line, the field and both amounts as money.
+// that keeps four decimals, a discounted line at its list amount whatever its discount comes to
+// (the discounted price rounded, pesos off kept as a rounded rate). Four-decimal lines under a
+// subtotal the host rounded up to the cent are shown to the cent, making it. Only an amount
+// beyond the authority's rounding refuses the sale, naming the line, the field and both amounts
+// as money.
 TEST_F(OlderLayoutTest, EachLineIsTheHostsBookedAmountWithinTheAuthoritysRounding) {
     struct Line {
         double quantity, price, total;
@@ -395,10 +407,24 @@ TEST_F(OlderLayoutTest, EachLineIsTheHostsBookedAmountWithinTheAuthoritysRoundin
          "Los importes del documento no cuadran: la partida 1 (Artículo) tiene importe (ConceptoImporte) 114.49, pero "
          "su cantidad por su valor unitario, 1.275 × 89.9, da 114.62. El CFDI no se genera con importes distintos de "
          "los registrados; corrija el documento"},
-        {"a discount its amounts contradict", "MXN", {{10, 10, 95, Variant(10.0)}}, 95, "",
-         "Los importes del documento no cuadran: la partida 1 (Artículo) tiene descuento (ConceptoExDescuentoMonto) "
-         "10.00, pero de su importe de lista 100.00 a su importe 95.00 van 5.00. El CFDI no se genera con importes "
-         "distintos de los registrados; corrija el documento"},
+        {"the discounted unit price rounded (24 × 87.49, not 99.99 less 12.5 %)", "MXN",
+         {{24, 99.99, 2099.76, Variant(12.5)}}, 2099.76,
+         "subTotal=\"2399.76\" descuento=\"300\"", ""},
+        {"50.00 off kept as a rate of 7.29 %", "MXN", {{1, 685.42, 635.42, Variant(7.29)}}, 635.42,
+         "subTotal=\"685.42\" descuento=\"50\"", ""},
+        {"four-decimal lines under a subtotal rounded up to the cent", "MXN",
+         {{2.345, 12.3456, 28.9504, Variant::null()}, {1, 10.6851, 10.6851, Variant::null()},
+          {1, 0.9999, 0.9999, Variant::null()}},
+         40.64, "subTotal=\"40.64\" descuento=\"0\"", ""},
+        {"the same lines under a subtotal rounded down", "MXN",
+         {{2.345, 12.3456, 28.9504, Variant::null()}, {1, 10.6851, 10.6851, Variant::null()},
+          {1, 0.9999, 0.9999, Variant::null()}},
+         40.63, "subTotal=\"40.6354\" descuento=\"0.0054\"", ""},
+        {"thirds under a subtotal rounded up, the first raised to make it", "MXN",
+         {{1, 0.3333, 0.3333, Variant::null()}, {1, 0.3333, 0.3333, Variant::null()},
+          {1, 0.3333, 0.3333, Variant::null()}},
+         1, "importe=\"0.34\"/><cfdi:Concepto cantidad=\"1\" unidad=\"PIEZA\" descripcion=\"Articulo\" "
+            "valorUnitario=\"0.3333\" importe=\"0.33\"", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -412,9 +438,7 @@ TEST_F(OlderLayoutTest, EachLineIsTheHostsBookedAmountWithinTheAuthoritysRoundin
         ASSERT_TRUE(d);
         EXPECT_EQ(d->amountsRefusal(), c.refusal);
         if (*c.refusal) continue;
-        const std::string xml = cfdi::model::fillTemplateFile(
-            std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/XMLSAT.Standard.xml", *d);
-        sat_reference::expectAcceptedByPac(xml, false);
+        const std::string xml = acceptedCfdi(*d);
         EXPECT_NE(xml.find(c.shown), std::string::npos) << xml;
     }
 }
@@ -453,9 +477,7 @@ TEST_F(OlderLayoutTest, ALineWithoutAVatRateIsExempt) {
         EXPECT_TRUE(exempt->vatExempt());
         EXPECT_DOUBLE_EQ(exempt->ConceptoExImpuestoMonto, 0);
         EXPECT_DOUBLE_EQ(d->TotalIVATrasladado, 16);
-        const std::string xml = cfdi::model::fillTemplateFile(
-            std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/XMLSAT.Standard.xml", *d);
-        sat_reference::expectAcceptedByPac(xml, false);
+        const std::string xml = acceptedCfdi(*d);
         EXPECT_NE(xml.find(c.taxes), std::string::npos) << xml;
     }
 }
@@ -485,27 +507,31 @@ TEST_F(OlderLayoutTest, ALinesOwnDiscountAndItsShareOfARebateStayApart) {
     EXPECT_DOUBLE_EQ(d->TotalesDescuentoMonto, 280);
     EXPECT_DOUBLE_EQ(d->TotalesSubTotalBruto, 1000);
     EXPECT_DOUBLE_EQ(d->TotalesImpuestoIVAMonto16, 115.2);
-    const std::string xml = cfdi::model::fillTemplateFile(
-        std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/XMLSAT.Standard.xml", *d);
-    sat_reference::expectAcceptedByPac(xml, false);
+    const std::string xml = acceptedCfdi(*d);
     EXPECT_NE(xml.find("subTotal=\"1000\" descuento=\"280\""), std::string::npos) << xml;
     EXPECT_NE(xml.find("valorUnitario=\"1000\" importe=\"1000\""), std::string::npos) << xml;
 }
 
-// A rebate whose tax no other line carries at its rate has nothing to come off: the document is
-// refused naming the rebate, the tax and the rate, and still loads (so the run can say why).
+// A rebate whose tax no other line carries at its rate, or exempt where no other line is, has
+// nothing to come off: the document is refused naming the rebate, the tax and the rate (or that
+// it is exempt), and still loads (so the run can say why).
 TEST_F(OlderLayoutTest, ARebateAtARateNoLineHasIsRefusedNamingIt) {
     struct Case {
         const char* why;
-        double vat, vatRetention;  // of the rebate
+        Variant vat;  // of the rebate; Null exempt
+        double vatRetention;
         const char* refusal;
     };
     const Case cases[] = {
-        {"VAT at 0 %", 0, 0,
+        {"exempt", Variant::null(), 0,
+         "La bonificación de la partida 2 (Artículo, -50.00) está exenta de IVA, y ninguna otra partida del documento "
+         "exenta de IVA tiene un importe del cual descontarla. El CFDI no se genera; corrija la tasa de la bonificación "
+         "o el documento"},
+        {"VAT at 0 %", Variant(0.0), 0,
          "La bonificación de la partida 2 (Artículo, -50.00) lleva IVA a la tasa 0 %, y ninguna otra partida del "
          "documento lo lleva a esa tasa por un importe del cual descontarla. El CFDI no se genera; corrija la tasa de "
          "la bonificación o el documento"},
-        {"withheld VAT at 4 %", 16, 4,
+        {"withheld VAT at 4 %", Variant(16.0), 4,
          "La bonificación de la partida 2 (Artículo, -50.00) lleva IVA retenido a la tasa 4 %, y ninguna otra partida del "
          "documento lo lleva a esa tasa por un importe del cual descontarla. El CFDI no se genera; corrija la tasa de "
          "la bonificación o el documento"},
@@ -514,7 +540,9 @@ TEST_F(OlderLayoutTest, ARebateAtARateNoLineHasIsRefusedNamingIt) {
         SCOPED_TRACE(c.why);
         const long id = addInvoice(50);
         addLine(id, 1, 1, 100, 100, 16);
-        addLine(id, 2, 1, -50, -50, c.vat, Variant::null(), c.vatRetention);
+        const long rebate = addLine(id, 2, 1, -50, -50, 0, Variant::null(), c.vatRetention);
+        db->conn().execute("UPDATE tvInvoicesItems SET VATPerc = ? WHERE InvoiceItemID = " + std::to_string(rebate),
+                           {c.vat});
         auto d = only(*load(5, Variant(std::to_string(id))));
         ASSERT_TRUE(d);
         EXPECT_TRUE(messageTexts().empty());
@@ -546,10 +574,8 @@ TEST_F(OlderLayoutTest, CustomsDatesTakeTheSchemasFormWhateverTheColumnHolds) {
         auto d = only(*load(5, Variant(std::to_string(id))));
         ASSERT_TRUE(d);
         EXPECT_EQ(d->documentItems()->records().at(0)->ConceptoFechaDePedimento, c.written);
-        const std::string xml = cfdi::model::fillTemplateFile(
-            std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/XMLSAT.Standard.xml", *d);
+        const std::string xml = acceptedCfdi(*d);
         EXPECT_NE(xml.find("fecha=\"" + std::string(c.written) + "\""), std::string::npos) << xml;
-        sat_reference::expectAcceptedByPac(xml, false);
     }
 }
 
@@ -637,6 +663,45 @@ TEST_F(OlderLayoutTest, CascadingDiscountsComeFromTheViewAndReachTheFirstFourSlo
     EXPECT_DOUBLE_EQ(line->ConceptoExDescuentoTasa, 10);
     EXPECT_DOUBLE_EQ(d->TotalesDescuentoMonto, 45);
     EXPECT_DOUBLE_EQ(d->TotalesSubTotalBruto, 300);
+}
+
+// The document's own discounts beside a rebate: lines of 300.00, 99.90 and 61.75, a rebate of
+// 25.00, and 5 % and 2 % off what that leaves (21.83 and 8.73) make the subtotal 406.09; the
+// CFDI shows the lines whole and all three in its discount. A subtotal the figures do not make
+// is refused naming each kind of discount as the clerk knows it.
+TEST_F(OlderLayoutTest, TheDocumentsDiscountsBesideARebateMakeTheSubtotal) {
+    struct Case {
+        const char* why;
+        double subTotal, total;
+        const char* refusal;  // "" accepted
+    };
+    const Case cases[] = {
+        {"as booked", 406.09, 475.95, ""},
+        {"a subtotal ten pesos off", 416.09, 485.95,
+         "Los importes del documento no cuadran: sus partidas suman 461.65 y, menos 25.00 de bonificaciones y 30.56 "
+         "de descuentos del documento, dan 406.09, pero su subtotal es 416.09. El CFDI no se genera con importes "
+         "distintos de los registrados; corrija el documento"},
+    };
+    setParameter("CascadingDiscountSumItem", Variant("1"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const long id = addInvoice(c.subTotal, {{"RFCReceptor", Variant("ABC010203XY9")}}, {{"Total", Variant(c.total)}});
+        addLine(id, 1, 1, 300, 300, 16);
+        addLine(id, 2, 1, 99.90, 99.90, 16);
+        addLine(id, 3, 1, 61.75, 61.75, 16);
+        addLine(id, 4, 1, -25, -25, 16);
+        addDiscount(id, "Pronto pago", 436.65, 5, 21.83);
+        addDiscount(id, "Volumen", 436.65, 2, 8.73);
+        auto d = only(*load(5, Variant(std::to_string(id))));
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->amountsRefusal(), c.refusal);
+        if (*c.refusal) continue;
+        const std::string xml = acceptedCfdi(*d);
+        EXPECT_NE(xml.find("subTotal=\"461.65\" descuento=\"55.56\""), std::string::npos) << xml;
+        EXPECT_NE(xml.find("total=\"475.95\""), std::string::npos) << xml;
+        EXPECT_NE(xml.find("<cfdi:Traslado impuesto=\"IVA\" tasa=\"16.00\" importe=\"69.86\"/>"), std::string::npos)
+            << xml;
+    }
 }
 
 TEST_F(OlderLayoutTest, CascadingFlagOnlyForExactlyOne) {
@@ -858,9 +923,7 @@ TEST_F(OlderLayoutTest, LoadedInvoiceMakesASchemaValidCfdiWhoseAmountsAddUp) {
     auto d = only(*load(5, Variant("1")));
     ASSERT_TRUE(d);
     EXPECT_TRUE(messageTexts().empty());
-    const std::string xml = cfdi::model::fillTemplateFile(
-        std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/XMLSAT.Standard.xml", *d);
-    sat_reference::expectAcceptedByPac(xml, false);
+    const std::string xml = acceptedCfdi(*d);
 
     const auto golden = std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/golden/loaded_rebate.sat.xml";
     EXPECT_EQ(xml, fs::readFile(golden)) << "golden file " << golden;

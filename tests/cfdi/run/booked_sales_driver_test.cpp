@@ -1,9 +1,11 @@
 // Sales as hosts book them, through the host driver on databases of both layouts against the PAC
 // stand-ins over HTTPS: sold by weight, prices of four to seven decimals, a host that keeps four
 // decimals, line discounts over many lines, rebates beside many lines and carrying IEPS, exempt
-// lines, and sales made from seeds. Every one is stamped; its CFDI is valid against the
-// authority's schema, its seal verifies over the authority's original string, and it carries
-// every figure the host booked.
+// lines, hosts that round each tax on its sum, round the discounted price, or keep lines of four
+// decimals under a subtotal to the cent, the document's own discounts beside a rebate, and
+// sales made from seeds in every one of those ways. Every one is stamped; its CFDI is valid
+// against the authority's schema, its seal verifies over the authority's original string, and it
+// carries every figure the host booked.
 
 #include <vector>
 
@@ -49,7 +51,7 @@ protected:
             const std::string cfdi = stampedCfdi(sale);
             if (cfdi.empty()) continue;
             sat_reference::expectAcceptedByPac(cfdi, true);
-            EXPECT_EQ(booked_sales::cfdiFigures(cfdi), sale.figures);
+            EXPECT_EQ(booked_sales::differences(sale, booked_sales::cfdiFigures(cfdi)), "");
         }
     }
 
@@ -61,10 +63,12 @@ protected:
         l.vat = vat;
         return l;
     }
-    static Sale sale(int id, Layout layout, const char* currency, std::vector<Line> lines, int amountDecimals = 2) {
+    static Sale sale(int id, Layout layout, const char* currency, std::vector<Line> lines, int amountDecimals = 2,
+                     booked_sales::Way way = booked_sales::Way::LineByLine) {
         Sale s;
         s.id = id;
         s.layout = layout;
+        s.way = way;
         s.currency = currency;
         s.exchangeRate = std::string(currency) == "USD" ? "17.25" : "1";
         s.lines = std::move(lines);
@@ -108,13 +112,74 @@ TEST_F(BookedSalesDriver, TheSalesHostsBookEveryDayAreStampedAsBooked) {
     }
 }
 
-// Sales made from seeds, in both layouts, with and without the document's own discounts taken
-// apart, through both PACs that take a sealed CFDI: none is refused, every figure the host's.
+// The sales of hosts that round otherwise, which were refused or went out with taxes cents away
+// from the books: 40 pesos of lines of four decimals under a subtotal rounded up to 40.64; the
+// discounted price rounded (24 × 87.49 for 99.99 less 12.5 %) and 50.00 off 685.42 kept as
+// 7.29 %; each tax rounded on its sum (75 lines, VAT 9835.22 and IEPS 27464.78, where the lines'
+// cents give 9835.24 and 27464.77; 3 lines, VAT 1484.64 both ways and IEPS 742.32); and, with
+// the document's own discounts taken apart, 5 % and 2 % off beside a rebate of 25.00.
+TEST_F(BookedSalesDriver, SalesOfEveryWayOfRoundingAreStampedAsBooked) {
+    using booked_sales::Way;
+    const char* const bothTaxes[] = {
+        "337.12", "260.95", "280.43", "46.64", "1087.41", "233.88", "447.75", "1247.65", "893.72", "445.03",
+        "63.35", "56.4", "862.37", "315.63", "1880.59", "1504.75", "1757.95", "996.75", "1445.51", "587.35",
+        "557.71", "514.31", "1138.92", "665.74", "403.15", "2525.47", "379.87", "239.34", "1048.61", "510.93",
+        "510.15", "1148.96", "1438.19", "116.66", "56.14", "2205.29", "1267", "631.38", "468.87", "2635.77",
+        "279.57", "779.47", "504.26", "2401.38", "1899.15", "1362.6", "113.53", "68.57", "900.93", "1614.9",
+        "1091.1", "345.6", "640.55", "968.48", "432.98", "138.74", "202.84", "961.98", "3812.86", "87.16"};
+    const char* const vatOnly[] = {
+        "99.48", "146.89", "1229.84", "906.48", "243.91", "766.81", "824.65", "65.77", "1764.48", "491.79",
+        "855.11", "1412.04", "619.58", "111.43", "111.55"};
+    for (Layout layout : {Layout::Older, Layout::Newer}) {
+        SCOPED_TRACE(layout == Layout::Older ? "older layout" : "newer layout");
+        std::vector<Line> seventyFive;
+        for (const char* amount : bothTaxes) {
+            seventyFive.push_back(line("1", amount));
+            seventyFive.back().ieps = 53;
+        }
+        for (const char* amount : vatOnly) seventyFive.push_back(line("1", amount));
+        std::vector<Line> three = {line("1", "1152.07"), line("1", "2220.60"), line("1", "5906.32")};
+        for (Line& l : three) l.ieps = 8;
+        Line pesos = line("1", "685.42");
+        pesos.pesosOff = "50.00";
+        const std::vector<Sale> sales = {
+            sale(1, layout, "MXN", {line("2.345", "12.3456"), line("1", "10.6851"), line("1", "0.9999")}, 2,
+                 Way::FourDecimalLines),
+            sale(2, layout, "MXN", {line("24", "99.99", 12.5), pesos}, 2, Way::DiscountedUnitPrice),
+            sale(3, layout, "MXN", seventyFive, 2, Way::TaxesOnTheirSums),
+            sale(4, layout, "MXN", three, 2, Way::TaxesOnTheirSums),
+        };
+        EXPECT_EQ(sales[0].figures.at("subTotal"), 40640000);
+        EXPECT_EQ(sales[1].lines[0].amount, "2099.76");
+        EXPECT_EQ(sales[1].lines[1].discount, 7.29);
+        EXPECT_EQ(sales[2].figures.at("Traslado IVA 16"), 9835220000);
+        EXPECT_EQ(sales[2].figures.at("Traslado IEPS 53"), 27464780000);
+        EXPECT_EQ(sales[3].figures.at("Traslado IVA 16"), 1484640000);
+        EXPECT_EQ(sales[3].figures.at("Traslado IEPS 8"), 742320000);
+        expectStampedAsBooked(layout, SfAccount, sales);
+
+        Sale discounted;
+        discounted.id = 5;
+        discounted.layout = layout;
+        discounted.currency = "MXN";
+        discounted.exchangeRate = "1";
+        discounted.lines = {line("1", "300.00"), line("1", "99.90"), line("1", "61.75"), line("1", "-25.00")};
+        discounted.cascading = true;
+        discounted.documentDiscountRates = {5, 2};
+        discounted = booked_sales::book(discounted);
+        EXPECT_EQ(discounted.subTotal, "406.09");
+        expectStampedAsBooked(layout, StampOnlyAccount, {discounted}, true);
+    }
+}
+
+// Sales made from seeds in every way of booking, in both layouts, with and without the
+// document's own discounts taken apart, through both PACs that take a sealed CFDI: none is
+// refused, every figure the host's.
 TEST_F(BookedSalesDriver, SalesMadeFromSeedsAreStampedAsBooked) {
     for (Layout layout : {Layout::Older, Layout::Newer}) {
         for (bool cascading : {false, true}) {
             std::vector<Sale> sales;
-            for (std::uint32_t seed = 1; sales.size() < (cascading ? 4u : 16u) && seed < 2000; ++seed) {
+            for (std::uint32_t seed = 1; sales.size() < 60u && seed < 2000; ++seed) {
                 Sale s = booked_sales::generate(seed * 104729 + (layout == Layout::Newer), layout,
                                                 static_cast<int>(sales.size()) + 1, 60);
                 if (s.cascading == cascading) sales.push_back(s);

@@ -68,6 +68,18 @@ TEST_F(PushedMessageTest, ButtonsFromTheOptions) {
             << c.options;
     }
     EXPECT_EQ(caption, "Aviso");
+    // The answers read left to right in the order given, the first the default that Enter gives.
+    ui->onForm("frmCFDMessage", [&](ui::Form& form) {
+        std::vector<int> lefts;
+        for (int i = 0; i < 3; ++i) lefts.push_back(form.button(FrmCFDMessage::buttonName(i)).left());
+        EXPECT_LT(lefts[0], lefts[1]);
+        EXPECT_LT(lefts[1], lefts[2]);
+        EXPECT_TRUE(form.button(FrmCFDMessage::buttonName(0)).isDefault());
+        EXPECT_FALSE(form.button(FrmCFDMessage::buttonName(2)).isDefault());
+        form.press(FrmCFDMessage::buttonName(0));
+    });
+    cfdi::showPushedMessage(12, "Aviso", "Su plan vence", "Renovar ahora,R;Recordar después,D;No renovar,N");
+    EXPECT_EQ(service.calls().back().params.at("Response"), "R");
     EXPECT_EQ(body, "Su plan vence");
     EXPECT_TRUE(shown().empty());
     EXPECT_EQ(ui::findOpenForm("frmCFDMessage"), nullptr);

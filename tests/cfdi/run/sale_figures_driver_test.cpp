@@ -372,7 +372,8 @@ TEST_F(SaleFiguresDriver, TheFullServiceReceivesTheHostsFiguresOfEitherLayout) {
 
 // What cannot be sent as it stands is refused before any request, in Spanish, naming why: a
 // sale whose own figures do not add up (both amounts; a 200-line sale gets no more leeway than
-// one line's), a line booked beyond the authority's rounding (line, field, both amounts), a key of another certificate, a text
+// one line's; what the rebates and the document's discounts take off, each by name), a line
+// booked beyond the authority's rounding (line, field, both amounts), a key of another certificate, a text
 // with a NUL in it or with bytes that are not UTF-8 (the field), a customs date typed as text
 // that is no date (the field and its value), a template without the seal's attribute (by name). The full
 // service, which seals the CFDI it makes, gets the same checks of what the host sends.
@@ -401,6 +402,15 @@ TEST_F(SaleFiguresDriver, WhatCannotBeSentAsItStandsIsRefusedBeforeAnyRequest) {
         {"200 lines whose figures are off by 1.50", sale(1, "MXN", "1", "2006", "2327.50", hundredsOfLines),
          "Los importes del documento no cuadran: su total es 2327.50, pero su subtotal 2006.00 más impuestos "
          "trasladados (320.00) menos impuestos retenidos (0.00) da 2326.00"},
+        {"lines, a rebate and the document's discounts that do not make the subtotal",
+         sale(1, "MXN", "1", "416.09", "485.95",
+              invoiceLine(1, 1, "1", "300", "300") + invoiceLine(1, 2, "1", "99.90", "99.90") +
+                  invoiceLine(1, 3, "1", "61.75", "61.75") + invoiceLine(1, 4, "1", "-25", "-25")) +
+             "INSERT INTO tvCFDDocumentDiscounts (DocumentTable, DocumentID, Service, Base, Rate, Amount) VALUES "
+             "('tvInvoices', 1, 'Pronto pago', 436.65, 5, 21.83), ('tvInvoices', 1, 'Volumen', 436.65, 2, 8.73);"
+             "INSERT INTO engParameters (\"Key\", \"Value\") VALUES ('CascadingDiscountSumItem', '1');",
+         "Los importes del documento no cuadran: sus partidas suman 461.65 y, menos 25.00 de bonificaciones y 30.56 "
+         "de descuentos del documento, dan 406.09, pero su subtotal es 416.09"},
         {"a line booked beyond the rounding of its quantity by its price",
          sale(1, "MXN", "1", "250", "290", invoiceLine(1, 1, "7", "30.5065", "250")),
          "Los importes del documento no cuadran: la partida 1 (Tornillo) tiene importe (ConceptoImporte) 250.00, pero "

@@ -220,10 +220,11 @@ protected:
                local + values + ");";
     }
     driver_support::Result newerLayoutCall(const std::string& account, const std::string& ids,
-                                           const std::vector<std::string>& call = {"Timbrar"}) const {
+                                           const std::vector<std::string>& call = {"Timbrar"},
+                                           const std::vector<std::string>& environment = {}) const {
         return sellaro({"SoftwareZVK=QN", "SoftwareVersion=QN3.1.0", "DocumentTypeID=5",
                         "CFDIBusinessEntityID=" + account, "AllIDs=" + ids},
-                       call);
+                       call, environment);
     }
     // A file of a document of the newer layout: its name carries the issuer's RFC, whichever PAC
     // stamped it, and no receiver.
@@ -237,8 +238,10 @@ protected:
         ASSERT_EQ(created.status, 0) << created.out;
     }
 
-    // One call of the host on Sellaro's entry class.
-    driver_support::Result sellaro(const std::vector<std::string>& settings, const std::vector<std::string>& call) const {
+    // One call of the host on Sellaro's entry class; `environment` adds variables to that run's
+    // process ("NAME=value").
+    driver_support::Result sellaro(const std::vector<std::string>& settings, const std::vector<std::string>& call,
+                                   const std::vector<std::string>& environment = {}) const {
         std::vector<std::string> words{"--db", database_};
         for (const auto& s : settings) {
             words.push_back("--set");
@@ -246,14 +249,24 @@ protected:
         }
         words.push_back("Sellaro.clsMain");
         words.insert(words.end(), call.begin(), call.end());
-        return driver_support::run(words);
+        return environment.empty() ? driver_support::run(words) : driver_support::run(environment, words);
     }
 
-    driver_support::Result olderLayoutCall(const std::string& entity, const std::string& ids,
-                                           const std::vector<std::string>& call) const {
+    driver_support::Result olderLayoutCall(const std::string& entity, const std::vector<std::string>& environment,
+                                           const std::string& ids, const std::vector<std::string>& call) const {
         return sellaro({"SoftwareZVK=ZVK9", "SoftwareVersion=TV2.5.9", "DocumentTypeID=5", "CFDIBusinessEntityID=" + entity,
                         "AllIDs=" + ids},
-                       call);
+                       call, environment);
+    }
+    driver_support::Result olderLayoutCall(const std::string& entity, const std::string& ids,
+                                           const std::vector<std::string>& call) const {
+        return olderLayoutCall(entity, {}, ids, call);
+    }
+
+    // The environment of a desk whose documents folder is a network share with `fault`
+    // (tests/support/share_shim.cpp: locks-hidden, locks-refused or links-refused).
+    std::vector<std::string> onShare(const std::string& fault) const {
+        return {"LD_PRELOAD=" ADDIN_SHARE_SHIM, "ADDIN_SHARE_FAULT=" + fault, "ADDIN_SHARE_FOLDER=" + documents_.string()};
     }
 
     automation::Variant cell(const std::string& sql) const {

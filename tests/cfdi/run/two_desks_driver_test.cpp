@@ -16,13 +16,55 @@ using namespace std::chrono_literals;
 
 class TwoDesks : public StampingDriver {
 protected:
-    // A desk of the older layout, started after `delay`.
+    // A desk of the older layout, started after `delay`, its process with `environment`.
     std::future<driver_support::Result> desk(const Pac& pac, const std::string& ids,
-                                             std::chrono::milliseconds delay = 0ms) const {
-        return std::async(std::launch::async, [this, account = std::string(pac.account), ids, delay] {
+                                             std::chrono::milliseconds delay = 0ms,
+                                             std::vector<std::string> environment = {}) const {
+        return std::async(std::launch::async, [this, account = std::string(pac.account), ids, delay, environment] {
             std::this_thread::sleep_for(delay);
-            return olderLayoutCall(account, ids, {"Timbrar"});
+            return olderLayoutCall(account, environment, ids, {"Timbrar"});
         });
+    }
+    // "1, 2, ..., n" and the sales of those invoices.
+    static std::pair<std::string, std::string> invoices(int n) {
+        std::string ids, sales;
+        for (int id = 1; id <= n; ++id) {
+            ids += (id > 1 ? ", " : "") + std::to_string(id);
+            sales += invoice(id, "NULL");
+        }
+        return {ids, sales};
+    }
+    // Every invoice of 1..n stamped once, with the UUID the PAC gave it and one number of its
+    // own, its files written and its record gone; `runs` stamped them all between them without
+    // an error, a critical box or a word of cancelling.
+    void expectEachStampedOnce(const Pac& pac, int n, const std::vector<driver_support::Result>& runs) const {
+        EXPECT_EQ(pac.service->stampRequests().size(), std::size_t(n)) << "nothing sent twice";
+        const auto given = uuidsGiven(*pac.service);
+        EXPECT_EQ(given.size(), std::size_t(n));
+        std::set<std::string> stored, numbers;
+        for (int id = 1; id <= n; ++id) {
+            stored.insert(uuidOf(id));
+            numbers.insert(cell("SELECT InvoiceNumber FROM tvInvoices WHERE InvoiceID=" + std::to_string(id)).textOr(""));
+            EXPECT_FALSE(stdfs::exists(recordOf(pac.account, id))) << id;
+        }
+        EXPECT_EQ(stored, given);
+        EXPECT_EQ(numbers.size(), std::size_t(n)) << "one number each";
+        EXPECT_EQ(cell("SELECT COUNT(*) FROM tvInvoices WHERE CFDStatusID=3").toLong(), n);
+        for (const std::string& uuid : given) EXPECT_EQ(xmlFiles(uuid).second, 1) << uuid;
+        int stampedHere = 0;
+        for (const auto& run : runs) {
+            EXPECT_EQ(run.status, 0) << run.out;
+            EXPECT_EQ(reported(run, "Documentos con Error: "), 0) << run.out;
+            EXPECT_EQ(reported(run, "Documentos timbrados: ") + reported(run, "Documentos timbrados anteriormente: "), n)
+                << run.out;
+            stampedHere += reported(run, "Documentos timbrados: ");
+            EXPECT_EQ(run.out.find("permiso"), std::string::npos) << run.out;
+            for (const auto& box : boxesShown(run.out)) {
+                EXPECT_EQ(box.find("| critical |"), std::string::npos) << box;
+                EXPECT_EQ(box.find("cancél"), std::string::npos) << box;
+            }
+        }
+        EXPECT_EQ(stampedHere, n);
     }
     // The UUIDs the PAC gave, each once.
     static std::set<std::string> uuidsGiven(const PacService& pac) {
@@ -48,52 +90,121 @@ protected:
 };
 
 // Two desks over the same sixty invoices, started together and 0.6 s apart, every request
-// answered: each invoice is sent once and gets one UUID, the one stored; whatever one desk did
-// not stamp, the other did, and neither calls it an error nor asks the clerk to cancel anything.
-TEST_F(TwoDesks, TwoDesksOverTheSameSixtyInvoicesSendEachOnce) {
+// answered, the documents folder a share whose locks stay on each machine: one desk sees no lock
+// of the other's. Each invoice is sent once and gets one UUID, the one stored, with its files:
+// the claim that keeps the other desk out is the host database's. Whatever one desk did not
+// stamp, the other did, and neither calls it an error nor asks the clerk to cancel anything; a
+// run after them finds nothing left to stamp.
+TEST_F(TwoDesks, TwoDesksOverTheSameSixtyInvoicesSendEachOnceThoughOneSeesNoLocks) {
     constexpr int Invoices = 60;
-    std::string ids, sales;
-    for (int id = 1; id <= Invoices; ++id) {
-        ids += (id > 1 ? ", " : "") + std::to_string(id);
-        sales += invoice(id, "NULL");
-    }
+    const auto [ids, sales] = invoices(Invoices);
     for (const Pac& pac : everyPac()) {
         for (const auto apart : {0ms, 600ms}) {
             SCOPED_TRACE(std::string(pac.account) + ", " + std::to_string(apart.count()) + " ms apart");
             SetUp();
             createDatabase("ZVK9", olderLayoutBase(pac.account) + sales);
             auto first = desk(pac, ids);
-            auto second = desk(pac, ids, apart);
-            const driver_support::Result runs[] = {first.get(), second.get()};
+            auto second = desk(pac, ids, apart, onShare("locks-hidden"));
+            expectEachStampedOnce(pac, Invoices, {first.get(), second.get()});
 
-            EXPECT_EQ(pac.service->stampRequests().size(), std::size_t{Invoices}) << "nothing sent twice";
-            const auto given = uuidsGiven(*pac.service);
-            EXPECT_EQ(given.size(), std::size_t{Invoices});
-            std::set<std::string> stored, numbers;
-            for (int id = 1; id <= Invoices; ++id) {
-                stored.insert(uuidOf(id));
-                numbers.insert(cell("SELECT InvoiceNumber FROM tvInvoices WHERE InvoiceID=" + std::to_string(id)).textOr(""));
-            }
-            EXPECT_EQ(stored, given);
-            EXPECT_EQ(numbers.size(), std::size_t{Invoices}) << "one number each";
-            EXPECT_EQ(cell("SELECT COUNT(*) FROM tvInvoices WHERE CFDStatusID=3").toLong(), Invoices);
-            int stampedHere = 0;
-            for (const auto& run : runs) {
-                EXPECT_EQ(run.status, 0) << run.out;
-                EXPECT_EQ(reported(run, "Documentos con Error: "), 0) << run.out;
-                EXPECT_EQ(reported(run, "Documentos timbrados: ") + reported(run, "Documentos timbrados anteriormente: "),
-                          Invoices)
-                    << run.out;
-                stampedHere += reported(run, "Documentos timbrados: ");
-                for (const auto& box : boxesShown(run.out)) {
-                    EXPECT_EQ(box.find("| critical |"), std::string::npos) << box;
-                    EXPECT_EQ(box.find("cancél"), std::string::npos) << box;
-                }
-            }
-            EXPECT_EQ(stampedHere, Invoices);
-            for (int id = 1; id <= Invoices; ++id) EXPECT_FALSE(stdfs::exists(recordOf(pac.account, id))) << id;
+            const auto again = olderLayoutCall(pac.account, onShare("locks-hidden"), ids, {"Timbrar"});
+            EXPECT_EQ(reported(again, "Documentos timbrados anteriormente: "), Invoices) << again.out;
+            EXPECT_EQ(pac.service->stampRequests().size(), std::size_t{Invoices}) << again.out;
         }
     }
+}
+
+// The newer layout keeps the claims in a table of its own: two desks over the same ten sales,
+// one of them seeing no lock of the other's, send each sale once and store its one UUID.
+TEST_F(TwoDesks, TheNewerLayoutsClaimsKeepADeskThatSeesNoLocksOut) {
+    constexpr int Sales = 10;
+    const Pac pac = everyPac().front();
+    std::string ids, sales;
+    for (int id = 1; id <= Sales; ++id) {
+        ids += (id > 1 ? ", " : "") + std::to_string(id);
+        // A line of its own in each sale: no two sales make the same CFDI.
+        sales += newerSale(id, "MXN", "1", "100", "116", "(CIENTO DIECISEIS PESOS 00/100 M.N.)",
+                           "INSERT INTO docDocumentItem (DocumentID, LineNumber, Quantity, Unit, Description, "
+                           "UnitPrice, Amount, VATPerc, LocalTransferredPerc) VALUES (" + std::to_string(id) +
+                               ", 1, 1, 'PIEZA', 'Tornillo " + std::to_string(id) + "', 100, 100, 16, 0);");
+    }
+    createDatabase("QN", newerLayoutBase(pac.account) + sales);
+    auto first = std::async(std::launch::async, [&] { return newerLayoutCall(pac.account, ids); });
+    auto second = std::async(std::launch::async,
+                             [&] { return newerLayoutCall(pac.account, ids, {"Timbrar"}, onShare("locks-hidden")); });
+    const driver_support::Result runs[] = {first.get(), second.get()};
+
+    EXPECT_EQ(pac.service->stampRequests().size(), std::size_t{Sales}) << runs[0].out << runs[1].out;
+    std::set<std::string> stored;
+    for (int id = 1; id <= Sales; ++id)
+        stored.insert(cell("SELECT CFDIFolioFiscal FROM docDocumentCFD WHERE DocumentID=" + std::to_string(id)).textOr(""));
+    EXPECT_EQ(stored, uuidsGiven(*pac.service));
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM docDocumentStampClaim").toLong(), 0) << "every claim let go";
+    for (const auto& run : runs) EXPECT_EQ(reported(run, "Documentos con Error: "), 0) << run.out;
+}
+
+// A documents folder whose file system makes no hard links (FAT, exFAT, a share) or keeps no
+// locks (a share without its lock service), both desks on it: the records are written as such a
+// folder allows, the claims held in the host database, and every invoice is stamped once, with
+// no word of a permission the clerk has.
+TEST_F(TwoDesks, AFolderWithoutHardLinksOrLocksStampsEveryInvoiceOnce) {
+    constexpr int Invoices = 8;
+    const auto [ids, sales] = invoices(Invoices);
+    for (const Pac& pac : everyPac()) {
+        for (const std::string fault : {"links-refused", "locks-refused"}) {
+            SCOPED_TRACE(std::string(pac.account) + ", " + fault);
+            SetUp();
+            createDatabase("ZVK9", olderLayoutBase(pac.account) + sales);
+            auto first = desk(pac, ids, 0ms, onShare(fault));
+            auto second = desk(pac, ids, 300ms, onShare(fault));
+            expectEachStampedOnce(pac, Invoices, {first.get(), second.get()});
+        }
+    }
+}
+
+// A claim in the host database of a desk on another machine that stopped renewing it an hour ago
+// (the machine went off mid-request) is past its lease: it is taken over and the invoice stamped.
+// (One of a process of this machine that ended is taken over at once: a desk that died, below.)
+TEST_F(TwoDesks, AClaimPastItsLeaseIsTakenOver) {
+    const Pac pac = everyPac().front();
+    const double anHourAgo =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count() - 3600;
+    createDatabase("ZVK9", olderLayoutBase(pac.account) + invoice(1, "NULL") +
+                               "CREATE TABLE tvCFDIStampClaims (StampRecord VARCHAR(120) NOT NULL PRIMARY KEY, "
+                               "Desk VARCHAR(32) NOT NULL, Machine VARCHAR(255), Process INTEGER, Since VARCHAR(20), "
+                               "Renewed DOUBLE PRECISION NOT NULL);"
+                               "INSERT INTO tvCFDIStampClaims VALUES (" +
+                               quoted(recordOf(pac.account, 1).filename().string()) +
+                               ", '0123456789abcdef', 'otra-caja', 4321, '2026-12-14 09:00:00', " +
+                               std::to_string(anHourAgo) + ");");
+    const auto run = olderLayoutCall(pac.account, "1", {"Timbrar"});
+    EXPECT_EQ(reported(run, "Documentos timbrados: "), 1) << run.out;
+    EXPECT_EQ(uuidOf(1).size(), 36u) << run.out;
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM tvCFDIStampClaims").toLong(), 0) << "let go once stored";
+}
+
+// With a lease of 3 s, desk A's answer held back 8 s: A renews its claim while its request waits,
+// so desk B, which sees no lock of A's and started a second later, waits for A instead of taking
+// the claim over and sending again; A stores the one UUID and B tells the invoice as stamped on
+// the other desk.
+TEST_F(TwoDesks, AClaimRenewedWhileItsRequestWaitsKeepsTheOtherDeskOut) {
+    const Pac pac = everyPac().front();
+    createDatabase("ZVK9", olderLayoutBase(pac.account) + invoice(1, "NULL"));
+    pac.service->onStampAnswer([](std::size_t turn) {
+        if (turn == 0) std::this_thread::sleep_for(8s);
+    });
+    const std::string shortLease = "ADDIN_CLAIM_LEASE_SECONDS=3";
+    auto deskA = desk(pac, "1", 0ms, {shortLease});
+    auto withoutLocks = onShare("locks-hidden");
+    withoutLocks.push_back(shortLease);
+    auto deskB = desk(pac, "1", 1s, withoutLocks);
+    const driver_support::Result a = deskA.get(), b = deskB.get();
+    pac.service->onStampAnswer({});
+
+    ASSERT_EQ(pac.service->stampRequests().size(), 1u) << a.out << b.out;
+    EXPECT_EQ(uuidOf(1), pac.service->stampRequests()[0].argument);
+    EXPECT_EQ(reported(a, "Documentos timbrados: "), 1) << a.out;
+    EXPECT_EQ(reported(b, "Documentos timbrados anteriormente: "), 1) << b.out;
 }
 
 // Desk A's request is taken by the PAC and its answer held back 5 s; desk B, started a second

@@ -39,6 +39,23 @@ TEST_F(ClerkWords, EachKindIsToldInSpanishAndTheOriginalIsLogged) {
         {failure(errors::DatabaseBusy, "database is locked", "/datos/host.db"), FailureKind::DatabaseBusy,
          "Otro usuario está guardando en la base de datos y no terminó a tiempo; espere un momento y vuelva a "
          "intentar."},
+        // Held up by a reader, not a writer: the same kind, told as what the other desk does.
+        {failure(errors::DatabaseInUse, "database is locked", "/datos/host.db"), FailureKind::DatabaseBusy,
+         "Otro usuario está usando la base de datos (una consulta o un informe abierto) y no la dejó libre a tiempo "
+         "para guardar; espere a que termine y vuelva a intentar."},
+        {failure(errors::DatabaseReadOnly, "attempt to write a readonly database", "/datos/host.db"),
+         FailureKind::DatabaseReadOnly,
+         "No se puede escribir en la base de datos «/datos/host.db»: el archivo, su carpeta o la unidad compartida en "
+         "que está es de solo lectura. Pida al administrador permiso de escritura y vuelva a intentar."},
+        {failure(errors::DeviceIOError, "disk I/O error", "/datos/host.db"), FailureKind::FileAccess,
+         "No se pudo leer ni escribir el archivo «/datos/host.db»; revise el disco y la carpeta y vuelva a "
+         "intentar."},
+        {failure(errors::DatabaseLoginRefused, "password authentication failed for user \"orrick\"",
+                 "Driver={PostgreSQL Unicode};Server=db.example.internal;Database=cfd"),
+         FailureKind::DatabaseLoginRefused,
+         "El servidor de la base de datos «Driver={PostgreSQL Unicode};Server=db.example.internal;Database=cfd» no "
+         "aceptó el usuario ni la contraseña con que se conectó. Revise el usuario y la contraseña configurados para "
+         "ese servidor y vuelva a intentar."},
         {failure(errors::DiskFull, "database or disk is full", "/datos/host.db"), FailureKind::DiskFull,
          "El disco de la carpeta «/datos» está lleno; libere espacio y vuelva a intentar."},
         {failure(errors::DiskFull, "Disk full (/cfd/F1.xml)", "/cfd/F1.xml"), FailureKind::DiskFull,
@@ -133,6 +150,11 @@ TEST_F(ClerkWords, SystemErrorsAreReadByTheirNumber) {
     EXPECT_EQ(automation::clerkWords(full), "El disco de la carpeta «/cfd» está lleno; libere espacio y vuelva a intentar.");
     const std::system_error denied(std::make_error_code(std::errc::permission_denied));
     EXPECT_EQ(automation::failureKind(denied), FailureKind::FileAccess);
+    // A file system that refuses an operation (a hard link on FAT or a share) is no missing right.
+    const std::filesystem::filesystem_error refused("cannot link", "/cfd/F1.txt",
+                                                    std::make_error_code(std::errc::operation_not_permitted));
+    EXPECT_EQ(automation::failureKind(refused), FailureKind::FileAccess);
+    EXPECT_EQ(automation::clerkWords(refused).find("permiso"), std::string::npos) << automation::clerkWords(refused);
 }
 
 // The system's own failures already speak to the clerk, and a wrong setting is said so when

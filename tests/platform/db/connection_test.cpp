@@ -1,5 +1,7 @@
 // Connections: transactions, the types as the components read them, binary columns, names from
 // data, connection descriptions, and the DAO view over a file.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,6 +10,7 @@
 #include <functional>
 #include <thread>
 
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "tests/platform/db/variant_print.h"
 #include "platform/db/connection.h"
@@ -379,6 +382,55 @@ TEST_F(FileDatabase, ATransactionHeldPastTheWaitFailsAsABusyDatabaseBeforeItWrit
     });
     held.rollback();
     EXPECT_EQ(other->scalar("SELECT Count(*) FROM tvInvoices"), Variant(std::int32_t{1}));
+}
+
+// Another connection keeps a read open (a report walking its rows): a transaction that holds
+// the write lock cannot write its commit into the file while it reads. Past the layer's wait the
+// commit fails as a database in use by another, not as another's write; rolled back, the
+// transaction leaves nothing and frees the lock.
+TEST_F(FileDatabase, ACommitHeldUpByAnotherConnectionsReadFailsAsADatabaseInUse) {
+    auto writer = db::Connection::openFile(path);
+    auto desk = db::Connection::openFile(path);
+    auto reading = desk->readRows("SELECT * FROM tvInvoices");
+    ASSERT_TRUE(reading->next());
+    db::Transaction transaction(*writer);
+    writer->execute("INSERT INTO tvInvoices (Client) VALUES ('Bruno')");
+    try {
+        transaction.commit();
+        ADD_FAILURE() << "the commit was written under another's read";
+    } catch (const automation::AutomationError& e) {
+        EXPECT_EQ(e.number(), db::errors::InUse) << e.description();
+        EXPECT_EQ(automation::failureKind(e), automation::FailureKind::DatabaseBusy);
+        EXPECT_EQ(e.subject(), std::filesystem::absolute(path).lexically_normal().string());
+    }
+    transaction.rollback();
+    EXPECT_EQ(writer->transactionLevel(), 0);
+    reading.reset();
+    EXPECT_EQ(desk->scalar("SELECT Count(*) FROM tvInvoices"), Variant(std::int32_t{1}));
+    db::Transaction next(*desk);
+}
+
+// A database that cannot be written (a read-only file, folder or share) refuses a write as such,
+// naming the file, and stays of use for reading.
+TEST_F(FileDatabase, AWriteToADatabaseThatCannotBeWrittenFailsAsReadOnlyNamingTheFile) {
+    // The superuser writes a file whatever its permissions: the engine is told to write nothing.
+    const bool superuser = ::geteuid() == 0;
+    if (!superuser) std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    auto host = db::Connection::openFile(path);
+    if (superuser) host->executeScript("PRAGMA query_only = 1");
+    try {
+        db::Transaction transaction(*host);
+        host->execute("INSERT INTO tvInvoices (Client) VALUES ('Bruno')");
+        ADD_FAILURE() << "a database that cannot be written took a row";
+    } catch (const automation::AutomationError& e) {
+        EXPECT_EQ(e.number(), db::errors::ReadOnly) << e.description();
+        EXPECT_EQ(e.subject(), std::filesystem::absolute(path).lexically_normal().string());
+        EXPECT_NE(automation::clerkWords(e).find("«" + e.subject() + "»"), std::string::npos);
+    }
+    EXPECT_EQ(host->transactionLevel(), 0);
+    EXPECT_FALSE(host->isBroken());
+    EXPECT_EQ(host->scalar("SELECT Count(*) FROM tvInvoices"), Variant(std::int32_t{1}));
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST_F(FileDatabase, CreateRefusesAnExistingFile) {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
@@ -246,6 +247,8 @@ TEST_F(PostgreSQLThroughODBC, EngineErrorsCarryTheEngineMessageAndOneStatementRu
     EXPECT_THROW(conn().execute("SELECT 1"), automation::AutomationError);
 }
 
+// A refused password is told as a refused login (check the user and the password), never as a
+// server out of reach.
 TEST_F(PostgreSQLThroughODBC, APasswordIsNeverInAnErrorTextNorInTheDataSource) {
     const pgtest::Cluster& cluster = pgtest::cluster();
     EXPECT_EQ(conn().dataSource().find(cluster.password), std::string::npos);
@@ -263,8 +266,35 @@ TEST_F(PostgreSQLThroughODBC, APasswordIsNeverInAnErrorTextNorInTheDataSource) {
         } catch (const automation::AutomationError& e) {
             EXPECT_EQ(e.description().find(password), std::string::npos) << e.description();
             EXPECT_NE(e.description().find("Could not open the database"), std::string::npos) << e.description();
+            EXPECT_EQ(e.number(), db::errors::LoginRefused) << e.description();
+            const std::string words = automation::clerkWords(e);
+            EXPECT_NE(words.find("no aceptó el usuario ni la contraseña"), std::string::npos) << words;
+            EXPECT_EQ(words.find(password), std::string::npos) << words;
         }
     }
+}
+
+// Another session widens a text and adds a column: this connection, which read the table's columns
+// before, takes the new size and writes the new column in its next transaction.
+TEST_F(PostgreSQLThroughODBC, ColumnsChangedByAnotherSessionAreReadAgain) {
+    const auto serialSize = [&] {
+        db::Transaction t(conn());
+        const auto rs = headers(conn());
+        return rs->field(*rs->fieldIndex("CFDSerial")).definedSize;
+    };
+    EXPECT_EQ(serialSize(), 20);
+    auto other = another();
+    other->execute("ALTER TABLE docDocumentCFD ALTER COLUMN CFDSerial TYPE varchar(40)");
+    other->execute("ALTER TABLE docDocumentCFD ADD COLUMN Notes varchar(20)");
+    EXPECT_EQ(serialSize(), 40);
+
+    auto rs = headers(conn());
+    rs->addNew();
+    rs->setValue("Notes", "nueva");
+    rs->setValue("CFDSerial", std::string(30, 'A'));
+    rs->update();
+    EXPECT_EQ(other->scalar("SELECT Notes FROM docDocumentCFD WHERE DocumentCFDID = ?", {rs->value("DocumentCFDID")}),
+              Variant("nueva"));
 }
 
 // Two hosts upload at the same time: each upload is one transaction on the server, its lines go

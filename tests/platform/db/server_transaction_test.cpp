@@ -1,14 +1,16 @@
-// What a server engine is sent to open a transaction, take the write lock and end it. SQL Server
-// is not at hand in the tests: these texts are what its rules are checked against (an
-// application lock owned by the transaction is requested only inside an explicit transaction
-// that the statements themselves open and end, in autocommit mode). PostgreSQL's road runs for
-// real in odbc_postgresql_test.cpp.
+// What a server engine is sent to open a transaction, take the write lock and end it, and how a
+// lock's answer is judged. The statements go through the layer against a driver that answers as
+// SQL Server in odbc_sqlserver_test.cpp; PostgreSQL's road runs for real in
+// odbc_postgresql_test.cpp.
 
 #include "platform/db/server_transaction.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "platform/automation/error.h"
+#include "platform/db/errors.h"
 
 namespace {
 
@@ -17,59 +19,78 @@ using db::SqlTarget;
 
 bool holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-TEST(ServerTransaction, SqlServerTakesItsLocksInsideAnExplicitTransaction) {
+TEST(ServerTransaction, SqlServerTakesItsLocksInsideAnExplicitTransactionOneStatementEach) {
     struct Case {
         const char* scope;
         std::vector<std::pair<std::string, std::string>> locks;  // resource, mode, in order
     };
     const Case cases[] = {
-        {"", {{"N'addin-write-lock'", "Exclusive"}}},
-        {"AAA010101AAA", {{"N'addin-write-lock'", "Shared"}, {"N'addin-write-lock/AAA010101AAA'", "Exclusive"}}},
-        {"O'Brien", {{"N'addin-write-lock'", "Shared"}, {"N'addin-write-lock/O''Brien'", "Exclusive"}}},
+        {"", {{"addin-write-lock", "Exclusive"}}},
+        {"AAA010101AAA", {{"addin-write-lock", "Shared"}, {"addin-write-lock/AAA010101AAA", "Exclusive"}}},
+        {"O'Brien; DROP", {{"addin-write-lock", "Shared"}, {"addin-write-lock/O'Brien; DROP", "Exclusive"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scope);
         const auto t = serverTransaction(SqlTarget::SqlServer, c.scope);
         // Neither the driver's manual-commit mode (implicit transactions) nor its commit.
         EXPECT_FALSE(t.driverEnded);
-        ASSERT_EQ(t.begin.size(), c.locks.size() + 1);
-        EXPECT_EQ(t.begin.front(), "BEGIN TRANSACTION");
+        EXPECT_EQ(t.begin, std::vector<std::string>{"BEGIN TRANSACTION"});
+        ASSERT_EQ(t.locks.size(), c.locks.size());
         for (std::size_t i = 0; i < c.locks.size(); ++i) {
-            const std::string& lock = t.begin[i + 1];
-            EXPECT_TRUE(holds(lock, "EXEC @taken = sp_getapplock @Resource = " + c.locks[i].first + ",")) << lock;
-            EXPECT_TRUE(holds(lock, "@LockMode = N'" + c.locks[i].second + "'")) << lock;
-            EXPECT_TRUE(holds(lock, "@LockOwner = N'Transaction'")) << lock;
-            // The wait is the session's lock time-out: no time-out of its own.
-            EXPECT_FALSE(holds(lock, "@LockTimeout")) << lock;
-            // Not granted in time, cancelled or a deadlock's victim: busy. Any other negative
-            // code is a refused call, raised apart, never as busy.
-            const std::string busy = "IF @taken IN (-1, -2, -3) THROW " + std::to_string(db::SqlServerLockNotTaken) + ",";
-            EXPECT_TRUE(holds(lock, busy)) << lock;
-            EXPECT_TRUE(holds(lock, "IF @taken < 0 THROW " + std::to_string(db::SqlServerLockRefused) + ",")) << lock;
+            const db::LockRequest& lock = t.locks[i];
+            // One call; the resource is an argument, never part of the text. The wait is the
+            // session's lock time-out: no time-out of its own.
+            EXPECT_EQ(lock.statement, "{? = call sp_getapplock(?, ?, ?)}");
+            EXPECT_EQ(lock.arguments, (std::vector<std::string>{c.locks[i].first, c.locks[i].second, "Transaction"}));
+            EXPECT_TRUE(lock.answersWithCode);
         }
         EXPECT_EQ(t.commit, "COMMIT TRANSACTION");
         // Also when the engine ended the transaction itself (a deadlock's victim).
         EXPECT_EQ(t.rollback, "IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION");
+        for (const std::string& text : {t.begin.front(), t.commit, t.rollback}) EXPECT_FALSE(holds(text, ";")) << text;
     }
-    EXPECT_GE(db::SqlServerLockNotTaken, 50000);  // THROW takes user numbers only
-    EXPECT_GE(db::SqlServerLockRefused, 50000);
-    EXPECT_NE(db::SqlServerLockNotTaken, db::SqlServerLockRefused);
+}
+
+// Granted goes on; not granted in time, cancelled or a deadlock's victim is a busy database;
+// any other answer is a refused request, told in Spanish and never as busy.
+TEST(ServerTransaction, LockAnswersAreJudgedByTheirCode) {
+    for (const int granted : {0, 1}) EXPECT_NO_THROW(db::judgeLockAnswer(granted)) << granted;
+    for (const int busy : {-1, -2, -3}) {
+        try {
+            db::judgeLockAnswer(busy);
+            ADD_FAILURE() << busy;
+        } catch (const automation::AutomationError& e) {
+            EXPECT_EQ(e.number(), db::errors::Locked) << busy;
+        }
+    }
+    try {
+        db::judgeLockAnswer(-999);
+        ADD_FAILURE();
+    } catch (const automation::AutomationError& e) {
+        EXPECT_EQ(e.number(), db::errors::DatabaseError);
+        EXPECT_EQ(automation::clerkWords(e),
+                  "El servidor de la base de datos rechazó la petición de exclusividad para escribir (respuesta -999), "
+                  "así que no se guardó nada. Avise al administrador del servidor.");
+    }
 }
 
 TEST(ServerTransaction, PostgreSQLTakesItsAdvisoryLocksFirstInTheDriversTransaction) {
     const auto whole = serverTransaction(SqlTarget::PostgreSQL, "");
     EXPECT_TRUE(whole.driverEnded);
-    EXPECT_EQ(whole.begin, std::vector<std::string>{"SELECT pg_advisory_xact_lock(7303101)"});
+    EXPECT_TRUE(whole.begin.empty());
+    ASSERT_EQ(whole.locks.size(), 1u);
+    EXPECT_EQ(whole.locks[0].statement, "SELECT pg_advisory_xact_lock(7303101)");
+    EXPECT_FALSE(whole.locks[0].answersWithCode);
     EXPECT_TRUE(whole.commit.empty());
     EXPECT_TRUE(whole.rollback.empty());
 
     const auto scoped = serverTransaction(SqlTarget::PostgreSQL, "AAA010101AAA");
-    ASSERT_EQ(scoped.begin.size(), 2u);
-    EXPECT_EQ(scoped.begin[0], "SELECT pg_advisory_xact_lock_shared(7303101)");
-    EXPECT_TRUE(holds(scoped.begin[1], "SELECT pg_advisory_xact_lock(7303101, ")) << scoped.begin[1];
+    ASSERT_EQ(scoped.locks.size(), 2u);
+    EXPECT_EQ(scoped.locks[0].statement, "SELECT pg_advisory_xact_lock_shared(7303101)");
+    EXPECT_TRUE(holds(scoped.locks[1].statement, "SELECT pg_advisory_xact_lock(7303101, ")) << scoped.locks[1].statement;
     // Each scope has a key of its own, the same every time.
-    EXPECT_EQ(serverTransaction(SqlTarget::PostgreSQL, "AAA010101AAA").begin[1], scoped.begin[1]);
-    EXPECT_NE(serverTransaction(SqlTarget::PostgreSQL, "BBB010101BBB").begin[1], scoped.begin[1]);
+    EXPECT_EQ(serverTransaction(SqlTarget::PostgreSQL, "AAA010101AAA").locks[1].statement, scoped.locks[1].statement);
+    EXPECT_NE(serverTransaction(SqlTarget::PostgreSQL, "BBB010101BBB").locks[1].statement, scoped.locks[1].statement);
 }
 
 }  // namespace

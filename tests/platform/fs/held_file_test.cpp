@@ -43,6 +43,7 @@ TEST_F(HeldFileTest, OneHolderAtATimeAndTheFileIsNeverReplacedByAnother) {
     auto [made, first] = fs::HeldFile::hold(file, "uno");
     ASSERT_EQ(made, Found::Made);
     ASSERT_TRUE(first);
+    EXPECT_TRUE(first->locked()) << "a local folder keeps locks";
     EXPECT_EQ(fs::readFile(file), "uno");
     EXPECT_EQ(stdfs::status(file).permissions(), stdfs::perms::owner_read | stdfs::perms::owner_write);
 

@@ -165,7 +165,8 @@ TEST_F(TerminalUiTest, AGridIsPrintedAndEditedFromTheActionPrompt) {
     EXPECT_TRUE(printed("(editar <fila> <columna> <valor>, borrar <fila>, elegir <fila>)"));
     // Refusals are told in Spanish and change nothing.
     EXPECT_TRUE(printed("(la columna StockID no se puede cambiar)"));
-    EXPECT_TRUE(printed("(Nadie no está en la lista de Proveedor: Acme, Bolt)"));
+    EXPECT_TRUE(printed("(Fila 1: \"Nadie\" no está en la lista \"Proveedor\": escriba el nombre de una de sus "
+                        "entradas o elíjala en la lista.)"));
     EXPECT_TRUE(printed("(no hay esa fila)"));
     EXPECT_TRUE(printed("(no se entendió; escriba el número de una acción)"));
 }
@@ -187,7 +188,8 @@ TEST_F(TerminalUiTest, ARowAddedFromTheActionPromptTakesItsProductFirst) {
     EXPECT_TRUE(printed("  (sin StockID no se agrega la fila)\n"));
     EXPECT_TRUE(printed("No hay ese producto"));
     EXPECT_TRUE(printed("  Fila 4, Cantidad []: "));
-    EXPECT_TRUE(printed("  (Nadie no está en la lista de Proveedor: Acme, Bolt)\n"));
+    EXPECT_TRUE(printed("  (Fila 4: \"Nadie\" no está en la lista \"Proveedor\": escriba el nombre de una de sus "
+                        "entradas o elíjala en la lista.)\n"));
 }
 
 TEST_F(TerminalUiTest, AWindowWithOnlyATimerRunsOnTheRealClockAndShowsItsLabel) {

@@ -1,32 +1,72 @@
-// Finding a list's entry by what a clerk types, as the desktop's lists and the terminal do.
+// Reading what a clerk types as every presenter reads it: a list's entry and a number.
 
 #include "platform/ui/typed_text.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
-TEST(TypedText, TheEntryTypedWholeComesBeforeTheFirstThatBeginsSoWithCaseAndAccentsAside) {
-    const std::vector<std::string> entries{"Banorte Inversión", "Nómina Banorte", "Cuenta de cheques",
-                                           "Cuenta de cheques demo", "Cuenta en dólares", "Año Ñandú"};
+TEST(TypedText, AnEntryIsNamedWholeThenByItsBeginningThenByAWordsBeginningAndOnlyWhenOneIsNamed) {
+    const std::vector<std::string> accounts{"Banorte Inversión", "Nómina Banorte", "Cuenta de cheques",
+                                            "Cuenta de cheques demo", "Cuenta en dólares", "Año Ñandú"};
+    const std::vector<std::string> prices{"Costo", "P. Lista", "P. Promo"};
+    const struct {
+        const std::vector<std::string>& entries;
+        const char* typed;
+        int entry;  // -1: none or several
+    } cases[] = {
+        {accounts, "Nómina Banorte", 1},
+        {accounts, "nomina banorte", 1},
+        {accounts, "NÓMINA", 1},
+        {accounts, "Banorte", 0},                 // its beginning comes before another's word
+        {accounts, "Cuenta de cheques", 2},       // whole, before the longer one that begins so
+        {accounts, "cuenta de cheques DEMO", 3},
+        {accounts, "Cuenta de ch", -1},           // begins two
+        {accounts, "Cuenta en dolares", 4},
+        {accounts, "ano nandu", 5},
+        {accounts, "inversion", 0},               // a word's beginning
+        {accounts, "Dólares", 4},
+        {accounts, "cheques", -1},                // a word of two
+        {accounts, "ndu", -1},                    // inside a word only
+        {accounts, "Cuenta en pesos", -1},
+        {accounts, "Cuenta BBVA", -1},
+        {accounts, "", -1},
+        {accounts, "  ", -1},
+        {prices, "Promo", 2},
+        {prices, "P. P", 2},
+        {prices, "p. lista", 1},
+        {prices, "Lista", 1},
+        {prices, "P", -1},
+        {prices, "Mayoreo", -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ui::entryTyped(c.entries, c.typed), c.entry) << c.typed;
+    EXPECT_EQ(ui::foldedForSearch("ÁÉÍÓÚÜÑ áéíóúüñ ×÷"), "aeiouun aeiouun ×÷");
+
+    // The sentences name the field, the text, and for several the entries it may be.
+    EXPECT_EQ(ui::notAnEntry("Precio", "Mayoreo", prices),
+              "\"Mayoreo\" no está en la lista \"Precio\": escriba el nombre de una de sus entradas o elíjala en la "
+              "lista.");
+    EXPECT_EQ(ui::notAnEntry("Precio", "P", prices),
+              "\"P\" puede ser \"P. Lista\" o \"P. Promo\" en la lista \"Precio\": escriba más de su nombre o elija "
+              "la entrada en la lista.");
+    EXPECT_EQ(ui::notAnEntryShort("Mayoreo", prices), "\"Mayoreo\" no está en la lista");
+    EXPECT_EQ(ui::notAnEntryShort("P", prices), "\"P\" es más de una entrada");
+}
+
+TEST(TypedText, ANumberIsDigitsWithTheRegionalSeparatorsAndNothingElse) {
     const struct {
         const char* typed;
-        int entry;
+        std::optional<double> number;
     } cases[] = {
-        {"Nómina Banorte", 1},
-        {"nomina banorte", 1},
-        {"NÓMINA", 1},
-        {"Banorte", 0},
-        {"Cuenta de cheques", 2},       // whole, before the longer one that begins so
-        {"cuenta de cheques DEMO", 3},
-        {"Cuenta de ch", 2},            // the first that begins so
-        {"Cuenta en dolares", 4},
-        {"ano nandu", 5},
-        {"Cuenta BBVA", -1},
-        {"", -1},
+        {"10", 10},        {" 2.5 ", 2.5},  {"1,000", 1000},     {"1,234,567.25", 1234567.25},
+        {"-5", -5},        {"+3", 3},       {".5", 0.5},         {"40.", 40},
+        {"diez", {}},      {"10 cajas", {}}, {"", {}},           {"   ", {}},
+        {"1,00", {}},      {"12,3456", {}}, {"1.2.3", {}},       {"-", {}},
+        {"1e3", {}},       {"10,", {}},     {",100", {}},        {"0x10", {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(ui::entryTyped(entries, c.typed), c.entry) << c.typed;
-    EXPECT_EQ(ui::foldedForSearch("ÁÉÍÓÚÜÑ áéíóúüñ ×÷"), "aeiouun aeiouun ×÷");
+    for (const auto& c : cases) EXPECT_EQ(ui::typedNumber(c.typed), c.number) << c.typed;
 }
 
 }  // namespace

@@ -354,7 +354,16 @@ TEST_F(DesktopTest, ACheckBoxAndAListTakeWhatThePersonChoosesAndShowWhatTheCodeS
         form->checkBox("chkAll").setChecked(false);
         ui::doEvents();
         EXPECT_FALSE(all->isChecked());
-        EXPECT_THROW(desktop::fill(window, "cboCurrency", "Euros"), std::invalid_argument);
+        // A text that names no entry is typed all the same: the list is left without one and
+        // keeps the text for the form to refuse, and says so in place of an entry.
+        desktop::fill(window, "cboCurrency", "Euros");
+        EXPECT_EQ(form->comboBox("cboCurrency").listIndex(), -1);
+        EXPECT_EQ(form->comboBox("cboCurrency").untaken(), "Euros");
+        EXPECT_EQ(dynamic_cast<desktop::ListField*>(widget<QComboBox>(window, "cboCurrency"))->notInList().toStdString(),
+                  "\"Euros\" no está en la lista");
+        desktop::fill(window, "cboCurrency", "dol");
+        EXPECT_EQ(form->comboBox("cboCurrency").selectedData().toLong(), 2);
+        EXPECT_EQ(dynamic_cast<desktop::ListField*>(widget<QComboBox>(window, "cboCurrency"))->notInList().toStdString(), "");
         EXPECT_THROW(desktop::fill(window, "lblNobody", "1"), std::invalid_argument);
         desktop::press(window, "cmdOK");
     });
@@ -569,18 +578,19 @@ TEST_F(DesktopTest, AListChosenByTypingPicksTheEntryWhoseTextWasTyped) {
         {{"Cuenta de cheques demo"}, 1, ""},  // not its shorter neighbour; the space opens nothing
         {{"Cuenta de cheques"}, 0, ""},
         {{"cuenta de cheques DEMO"}, 1, ""},  // letter case aside, Shift held for the capitals
-        {{"Cuenta de ch"}, 0, ""},            // the first that begins so
         {{"Caja Chica"}, 2, ""},
         {{"Cuenta en dolares"}, 3, ""},  // accents aside
         {{"cuenta en DÓLARES"}, 3, ""},  // AltGr and Shift held for the Ó
-        // What no entry begins with leaves the entry the text chose on its way, and says so.
-        {{"Cuenta de ahorro"}, 0, "\"Cuenta de ahorro\" no está en la lista"},
+        {{"chica"}, 2, ""},              // the beginning of a word of the entry
+        {{"Dólares"}, 3, ""},
+        // A text that names several entries, or none, leaves the list without entry, and says so.
+        {{"Cuenta de ch"}, -1, "\"Cuenta de ch\" es más de una entrada"},
+        {{"Cuenta de ahorro"}, -1, "\"Cuenta de ahorro\" no está en la lista"},
         {{"Banco"}, -1, "\"Banco\" no está en la lista"},
-        // A pause before a space goes on with the name; after a pause, a key that does not go
-        // on with it starts a new search.
+        // A pause, before a space or not, goes on with the text typed: it never starts it over.
         {{"Cuenta de cheques", " demo"}, 1, ""},
         {{"Cuenta", " en", " d"}, 3, ""},
-        {{"Cuenta de", "Caja"}, 2, ""},
+        {{"Cuenta de", "Caja"}, -1, "\"Cuenta deCaja\" no está en la lista"},
     };
     for (const auto& c : cases) {
         auto form = std::make_shared<AccountsForm>();
@@ -615,11 +625,13 @@ TEST_F(DesktopTest, AListChosenByTypingPicksTheEntryWhoseTextWasTyped) {
         list->setFocus();
         typeHere("Caja chica");
         typeHere("s");
-        EXPECT_EQ(list->currentIndex(), 2);
+        EXPECT_EQ(list->currentIndex(), -1);
         EXPECT_EQ(list->notInList().toStdString(), "\"Caja chicas\" no está en la lista");
         keyHere("BackSpace");
-        typeHere(" demo");  // "Caja chica demo": nothing, so "Caja chica" stays
         EXPECT_EQ(list->currentIndex(), 2);
+        EXPECT_EQ(list->notInList().toStdString(), "");
+        typeHere(" demo");  // "Caja chica demo": no entry
+        EXPECT_EQ(list->currentIndex(), -1);
         for (int i = 0; i < 15; ++i) keyHere("BackSpace");
         typeHere("Cuenta de cheques ");
         EXPECT_EQ(list->currentIndex(), 1);

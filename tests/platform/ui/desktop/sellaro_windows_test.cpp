@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <filesystem>
@@ -90,6 +91,8 @@ TEST_F(SellaroWindows, EachWindowOpensWithItsCaptionAndItsControlsCaptions) {
 TEST_F(SellaroWindows, TheProgressWindowsCancelStopsTheRunAfterTheDocumentUnderWay) {
     using cfdi::model::Document;
     std::vector<std::string> steps;
+    std::string shownAfterClick;
+    bool cancelStillOffered = true;
     auto sf = stampingRun([&](Document& d) { steps.push_back("save:" + std::to_string(d.DocumentID)); });
     sf->stampWith = [&](Document& d) {
         steps.push_back("stamp:" + std::to_string(d.DocumentID));
@@ -101,6 +104,20 @@ TEST_F(SellaroWindows, TheProgressWindowsCancelStopsTheRunAfterTheDocumentUnderW
         // As a PAC client does, it shows its step and yields, which lets the click through.
         cfdi::setProcessText("Timbrando el documento");
         ui::doEvents();
+        if (d.DocumentID == 2) {
+            // The click is taken at once, before the document under way ends, and says so.
+            auto* window = desktop->windowOf(*cfdi::statusWindow());
+            const auto process = [window] {
+                QWidget* shown = window->widget("lblStatusProcess");
+                auto* label = qobject_cast<QLabel*>(shown);
+                return (label ? label : shown->findChild<QLabel*>())->text().toStdString();
+            };
+            shownAfterClick = process();
+            cancelStillOffered = window->widget("cmdCancel")->isEnabled();
+            cfdi::setProcessText("Timbrando - Generando archivos...");
+            ui::doEvents();
+            shownAfterClick += "|" + process();
+        }
         return std::int16_t{1};
     };
     cfdi::model::Documents documents;
@@ -114,6 +131,8 @@ TEST_F(SellaroWindows, TheProgressWindowsCancelStopsTheRunAfterTheDocumentUnderW
 
     EXPECT_FALSE(cfdi::run::processDocuments(documents));
     EXPECT_EQ(steps, (std::vector<std::string>{"stamp:1", "save:1", "stamp:2", "save:2"}));
+    EXPECT_EQ(shownAfterClick, "Cancelando al terminar este documento|Cancelando al terminar este documento");
+    EXPECT_FALSE(cancelStillOffered);
     EXPECT_FALSE(cfdi::statusWindowLoaded());
     // The clerk reads what was done and what was not.
     EXPECT_EQ(boxes, std::vector<std::string>{"Proceso detenido con Cancelar.\r\n\r\nDocumento 1 (ID1): timbrado\r\n"

@@ -1,0 +1,37 @@
+#pragma once
+// A desk's claim on a document's stamp record as the host database keeps it, beside the lock of
+// the record file (stamp_journal.h). The desks of a business often share the documents folder
+// over the network, where a file lock may stay on the machine that took it (a share whose locks
+// are local to each machine) or be refused; the host database is shared coherently by every
+// desk, so the claim that keeps the other machines out is kept there, one row per record in a
+// table the component creates when it is missing (tvCFDIStampClaims in the older layout,
+// docDocumentStampClaim in the newer), with who holds it: the desk (a token of the process),
+// its machine, its process and since when, and when it was last renewed.
+//
+// Another desk's claim is live while it is younger than the lease, which its holder renews while
+// it works on the document (at each write of the record, and every few seconds while a request
+// waits for its answer); a claim past its lease, or one of a process that no longer runs on this
+// machine, is taken over. The row is read and written under the host's write lock, in the same
+// transaction that reads the document's row again.
+
+#include <chrono>
+#include <string>
+
+#include "platform/db/connection.h"
+
+namespace cfdi::pac {
+
+// How long another desk's claim counts after its last renewal.
+std::chrono::seconds claimLease();
+
+// Under a transaction of `host`: whether another desk's live claim stands on the record (named
+// by its file name); raises what the database raised.
+bool claimedElsewhere(db::Connection& host, const std::string& record);
+// Under a transaction of `host`: the record claimed by this desk, over any claim that is not live.
+void writeClaim(db::Connection& host, const std::string& record);
+// This desk's claim renewed; false when it is this desk's no longer (another desk took it over).
+bool renewClaim(db::Connection& host, const std::string& record);
+// This desk's claim let go of.
+void releaseClaim(db::Connection& host, const std::string& record);
+
+}  // namespace cfdi::pac

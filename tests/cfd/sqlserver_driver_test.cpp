@@ -1,0 +1,250 @@
+// The CFD road through the host driver with the CFD server on SQL Server: the server database is
+// reached through the tests' ODBC driver that answers as that engine
+// (tests/support/fake_sqlserver_odbc), which records every statement it is given and answers the
+// write lock as the test chooses. Uploads and cancellations send each write transaction as
+// BEGIN TRANSACTION, the lock, the writes, COMMIT TRANSACTION, one statement at a time; a busy
+// lock leaves the documents queued; a refused lock or login is told in the clerk's words.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/db/connection.h"
+#include "tests/support/driver.h"
+#include "tests/support/driver_fixture.h"
+#include "tests/support/fake_sqlserver_odbc/fake_sqlserver.h"
+#include "tests/support/test_files.h"
+
+namespace cfdtest {
+namespace {
+
+using automation::Variant;
+
+constexpr const char* ProfileKeys[] = {"ADDIN_ORRICK_CFDSERVER1_DATASOURCE", "ADDIN_ORRICK_CFDSERVER1_USERID",
+                                       "ADDIN_ORRICK_CFDSERVER1_PASSWORD"};
+
+bool isLockCall(const std::string& text) { return text == "{? = call sp_getapplock(?, ?, ?)}"; }
+
+// The write transactions among the statements sent: from each BEGIN TRANSACTION to the statement
+// that ends it.
+std::vector<std::vector<std::string>> transactions(const std::vector<std::string>& sent) {
+    std::vector<std::vector<std::string>> out;
+    bool open = false;
+    for (const std::string& text : sent) {
+        if (text == "BEGIN TRANSACTION") {
+            out.emplace_back();
+            open = true;
+        }
+        if (open) out.back().push_back(text);
+        if (text == "COMMIT TRANSACTION" || text == "IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION") open = false;
+    }
+    return out;
+}
+
+class SqlServerDriver : public driver_support::DriverTest {
+protected:
+    SqlServerDriver() : DriverTest("cfd-sqlserver-driver") {}
+
+    void SetUp() override {
+        DriverTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(driver_support::run("new-db --layout SERVER " + serverFile()).status, 0);
+        server()->execute("INSERT INTO orgBusinessEntity (BusinessEntityID, CFDOnTest, CFDRequestor, CFDI) VALUES "
+                          "(7, 0, 'AAA010101AAA', 0)");
+        test_files::writeBytes(serverFile() + ".password", "Pa55-word\n");
+        answerLockWith(0);
+        ::setenv(ProfileKeys[1], "cfd", 1);
+        ::setenv(ProfileKeys[2], "Pa55-word", 1);
+        const auto created = driver_support::run("new-db --layout ZVK9 --seed " + std::string(ADDIN_SOURCE_DIR) +
+                                                 "/tests/fixtures/seed/cfd_demo.sql " + hostFile());
+        ASSERT_EQ(created.status, 0) << created.out;
+        onHost("INSERT INTO engParameters ([Key], [Value]) VALUES ('CFDDocumentsPath', ?)",
+               {Variant((folder() / "CFD").string() + "/")});
+    }
+    void TearDown() override {
+        for (const char* key : ProfileKeys) ::unsetenv(key);
+        DriverTest::TearDown();
+    }
+
+    // What sp_getapplock answers inside a transaction from the next run on.
+    void answerLockWith(int code) const {
+        ::setenv(ProfileKeys[0], fake_sqlserver::connectionText({serverFile(), recordFile(), code}).c_str(), 1);
+    }
+
+    std::string orrick(const std::string& arguments) const {
+        const auto r = driver_support::run("--db " + hostFile() + " " + arguments);
+        EXPECT_EQ(r.status, 0) << r.out;
+        return r.out;
+    }
+    std::string processCFD(const std::string& allIds) const {
+        return orrick("--set ModuleID=6 --set " + driver_support::quote("AllIDs=" + allIds) +
+                      " Orrick.clsMain ExecuteFunction ProcessCFD");
+    }
+    std::string pullBack() const { return orrick("Orrick.clsMain RefreshCFDStatusFromServer"); }
+
+    void onHost(const std::string& sql, const std::vector<Variant>& params = {}) const {
+        db::Connection::openFile(hostFile())->execute(sql, params);
+    }
+    Variant invoice(int id, const std::string& column) const {
+        return db::Connection::openFile(hostFile())
+            ->scalar("SELECT [" + column + "] FROM tvInvoices WHERE InvoiceID=?", {Variant(id)});
+    }
+    // The server's database file itself, beside the driver.
+    db::ConnectionRef server() const { return db::Connection::openFile(serverFile()); }
+    Variant serverRow(int id, const std::string& column) const {
+        return server()->scalar("SELECT " + column +
+                                    " FROM docDocumentCFD WHERE BusinessEntityID=7 AND DocumentTypeID=5 AND DocumentID=?",
+                                {Variant(id)});
+    }
+    // The issuing process: every handed-over document is issued.
+    void issuingProcess() const {
+        const std::string xml = "<Comprobante sello=\"c2VsbG8=\" noCertificado=\"1\"/>", html = "<b>FOLIO FISCAL: </b>F<";
+        server()->execute("UPDATE docDocumentCFD SET CFDStatusID=3, CFDFolio=DocumentID-7800, CFDSerial='A', "
+                          "CFDFileXML=?, CFDFileHTML=? WHERE CFDStatusID=2",
+                          {Variant(automation::Bytes(xml.begin(), xml.end())),
+                           Variant(automation::Bytes(html.begin(), html.end()))});
+    }
+    // An issued invoice marked cancelled, its cancellation not yet queued.
+    void issuedAndMarkedCancelled(int id) {
+        EXPECT_EQ(processCFD(std::to_string(id)), "RefreshGrid=True\n");
+        issuingProcess();
+        EXPECT_EQ(pullBack(), "RefreshGrid=False\n");
+        ASSERT_EQ(invoice(id, "CFDStatusID"), Variant(std::int16_t{3}));
+        onHost("UPDATE tvInvoices SET Canceled=1, CFDStatusCancelledID=NULL WHERE InvoiceID=?", {Variant(id)});
+    }
+
+    // The statements sent since the last call.
+    std::vector<std::string> sent() {
+        auto all = fake_sqlserver::recorded(recordFile());
+        std::vector<std::string> fresh(all.begin() + static_cast<long>(seen), all.end());
+        seen = all.size();
+        return fresh;
+    }
+    // Every write transaction sent since the last call is BEGIN TRANSACTION, the lock, at least
+    // one write, COMMIT TRANSACTION; every statement is one statement. Returns how many there were.
+    std::size_t expectWellFormedWrites() {
+        const auto texts = sent();
+        for (const std::string& text : texts) EXPECT_EQ(text.find(';'), std::string::npos) << text;
+        const auto written = transactions(texts);
+        for (const auto& t : written) {
+            if (t.size() < 4 || !isLockCall(t[1])) {
+                ADD_FAILURE() << "no lock, or no write, in: " << t.front() << " ... " << t.back();
+                continue;
+            }
+            const auto firstWrite = std::find_if(t.begin() + 1, t.end(), [](const std::string& s) { return !isLockCall(s); });
+            EXPECT_TRUE(std::none_of(firstWrite, t.end(), isLockCall));
+            EXPECT_EQ(t.back(), "COMMIT TRANSACTION");
+        }
+        return written.size();
+    }
+
+    std::string hostFile() const { return (folder() / "host.db").string(); }
+    std::string serverFile() const { return (folder() / "cfd-server.db").string(); }
+    std::string recordFile() const { return (folder() / "sent.log").string(); }
+    std::size_t seen = 0;
+};
+
+TEST_F(SqlServerDriver, UploadPullBackAndCancellationReachTheEngineInsideExplicitTransactions) {
+    EXPECT_EQ(processCFD("8001, 8002"), "RefreshGrid=True\n");
+    EXPECT_EQ(expectWellFormedWrites(), 2u);  // one upload each
+    for (const int id : {8001, 8002}) {
+        EXPECT_EQ(invoice(id, "CFDStatusID"), Variant(std::int16_t{2})) << id;
+        EXPECT_EQ(serverRow(id, "CFDStatusID").toLong(), 2) << id;
+    }
+    EXPECT_EQ(server()->scalar("SELECT count(*) FROM docDocumentCFDItem").toLong(), 3);
+    EXPECT_EQ(server()->scalar("SELECT [Value] FROM engParameter WHERE [Key] = 'CFDForceProcess'"), Variant("1"));
+
+    issuingProcess();
+    EXPECT_EQ(pullBack(), "RefreshGrid=False\n");
+    for (const int id : {8001, 8002}) {
+        EXPECT_EQ(invoice(id, "CFDStatusID"), Variant(std::int16_t{3})) << id;
+        EXPECT_EQ(invoice(id, "InvoiceNumber"), Variant(std::to_string(id - 7800))) << id;
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder() / "CFD" / "AAA010101AAA_Factura_A201.xml"));
+    expectWellFormedWrites();
+
+    onHost("UPDATE tvInvoices SET Canceled=1, CFDStatusCancelledID=NULL WHERE InvoiceID IN (8001, 8002)");
+    EXPECT_EQ(processCFD("8001, 8002"), "RefreshGrid=True\n");
+    EXPECT_EQ(expectWellFormedWrites(), 2u);
+    for (const int id : {8001, 8002}) {
+        EXPECT_EQ(invoice(id, "CFDStatusCancelledID"), Variant(std::int16_t{2})) << id;
+        EXPECT_EQ(serverRow(id, "CFDStatusCancelledID").toLong(), 2) << id;
+    }
+}
+
+// The lock not granted within the wait (-1) or this session chosen to break a deadlock (-3): a
+// busy server. The run says so in its busy words, writes nothing on the server, marks nothing as
+// sent, and leaves uploads and cancellations queued for the next run.
+TEST_F(SqlServerDriver, BusyLockLeavesUploadsAndCancellationsQueuedWithNothingWritten) {
+    issuedAndMarkedCancelled(8001);
+    for (const int answer : {-1, -3}) {
+        SCOPED_TRACE(answer);
+        answerLockWith(answer);
+        sent();
+        const std::string out = processCFD("8001, 8002");
+        EXPECT_EQ(out,
+                  "MSGBOX Facturación electrónica | information | Otro envío a facturación electrónica, de esta o de "
+                  "otra empresa, estaba en curso al mismo tiempo: los documentos ID 8001, 8002, que no se procesaron "
+                  "en esta ocasión. Vuelva a intentarlo cuando termine.\nRefreshGrid=True\n");
+        const auto texts = sent();
+        for (const auto& t : transactions(texts)) {
+            ASSERT_EQ(t.size(), 3u);
+            EXPECT_TRUE(isLockCall(t[1])) << t[1];
+            EXPECT_EQ(t[2], "IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION");
+        }
+        EXPECT_TRUE(serverRow(8002, "CFDStatusID").isNull());
+        EXPECT_EQ(serverRow(8001, "CFDStatusCancelledID").numberOr(0), 0);
+        EXPECT_EQ(invoice(8002, "CFDStatusID"), Variant(std::int16_t{1}));
+        EXPECT_EQ(invoice(8001, "CFDStatusCancelledID"), Variant(std::int16_t{1}));
+        EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{3}));
+    }
+    answerLockWith(0);
+    EXPECT_EQ(processCFD("8001, 8002"), "RefreshGrid=True\n");
+    EXPECT_EQ(invoice(8002, "CFDStatusID"), Variant(std::int16_t{2}));
+    EXPECT_EQ(invoice(8001, "CFDStatusCancelledID"), Variant(std::int16_t{2}));
+    EXPECT_EQ(serverRow(8001, "CFDStatusCancelledID").toLong(), 2);
+}
+
+// A lock the engine refuses (-999) is an error of its own, told in Spanish, never as busy: the
+// upload goes back to "not submitted"; the cancellation stays queued for the next run, its issue
+// untouched, and is told as its own failure, not as another run's.
+TEST_F(SqlServerDriver, RefusedLockIsToldAsItsOwnErrorAndTheCancellationStaysQueued) {
+    issuedAndMarkedCancelled(8001);
+    answerLockWith(-999);
+    const std::string refused = "MSGBOX Orrick | information | El servidor de la base de datos rechazó la petición de "
+                                "exclusividad para escribir (respuesta -999), así que no se guardó nada. Avise al "
+                                "administrador del servidor.\n";
+    EXPECT_EQ(processCFD("8001, 8002"), refused + refused + "RefreshGrid=True\n");
+    EXPECT_EQ(server()->scalar("SELECT count(*) FROM docDocumentCFD WHERE DocumentID=8002").toLong(), 0);
+    EXPECT_EQ(invoice(8002, "CFDStatusID"), Variant(std::int16_t{0}));
+    EXPECT_EQ(invoice(8001, "CFDStatusCancelledID"), Variant(std::int16_t{1}));
+    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{3}));
+    EXPECT_EQ(serverRow(8001, "CFDStatusCancelledID").numberOr(0), 0);
+
+    answerLockWith(0);
+    EXPECT_EQ(processCFD("8001"), "RefreshGrid=True\n");
+    EXPECT_EQ(invoice(8001, "CFDStatusCancelledID"), Variant(std::int16_t{2}));
+}
+
+TEST_F(SqlServerDriver, RefusedLoginTellsTheClerkToCheckTheServersUserAndPassword) {
+    ::setenv(ProfileKeys[2], "Wr0ng-Pa55", 1);
+    const std::string out = processCFD("8001");
+    EXPECT_NE(out.find("MSGBOX Conexión al servidor de CFD | information | No se pudo conectar con el servidor de "
+                       "facturación electrónica "),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find(": no aceptó el usuario ni la contraseña. Revise el usuario y la contraseña del servidor de CFD "
+                       "en la configuración del componente y vuelva a intentarlo; los documentos quedan como "
+                       "estaban.\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("Wr0ng"), std::string::npos) << out;
+    EXPECT_TRUE(invoice(8001, "CFDStatusID").isNull());
+}
+
+}  // namespace
+}  // namespace cfdtest

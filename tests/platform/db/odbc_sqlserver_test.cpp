@@ -1,0 +1,193 @@
+// The server engine behind the connection as SQL Server, through the real ODBC layer and the
+// tests' driver that answers as that engine (tests/support/fake_sqlserver_odbc): what each
+// transaction sends and in which order, how the write lock's answer is told, a refused login,
+// and a table changed by another session.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/automation/clerk_words.h"
+#include "platform/automation/error.h"
+#include "platform/db/connection.h"
+#include "platform/db/errors.h"
+#include "tests/fixtures/db_fixture.h"
+#include "tests/support/fake_sqlserver_odbc/fake_sqlserver.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+using automation::Variant;
+
+class SqlServerThroughODBC : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = test_files::freshFolder("odbc-sqlserver");
+        db::fixtures::createDatabase(folder / "server.db", db::fixtures::Layout::CFDServer);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    db::ConnectionRef open(int lockAnswer = 0, const std::string& password = "Pa55-word") const {
+        db::ConnectionDescription d;
+        d.dataSource = fake_sqlserver::connectionText(
+            {(folder / "server.db").string(), (folder / "sent.log").string(), lockAnswer});
+        d.userId = "cfd";
+        d.password = password;
+        return db::Connection::open(d);
+    }
+    // What the driver was given since the last call.
+    std::vector<std::string> sent() {
+        auto all = fake_sqlserver::recorded((folder / "sent.log").string());
+        std::vector<std::string> fresh(all.begin() + static_cast<long>(seen), all.end());
+        seen = all.size();
+        return fresh;
+    }
+    long rows(db::Connection& c) { return c.scalar("SELECT count(*) FROM docDocumentCFD").toLong(); }
+    static void addRow(db::Connection& c, int documentId) {
+        auto rs = c.openRecordset("SELECT * FROM docDocumentCFD WHERE DocumentCFDID = 0", db::CursorKind::Keyset,
+                                  db::LockKind::Optimistic);
+        rs->addNew();
+        rs->setValue("BusinessEntityID", 7);
+        rs->setValue("DocumentID", documentId);
+        rs->setValue("DocumentTypeID", std::int16_t{5});
+        rs->setValue("TotalLetter", "(CIEN PESOS 00/100 M.N.)");
+        rs->update();
+    }
+
+    std::filesystem::path folder;
+    std::size_t seen = 0;
+};
+
+bool isLockCall(const std::string& text) { return text == "{? = call sp_getapplock(?, ?, ?)}"; }
+
+TEST_F(SqlServerThroughODBC, WriteTransactionsSendBeginTheLockTheWritesAndCommitOneStatementEach) {
+    auto c = open();
+    EXPECT_EQ(sent(), std::vector<std::string>{"SET LOCK_TIMEOUT 5000"});
+    struct Case {
+        const char* scope;
+        std::size_t locks;
+    };
+    for (const Case& k : {Case{"", 1}, Case{"docDocumentCFD/7/5/8001", 2}}) {
+        SCOPED_TRACE(k.scope);
+        {
+            db::Transaction t(*c, k.scope);
+            addRow(*c, 8001 + static_cast<int>(k.locks));
+            c->execute("UPDATE docDocumentCFD SET CFDStatusID = 2 WHERE DocumentID = ?", {Variant(8001 + static_cast<int>(k.locks))});
+            t.commit();
+        }
+        const auto texts = sent();
+        ASSERT_GE(texts.size(), k.locks + 3);
+        EXPECT_EQ(texts.front(), "BEGIN TRANSACTION");
+        for (std::size_t i = 1; i <= k.locks; ++i) EXPECT_TRUE(isLockCall(texts[i])) << texts[i];
+        EXPECT_FALSE(isLockCall(texts[k.locks + 1])) << texts[k.locks + 1];
+        EXPECT_EQ(texts.back(), "COMMIT TRANSACTION");
+        for (const std::string& text : texts) EXPECT_EQ(text.find(';'), std::string::npos) << text;
+    }
+    EXPECT_EQ(rows(*c), 2);
+    EXPECT_EQ(c->scalar("SELECT count(*) FROM docDocumentCFD WHERE CFDStatusID = 2").toLong(), 2);
+}
+
+// The savepoint of an inner transaction, and its rollback, stay inside the outer one.
+TEST_F(SqlServerThroughODBC, InnerTransactionRolledBackKeepsTheOuterOnesWrites) {
+    auto c = open();
+    sent();
+    c->beginTrans();
+    addRow(*c, 8001);
+    c->beginTrans();
+    addRow(*c, 8002);
+    c->rollbackTrans();
+    c->commitTrans();
+    const auto texts = sent();
+    const auto save = std::find_if(texts.begin(), texts.end(),
+                                   [](const std::string& t) { return t.starts_with("SAVE TRANSACTION acc_sp"); });
+    ASSERT_NE(save, texts.end());
+    const std::string savepoint = save->substr(17);
+    EXPECT_NE(std::find(save, texts.end(), "ROLLBACK TRANSACTION " + savepoint), texts.end());
+    EXPECT_EQ(texts.front(), "BEGIN TRANSACTION");
+    EXPECT_EQ(texts.back(), "COMMIT TRANSACTION");
+    EXPECT_EQ(c->scalar("SELECT DocumentID FROM docDocumentCFD").toLong(), 8001);
+}
+
+// Not granted in time, or a deadlock's victim: a busy database, in the clerk's busy words.
+// Refused (-999): an error of its own, in Spanish. Neither writes anything, and the transaction
+// is rolled back on the engine.
+TEST_F(SqlServerThroughODBC, LockAnswersOtherThanGrantedStopTheTransactionBeforeAnyWrite) {
+    struct Case {
+        int answer;
+        int number;
+        const char* words;
+    };
+    const Case cases[] = {
+        {-1, db::errors::Locked, "Otro usuario está guardando en la base de datos y no terminó a tiempo"},
+        {-3, db::errors::Locked, "Otro usuario está guardando en la base de datos y no terminó a tiempo"},
+        {-999, db::errors::DatabaseError, "El servidor de la base de datos rechazó la petición de exclusividad"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.answer);
+        auto c = open(k.answer);
+        sent();
+        try {
+            db::Transaction t(*c, "docDocumentCFD/7/5/8001");
+            addRow(*c, 8001);
+            t.commit();
+            ADD_FAILURE() << "the transaction went on";
+        } catch (const automation::AutomationError& e) {
+            EXPECT_EQ(e.number(), k.number);
+            EXPECT_EQ(automation::clerkWords(e).rfind(k.words, 0), 0u) << automation::clerkWords(e);
+        }
+        const auto texts = sent();
+        ASSERT_EQ(texts.size(), 3u);
+        EXPECT_EQ(texts[0], "BEGIN TRANSACTION");
+        EXPECT_TRUE(isLockCall(texts[1])) << texts[1];
+        EXPECT_EQ(texts[2], "IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION");
+        EXPECT_EQ(rows(*c), 0);
+        // The connection goes on: the next statement is taken.
+        EXPECT_EQ(c->transactionLevel(), 0);
+    }
+}
+
+TEST_F(SqlServerThroughODBC, RefusedLoginIsToldAsAWrongUserOrPassword) {
+    test_files::writeBytes(folder / "server.db.password", "Pa55-word\n");
+    EXPECT_NO_THROW(open());
+    try {
+        open(0, "Wr0ng-Pa55");
+        ADD_FAILURE() << "the login was taken";
+    } catch (const automation::AutomationError& e) {
+        EXPECT_EQ(e.number(), db::errors::LoginRefused);
+        const std::string words = automation::clerkWords(e);
+        EXPECT_NE(words.find("no aceptó el usuario ni la contraseña"), std::string::npos) << words;
+        EXPECT_EQ(words.find("Wr0ng"), std::string::npos) << words;
+        EXPECT_EQ(e.description().find("Wr0ng"), std::string::npos) << e.description();
+    }
+}
+
+// Another session adds a column: a connection that read the table's columns before sees it, with
+// its size, and writes it. Another session widens a text: the next transaction that writes takes
+// the new size.
+TEST_F(SqlServerThroughODBC, ColumnsChangedByAnotherSessionAreReadAgain) {
+    auto c = open();
+    addRow(*c, 8001);
+    auto other = db::Connection::openFile((folder / "server.db").string());
+    other->execute("ALTER TABLE docDocumentCFD ADD COLUMN Notes NVARCHAR(20)");
+
+    auto rs = c->openRecordset("SELECT * FROM docDocumentCFD", db::CursorKind::Keyset, db::LockKind::Optimistic);
+    ASSERT_TRUE(rs->fieldIndex("Notes"));
+    EXPECT_EQ(rs->field(*rs->fieldIndex("Notes")).definedSize, 20);
+    rs->setValue("Notes", "nueva");
+    rs->update();
+    EXPECT_EQ(other->scalar("SELECT Notes FROM docDocumentCFD"), Variant("nueva"));
+
+    const auto noteSize = [&] {
+        db::Transaction t(*c);
+        auto notes = c->openRecordset("SELECT * FROM Notes", db::CursorKind::Keyset, db::LockKind::Optimistic);
+        return notes->field(*notes->fieldIndex("Body")).definedSize;
+    };
+    other->execute("CREATE TABLE Notes (NoteID INTEGER PRIMARY KEY AUTOINCREMENT, Body NVARCHAR(5))");
+    EXPECT_EQ(noteSize(), 5);
+    // SQLite widens a column by making the table again.
+    other->executeScript("ALTER TABLE Notes RENAME TO OldNotes; CREATE TABLE Notes (NoteID INTEGER PRIMARY KEY "
+                         "AUTOINCREMENT, Body NVARCHAR(40)); DROP TABLE OldNotes;");
+    EXPECT_EQ(noteSize(), 40);
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+#pragma once
+// What the tests' SQL Server driver makes of a statement text: one of the engine's own
+// transaction statements, the write lock's procedure call, or a statement to run on the SQLite
+// database behind the driver once the few spellings of T-SQL the layer uses are undone.
+
+#include <sqlite3.h>
+
+#include <string>
+
+namespace fake_sqlserver {
+
+enum class StatementKind {
+    Begin,             // BEGIN TRANSACTION
+    Commit,            // COMMIT TRANSACTION
+    Rollback,          // ROLLBACK TRANSACTION
+    RollbackIfOpen,    // IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION
+    Save,              // SAVE TRANSACTION name
+    RollbackTo,        // ROLLBACK TRANSACTION name
+    LockTimeout,       // SET LOCK_TIMEOUT n
+    AppLock,           // {? = call sp_getapplock(?, ?, ?)}
+    Several,           // more than one statement: refused, the layer promised one
+    Plain,             // anything else, run on SQLite as `sqlite`
+};
+
+struct Statement {
+    StatementKind kind = StatementKind::Plain;
+    std::string name;     // the savepoint's name; the time-out in milliseconds
+    std::string sqlite;   // the text SQLite runs
+    bool readsCatalog = false;  // names information_schema
+};
+
+Statement classify(const std::string& text);
+
+// The functions of T-SQL the layer's statements call (GETDATE, LEN, CONCAT, SCHEMA_NAME,
+// OBJECT_ID, COLUMNPROPERTY), and the information_schema views, as an attached database.
+void prepareDatabase(sqlite3* db);
+// Fills the information_schema tables from the tables of the database as they are now.
+void refreshCatalog(sqlite3* db);
+
+}  // namespace fake_sqlserver

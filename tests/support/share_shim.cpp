@@ -1,0 +1,135 @@
+// A network share as one desk meets it, for the tests that run the host driver: loaded into that
+// desk's process with LD_PRELOAD, it changes what the file system does for the files of one
+// folder (ADDIN_SHARE_FOLDER), and nothing else (the host database keeps its own locks):
+//
+//   ADDIN_SHARE_FAULT=locks-hidden   every lock is granted and none is seen, as on a share whose
+//                                    locks stay on each machine (NFS nolock or local_lock, CIFS
+//                                    nobrl): the other desk's locks are not there for this one
+//   ADDIN_SHARE_FAULT=locks-refused  every lock fails with ENOLCK, as NFS without its lock service
+//   ADDIN_SHARE_FAULT=links-refused  every hard link fails with EPERM, as FAT, exFAT or CIFS
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+enum class Fault { None, LocksHidden, LocksRefused, LinksRefused };
+
+Fault fault() {
+    const char* name = std::getenv("ADDIN_SHARE_FAULT");
+    if (!name) return Fault::None;
+    if (std::strcmp(name, "locks-hidden") == 0) return Fault::LocksHidden;
+    if (std::strcmp(name, "locks-refused") == 0) return Fault::LocksRefused;
+    if (std::strcmp(name, "links-refused") == 0) return Fault::LinksRefused;
+    return Fault::None;
+}
+
+bool inShare(const char* path) {
+    const char* folder = std::getenv("ADDIN_SHARE_FOLDER");
+    if (!folder || !*folder || !path) return false;
+    const std::size_t length = std::strlen(folder);
+    if (std::strncmp(path, folder, length) != 0) return false;
+    return path[length] == '/' || path[length] == '\0' || folder[length - 1] == '/';
+}
+
+bool fdInShare(int fd) {
+    char link[64], path[PATH_MAX + 1];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = ::readlink(link, path, PATH_MAX);
+    if (n <= 0) return false;
+    path[n] = '\0';
+    return inShare(path);
+}
+
+bool isLockCommand(int cmd) {
+    return cmd == F_GETLK || cmd == F_SETLK || cmd == F_SETLKW || cmd == F_OFD_GETLK || cmd == F_OFD_SETLK ||
+           cmd == F_OFD_SETLKW;
+}
+
+template <typename F>
+F next(const char* name) {
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+using Fcntl = int (*)(int, int, ...);
+
+// A lock command of a file of the share, as the share answers it; -2 for one it passes on.
+int shareLock(int fd, int cmd, void* argument) {
+    if (!isLockCommand(cmd) || !fdInShare(fd)) return -2;
+    switch (fault()) {
+    case Fault::LocksHidden:
+        if (cmd == F_GETLK || cmd == F_OFD_GETLK) static_cast<struct flock*>(argument)->l_type = F_UNLCK;
+        return 0;
+    case Fault::LocksRefused: errno = ENOLCK; return -1;
+    default: return -2;
+    }
+}
+
+int forward(const char* name, int fd, int cmd, va_list list) {
+    void* argument = va_arg(list, void*);
+    const int answered = shareLock(fd, cmd, argument);
+    if (answered != -2) return answered;
+    static Fcntl real = next<Fcntl>(name);
+    return real(fd, cmd, argument);
+}
+
+}  // namespace
+
+extern "C" {
+
+int fcntl(int fd, int cmd, ...) {
+    va_list list;
+    va_start(list, cmd);
+    const int result = forward("fcntl", fd, cmd, list);
+    va_end(list);
+    return result;
+}
+
+int fcntl64(int fd, int cmd, ...) {
+    va_list list;
+    va_start(list, cmd);
+    const int result = forward("fcntl64", fd, cmd, list);
+    va_end(list);
+    return result;
+}
+
+int flock(int fd, int operation) {
+    if (fdInShare(fd)) {
+        if (fault() == Fault::LocksHidden) return 0;
+        if (fault() == Fault::LocksRefused) {
+            errno = ENOLCK;
+            return -1;
+        }
+    }
+    static auto real = next<int (*)(int, int)>("flock");
+    return real(fd, operation);
+}
+
+int link(const char* from, const char* to) {
+    if (fault() == Fault::LinksRefused && inShare(to)) {
+        errno = EPERM;
+        return -1;
+    }
+    static auto real = next<int (*)(const char*, const char*)>("link");
+    return real(from, to);
+}
+
+int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
+    if (fault() == Fault::LinksRefused && inShare(to)) {
+        errno = EPERM;
+        return -1;
+    }
+    static auto real = next<int (*)(int, const char*, int, const char*, int)>("linkat");
+    return real(fromFolder, from, toFolder, to, flags);
+}
+
+}  // extern "C"

@@ -9,8 +9,8 @@ bool isStamped(const Document& document) { return document.CFDStatusID == Stampe
 SealFailure::SealFailure(std::string description)
     : automation::AutomationError(automation::errors::ObjectError, std::move(description)) {}
 
-StampNotKept::StampNotKept(std::string description)
-    : automation::AutomationError(automation::errors::ObjectError + 0x2510, std::move(description)) {}
+StampNotKept::StampNotKept(std::string description, bool settled)
+    : automation::AutomationError(automation::errors::ObjectError + 0x2510, std::move(description)), settled_(settled) {}
 
 std::string& lastSealFailure() {
     thread_local std::string failure;

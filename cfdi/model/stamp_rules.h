@@ -23,10 +23,15 @@ public:
 };
 
 // Raised by the store of a stamp that is not this document's to keep: nothing was written, and
-// the description tells the user why, naming the UUIDs.
+// the description tells the user why, naming the UUIDs; `settled` when it asks nothing of the user
+// (the document keeps a stamp and no CFDI is left to cancel).
 class StampNotKept : public automation::AutomationError {
 public:
-    explicit StampNotKept(std::string description);
+    explicit StampNotKept(std::string description, bool settled = false);
+    bool settled() const { return settled_; }
+
+private:
+    bool settled_;
 };
 
 // The host holds the UUID already for another document: the PAC answered this document's CFDI

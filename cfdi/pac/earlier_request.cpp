@@ -1,5 +1,8 @@
 #include "cfdi/pac/earlier_request.h"
 
+#include <map>
+#include <vector>
+
 #include "cfdi/pac/pac_client.h"
 #include "cfdi/thread_state.h"
 #include "platform/ui/message_box.h"
@@ -9,17 +12,101 @@ namespace cfdi::pac {
 
 namespace {
 
-// The root's attributes that a new sealing of the same sale changes: the date of issue (of the
-// CFDI and of the native invoice), the seal and the certificate.
-constexpr const char* ResealedAttributes[] = {"fecha", "FechaExpedicion", "sello", "certificado", "noCertificado"};
+// What a sale is, as far as a stamp request carries it: its parties and its figures, read by
+// their meaning from a CFDI and from the full service's native invoice alike, so that every
+// PAC's text is compared the same way, whatever the text built now is for. Nothing else counts:
+// the date of issue, the seal and certificate, the series, the internal number and the other
+// data a new building of the same sale may give anew.
+struct Sale {
+    std::map<std::string, std::string> head;   // parties, currency and rate, subtotal, discount, total
+    std::vector<std::string> lines;            // quantity, unit, description, unit price and amount
+    std::map<std::string, std::string> taxes;  // "<kind> <tax> <rate>" → amount, those not zero
+    bool operator==(const Sale&) const = default;
+};
 
-std::optional<std::string> saleOf(const std::string& text) {
+std::string lowered(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// A figure written with or without its trailing zeros is the same figure.
+std::string figure(const std::string& text) {
+    std::string value = trimmed(text);
+    const bool number = !value.empty() && value.find_first_not_of("-0123456789.") == std::string::npos &&
+                        value.find('.') == value.rfind('.') && value.find('-', 1) == std::string::npos;
+    if (!number || value.find('.') == std::string::npos) return value;
+    while (value.back() == '0') value.pop_back();
+    if (value.back() == '.') value.pop_back();
+    return value.empty() || value == "-" ? "0" : value;
+}
+
+std::vector<xml::Node> childElements(const xml::Node& element) {
+    std::vector<xml::Node> children;
+    for (const auto& child : element.childNodes())
+        if (child.nodeType() == xml::NodeType::Element) children.push_back(child);
+    return children;
+}
+
+// An attribute of the element, or else the text of a child element, by its name in any case.
+std::string valueOf(const xml::Node& element, const std::string& name) {
+    for (const auto& attribute : element.attributes())
+        if (lowered(attribute.localName()) == name) return figure(attribute.text());
+    for (const auto& child : childElements(element))
+        if (lowered(child.localName()) == name) return figure(child.text());
+    return {};
+}
+
+void readSale(const xml::Node& element, const std::string& parent, Sale& sale) {
+    const std::string name = lowered(element.localName());
+    const auto head = [&](const std::string& key, const std::string& value) {
+        if (!value.empty()) sale.head[key] = value;
+    };
+    if (name == "emisor" || name == "receptor") {
+        head(name + " rfc", valueOf(element, "rfc"));
+        head(name + " nombre", valueOf(element, "nombre"));
+    } else if (name == "comprobante" || name == "totales") {
+        head("moneda", valueOf(element, "moneda"));
+        head("tipo de cambio", valueOf(element, name == "comprobante" ? "tipocambio" : "tipodecambio"));
+        head("subtotal", valueOf(element, "subtotal"));
+        head("descuento", valueOf(element, "descuento"));
+        head("total", valueOf(element, "total"));
+    } else if (name == "concepto") {
+        std::string line;
+        for (const char* field : {"cantidad", "unidad", "descripcion", "valorunitario", "importe"})
+            line += valueOf(element, field) + "|";
+        sale.lines.push_back(line);
+        return;
+    } else if ((name == "traslado" || name == "retencion") &&
+               (parent == "totales" || parent == "traslados" || parent == "retenciones")) {
+        const std::string amount = childElements(element).empty() && !element.hasAttribute("importe")
+                                       ? figure(element.text())
+                                       : valueOf(element, "importe");
+        if (!amount.empty() && amount != "0")
+            sale.taxes[name + " " + valueOf(element, "impuesto") + " " + valueOf(element, "tasa")] = amount;
+        return;
+    }
+    for (const auto& child : childElements(element)) readSale(child, name, sale);
+}
+
+std::optional<Sale> saleOf(const std::string& text) {
     xml::Document document;
     if (!document.loadXML(text)) return std::nullopt;
-    xml::Node root = document.documentElement();
+    const xml::Node root = document.documentElement();
     if (!root) return std::nullopt;
-    for (const char* name : ResealedAttributes) root.removeAttribute(name);
-    return document.xml();
+    Sale sale;
+    readSale(root, "", sale);
+    if (sale.head.empty() && sale.lines.empty()) return std::nullopt;
+    // A discount or rate a text leaves out is none.
+    if (sale.head["descuento"].empty()) sale.head["descuento"] = "0";
+    if (sale.head["tipo de cambio"].empty()) sale.head["tipo de cambio"] = "1";
+    return sale;
 }
 
 std::string modeText(bool testMode) { return testMode ? "pruebas" : "producción"; }

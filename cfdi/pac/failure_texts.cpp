@@ -11,6 +11,13 @@ std::string answerFailureText(const std::string& answer) {
     return fault ? std::string(texts::AnswerFailed) + "\r\n" + *fault : std::string(texts::AnswerFailed);
 }
 
+std::string unreadableAnswerText(std::int32_t documentId, const char* pac, const std::string& answer) {
+    const auto fault = http::soapFaultText(answer);
+    return automation::asSentence(std::string(texts::AnswerFailed) + "\nDocumento " + std::to_string(documentId) +
+                                  ": " + (fault ? std::string(pac) + " respondió con un error: " + *fault
+                                                : "la respuesta de " + std::string(pac) + " no pudo leerse"));
+}
+
 std::string noAnswerText(std::int32_t documentId, const char* pac, const std::exception& failure) {
     // A request that never left (refused before sending, no connection) is not said to have
     // gone unanswered.

@@ -21,6 +21,10 @@ inline constexpr const char* AnswerFailed = "Problema en la interpretación de l
 // PAC's own words when the answer is a SOAP fault.
 std::string answerFailureText(const std::string& answer);
 
+// The same of a stamp request: the stage error, and on the next line the document, the PAC and,
+// when the answer is a SOAP fault, the PAC's own words. The caller adds what happens next.
+std::string unreadableAnswerText(std::int32_t documentId, const char* pac, const std::string& answer);
+
 // The text of a request whose answer never came: the stage error, and on the next line the
 // document, the PAC, whether the request was sent at all, and what the transport met, in the
 // clerk's words. The caller adds what happens next.

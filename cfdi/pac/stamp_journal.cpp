@@ -69,6 +69,7 @@ std::string serialised(const StampRecord& record) {
     put(text, "CFDI", record.cfdi);
     if (!record.answer.empty()) put(text, "Respuesta", record.answer);
     if (!record.uuid.empty()) put(text, "UUID", record.uuid);
+    if (!record.resendRefused.empty()) put(text, "ReenvioRechazado", record.resendRefused);
     return text;
 }
 
@@ -110,6 +111,7 @@ StampRecord parsed(const stdfs::path& file, const std::string& text) {
         else if (name == "CFDI") record.cfdi = std::move(value);
         else if (name == "Respuesta") record.answer = std::move(value);
         else if (name == "UUID") record.uuid = std::move(value);
+        else if (name == "ReenvioRechazado") record.resendRefused = std::move(value);
         else record.sealed.emplace_back(name, std::move(value));
     }
     if (record.pac < 1 || record.cfdi.empty()) raiseUnreadable(file, "le faltan el PAC o el CFDI");
@@ -322,6 +324,13 @@ void recordStampAnswer(StampRecord& record, const std::string& answer, const std
     if (RecordClaim* claim = heldClaim(record.file)) claim->renew(true);
     writeRecord(record.file, serialised(answered));
     record = std::move(answered);
+}
+
+void recordResendRefusal(StampRecord& record, const std::string& refusal) {
+    StampRecord refused = record;
+    refused.resendRefused = refusal.empty() ? std::string("rechazado") : refusal;
+    writeRecord(record.file, serialised(refused));
+    record = std::move(refused);
 }
 
 bool unreadableRecordTold(const stdfs::path& file) {

@@ -55,6 +55,8 @@ struct StampRecord {
     std::vector<std::pair<std::string, std::string>> sealed;
     std::string answer;  // empty until the PAC answered
     std::string uuid;    // the stamp's UUID as read from the answer, when it could be
+    // The PAC's words when it refused the text sent again: it is not sent a third time.
+    std::string resendRefused;
 };
 
 // A record of the thread's company in the documents folder, as its name tells.
@@ -118,6 +120,9 @@ StampRecord recordStampRequest(const model::Document& document, std::int32_t pac
 // Adds the PAC's answer, and the UUID read from it, to the record; raises when it cannot be
 // written (the record stays as it was).
 void recordStampAnswer(StampRecord& record, const std::string& answer, const std::string& uuid);
+// Marks the record as refused when sent again, with the PAC's words; raises when it cannot be
+// written (the record stays as it was).
+void recordResendRefusal(StampRecord& record, const std::string& refusal);
 // Whether the user was told already that the record file cannot be read (and it was not written
 // since), and the mark that says so.
 bool unreadableRecordTold(const std::filesystem::path& file);

@@ -58,7 +58,7 @@ StoreOutcome storeStamp(model::Document& document, bool assignNumber, const std:
         return StoreOutcome::AnotherDocuments;
     } catch (const model::StampNotKept& notKept) {
         document.RespuestaError = notKept.description();
-        tellStampNotKept(document);
+        tellStampNotKept(document, notKept.settled() ? ui::Icon::Information : ui::Icon::Critical);
         return StoreOutcome::NotKept;
     } catch (const std::exception& failure) {
         tellStampNotStored(document, "no pudo guardarse: " + describe(failure), whatNext);
@@ -66,8 +66,8 @@ StoreOutcome storeStamp(model::Document& document, bool assignNumber, const std:
     }
 }
 
-void tellStampNotKept(const model::Document& document) {
-    ui::messageBox(document.RespuestaError, ui::Buttons::OK, ui::Icon::Critical, "Guardando timbre");
+void tellStampNotKept(const model::Document& document, ui::Icon icon) {
+    ui::messageBox(document.RespuestaError, ui::Buttons::OK, icon, "Guardando timbre");
 }
 
 bool keepStamp(model::Document& document, std::int32_t pac, const std::function<void()>& read, bool assignNumber,

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "cfdi/model/document.h"
+#include "platform/ui/message_box.h"
 
 namespace cfdi::pac {
 
@@ -42,8 +43,9 @@ enum class StoreOutcome {
 bool takeStamp(model::Document& document, std::int32_t pac, const std::function<void()>& read,
                const std::string& whatNext);
 StoreOutcome storeStamp(model::Document& document, bool assignNumber, const std::string& whatNext);
-// Shows why the stamp was not kept (RespuestaError, as the store gave it).
-void tellStampNotKept(const model::Document& document);
+// Shows why the stamp was not kept (RespuestaError, as the store gave it): critical unless the
+// store found it settled, with nothing for the user to do.
+void tellStampNotKept(const model::Document& document, ui::Icon icon = ui::Icon::Critical);
 // Both, one after the other. True when the stamp is stored whole.
 bool keepStamp(model::Document& document, std::int32_t pac, const std::function<void()>& read, bool assignNumber,
                const std::string& whatNext);

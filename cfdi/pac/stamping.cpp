@@ -61,12 +61,14 @@ std::int16_t outcomeOf(Stage stage) {
 
 // A request whose answer never came, in one sentence under the established wording: the
 // document, what the transport met in the clerk's words, and what the next run does about it.
+constexpr const char* MayBeStamped = " El PAC pudo haberlo timbrado: el siguiente Timbrar de este documento le pedirá "
+                                     "ese timbre antes de timbrar otro; no lo capture de nuevo.";
+
 std::string sendFailureText(const std::exception& failure, const model::Document& document, std::int32_t pac,
                             bool recordKept) {
     std::string text = noAnswerText(document.DocumentID, pacName(pac), failure);
     if (recordKept)
-        text += " El PAC pudo haberlo timbrado: el siguiente Timbrar de este documento le pedirá ese timbre antes "
-                "de timbrar otro; no lo capture de nuevo.";
+        text += MayBeStamped;
     else
         text += " La solicitud no salió de este equipo y el documento no quedó timbrado: vuelva a timbrarlo "
                 "cuando haya conexión.";
@@ -86,10 +88,18 @@ std::string failureText(Stage stage, const std::exception& failure, const model:
         return "No se pudo registrar la solicitud de timbrado del documento " + std::to_string(document.DocumentID) +
                " en '" + stampRecordFile(document).string() + "'; no se envió al PAC.\n" + automation::clerkWords(failure);
     case Stage::Send: return sendFailureText(failure, document, pac, recordKept);
-    case Stage::Answer: return answerFailureText(answer);
+    // The request's record stays: the next Timbrar settles it with the PAC.
+    case Stage::Answer: return unreadableAnswerText(document.DocumentID, pacName(pac), answer) + MayBeStamped;
     case Stage::Validation: break;
     }
     return automation::clerkWords(failure);
+}
+
+// A seal that failed for a reason of its own (a key password mistyped, a key of another
+// certificate) was told by the sealing, under its own title: one failure, one box.
+bool toldBySealing(Stage stage, const std::exception& failure) {
+    return stage == Stage::Build && dynamic_cast<const model::SealFailure*>(&failure) &&
+           !model::lastSealFailure().empty();
 }
 
 // Where a stamp that could not be stored waits, and what becomes of it.
@@ -238,6 +248,10 @@ std::optional<std::int16_t> StampingPacClient::settleEarlierRequest(model::Docum
         return std::nullopt;
     }
     if (edited) return keepUnsettled(document, record, Unsettled::SaleEdited);
+    // Refused once sent again, the text would only be refused again: the clerk settles it with
+    // the PAC, as the box said.
+    if (!record.resendRefused.empty())
+        return keepUnsettled(document, record, Unsettled::ResendRefused, record.resendRefused);
     if (pastAcceptancePeriod(record)) return keepUnsettled(document, record, Unsettled::PastAcceptancePeriod);
     resend = true;
     return std::nullopt;
@@ -323,7 +337,15 @@ std::int16_t StampingPacClient::stamp(model::Document& document) {
             return kept == SendOwnCfdi ? sendOwnCfdi(document, unstamped) : kept;
         }
         case StampWord::Kind::Refused:
-            if (resend) return keepUnsettled(document, *record, Unsettled::ResendRefused, word.message);
+            if (resend) {
+                try {
+                    recordResendRefusal(*record, word.message);
+                } catch (const std::exception& failure) {
+                    // The next run sends the text once more, and is refused again.
+                    core::logSkippedFailure(logName_, failure);
+                }
+                return keepUnsettled(document, *record, Unsettled::ResendRefused, word.message);
+            }
             removeStampRecord(*record);
             return refused(document, word.message);
         case StampWord::Kind::StampedBefore:
@@ -338,7 +360,7 @@ std::int16_t StampingPacClient::stamp(model::Document& document) {
         if (stage != Stage::Validation) core::logSkippedFailure(logName_, failure);
         document.CFDStatusID = -1;
         document.RespuestaError = failureText(stage, failure, document, answer, pac_, recordKept);
-        if (hostContext().showMsg) ui::inform(document.RespuestaError, StampTitle);
+        if (hostContext().showMsg && !toldBySealing(stage, failure)) ui::inform(document.RespuestaError, StampTitle);
         return outcomeOf(stage);
     }
 }

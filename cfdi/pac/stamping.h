@@ -13,16 +13,19 @@
 //         user told when the sale was edited since), its word that it issued nothing lets the
 //         current sale be stamped, a failed lookup is no word at all.
 //       - Else the recorded text goes again, as it was, when it is still the sale the host
-//         holds (the same CFDI apart from its date, seal and certificate) and within the 72 hours
-//         in which a PAC takes it: a PAC answers a text it stamped with the stamp it gave. A
-//         refusal of a text sent again says nothing of the first time.
+//         holds (the same parties and figures, earlier_request.h) and within the 72 hours in
+//         which a PAC takes it: a PAC answers a text it stamped with the stamp it gave. A
+//         refusal of a text sent again says nothing of the first time; the record keeps it, and
+//         the text is not sent again: every Timbrar tells the user what to do until the record
+//         is settled by hand.
 //   - Else the document's checks (ValidData) come first; then its CFDI is built as the PAC
 //     receives it ("(Error 1)" when that fails; a seal that failed is told as it stands), with a
 //     later fecha when the run sent that text already (distinct_cfdi.h), and recorded, and
 //     nothing is sent unless the record is on disk.
 //   - The request ("(Error 2)" when no answer came; a first request the transport says never
 //     left leaves no record), then the answer: written to the record, then read ("(Error 4)"
-//     when it cannot be; a SOAP fault's own text is told with it).
+//     when it cannot be, naming the document; a SOAP fault's own text is told with it). A seal
+//     that failed for a reason of its own was told by the sealing, and is not told again.
 //   - A refusal of a first request is the PAC's word that it holds no stamp for that text: the
 //     record goes, the document is marked failed, reported by mail and the refusal shown (as
 //     ShowMsg says). "Stamped before" is a stamp: taken from the answer when it carries it, else

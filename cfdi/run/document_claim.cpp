@@ -11,7 +11,6 @@
 #include "core/to_number.h"
 #include "platform/automation/error.h"
 #include "platform/db/connection.h"
-#include "platform/ui/message_box.h"
 #include "platform/ui/ui.h"
 
 namespace cfdi::run {
@@ -77,26 +76,6 @@ bool DocumentClaim::tryOnce(const model::Document& document) {
     lock.commit();  // the claim written in the host database with the row read
     state_ = State::Claimed;
     return true;
-}
-
-void tellLeftToAnotherDesk(const model::Document& document, const DocumentClaim& claim) {
-    const std::string name = "El documento " + std::to_string(document.DocumentID);
-    std::string text;
-    if (claim.state() == DocumentClaim::State::StampedElsewhere) {
-        text = name + " ya se timbró desde otra estación";
-        if (!claim.storedUuid().empty() || !claim.storedNumber().empty()) {
-            text += " (";
-            if (!claim.storedUuid().empty()) text += "UUID " + claim.storedUuid();
-            if (!claim.storedUuid().empty() && !claim.storedNumber().empty()) text += ", ";
-            if (!claim.storedNumber().empty()) text += "número " + claim.storedNumber();
-            text += ")";
-        }
-        text += "; no se envió de nuevo al PAC. Sus archivos los escribe esa estación.";
-    } else {
-        text = name + " se está timbrando desde otra estación; no se envió al PAC desde esta. Esa estación guarda "
-                      "su timbre; vuelva a timbrarlo desde esta solo si allá no quedó timbrado.";
-    }
-    ui::messageBox(text, ui::Buttons::OK, ui::Icon::Information, "Procesando CFDI");
 }
 
 }  // namespace cfdi::run

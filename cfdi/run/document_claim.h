@@ -59,8 +59,4 @@ private:
     std::unique_ptr<pac::RecordClaim> record_;
 };
 
-// What the clerk is told of a document left to another desk (information, under "Procesando
-// CFDI"): stamped there, with its UUID and number, or still being stamped there.
-void tellLeftToAnotherDesk(const model::Document& document, const DocumentClaim& claim);
-
 }  // namespace cfdi::run

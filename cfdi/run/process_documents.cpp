@@ -15,6 +15,7 @@
 #include "cfdi/pac/stamping.h"
 #include "cfdi/run/document_claim.h"
 #include "cfdi/run/document_file_open.h"
+#include "cfdi/run/other_desks.h"
 #include "cfdi/run/pac_clients.h"
 #include "cfdi/run/waiting_stamps.h"
 #include "cfdi/status_window.h"
@@ -42,8 +43,7 @@ RunServices defaultServices() {
 constexpr const char* RunTitle = "Procesando CFDI";
 
 // Only stamps that reached the database count as stamped; cancellations count apart. A document
-// another desk stamped counts as done before; one it still works on, in no line (the box said
-// so).
+// another desk stamped counts as done before; one it still works on, in a line of its own.
 struct Counts {
     int toStamp = 0, toCancel = 0, stamped = 0, cancelled = 0, doneBefore = 0, errors = 0, elsewhere = 0;
     int processed() const { return stamped + cancelled + doneBefore + errors + elsewhere; }
@@ -124,14 +124,14 @@ void finish(model::Document& d, std::int16_t outcome, bool cancelling, Counts& c
 
 // A document not stamped when loaded, claimed first (document_claim.h): one that another desk
 // stamped or still works on is left to it, and nothing is sent for it here.
-void stampClaimed(model::Document& d, Counts& counts) {
+void stampClaimed(model::Document& d, Counts& counts, LeftToOtherDesks& left) {
     const DocumentClaim claim(d);
     switch (claim.state()) {
     case DocumentClaim::State::Claimed: return finish(d, outcomeOf(d), false, counts, true, claim.found());
     case DocumentClaim::State::StampedElsewhere: ++counts.doneBefore; break;
     case DocumentClaim::State::InProgressElsewhere: ++counts.elsewhere; break;
     }
-    tellLeftToAnotherDesk(d, claim);
+    left.add(d, claim);
 }
 
 // A failure the document's own steps did not catch: its message, and the run goes on.
@@ -152,13 +152,17 @@ void guarded(model::Document& d, Counts& counts, const std::function<void()>& wo
     }
 }
 
-std::string reportText(const Counts& c) {
+// The counts, then every document with what became of it.
+std::string reportText(const Counts& c, const std::vector<std::string>& documents) {
     if (c.processed() == 0) return "Ningun documento procesado";
     std::string text = "Reporte de proceso:\r\n\r\n";
     if (c.stamped > 0) text += "Documentos timbrados: " + std::to_string(c.stamped) + "\r\n";
     if (c.cancelled > 0) text += "Documentos cancelados: " + std::to_string(c.cancelled) + "\r\n";
     if (c.doneBefore > 0) text += "Documentos timbrados anteriormente: " + std::to_string(c.doneBefore) + "\r\n";
     if (c.errors > 0) text += "Documentos con Error: " + std::to_string(c.errors) + "\r\n";
+    if (c.elsewhere > 0) text += "Documentos que timbra otra estación: " + std::to_string(c.elsewhere) + "\r\n";
+    text += "\r\n";
+    for (const auto& line : documents) text += line + "\r\n";
     return text;
 }
 
@@ -175,12 +179,14 @@ std::string stoppedText(const std::vector<std::string>& done, const std::vector<
     return text;
 }
 
-// What became of one document, from the counts before and after its work.
-std::string outcomeWords(const Counts& before, const Counts& after) {
+// What became of one document, from the counts before and after its work; `cancelling` of a
+// document found stamped.
+std::string outcomeWords(const Counts& before, const Counts& after, bool cancelling) {
     if (after.stamped > before.stamped) return "timbrado";
     if (after.cancelled > before.cancelled) return "cancelado";
     if (after.doneBefore > before.doneBefore) return "timbrado anteriormente";
-    if (after.errors > before.errors) return "con error, no timbrado";
+    if (after.errors > before.errors) return cancelling ? "con error, no cancelado" : "con error, no timbrado";
+    if (after.elsewhere > before.elsewhere) return "lo timbra otra estación, no se envió desde esta";
     return "sin cambio";
 }
 
@@ -225,10 +231,12 @@ bool processDocuments(model::Documents& documents) {
     // the next one begins.
     // Once stopped, the clerk reads which documents were done and which were not.
     std::vector<std::string> done;
+    LeftToOtherDesks left;
     auto cancelledMeanwhile = [&](std::size_t next) {
         ui::doEvents();
         if (!threadState().runCancelled) return false;
         unloadStatusWindow();
+        left.tell();
         std::vector<std::string> notDone;
         for (std::size_t i = next; i < all.size(); ++i) notDone.push_back("ID" + std::to_string(all[i]->DocumentID));
         if (hostContext().showMsg)
@@ -238,6 +246,7 @@ bool processDocuments(model::Documents& documents) {
     int position = 0;
     for (const auto& d : all) {
         if (d->DocumentCFDID == 0) {
+            left.tell();
             ui::messageBox("Hubo un problema al asignar un ID al documento. El proceso no puede seguir.",
                            ui::Buttons::OK, ui::Icon::Information, RunTitle);
             unloadStatusWindow();
@@ -250,22 +259,25 @@ bool processDocuments(model::Documents& documents) {
 
         // A document whose waiting stamp was tried first is done with for this run.
         const Counts before = counts;
+        const bool foundStamped = d->CFDStatusID == Stamped;
         if (!storedFirst.count(d.get())) {
             guarded(*d, counts, [&] {
-                if (d->CFDStatusID != Stamped) return stampClaimed(*d, counts);
+                if (d->CFDStatusID != Stamped) return stampClaimed(*d, counts, left);
                 const FoundRow found = FoundRow::of(*d);
                 const bool cancelling = toBeCancelled(*d);
                 finish(*d, outcomeOf(*d), cancelling, counts, true, found);
             });
         }
         done.push_back("Documento " + std::to_string(position) + " (ID" + std::to_string(d->DocumentID) +
-                       "): " + (storedFirst.count(d.get()) ? "timbrado con el timbre que esperaba" : outcomeWords(before, counts)));
+                       "): " + (storedFirst.count(d.get()) ? "timbrado con el timbre que esperaba"
+                                                    : outcomeWords(before, counts, foundStamped)));
 
         setDocumentsValue(position);
         if (cancelledMeanwhile(position)) return false;
     }
 
-    const std::string report = reportText(counts);
+    left.tell();
+    const std::string report = reportText(counts, done);
     if (hostContext().showMsg) ui::messageBox(report, ui::Buttons::OK, ui::Icon::Information, "Reporte");
     unloadStatusWindow();
     return counts.processed() > 0;

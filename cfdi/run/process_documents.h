@@ -8,8 +8,10 @@
 //
 // Other desks may run over the same documents at once. A document not stamped when loaded is
 // claimed before anything is asked or sent for it (document_claim.h): one another desk stamped
-// meanwhile counts as done before, and one it still works on is left to it; both are told, and
-// neither is an error here. A failure is stored only over the row as this desk found it.
+// meanwhile counts as done before, and one it still works on is left to it; neither is an error
+// here, and both are told in one box per run that lists them (other_desks.h). The final report
+// gives the counts, then every document of the selection with what became of it. A failure is
+// stored only over the row as this desk found it.
 
 #include <cstdint>
 #include <functional>

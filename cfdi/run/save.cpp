@@ -128,20 +128,56 @@ void save(const model::Document& d) {
     if (layout == NewerLayout) writeDisplayNumber(*conn, d, key);
 }
 
+// The host document other than `d` that holds `uuid` as its stamp; "" when none does.
+std::string uuidHolder(db::Connection& conn, const model::Document& d, const std::string& uuid) {
+    if (uuid.empty()) return {};
+    const std::int32_t key = hostDocumentId(d.DocumentID);
+    const DocumentTables tables = documentTables(hostContext().dataStructureVersion, d.DocumentTypeID);
+    const Variant holder = conn.scalar(tables.uuidHolderQuery + std::to_string(key), {Variant(uuid)});
+    return holder.isEmptyOrNull() ? std::string() : holder.toText();
+}
+
 // A UUID is one document's: a PAC answers a CFDI text it stamped before with the stamp it gave,
 // so two sales whose CFDIs came out the same text get one stamp, which stays the first's.
 void refuseAnotherDocumentsStamp(db::Connection& conn, const model::Document& d) {
-    if (d.RespuestaCFDIFolioFiscal.empty()) return;
+    const std::string holder = uuidHolder(conn, d, d.RespuestaCFDIFolioFiscal);
+    if (holder.empty()) return;
     const std::int32_t key = hostDocumentId(d.DocumentID);
-    const DocumentTables tables = documentTables(hostContext().dataStructureVersion, d.DocumentTypeID);
-    const Variant holder =
-        conn.scalar(tables.uuidHolderQuery + std::to_string(key), {Variant(d.RespuestaCFDIFolioFiscal)});
-    if (holder.isNull()) return;
     throw model::StampOfAnotherDocument(
         "El PAC respondió al CFDI del documento " + std::to_string(key) + " con el timbre (UUID " +
-        d.RespuestaCFDIFolioFiscal + ") que ya tiene el documento " + holder.toText() +
+        d.RespuestaCFDIFolioFiscal + ") que ya tiene el documento " + holder +
         ": los dos CFDI salieron iguales. Ese timbre no se guardó en el documento " + std::to_string(key) +
         "; vuelva a timbrarlo más tarde y su CFDI llevará otra fecha.");
+}
+
+// What became of the UUID this desk was given for a document another desk stamped meanwhile,
+// and whether that leaves anything to do. Only a UUID that no document of the host holds is a
+// CFDI at the PAC without a document: a UUID another document holds is that document's stamp
+// (an alike sale whose CFDI came out the same text, as a desk of the previous version may send
+// it), and nothing is to be cancelled.
+struct OurUuid {
+    std::string text;
+    bool settled;
+};
+OurUuid whatBecameOfOurUuid(db::Connection& conn, const model::Document& d, const std::string& stored) {
+    const std::string& ours = d.RespuestaCFDIFolioFiscal;
+    const std::string key = std::to_string(hostDocumentId(d.DocumentID));
+    if (ours.empty()) return {" La respuesta que recibió esta estación no se guardó.", true};
+    if (ours == stored) return {" El PAC respondió a esta estación con ese mismo timbre: no hay nada más que hacer.", true};
+    const std::string answered = " El PAC respondió a esta estación con el UUID " + ours;
+    if (const std::string holder = uuidHolder(conn, d, ours); !holder.empty())
+        return {answered + ", que es el timbre que ya tiene el documento " + holder +
+                    ", una venta igual a esta cuyo CFDI salió con el mismo texto: ese timbre es del documento " +
+                    holder + " y no hay nada que cancelar.",
+                true};
+    if (stored.empty())
+        return {answered + ", que no se guardó. Si el documento " + key +
+                    " no queda con ese UUID, ese CFDI, enviado para el documento " + key +
+                    ", quedó timbrado en el PAC sin documento: cancélelo con el PAC.",
+                false};
+    return {answered + ", que no se guardó ni lo tiene ningún documento: ese segundo CFDI, enviado para el documento " +
+                key + ", quedó timbrado en el PAC sin documento; cancélelo con el PAC.",
+            false};
 }
 
 // Another desk may have stamped the same document while this one waited for its answer: its
@@ -157,25 +193,14 @@ void refuseStampedMeanwhile(db::Connection& conn, const model::Document& d) {
     auto cfd = openRow(conn, tables.cfdRowQuery, key);
     const std::string stored = cfd->eof() ? std::string() : cfd->value("CFDIFolioFiscal").textOr("");
     cfd->close();
-    std::string text = "El documento " + std::to_string(key) +
-                       " se timbró y se guardó desde otra estación mientras esta esperaba la respuesta del PAC (UUID " +
-                       (stored.empty() ? std::string("aún sin guardar") : stored) +
-                       (number.empty() ? std::string() : ", número " + number) +
-                       "); ese timbre, su número y sus archivos son los del documento.";
-    // Only a UUID this desk was given and the host does not hold is a second CFDI at the PAC.
-    const std::string& ours = d.RespuestaCFDIFolioFiscal;
-    if (ours.empty())
-        text += " La respuesta que recibió esta estación no se guardó.";
-    else if (ours == stored)
-        text += " El PAC respondió a esta estación con ese mismo timbre: no hay nada más que hacer.";
-    else if (stored.empty())
-        text += " El PAC respondió a esta estación con el UUID " + ours +
-                ", que no se guardó. Si el documento no queda con ese UUID, ese CFDI quedó timbrado en el PAC sin "
-                "documento: cancélelo con el PAC.";
-    else
-        text += " El PAC respondió a esta estación con el UUID " + ours +
-                ", que no se guardó: ese segundo CFDI quedó timbrado en el PAC sin documento; cancélelo con el PAC.";
-    throw model::StampedMeanwhile(text);
+    const std::string text = "El documento " + std::to_string(key) +
+                             " se timbró y se guardó desde otra estación mientras esta esperaba la respuesta del PAC "
+                             "(UUID " +
+                             (stored.empty() ? std::string("aún sin guardar") : stored) +
+                             (number.empty() ? std::string() : ", número " + number) +
+                             "); ese timbre, su número y sus archivos son los del documento.";
+    const OurUuid ours = whatBecameOfOurUuid(conn, d, stored);
+    throw model::StampedMeanwhile(text + ours.text, ours.settled);
 }
 
 }  // namespace
@@ -191,6 +216,12 @@ void storeStamp(model::Document& document, bool assignNumber) {
     if (assignNumber) document.Folio = getNextFolio(document);
     save(document);
     transaction.commit();
+}
+
+std::string documentHoldingStamp(const model::Document& document, const std::string& uuid) {
+    db::Connection* conn = hostConnection();
+    if (!conn) throw automation::AutomationError(automation::errors::ObjectError, "No hay conexión con la base de datos");
+    return uuidHolder(*conn, document, uuid);
 }
 
 bool saveFailure(const model::Document& document, const FoundRow& found) {

@@ -20,11 +20,16 @@ void saveDocument(const model::Document& document);
 // failures as saveDocument does. False when the row had changed and nothing was written.
 bool saveFailure(const model::Document& document, const FoundRow& found);
 
+// The host document of the same kind, other than `document`, whose stamp is `uuid`: its number
+// as text, "" when none holds it. Raises what the database raises.
+std::string documentHoldingStamp(const model::Document& document, const std::string& uuid);
+
 // The same writes as one transaction, for a stamp just received: all of them or none, and a
 // failure raises to the caller (which keeps the PAC's answer) instead of being shown. The
 // transaction holds the host's write lock from its start (waiting for it as long as the
 // connection waits for any lock); inside it the document is checked not to be stamped meanwhile
-// (model::StampedMeanwhile), its UUID not to be another document's
+// (model::StampedMeanwhile, whose text calls the UUID this desk was given a CFDI to cancel only
+// when no document of the host holds it), its UUID not to be another document's
 // (model::StampOfAnotherDocument), and only then, when `assignNumber`, it gets the next number of
 // its kind and series (GetNextFolio). Nothing is written when one of those raises.
 void storeStamp(model::Document& document, bool assignNumber);

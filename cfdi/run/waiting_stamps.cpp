@@ -9,7 +9,9 @@
 #include "cfdi/model/stamp_rules.h"
 #include "cfdi/pac/stamp_journal.h"
 #include "cfdi/pac/stamping.h"
+#include "cfdi/run/other_desks.h"
 #include "cfdi/run/pac_clients.h"
+#include "cfdi/run/save.h"
 #include "cfdi/run/stamped_xml_check.h"
 #include "cfdi/status_window.h"
 #include "cfdi/thread_state.h"
@@ -53,18 +55,6 @@ std::shared_ptr<model::Document> inSelection(const std::vector<std::shared_ptr<m
                                              const pac::RecordedDocument& recorded) {
     for (const auto& d : selection)
         if (d->DocumentTypeID == recorded.documentTypeId && d->DocumentID == recorded.documentId) return d;
-    return nullptr;
-}
-
-// The document of a record outside the selection, as the host holds it now; nothing when the
-// host has no such document (the loader tells its own failures).
-std::shared_ptr<model::Document> loaded(const pac::RecordedDocument& recorded) {
-    auto documents = std::make_shared<model::Documents>();
-    documents->load(static_cast<std::int16_t>(recorded.documentTypeId),
-                    automation::Variant(std::to_string(hostDocumentId(recorded.documentId))),
-                    automation::Variant(hostContext().dataStructureVersion), false);
-    for (const auto& d : documents->records())
-        if (d->DocumentID == recorded.documentId) return d;
     return nullptr;
 }
 
@@ -121,6 +111,20 @@ void settleStampedDocument(model::Document& document, const pac::RecordedDocumen
         }
         return;
     }
+    // A stamp another document holds is that document's (an alike sale whose CFDI came out the
+    // same text): the record holds nothing of this document's, and nothing is to be cancelled.
+    std::string holder;
+    try {
+        holder = documentHoldingStamp(document, record.uuid);
+    } catch (const std::exception& failure) {
+        core::logSkippedFailure("SolicitudTimbre", failure);
+    }
+    if (!holder.empty()) {
+        core::logSkippedFailure("SolicitudTimbre", "el UUID " + record.uuid + " del registro '" +
+                                                       record.file.string() + "' es el timbre del documento " + holder);
+        pac::removeStampRecord(record);
+        return;
+    }
     tell(waitingStampText(recorded, record) + ", pero el documento ya está timbrado con el UUID " +
          document.RespuestaCFDIFolioFiscal +
          " y ese timbre no se guardó. Consulte con el PAC cuál de los dos CFDI vale y cancele el otro; después borre "
@@ -173,7 +177,7 @@ std::set<const model::Document*> storeWaitingStamps(const std::vector<std::share
         std::shared_ptr<model::Document> document = selected;
         std::string missing;
         try {
-            if (!document) document = loaded(recorded);
+            if (!document) document = reloaded(recorded.documentTypeId, recorded.documentId);
             if (!document) missing = "el documento no se encontró en la base de datos";
         } catch (const std::exception& failure) {
             missing = "el documento no pudo cargarse: " + automation::clerkWords(failure);

@@ -17,7 +17,11 @@ constexpr int NotADate = 13;  // type mismatch, as reading a text that is no dat
 std::string select(const xml::Document& document, std::string_view path) {
     xml::Node node;
     if (document.documentElement()) node = document.node().selectSingleNode(path);
-    if (!node) automation::raise(ElementMissing, "La respuesta no contiene el elemento " + std::string(path));
+    // The clerk reads which datum is missing, never the path into the answer.
+    if (!node) {
+        const std::string_view name = path.substr(path.rfind('/') + 1);
+        automation::raise(ElementMissing, "La respuesta de MySuite no trae el dato «" + std::string(name) + "»");
+    }
     return node.text();
 }
 

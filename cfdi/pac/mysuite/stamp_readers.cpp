@@ -23,7 +23,7 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
 xml::Node required(const xml::Document& dom, const std::string& path) {
     xml::Node node;
     if (dom.documentElement()) node = dom.node().selectSingleNode(path);
-    if (!node) automation::raise(ElementMissing, "El XML no contiene el elemento " + path);
+    if (!node) automation::raise(ElementMissing, "El XML no trae el elemento «" + path.substr(path.rfind('/') + 1) + "»");
     return node;
 }
 

@@ -236,26 +236,48 @@ TEST_F(EarlierRecords, AWaitingStampOfAnEditedSaleIsStoredToldAndPrintedAsStampe
     }
 }
 
-// The same, with the sale as it was sent: stored without a word, and printed from the host's
-// template as ever.
+// The same, with the sale as it was sent, on every PAC, whether the stamp waited because the host
+// was held past the wait at the store or because the process ended between the PAC's answer and
+// the store: stored without a word, and printed from the host's template as ever.
 TEST_F(EarlierRecords, AWaitingStampOfAnUneditedSaleIsStoredWithoutAWord) {
-    createDatabase("ZVK9", olderLayoutBase(SfAccount) + invoice(1, "NULL") + printTemplate());
-    std::promise<void> runOver;
-    holdTheDatabaseWhenAStampIsAsked(*sf_, runOver.get_future().share());
-    olderLayoutCall(SfAccount, "1", {"Timbrar"});
-    runOver.set_value();
-    holder_.join();
-    sf_->onStampRequest({});
-    ASSERT_TRUE(stdfs::exists(recordOf(SfAccount, 1)));
+    for (const Pac& pac : everyPac()) {
+        for (const bool processEnded : {false, true}) {
+            SCOPED_TRACE(std::string(pac.account) + (processEnded ? " process ended" : " host held"));
+            SetUp();
+            const bool fullService = std::string(pac.account) == FullServiceAccount;
+            createDatabase("ZVK9", olderLayoutBase(pac.account) + invoice(1, "NULL") + printTemplate() +
+                                       (fullService ? "INSERT INTO engParameters (\"Key\", \"Value\") VALUES "
+                                                      "('CFDHTMLCustomFormat', '1');"
+                                                    : ""));
+            if (processEnded) {
+                ::setenv("ADDIN_FAULT_POINT", "stamp-answered", 1);
+                olderLayoutCall(pac.account, "1", {"Timbrar"});
+                ::unsetenv("ADDIN_FAULT_POINT");
+            } else {
+                std::promise<void> runOver;
+                holdTheDatabaseWhenAStampIsAsked(*pac.service, runOver.get_future().share());
+                olderLayoutCall(pac.account, "1", {"Timbrar"});
+                runOver.set_value();
+                holder_.join();
+                pac.service->onStampRequest({});
+            }
+            ASSERT_TRUE(stdfs::exists(recordOf(pac.account, 1)));
+            ASSERT_EQ(pac.service->stampRequests().size(), 1u);
 
-    const auto stored = olderLayoutCall(SfAccount, "1", {"Timbrar"});
-    EXPECT_NE(stored.out.find("Documentos timbrados: 1"), std::string::npos) << stored.out;
-    EXPECT_TRUE(boxesWith(stored.out, "Documento modificado").empty()) << stored.out;
-    EXPECT_TRUE(boxesWith(stored.out, "Guardando timbre").empty()) << stored.out;
-    const std::string number = cell("SELECT InvoiceNumber FROM tvInvoices WHERE InvoiceID=1").textOr("");
-    const std::string form = readText(documentFile(number, "HTML"));
-    EXPECT_NE(form.find("<h1>Comprobante fiscal A" + number + "</h1>"), std::string::npos) << "the host's template: " << form;
-    EXPECT_NE(form.find("116.00"), std::string::npos) << form;
+            const auto stored = olderLayoutCall(pac.account, "1", {"Timbrar"});
+            EXPECT_NE(stored.out.find("Documentos timbrados: 1"), std::string::npos) << stored.out;
+            EXPECT_EQ(pac.service->stampRequests().size(), 1u) << stored.out;
+            EXPECT_EQ(uuidOf(1), pac.service->stampRequests()[0].argument);
+            EXPECT_TRUE(boxesWith(stored.out, "Documento modificado").empty()) << stored.out;
+            EXPECT_EQ(stored.out.find("modificó"), std::string::npos) << stored.out;
+            EXPECT_TRUE(boxesWith(stored.out, "Guardando timbre").empty()) << stored.out;
+            const std::string number = cell("SELECT InvoiceNumber FROM tvInvoices WHERE InvoiceID=1").textOr("");
+            const std::string form = readText(documentFile(number, "HTML"));
+            EXPECT_NE(form.find("<h1>Comprobante fiscal A" + number + "</h1>"), std::string::npos)
+                << "the host's template: " << form;
+            EXPECT_NE(form.find("116.00"), std::string::npos) << form;
+        }
+    }
 }
 
 // Two alike sales of the newer layout (the same customer and lines) stamped by two calls at once,

@@ -131,7 +131,11 @@ TEST_F(RunTest, EachOutcomeIsStoredReportedAndCounted) {
     ASSERT_EQ(shown().size(), 1u);
     EXPECT_EQ(shown()[0], (cfditest::Shown{"Reporte", "Reporte de proceso:\r\n\r\nDocumentos timbrados: 1\r\n"
                                                       "Documentos timbrados anteriormente: 1\r\n"
-                                                      "Documentos con Error: 2\r\n"}));
+                                                      "Documentos con Error: 2\r\n\r\n"
+                                                      "Documento 1 (ID1): timbrado\r\n"
+                                                      "Documento 2 (ID2): timbrado anteriormente\r\n"
+                                                      "Documento 3 (ID3): con error, no timbrado\r\n"
+                                                      "Documento 4 (ID4): con error, no timbrado\r\n"}));
     EXPECT_FALSE(cfdi::statusWindowLoaded());
 }
 
@@ -151,7 +155,9 @@ TEST_F(RunTest, CancellationsGoToTheDocumentsPac) {
     EXPECT_EQ(steps, (Steps{"connect", "account:2", "SFCancelar:1", "save:1", "report:1", "MySuiteCancelar:2",
                             "save:2", "report:2", "save:3", "report:3"}));
     // Cancellations are reported apart from stamps.
-    EXPECT_EQ(shown()[0].text, "Reporte de proceso:\r\n\r\nDocumentos cancelados: 2\r\nDocumentos con Error: 1\r\n");
+    EXPECT_EQ(shown()[0].text, "Reporte de proceso:\r\n\r\nDocumentos cancelados: 2\r\nDocumentos con Error: 1\r\n\r\n"
+                               "Documento 1 (ID1): cancelado\r\nDocumento 2 (ID2): cancelado\r\n"
+                               "Documento 3 (ID3): con error, no cancelado\r\n");
 }
 
 // When the account of the PAC that stamped a document cannot be loaded, its cancellation does
@@ -178,7 +184,9 @@ TEST_F(RunTest, ACancellationWhoseAccountCannotBeLoadedSendsNothing) {
     EXPECT_EQ(shown()[0].title, "Error al momento de cancelar");
     EXPECT_NE(shown()[0].text.find("No se pudo obtener la cuenta de MySuite"), std::string::npos) << shown()[0].text;
     EXPECT_NE(shown()[1].text.find("No se pudo obtener la cuenta de Solución Factible"), std::string::npos);
-    EXPECT_EQ(shown()[2].text, "Reporte de proceso:\r\n\r\nDocumentos con Error: 2\r\n");
+    EXPECT_EQ(shown()[2].text, "Reporte de proceso:\r\n\r\nDocumentos con Error: 2\r\n\r\n"
+                               "Documento 1 (ID1): con error, no cancelado\r\n"
+                               "Documento 2 (ID2): con error, no cancelado\r\n");
 }
 
 // A document with a record of an earlier request goes back to the PAC that request went to,
@@ -200,7 +208,8 @@ TEST_F(RunTest, AnEarlierRequestGoesBackToItsPac) {
 // at once: one of the selection is then done with for the run; the files of another do not go
 // out. A record holding the stamp a document has stored already (its process ended before the
 // files) has the document's files written from it by the client of its PAC, then goes; one
-// holding another stamp is shown.
+// holding another stamp is shown, but for the stamp another document holds, which is that
+// document's and goes with no word.
 TEST_F(RunTest, WaitingStampsAreStoredFirstWhateverTheSelection) {
     cfdi::model::Documents others;
     const auto waiting = [&](std::shared_ptr<Document> d, std::int32_t pac, const std::string& uuid) {
@@ -223,6 +232,9 @@ TEST_F(RunTest, WaitingStampsAreStoredFirstWhateverTheSelection) {
     const auto record3 = waiting(stamped, 2, "U-3");
     const auto record7 = waiting(other(7, 0, ""), 3, "U-7");
     const auto record8 = waiting(other(8, 3, "U-8"), 2, "U-OTRO");
+    // The PAC answered document 9's CFDI with document 10's stamp (an alike sale): nothing to cancel.
+    const auto record9 = waiting(other(9, 3, "U-9"), 2, "U-10");
+    seed("INSERT INTO tvInvoicesCFD (InvoiceID, CFDIFolioFiscal) VALUES (10, 'U-10');");
     // The host's documents 7 and 8 as they are now.
     cfdi::model::provideLoad([&](cfdi::model::Documents& self, std::int16_t type, const Variant& ids, const Variant&, bool) {
         steps.push_back("load:" + std::to_string(type) + ":" + ids.toText());
@@ -241,17 +253,20 @@ TEST_F(RunTest, WaitingStampsAreStoredFirstWhateverTheSelection) {
 
     EXPECT_TRUE(run());
     EXPECT_EQ(steps, (Steps{"SFTimbrar:1", "save:1", "files:1", "report:1", "stored-files:3", "load:5:7",
-                            "MySuiteSoloTimbrar:7", "save:7", "report:7", "load:5:8", "connect", "SFTimbrar:2",
+                            "MySuiteSoloTimbrar:7", "save:7", "report:7", "load:5:8", "load:5:9", "connect", "SFTimbrar:2",
                             "save:2", "files:2", "report:2", "complete:3", "files:3"}));
     EXPECT_FALSE(std::filesystem::exists(record3));
     EXPECT_TRUE(std::filesystem::exists(record8));
+    EXPECT_FALSE(std::filesystem::exists(record9));
     ASSERT_EQ(shown().size(), 2u);
     EXPECT_EQ(shown()[0].title, "Guardando timbre");
     EXPECT_NE(shown()[0].text.find("documento 8 (UUID U-OTRO)"), std::string::npos) << shown()[0].text;
     EXPECT_NE(shown()[0].text.find(record8.string()), std::string::npos) << shown()[0].text;
     EXPECT_NE(shown()[0].text.find("ya está timbrado con el UUID U-8"), std::string::npos) << shown()[0].text;
     EXPECT_EQ(shown()[1].text, "Reporte de proceso:\r\n\r\nDocumentos timbrados: 3\r\n"
-                               "Documentos timbrados anteriormente: 1\r\n");
+                               "Documentos timbrados anteriormente: 1\r\n\r\n"
+                               "Documento 1 (ID1): timbrado con el timbre que esperaba\r\n"
+                               "Documento 2 (ID2): timbrado\r\nDocumento 3 (ID3): timbrado anteriormente\r\n");
     for (const auto& file : {record1, record7, record8}) std::filesystem::remove(file);
 }
 
@@ -282,7 +297,8 @@ TEST_F(RunTest, AStampThatWaitsToBeStoredIsNotCounted) {
     answers = {{"SFTimbrar:1", cfdi::pac::NotStored}, {"SFTimbrar:2", 1}};
     EXPECT_TRUE(run());
     EXPECT_EQ(steps, (Steps{"connect", "SFTimbrar:1", "SFTimbrar:2", "save:2", "files:2", "report:2"}));
-    EXPECT_EQ(shown().back().text, "Reporte de proceso:\r\n\r\nDocumentos timbrados: 1\r\nDocumentos con Error: 1\r\n");
+    EXPECT_EQ(shown().back().text, "Reporte de proceso:\r\n\r\nDocumentos timbrados: 1\r\nDocumentos con Error: 1\r\n\r\n"
+                                   "Documento 1 (ID1): con error, no timbrado\r\nDocumento 2 (ID2): timbrado\r\n");
 }
 
 // A failure of one document at any step is that document's message; the next documents are
@@ -306,7 +322,9 @@ TEST_F(RunTest, OneDocumentsFailureDoesNotEndTheRun) {
     EXPECT_EQ(shown()[0], (cfditest::Shown{"Procesando CFDI", "Documento 2: sin conexión"}));
     EXPECT_EQ(shown()[1].title, "Procesando CFDI");
     EXPECT_NE(shown()[1].text.find("nombre no válido"), std::string::npos) << shown()[1].text;
-    EXPECT_EQ(shown()[2].text, "Reporte de proceso:\r\n\r\nDocumentos timbrados: 3\r\nDocumentos con Error: 1\r\n");
+    EXPECT_EQ(shown()[2].text, "Reporte de proceso:\r\n\r\nDocumentos timbrados: 3\r\nDocumentos con Error: 1\r\n\r\n"
+                               "Documento 1 (ID1): timbrado\r\nDocumento 2 (ID2): con error, no timbrado\r\n"
+                               "Documento 3 (ID3): timbrado\r\nDocumento 4 (ID4): timbrado\r\n");
 }
 
 TEST_F(RunTest, ACancellationLeavesTheRunsAccountAsItWas) {
@@ -361,7 +379,9 @@ TEST_F(RunTest, NothingToDoNeedsNoAccountService) {
     EXPECT_TRUE(run());
     // Their files are completed first, where an earlier run left them short.
     EXPECT_EQ(steps, (Steps{"complete:1", "files:1", "complete:2", "files:2"}));
-    EXPECT_EQ(shown()[0].text, "Reporte de proceso:\r\n\r\nDocumentos timbrados anteriormente: 2\r\n");
+    EXPECT_EQ(shown()[0].text, "Reporte de proceso:\r\n\r\nDocumentos timbrados anteriormente: 2\r\n\r\n"
+                               "Documento 1 (ID1): timbrado anteriormente\r\n"
+                               "Documento 2 (ID2): timbrado anteriormente\r\n");
     EXPECT_FALSE(cfdi::statusWindowLoaded());
 }
 

@@ -85,6 +85,10 @@ protected:
         EXPECT_EQ(run.status, 0) << run.out;
         EXPECT_NE(run.out.find(message), std::string::npos) << run.out;
         EXPECT_NE(run.out.find("Documentos con Error: 1"), std::string::npos) << run.out;
+        // One failure, one box.
+        int told = 0;
+        for (const auto& box : boxesShown(run.out)) told += box.find(message) != std::string::npos;
+        EXPECT_EQ(told, 1) << run.out;
         if (account == FullServiceAccount)
             EXPECT_EQ(mySuite_->stampRequests().size(), 0u) << "nothing is sent for stamping";
         else

@@ -52,23 +52,20 @@ TEST_F(StampingDriver, AReceivedStampStaysStoredAndIsNeverAskedForAgain) {
 // refused by the XML layer: the run ends with the user told the answer could not be read, the
 // document in error and nothing stored.
 TEST_F(StampingDriver, AnAnswerOfNestedEntitiesIsRefused) {
-    struct Case {
-        const char* account;
-        PacService* pac;
-    };
-    const Case cases[] = {{SfAccount, sf_.get()}, {StampOnlyAccount, mySuite_.get()}};
-    for (const Case& c : cases) {
+    for (const Pac& c : everyPac()) {
         SCOPED_TRACE(c.account);
         SetUp();
         createDatabase("ZVK9", olderLayoutBase(c.account) + invoice(1, "NULL"));
-        c.pac->setStampAnswers({StampAnswer::NestedEntities});
+        c.service->setStampAnswers({StampAnswer::NestedEntities});
         const auto run = olderLayoutCall(c.account, "1", {"Timbrar"});
         EXPECT_EQ(run.status, 0) << run.out;
-        ASSERT_EQ(c.pac->stampRequests().size(), 1u) << run.out;
+        ASSERT_EQ(c.service->stampRequests().size(), 1u) << run.out;
+        // One box naming the document, in the clerk's words: no path into the answer.
         EXPECT_NE(run.out.find("MSGBOX Error al momento de timbrar | information | Problema en la interpretación de la "
-                               "respuesta del servidor de CFD"),
+                               "respuesta del servidor de CFD  (Error 4)\\nDocumento 1: la respuesta de "),
                   std::string::npos)
             << run.out;
+        for (const auto& box : boxesShown(run.out)) EXPECT_EQ(box.find("/soap:"), std::string::npos) << box;
         EXPECT_NE(run.out.find("Documentos con Error: 1"), std::string::npos) << run.out;
         EXPECT_NE(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=1").toLong(), 3);
         // The sealing leaves its row; nothing of a stamp is in it.

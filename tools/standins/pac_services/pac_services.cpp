@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "core/base64.h"
 #include "platform/crypto/certificate.h"
@@ -257,6 +258,12 @@ struct PacService::Impl {
         std::string internalNumber, batch, serial, uuid, when;
     };
     std::vector<Issued> issued;
+    // The UUID the next stamp made carries, when a test set one; else a new one.
+    std::string nextUuid;
+    std::string uuidOfNextStamp() {
+        std::string uuid = std::exchange(nextUuid, std::string());
+        return uuid.empty() ? newUuid() : uuid;
+    }
 
     // Appends the last request to the log file once its answer is decided (a stamp's UUID with it).
     class Logged {
@@ -367,7 +374,7 @@ struct PacService::Impl {
             return;
         }
         if (!before) {
-            Given stamp{newUuid(), now(), attributeValue(cfdi, "cfdi:Comprobante", "sello"), {}};
+            Given stamp{uuidOfNextStamp(), now(), attributeValue(cfdi, "cfdi:Comprobante", "sello"), {}};
             stamped[stamp.uuid] = {stampedCfdi(cfdi, stampComplement(stamp.uuid, stamp.when, stamp.seal)), {}, {}};
             given[cfdi] = stamp;
         }
@@ -435,7 +442,7 @@ struct PacService::Impl {
     // The stamp-only service: the stamp complement of the sealed CFDI; the UUID given. The
     // caller holds the lock.
     std::string stampOnly(const std::string& cfdi, MySuiteAnswer& answer) {
-        const std::string uuid = newUuid(), when = now();
+        const std::string uuid = uuidOfNextStamp(), when = now();
         const std::string complement = stampComplement(uuid, when, attributeValue(cfdi, "cfdi:Comprobante", "sello"));
         stamped[uuid] = {stampedCfdi(cfdi, complement), {}, {}};
         answer.response = {{"Result", "true"}, {"TimeStamp", when}};
@@ -449,7 +456,7 @@ struct PacService::Impl {
         const std::string batch = "A", number = std::to_string(serial + 1);
         const std::string cfdi = fullServiceIssuer.cfdiOf(nativeInvoice, batch, number);
         ++serial;
-        const std::string uuid = newUuid(), when = now();
+        const std::string uuid = uuidOfNextStamp(), when = now();
         issued.push_back({attributeValue(nativeInvoice, "FacturaInterna", "NumeroInterno"), batch, number, uuid, when});
         const std::string seal = attributeValue(cfdi, "cfdi:Comprobante", "sello");
         StampedFiles files;
@@ -657,11 +664,17 @@ void PacService::clearRequests() {
     impl_->requests.clear();
 }
 
+void PacService::giveUuidNext(std::string uuid) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->nextUuid = std::move(uuid);
+}
+
 void PacService::forgetDocuments() {
     std::lock_guard lock(impl_->mutex);
     impl_->given.clear();
     impl_->issued.clear();
     impl_->stamped.clear();
+    impl_->nextUuid.clear();
 }
 
 std::vector<StampAnswer> PacService::readStampAnswers(const std::string& text) {

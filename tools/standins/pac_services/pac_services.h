@@ -97,6 +97,9 @@ public:
     // The requests that asked for a stamp.
     std::vector<Request> stampRequests() const;
     void clearRequests();
+    // The next stamp it makes carries this UUID (a PAC that answered with a stamp it gave another
+    // text, say), once; the ones after it new UUIDs again.
+    void giveUuidNext(std::string uuid);
     // Forgets every document it issued and every stamp it gave: the sales that come next are new
     // to it.
     void forgetDocuments();

@@ -100,7 +100,10 @@ TEST_F(StampOnlyTest, RefusalAndUnreadableAnswers) {
          answerText({{{"Result", "false"}, {"Description", "Sello inválido"}, {"Hint", "Revise"}, {"Data", "301"}}}), 0,
          "Sello inválido\r\nRevise\r\n301", 1},
         {"fault, told with its own text", faultText("Server was unable"), -4,
-         "Problema en la interpretación de la respuesta del servidor de CFD  (Error 4)\r\nServer was unable", 0},
+         "Problema en la interpretación de la respuesta del servidor de CFD  (Error 4)\nDocumento 2000045: MySuite "
+         "(solo timbrado) respondió con un error: Server was unable. El PAC pudo haberlo timbrado: el siguiente "
+         "Timbrar de este documento le pedirá ese timbre antes de timbrar otro; no lo capture de nuevo.",
+         0},
     };
     for (const auto& c : cases) {
         ui->clearRecords();
@@ -214,6 +217,18 @@ TEST_F(StampOnlyTest, APreviouslyStampedAnswerIsAStamp) {
             EXPECT_EQ(titles(), (std::vector<std::string>{"Timbre pendiente"}));
             EXPECT_NE(messages()[0].text.find(c.told), std::string::npos) << messages()[0].text;
             EXPECT_EQ(stores, 0);
+        }
+        if (c.told.find("lo rechazó") != std::string::npos) {
+            // Refused once sent again, the text is not sent a third time: each Timbrar tells the
+            // clerk again what to do, until the record is settled by hand.
+            ui->clearRecords();
+            auto third = sampleDocument();
+            EXPECT_EQ(stampOnly.stamp(*third), cfdi::pac::NotDone);
+            EXPECT_EQ(production.received().size(), before + 2) << "nothing sent a third time";
+            EXPECT_EQ(titles(), (std::vector<std::string>{"Timbre pendiente"}));
+            EXPECT_NE(messages()[0].text.find(c.told), std::string::npos) << messages()[0].text;
+            EXPECT_NE(messages()[0].text.find("borre el registro"), std::string::npos) << messages()[0].text;
+            EXPECT_TRUE(cfdi::pac::readStampRecord(*third).has_value());
         }
         stores = 0;
         documents->clear();

@@ -119,7 +119,11 @@ TEST_F(VerifyStampTest, StampErrorsEndAtTheirStage) {
     const Case cases[] = {
         {"SOAP fault, told with its own text",
          [this](auto&) { answerByTransaction(production, {{"CONVERT_NATIVE_XML", {faultText("Server was unable")}}}); },
-         -4, stage4 + "\r\nServer was unable", {"Error al momento de timbrar"}},
+         -4,
+         stage4 + "\nDocumento {id}: MySuite respondió con un error: Server was unable. El PAC pudo haberlo timbrado: "
+                  "el siguiente Timbrar de este documento le pedirá ese timbre antes de timbrar otro; no lo capture de "
+                  "nuevo.",
+         {"Error al momento de timbrar"}},
         // No answer came: the request fails at sending, told once, naming the document, why and
         // what comes next.
         {"no connection",
@@ -326,7 +330,12 @@ TEST_F(VerifyStampTest, AnEarlierRequestIsSettledByWhatMySuiteIssued) {
         auto d = sampleDocument();
         const std::string current = d->getXml();
         std::string recorded = current;
-        if (c.edited) recorded.replace(recorded.find("<FacturaInterna "), 16, "<FacturaInterna Editada=\"1\" ");
+        if (c.edited) {
+            // The sale's total as it was sent, before the clerk edited it.
+            const std::size_t total = recorded.find("<Total>") + 7;
+            ASSERT_NE(total, std::string::npos + 7);
+            recorded.replace(total, recorded.find("</Total>", total) - total, "9999.00");
+        }
         const auto record = cfdi::pac::recordStampRequest(*d, 1, recorded);
         EXPECT_EQ(fullService.stamp(*d), c.outcome) << ::testing::PrintToString(messageTexts());
         const auto received = production.received();

@@ -159,10 +159,11 @@ TEST_F(StampTest, AnswersThatCannotBeReadGiveTheAnswerStageError) {
         std::string faultText;
     };
     const Case cases[] = {
-        {"refusal without a result record", stampAnswer(false, "500", "Usuario invalido", nullptr), 200, ""},
+        {"refusal without a result record", stampAnswer(false, "500", "Usuario invalido", nullptr), 200,
+         "la respuesta de Solución Factible no pudo leerse"},
         {"SOAP fault, whatever its HTTP status", soapFault("java.lang.NullPointerException"), 500,
-         "\r\njava.lang.NullPointerException"},
-        {"not XML", "<html><body>Listo</body></html", 200, ""},
+         "Solución Factible respondió con un error: java.lang.NullPointerException"},
+        {"not XML", "<html><body>Listo</body></html", 200, "la respuesta de Solución Factible no pudo leerse"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,7 +174,11 @@ TEST_F(StampTest, AnswersThatCannotBeReadGiveTheAnswerStageError) {
         auto d = sampleInvoice();
         EXPECT_EQ(sf.stamp(*d), cfdi::pac::AnswerFailed);
         EXPECT_EQ(d->CFDStatusID, -1);
-        EXPECT_EQ(d->RespuestaError, Error4 + c.faultText);
+        // The document named, and what the next Timbrar does about the request that stays.
+        EXPECT_EQ(d->RespuestaError, std::string(Error4) + "\nDocumento " + std::to_string(d->DocumentID) + ": " +
+                                         c.faultText +
+                                         ". El PAC pudo haberlo timbrado: el siguiente Timbrar de este documento le "
+                                         "pedirá ese timbre antes de timbrar otro; no lo capture de nuevo.");
         EXPECT_EQ(d->RespuestaMySuiteXML, c.body) << "the answer is kept as received";
         EXPECT_TRUE(calls.empty()) << "no report mail, nothing stored";
         ASSERT_EQ(messages().size(), shown + 1);
@@ -517,7 +522,9 @@ TEST_F(StampTest, NothingGoesOutForAStampedDocumentOrAFailedSeal) {
         EXPECT_TRUE(service.requests().empty());
         EXPECT_TRUE(calls.empty());
     }
-    EXPECT_EQ(messages().back().title, "Error al momento de timbrar");
+    // The seal's failure is told once, by the sealing.
+    EXPECT_EQ(messages().back().title, "Error al generar Anexo20");
+    EXPECT_EQ(messages().size(), 2u);
 }
 
 // Two alike sales of one run, loaded in the same second, would make the same CFDI text: the

@@ -464,7 +464,9 @@ TEST_F(ReorderKeyboard, ASupplierTypedThatNamesNoneOrSeveralIsRefusedHoweverTheC
                 if (auto why = x_display::clickWord(window, "Generar"); !why.empty()) return why;
                 std::this_thread::sleep_for(std::chrono::milliseconds(1500));
                 if (!ordered().empty()) return std::string("ordered from a supplier the clerk did not name");
-                if (auto why = x_display::typeInto(window, {typed("sur"), key("Return"), pause(500)}); !why.empty())
+                // Back to the supplier's cell (Tab left it for the new row), and a supplier named.
+                if (auto why = x_display::typeInto(window, {key("Up"), key("End"), typed("sur"), key("Return"), pause(500)});
+                    !why.empty())
                     return why;
                 return x_display::clickWord(window, "Generar");
             });

@@ -352,6 +352,10 @@ protected:
     void SetUp() override {
         KeyboardDriver::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
+        withSuppliers();
+    }
+
+    void withSuppliers() {
         fresh();
         auto conn = db::Connection::openFile(onDesktop());
         conn->execute("INSERT INTO tvSuppliers (SupplierID, Supplier, Deleted) VALUES (611, 'Papelera del Sur', 0), "
@@ -428,5 +432,51 @@ TEST_F(ReorderKeyboard, AQuantityThatIsNoNumberIsRefusedAndNothingIsOrderedForIt
     EXPECT_EQ(r.out.substr(0, expected.size()), expected) << r.out;
     EXPECT_NE(r.out.find("OpenDocument SupplierOrder"), std::string::npos) << r.out;
     EXPECT_EQ(ordered(), std::vector<std::string>{"6001 Cuaderno profesional 12 12.5 6001"});
+}
+// A supplier typed that names several or none is refused as the clerk leaves the cell, with
+// Enter as with Tab, and again by Generar Compras; nothing is ordered until the cell names one.
+TEST_F(ReorderKeyboard, ASupplierTypedThatNamesNoneOrSeveralIsRefusedHoweverTheCellIsLeft) {
+    const struct {
+        const char* supplier;
+        const char* leave;
+        const char* refusal;
+    } cases[] = {
+        {"papelera", "Return",
+         "\"papelera\" puede ser \"Papelera del Sur\" o \"Papelera del Norte\" en la lista \"Proveedor\": escriba más "
+         "de su nombre o elija la entrada en la lista."},
+        {"papelera", "Tab",
+         "\"papelera\" puede ser \"Papelera del Sur\" o \"Papelera del Norte\" en la lista \"Proveedor\": escriba más "
+         "de su nombre o elija la entrada en la lista."},
+        // A supplier no longer in use is not in the list.
+        {"Proveedor dado", "Return",
+         "\"Proveedor dado\" no está en la lista \"Proveedor\": escriba el nombre de una de sus entradas o elíjala en "
+         "la lista."},
+    };
+    const std::string window = "Productos por ordenar";
+    for (const auto& c : cases) {
+        withSuppliers();
+        std::vector<x_display::Keys> keys = addedRowsQuantity();
+        keys.insert(keys.end(), {typed("40"), key("Return"), pause(500), key("Right"), typed(c.supplier), key(c.leave),
+                                 pause(1500)});
+        const auto r = typedInto(
+            "--db " + onDesktop() + " --answer OK --answer OK Orrick.clsMain ExecuteFunction OpenSupplierReorder", window,
+            keys, [&] {
+                if (auto why = x_display::clickWord(window, "Generar"); !why.empty()) return why;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                if (!ordered().empty()) return std::string("ordered from a supplier the clerk did not name");
+                // Back to the supplier's cell (Tab left it for the new row), and a supplier named.
+                if (auto why = x_display::typeInto(window, {key("Up"), key("End"), typed("sur"), key("Return"), pause(500)});
+                    !why.empty())
+                    return why;
+                return x_display::clickWord(window, "Generar");
+            });
+        ASSERT_EQ(r.notTyped, "") << c.supplier << " " << c.leave;
+        const std::string expected = "FORM frmSupplierReorder | Productos por ordenar | modeless\nRefreshGrid=False\n"
+                                     "MSGBOX Productos por ordenar | information | Fila 1: " + std::string(c.refusal) +
+                                     "\nMSGBOX Orden de compra | information | Fila 1: " + c.refusal + "\n";
+        EXPECT_EQ(r.out.substr(0, expected.size()), expected) << c.leave << ": " << r.out;
+        EXPECT_NE(r.out.find("OpenDocument SupplierOrder"), std::string::npos) << r.out;
+        EXPECT_EQ(ordered(), std::vector<std::string>{"6001 Cuaderno profesional 40 13 611"}) << c.supplier << " " << c.leave;
+    }
 }
 }  // namespace

@@ -43,6 +43,10 @@ bool writesLetter(const QKeyEvent& event) {
     return !(modifiers & Qt::MetaModifier) && control == alt;
 }
 
+bool leavesWithText(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab;
+}
+
 }  // namespace
 
 ListField::ListField(QWidget* parent) : QComboBox(parent) {
@@ -66,6 +70,9 @@ void ListField::keyPressEvent(QKeyEvent* event) {
         typed_.chop(1);
         return search();
     }
+    // Enter and Tab leave the field with its text: a grid's cell reads the text once the key
+    // has gone through, so they must not forget it.
+    if (leavesWithText(event->key())) return QComboBox::keyPressEvent(event);
     // The arrows, the mouse's list and the like pick an entry as it stands.
     typed_.clear();
     QComboBox::keyPressEvent(event);

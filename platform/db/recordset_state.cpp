@@ -112,7 +112,9 @@ void RecordsetState::insertNew() {
 
     std::vector<std::string> names;
     std::vector<Variant> values;
+    identityColumn.clear();
     for (const ColumnInfo& c : *columns) {
+        if (c.rowidAlias) identityColumn = c.name;
         if (c.notNull && !c.hasDefault && !c.rowidAlias) {
             names.push_back(c.name);
             values.push_back(standIn(c));
@@ -148,8 +150,14 @@ void RecordsetState::save() {
         columns.push_back(column);
         values.push_back(v);
     };
+    // The key the insert gave is the engine's: it is written only when set (SQL Server refuses any
+    // update of an identity column, even to its own value).
+    const auto givenKey = [&](std::size_t i) {
+        return mode == EditMode::Adding && !dirty[i] && detail::iequals(fields[i].column, identityColumn);
+    };
     for (std::size_t i = 0; i < fields.size(); ++i)
-        if (fields[i].updatable && (dirty[i] || mode == EditMode::Adding)) add(fields[i].column, buffer[i]);
+        if (fields[i].updatable && (dirty[i] || mode == EditMode::Adding) && !givenKey(i))
+            add(fields[i].column, buffer[i]);
     if (mode == EditMode::Adding)
         for (const std::string& c : placeholderColumns) {
             bool written = false;

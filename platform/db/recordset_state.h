@@ -37,6 +37,7 @@ struct RecordsetState {
     int frame = 0;
     long positionBeforeAdd = -1;
     std::vector<std::string> placeholderColumns;  // NOT NULL columns the new row holds a stand-in for
+    std::string identityColumn;                   // the new row's key, which its insert gave
 
     ~RecordsetState();
     void requireOpen() const;

@@ -17,6 +17,8 @@ constexpr double MoneyLimit = 9.0e14;
 // Powers of ten up to 1e22 are exact doubles; a value with more decimals is never rounded.
 constexpr int MostDecimals = 22;
 constexpr int Unrounded = -1;
+// The significant digits a report shows of a number.
+constexpr int ShownDigits = 15;
 // Below this a scaled total is still a whole number apart from its rounding errors.
 constexpr double Exactly = 4503599627370496.0;  // 2^52
 
@@ -30,10 +32,13 @@ constexpr std::array<double, MostDecimals + 1> powersOfTen = [] {
     return powers;
 }();
 
-// The decimals of the value's shortest text ("1.5e-07" carries 8); Unrounded past MostDecimals.
+// The decimals of the value's text as a report shows it, to 15 significant digits ("1.5e-07"
+// carries 8); Unrounded past MostDecimals. A value computed in the query, 0.1 * 3 or an amount
+// times 1.16, lies a digit or two past those: it shows, and so carries, the decimals of its
+// factors, not its binary remainder.
 int decimalsOfText(double value) {
     char text[40];
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, ShownDigits).ptr;
     std::string_view shown(text, static_cast<std::size_t>(end - text));
     int exponent = 0;
     if (const auto e = shown.find('e'); e != std::string_view::npos) {

@@ -6,7 +6,7 @@
 // comes out as 4.26E-14, not 0. Money columns are therefore added as whole ten-thousandths (the
 // four decimals a currency column keeps), which is exact; every other number is added with its
 // rounding errors kept apart and the total is rounded to the most decimals any of its values
-// carries (the digits of its shortest text), so that a decimal column's total is its decimal
+// carries (the digits of its text as a report shows it), so that a decimal column's total is its decimal
 // sum and no total shows digits nobody typed.
 
 #include <cstdint>

@@ -190,4 +190,22 @@ TEST_F(SqlServerThroughODBC, ColumnsChangedByAnotherSessionAreReadAgain) {
     EXPECT_EQ(noteSize(), 40);
 }
 
+// The engine gives a new row its identity and refuses any update of that column, even to its own
+// value: the new row's writes leave the key alone, and the row is read back under the key given.
+TEST_F(SqlServerThroughODBC, ANewRowKeepsTheIdentityItsInsertGave) {
+    auto c = open();
+    sent();
+    auto rs = c->openRecordset("SELECT * FROM docDocumentCFD WHERE DocumentCFDID = 0", db::CursorKind::Keyset,
+                               db::LockKind::Optimistic);
+    rs->addNew();
+    rs->setValue("BusinessEntityID", 7);
+    rs->setValue("DocumentID", 8001);
+    rs->update();
+    const Variant key = rs->value("DocumentCFDID");
+    EXPECT_EQ(c->scalar("SELECT DocumentID FROM docDocumentCFD WHERE DocumentCFDID = ?", {key}).toLong(), 8001);
+    for (const std::string& text : sent())
+        if (text.starts_with("UPDATE"))
+            EXPECT_EQ(text.substr(0, text.find(" WHERE ")).find("\"DocumentCFDID\""), std::string::npos) << text;
+}
+
 }  // namespace

@@ -218,6 +218,15 @@ TEST(BrantlyDriver, GroupTotalsOfMoneyAreTheAmountsDecimalSums) {
                                                                 (report_test::scratchFolder() / "ledger.html").string()});
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out, "A: 0 0.00 0 0.00;B: 0 0.00 0 0.00;C: 194.68 194.68 194.68 194.68;\n");
+
+    // Figures the query computes (the amount with its tax, a tenth of the rate) lie a binary
+    // remainder past their decimals; their totals show none of it either.
+    const auto computed = driver_support::run(std::vector<std::string>{
+        "Brantly.Main", "GetHTML2", database.string(),
+        "SELECT Account, Amount * 1.16 AS Amount, Rate * 0.1 AS Rate FROM tvLedger", templateFile.string(),
+        (report_test::scratchFolder() / "ledger.html").string()});
+    EXPECT_EQ(computed.status, 0) << computed.out;
+    EXPECT_EQ(computed.out, "A: 0 0.00 0 0.00;B: 0 0.00 0 0.00;C: 225.8288 225.83 19.468 19.47;\n");
     ::unsetenv("ADDIN_REGISTRY");
 }
 

@@ -97,6 +97,11 @@ TEST(GroupSums, ColumnTotalsAreTheDecimalSumsOfTheirValues) {
         {"four decimals", {0.0001, 0.0002, 1234.5678}, 1234.5681, true},
         {"whole numbers", {3, 4, -7, 12}, 12, true},
         {"millionths", {1.5e-7, 2.5e-7, 0.1}, 0.1000004, false},
+        // Computed in the query: 0.1 * 3 is 0.30000000000000004, 100.01 * 1.16 is 116.01159999999999.
+        {"tenths computed", {0.1 * 1, 0.1 * 2, 0.1 * 3, 0.1 * -6}, 0, false},
+        {"amounts with their tax computed", {100.01 * 1.16, 200.02 * 1.16, 300.03 * 1.16, -600.06 * 1.16}, 0, false},
+        {"thirds computed", {100.01 / 3, 200.02 / 3, 300.03 / 3, -600.06 / 3}, 0, false},
+        {"a computed total", {19.99 * 1.16, 19.99 * 1.16, 0.1 * 3}, 46.6768, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,8 +6,9 @@
 // SQLite file once the T-SQL spellings are undone (tsql.h). Like the engine it refuses a lock
 // owned by a transaction asked outside one (-999), a COMMIT without a transaction, and a login
 // whose password is not the one written in the file "<SQLite file>.password" (when there is
-// one). Unlike the engine it refuses a text of several statements: the layer promises one per
-// call. sp_getapplock answers LockAnswer (0 when not given) inside a transaction.
+// one), and an UPDATE that sets the identity column. Unlike the engine it refuses a text of
+// several statements: the layer promises one per call. sp_getapplock answers LockAnswer (0 when
+// not given) inside a transaction.
 
 #include <sql.h>
 #include <sqlext.h>
@@ -297,6 +298,8 @@ SQLRETURN execute(Stmt& s, const std::string& text) {
         return s.fail("42000", 0, "The layer promised one statement and sent several: " + text);
     case StatementKind::Plain:
         if (statement.readsCatalog) fake_sqlserver::refreshCatalog(d.db);
+        if (const std::string identity = fake_sqlserver::updatedIdentity(d.db, text); !identity.empty())
+            return s.fail("42000", 8102, "Cannot update identity column '" + identity + "'.");
         return runOnSqlite(s, statement.sqlite);
     }
     return SQL_ERROR;

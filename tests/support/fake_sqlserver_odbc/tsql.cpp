@@ -201,27 +201,37 @@ void schemaName(sqlite3_context* context, int, sqlite3_value**) {
 
 void objectId(sqlite3_context* context, int, sqlite3_value** argv) { sqlite3_result_value(context, argv[0]); }
 
-// The one-column integer key is the table's identity.
-void columnProperty(sqlite3_context* context, int, sqlite3_value** argv) {
-    std::string table = textOf(argv[0]);
-    if (const std::size_t dot = table.find('.'); dot != std::string::npos) table.erase(0, dot + 1);
-    const std::string column = lower(textOf(argv[1]));
-    if (lower(textOf(argv[2])) != "isidentity") return sqlite3_result_null(context);
-    sqlite3* db = sqlite3_context_db_handle(context);
+// The one-column integer key is the table's identity: its name in lower case, or empty.
+std::string identityOf(sqlite3* db, const std::string& table) {
     sqlite3_stmt* st = nullptr;
     int keys = 0;
-    bool identity = false;
+    std::string identity;
     if (sqlite3_prepare_v2(db, "SELECT name, type, pk FROM main.pragma_table_info(?)", -1, &st, nullptr) == SQLITE_OK) {
         sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
         while (sqlite3_step(st) == SQLITE_ROW) {
             if (sqlite3_column_int(st, 2) == 0) continue;
             ++keys;
-            identity = lower(textOf(sqlite3_column_value(st, 0))) == column &&
-                       upper(textOf(sqlite3_column_value(st, 1))) == "INTEGER";
+            if (upper(textOf(sqlite3_column_value(st, 1))) == "INTEGER") identity = lower(textOf(sqlite3_column_value(st, 0)));
         }
     }
     sqlite3_finalize(st);
-    sqlite3_result_int(context, keys == 1 && identity ? 1 : 0);
+    return keys == 1 ? identity : std::string();
+}
+
+void columnProperty(sqlite3_context* context, int, sqlite3_value** argv) {
+    std::string table = textOf(argv[0]);
+    if (const std::size_t dot = table.find('.'); dot != std::string::npos) table.erase(0, dot + 1);
+    if (lower(textOf(argv[2])) != "isidentity") return sqlite3_result_null(context);
+    const std::string identity = identityOf(sqlite3_context_db_handle(context), table);
+    sqlite3_result_int(context, !identity.empty() && identity == lower(textOf(argv[1])) ? 1 : 0);
+}
+
+// A name as written, without its quotes or brackets.
+std::string unquoted(std::string name) {
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+    if (name.size() >= 2 && (name.front() == '"' || name.front() == '[')) name = name.substr(1, name.size() - 2);
+    return name;
 }
 
 void exec(sqlite3* db, const std::string& sql) { sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
@@ -257,6 +267,33 @@ Statement classify(const std::string& text) {
         s.readsCatalog = lower(text).find("information_schema.") != std::string::npos;
     }
     return s;
+}
+
+std::string updatedIdentity(sqlite3* db, const std::string& text) {
+    const std::string f = folded(text);
+    const std::string u = upper(f);
+    if (!u.starts_with("UPDATE ")) return {};
+    const std::size_t set = u.find(" SET ");
+    if (set == std::string::npos) return {};
+    const std::string identity = identityOf(db, unquoted(f.substr(7, set - 7)));
+    if (identity.empty()) return {};
+    // Each assignment's column, up to the WHERE outside quotes.
+    std::size_t start = set + 5;
+    for (std::size_t i = start; i <= f.size(); ++i) {
+        if (i < f.size() && (f[i] == '\'' || f[i] == '"' || f[i] == '[')) {
+            i = closing(f, i) - 1;
+            continue;
+        }
+        const bool where = u.compare(i, 7, " WHERE ") == 0;
+        if (i == f.size() || f[i] == ',' || where) {
+            const std::string assignment = f.substr(start, i - start);
+            const std::size_t equals = assignment.find('=');
+            if (equals != std::string::npos && lower(unquoted(assignment.substr(0, equals))) == identity) return identity;
+            if (where) break;
+            start = i + 1;
+        }
+    }
+    return {};
 }
 
 void prepareDatabase(sqlite3* db) {

@@ -31,6 +31,10 @@ struct Statement {
 
 Statement classify(const std::string& text);
 
+// The identity column an UPDATE sets, which the engine refuses whatever the value; empty when
+// it sets none.
+std::string updatedIdentity(sqlite3* db, const std::string& text);
+
 // The functions of T-SQL the layer's statements call (GETDATE, LEN, CONCAT, SCHEMA_NAME,
 // OBJECT_ID, COLUMNPROPERTY), and the information_schema views, as an attached database.
 void prepareDatabase(sqlite3* db);

@@ -179,12 +179,14 @@ std::string stoppedText(const std::vector<std::string>& done, const std::vector<
     return text;
 }
 
-// What became of one document, from the counts before and after its work; `cancelling` of a
-// document found stamped.
-std::string outcomeWords(const Counts& before, const Counts& after, bool cancelling) {
+// What became of one document, from the counts before and after its work and what the document
+// holds after it; `cancelling` of a document found stamped. A document found cancelled (another
+// desk cancelled it meanwhile, say) is told as cancelled, not merely as stamped.
+std::string outcomeWords(const Counts& before, const Counts& after, bool cancelling, const model::Document& d) {
     if (after.stamped > before.stamped) return "timbrado";
     if (after.cancelled > before.cancelled) return "cancelado";
-    if (after.doneBefore > before.doneBefore) return "timbrado anteriormente";
+    if (after.doneBefore > before.doneBefore)
+        return d.CFDStatusCancelledID == Stamped ? "cancelado anteriormente" : "timbrado anteriormente";
     if (after.errors > before.errors) return cancelling ? "con error, no cancelado" : "con error, no timbrado";
     if (after.elsewhere > before.elsewhere) return "lo timbra otra estación, no se envió desde esta";
     return "sin cambio";
@@ -270,7 +272,7 @@ bool processDocuments(model::Documents& documents) {
         }
         done.push_back("Documento " + std::to_string(position) + " (ID" + std::to_string(d->DocumentID) +
                        "): " + (storedFirst.count(d.get()) ? "timbrado con el timbre que esperaba"
-                                                    : outcomeWords(before, counts, foundStamped)));
+                                                    : outcomeWords(before, counts, foundStamped, *d)));
 
         setDocumentsValue(position);
         if (cancelledMeanwhile(position)) return false;

@@ -118,7 +118,7 @@ protected:
 
 TEST_F(RunTest, EachOutcomeIsStoredReportedAndCounted) {
     add(1, 0);                                     // PAC 0, account PAC 2: no lookup, stamped by SF
-    auto before = add(2, 3);                       // cancelled earlier: done before, files stay shut
+    auto before = add(2, 3);                       // cancelled earlier (by another desk, say): done before, files stay shut
     before->CancelledOn = Variant(runtime::fromCivil(2026, 12, 1));
     before->CFDStatusCancelledID = 3;
     add(3, 0, 1);                                  // looked up at PAC 1, not found, stamped by SF, refused
@@ -133,7 +133,7 @@ TEST_F(RunTest, EachOutcomeIsStoredReportedAndCounted) {
                                                       "Documentos timbrados anteriormente: 1\r\n"
                                                       "Documentos con Error: 2\r\n\r\n"
                                                       "Documento 1 (ID1): timbrado\r\n"
-                                                      "Documento 2 (ID2): timbrado anteriormente\r\n"
+                                                      "Documento 2 (ID2): cancelado anteriormente\r\n"
                                                       "Documento 3 (ID3): con error, no timbrado\r\n"
                                                       "Documento 4 (ID4): con error, no timbrado\r\n"}));
     EXPECT_FALSE(cfdi::statusWindowLoaded());

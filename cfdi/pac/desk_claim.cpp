@@ -24,6 +24,15 @@ using namespace std::chrono_literals;
 // Longer than any one step of a desk on a document between two renewals: a request renews while
 // it waits, and the steps between requests (sealing, storing, writing files) take seconds.
 constexpr auto Lease = 120s;
+// Longer than a PAC takes to issue a request it received.
+constexpr auto Settling = 60s;
+
+// A test shortens it (tests/support/fault_points.md); no installation sets it.
+std::chrono::seconds secondsFrom(const char* variable, std::chrono::seconds otherwise) {
+    const char* given = std::getenv(variable);
+    const long seconds = given ? std::strtol(given, nullptr, 10) : 0;
+    return seconds > 0 ? std::chrono::seconds(seconds) : otherwise;
+}
 
 std::string table() { return hostContext().dataStructureVersion == NewerLayout ? "docDocumentStampClaim" : "tvCFDIStampClaims"; }
 
@@ -77,13 +86,13 @@ void ensureTable(db::Connection& host) {
 }  // namespace
 
 std::chrono::seconds claimLease() {
-    // A test shortens it (tests/support/fault_points.md); no installation sets it.
-    static const std::chrono::seconds lease = [] {
-        const char* given = std::getenv("ADDIN_CLAIM_LEASE_SECONDS");
-        const long seconds = given ? std::strtol(given, nullptr, 10) : 0;
-        return seconds > 0 ? std::chrono::seconds(seconds) : std::chrono::seconds(Lease);
-    }();
+    static const std::chrono::seconds lease = secondsFrom("ADDIN_CLAIM_LEASE_SECONDS", Lease);
     return lease;
+}
+
+std::chrono::seconds settlingDelay() {
+    static const std::chrono::seconds delay = secondsFrom("ADDIN_SETTLING_SECONDS", Settling);
+    return delay;
 }
 
 bool claimedElsewhere(db::Connection& host, const std::string& record) {
@@ -101,14 +110,26 @@ bool claimedElsewhere(db::Connection& host, const std::string& record) {
     return machine != thisMachine() || processRuns(process);
 }
 
-void writeClaim(db::Connection& host, const std::string& record) {
+std::optional<double> writeClaim(db::Connection& host, const std::string& record) {
     ensureTable(host);
+    std::optional<double> replaced;
+    auto row = host.openRecordset("SELECT Desk, Renewed FROM " + table() + " WHERE StampRecord=?",
+                                  db::CursorKind::ForwardOnly, db::LockKind::ReadOnly, {automation::Variant(record)});
+    if (!row->eof() && row->value("Desk").textOr("") != thisDesk()) replaced = row->value("Renewed").toDouble();
+    row->close();
     host.execute("DELETE FROM " + table() + " WHERE StampRecord=?", {automation::Variant(record)});
     host.execute("INSERT INTO " + table() + " (StampRecord, Desk, Machine, Process, Since, Renewed) VALUES (?, ?, ?, ?, ?, ?)",
                  {automation::Variant(record), automation::Variant(thisDesk()), automation::Variant(thisMachine()),
                   automation::Variant(static_cast<std::int32_t>(::getpid())),
                   automation::Variant(runtime::format(runtime::now(), "yyyy-mm-dd hh:nn:ss")),
                   automation::Variant(secondsNow())});
+    return replaced;
+}
+
+void leaveClaimRenewedAt(db::Connection& host, const std::string& record, double renewed) {
+    // No desk's and no process's: the next desk of this machine takes it over as one that ended.
+    host.execute("UPDATE " + table() + " SET Desk='', Process=0, Renewed=? WHERE StampRecord=? AND Desk=?",
+                 {automation::Variant(renewed), automation::Variant(record), automation::Variant(thisDesk())});
 }
 
 bool renewClaim(db::Connection& host, const std::string& record) {

@@ -15,6 +15,7 @@
 // transaction that reads the document's row again.
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "platform/db/connection.h"
@@ -27,8 +28,16 @@ std::chrono::seconds claimLease();
 // Under a transaction of `host`: whether another desk's live claim stands on the record (named
 // by its file name); raises what the database raised.
 bool claimedElsewhere(db::Connection& host, const std::string& record);
+// How long after the last sign of life of a desk that ended while its request waited a PAC may
+// still be issuing that request: until then a lookup that finds nothing issued proves nothing.
+std::chrono::seconds settlingDelay();
+
 // Under a transaction of `host`: the record claimed by this desk, over any claim that is not live.
-void writeClaim(db::Connection& host, const std::string& record);
+// Of another desk's claim it replaced: its last renewal (seconds since the epoch).
+std::optional<double> writeClaim(db::Connection& host, const std::string& record);
+// This desk's claim left as no running desk's, with `renewed` as its last renewal: the next desk
+// that takes it over (this one too) reads the same last sign of life of the desk that ended.
+void leaveClaimRenewedAt(db::Connection& host, const std::string& record, double renewed);
 // This desk's claim renewed; false when it is this desk's no longer (another desk took it over).
 bool renewClaim(db::Connection& host, const std::string& record);
 // This desk's claim let go of.

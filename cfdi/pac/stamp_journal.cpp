@@ -186,8 +186,8 @@ std::optional<StampRecord> readStampRecord(const model::Document& document) {
     return readStampRecord(stampRecordFile(document));
 }
 
-RecordClaim::RecordClaim(fs::HeldFile held, bool inHost)
-    : held_(std::move(held)), inHost_(inHost), owner_(std::this_thread::get_id()),
+RecordClaim::RecordClaim(fs::HeldFile held, bool inHost, std::optional<double> takenOverRenewed)
+    : held_(std::move(held)), inHost_(inHost), takenOverRenewed_(takenOverRenewed), owner_(std::this_thread::get_id()),
       renewed_(std::chrono::steady_clock::now()) {
     static std::once_flag hooked;
     std::call_once(hooked, [] { http::setWhileWaiting(&renewWhileWaiting); });
@@ -200,8 +200,12 @@ RecordClaim::~RecordClaim() {
         const std::lock_guard guard(heldRecordsGuard);
         heldRecords().erase(held_.file());
     }
+    bool recordStays = true;
     try {
-        if (held_.read().empty()) held_.remove();
+        if (held_.read().empty()) {
+            held_.remove();
+            recordStays = false;
+        }
     } catch (const std::exception& failure) {
         // An empty claim left behind is taken over by the next desk as it stands.
         core::logSkippedFailure("SolicitudTimbre", failure);
@@ -211,7 +215,10 @@ RecordClaim::~RecordClaim() {
     db::Connection* host = hostConnection();
     if (!inHost_ || !host) return;
     try {
-        releaseClaim(*host, claimName(held_.file()));
+        // A record taken over from a desk that ended moments ago, left as it was found (by a look
+        // for a waiting answer, say), keeps that desk's last sign of life for the next desk.
+        if (recordStays && tookOverMomentsAgo()) leaveClaimRenewedAt(*host, claimName(held_.file()), *takenOverRenewed_);
+        else releaseClaim(*host, claimName(held_.file()));
     } catch (const std::exception& failure) {
         // The claim of a desk that let go ends with its lease, or with its process.
         core::logSkippedFailure("SolicitudTimbre", failure);
@@ -231,6 +238,17 @@ bool RecordClaim::renew(bool always) {
     return true;
 }
 
+bool RecordClaim::tookOverMomentsAgo() const {
+    if (!inHost_ || !takenOverRenewed_) return false;
+    const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return now - *takenOverRenewed_ < std::chrono::duration<double>(settlingDelay()).count();
+}
+
+bool leftToSettleLater(const StampRecord& record) {
+    RecordClaim* claim = heldClaim(record.file);
+    return claim && record.answer.empty() && claim->tookOverMomentsAgo();
+}
+
 std::unique_ptr<RecordClaim> claimStampRecord(const stdfs::path& file) {
     if (heldRecord(file)) return nullptr;  // held by this desk, further up
     db::Connection* host = hostConnection();
@@ -244,9 +262,9 @@ std::unique_ptr<RecordClaim> claimStampRecord(const stdfs::path& file) {
     if (claimedElsewhere(*host, claimName(file))) return nullptr;
     auto [found, held] = fs::HeldFile::hold(file, "");
     if (!held) return nullptr;
-    writeClaim(*host, claimName(file));
+    const std::optional<double> replaced = writeClaim(*host, claimName(file));
     lock.commit();
-    return std::make_unique<RecordClaim>(std::move(*held), true);
+    return std::make_unique<RecordClaim>(std::move(*held), true, replaced);
 }
 
 bool stampRecordHeldElsewhere(const stdfs::path& file) {

@@ -74,8 +74,9 @@ std::filesystem::path stampRecordFile(const model::Document& document);
 // holds no request goes, and then the claim; any other record stays.
 class RecordClaim {
 public:
-    // `inHost`: the claim is written in the host database too.
-    RecordClaim(fs::HeldFile held, bool inHost);
+    // `inHost`: the claim is written in the host database too. `takenOverRenewed`: the last
+    // renewal of another desk's claim this one replaced there.
+    RecordClaim(fs::HeldFile held, bool inHost, std::optional<double> takenOverRenewed = std::nullopt);
     ~RecordClaim();
     RecordClaim(const RecordClaim&) = delete;
     RecordClaim& operator=(const RecordClaim&) = delete;
@@ -86,10 +87,15 @@ public:
     // old; false when another desk has taken it over. A renewal the database does not take now
     // is left to the next one (the lease outlasts it).
     bool renew(bool always);
+    // Whether this claim replaced, in the host database, that of a desk whose last sign of life
+    // is younger than the settling delay (desk_claim.h). Such a claim, let go of while the record
+    // stays, is left with that desk's last renewal rather than removed.
+    bool tookOverMomentsAgo() const;
 
 private:
     fs::HeldFile held_;
     bool inHost_;
+    std::optional<double> takenOverRenewed_;
     std::thread::id owner_;  // the host thread whose connection the claim is renewed through
     std::chrono::steady_clock::time_point renewed_;
 };
@@ -98,6 +104,11 @@ private:
 // where no desk holds it. Nothing when another desk holds it. Raises when the file cannot be made
 // or opened.
 std::unique_ptr<RecordClaim> claimStampRecord(const std::filesystem::path& file);
+// Whether the record this desk holds was taken over from a desk that ended less than the settling
+// delay (desk_claim.h) after its last sign of life: a request of that desk may still be on its way
+// through the PAC, and a lookup that finds nothing issued proves nothing yet. The record and its
+// claim are then left as that desk's were, so that the next desk waits out the same delay.
+bool leftToSettleLater(const StampRecord& record);
 // Whether another desk holds the record file now.
 bool stampRecordHeldElsewhere(const std::filesystem::path& file);
 

@@ -243,6 +243,9 @@ std::optional<std::int16_t> StampingPacClient::settleEarlierRequest(model::Docum
         if (issued->outcome == NotStored) return NotStored;
         if (issued->outcome != NotDone)
             return keepUnsettled(document, record, Unsettled::LookupFailed, issued->failure);
+        // Nothing issued yet may be a request still on its way through the PAC, sent by a desk that
+        // ended moments ago: sent again now, it would be issued twice.
+        if (leftToSettleLater(record)) return LeftToSettle;
         // Its word that it issued nothing: the sale is stamped as it is now, never the text sent then.
         removeStampRecord(record);
         return std::nullopt;

@@ -60,6 +60,9 @@ inline constexpr std::int16_t AnswerFailed = -4;
 // The PAC answered with a stamp that is not stored on the document: it waits in its record to be
 // stored, or it is another document's. Nothing is written over the document's row.
 inline constexpr std::int16_t NotStored = -5;
+// An earlier request of a desk that ended moments ago, which the PAC may still be issuing: nothing
+// was sent, its record stays for the next run, and nothing is written over the document's row.
+inline constexpr std::int16_t LeftToSettle = -6;
 
 // Where the process bar stands: its maximum, once the CFDI is built, once it is sent, while the
 // files are written (or a refusal is reported), and at the end.

@@ -89,6 +89,18 @@ void LeftToOtherDesks::tell() const {
                           " se están timbrando desde otra estación; no se enviaron al PAC desde esta. Esa estación "
                           "guarda sus timbres; vuelva a timbrar desde esta solo los que allá no queden timbrados.\r\n";
     }
+    if (!toSettle_.empty()) {
+        if (!text.empty()) text += "\r\n";
+        text += toSettle_.size() == 1
+                    ? "El documento " + idList(toSettle_) +
+                          " se envió a MySuite desde una estación que terminó antes de recibir la respuesta; no se "
+                          "envió de nuevo desde esta. El próximo Timbrar, dentro de un minuto o algo más, lo resolverá "
+                          "con lo que MySuite haya emitido.\r\n"
+                    : "Los documentos " + idList(toSettle_) +
+                          " se enviaron a MySuite desde una estación que terminó antes de recibir las respuestas; no "
+                          "se enviaron de nuevo desde esta. El próximo Timbrar, dentro de un minuto o algo más, los "
+                          "resolverá con lo que MySuite haya emitido.\r\n";
+    }
     while (text.ends_with("\r\n")) text.resize(text.size() - 2);
     ui::messageBox(text, ui::Buttons::OK, ui::Icon::Information, "Procesando CFDI");
 }

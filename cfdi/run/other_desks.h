@@ -27,9 +27,12 @@ public:
     // A document the claim left to another desk; the files of one stamped there are written here
     // when that desk ended before them.
     void add(const model::Document& document, const DocumentClaim& claim);
+    // A document whose request a desk that ended moments ago sent with no answer yet: the PAC may
+    // still be issuing it, and the next run settles it.
+    void addToSettle(const model::Document& document) { toSettle_.push_back(document.DocumentID); }
     // One box under "Procesando CFDI" listing them; nothing when none was left.
     void tell() const;
-    bool empty() const { return stamped_.empty() && inProgress_.empty(); }
+    bool empty() const { return stamped_.empty() && inProgress_.empty() && toSettle_.empty(); }
 
 private:
     struct Stamped {
@@ -40,7 +43,7 @@ private:
         std::string identity() const;
     };
     std::vector<Stamped> stamped_;
-    std::vector<std::int32_t> inProgress_;
+    std::vector<std::int32_t> inProgress_, toSettle_;
 };
 
 }  // namespace cfdi::run

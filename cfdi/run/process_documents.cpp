@@ -45,8 +45,8 @@ constexpr const char* RunTitle = "Procesando CFDI";
 // Only stamps that reached the database count as stamped; cancellations count apart. A document
 // another desk stamped counts as done before; one it still works on, in a line of its own.
 struct Counts {
-    int toStamp = 0, toCancel = 0, stamped = 0, cancelled = 0, doneBefore = 0, errors = 0, elsewhere = 0;
-    int processed() const { return stamped + cancelled + doneBefore + errors + elsewhere; }
+    int toStamp = 0, toCancel = 0, stamped = 0, cancelled = 0, doneBefore = 0, errors = 0, elsewhere = 0, toSettle = 0;
+    int processed() const { return stamped + cancelled + doneBefore + errors + elsewhere + toSettle; }
 };
 
 bool hasCancellationDate(const model::Document& d) { return !d.CancelledOn.isEmptyOrNull(); }
@@ -99,7 +99,7 @@ bool saveFailure(model::Document& d, const FoundRow& found) {
 // is the document's row as this desk found it before its work.
 void finish(model::Document& d, std::int16_t outcome, bool cancelling, Counts& counts, bool selected,
             const FoundRow& found) {
-    if (outcome == pac::NotStored) {
+    if (outcome == pac::NotStored || outcome == pac::LeftToSettle) {
         // The stamp waits in its record: nothing is written over the host's row meanwhile.
         ++counts.errors;
     } else if (outcome <= 0) {
@@ -127,7 +127,13 @@ void finish(model::Document& d, std::int16_t outcome, bool cancelling, Counts& c
 void stampClaimed(model::Document& d, Counts& counts, LeftToOtherDesks& left) {
     const DocumentClaim claim(d);
     switch (claim.state()) {
-    case DocumentClaim::State::Claimed: return finish(d, outcomeOf(d), false, counts, true, claim.found());
+    case DocumentClaim::State::Claimed: {
+        const std::int16_t outcome = outcomeOf(d);
+        if (outcome != pac::LeftToSettle) return finish(d, outcome, false, counts, true, claim.found());
+        ++counts.toSettle;
+        left.addToSettle(d);
+        return;
+    }
     case DocumentClaim::State::StampedElsewhere: ++counts.doneBefore; break;
     case DocumentClaim::State::InProgressElsewhere: ++counts.elsewhere; break;
     }
@@ -161,6 +167,7 @@ std::string reportText(const Counts& c, const std::vector<std::string>& document
     if (c.doneBefore > 0) text += "Documentos timbrados anteriormente: " + std::to_string(c.doneBefore) + "\r\n";
     if (c.errors > 0) text += "Documentos con Error: " + std::to_string(c.errors) + "\r\n";
     if (c.elsewhere > 0) text += "Documentos que timbra otra estación: " + std::to_string(c.elsewhere) + "\r\n";
+    if (c.toSettle > 0) text += "Documentos por confirmar con el PAC: " + std::to_string(c.toSettle) + "\r\n";
     text += "\r\n";
     for (const auto& line : documents) text += line + "\r\n";
     return text;
@@ -189,6 +196,7 @@ std::string outcomeWords(const Counts& before, const Counts& after, bool cancell
         return d.CFDStatusCancelledID == Stamped ? "cancelado anteriormente" : "timbrado anteriormente";
     if (after.errors > before.errors) return cancelling ? "con error, no cancelado" : "con error, no timbrado";
     if (after.elsewhere > before.elsewhere) return "lo timbra otra estación, no se envió desde esta";
+    if (after.toSettle > before.toSettle) return "por confirmar con el PAC, no se envió desde esta";
     return "sin cambio";
 }
 

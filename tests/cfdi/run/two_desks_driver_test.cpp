@@ -4,7 +4,10 @@
 // CFDI at the PAC, the host keeps the stamp, number and files it stored, and the desk that did
 // not stamp an invoice says so without calling it an error.
 
+#include <signal.h>
+
 #include <algorithm>
+#include <atomic>
 #include <set>
 
 #include "tests/cfdi/run/stamping_driver_fixture.h"
@@ -334,6 +337,59 @@ TEST_F(TwoDesks, AClaimOfADeskThatDiedIsSettledByTheOther) {
         EXPECT_EQ(xmlFiles(issued), std::make_pair(1, 1));
         EXPECT_FALSE(stdfs::exists(recordOf(pac.account, 1)));
     }
+}
+
+// On the full service, desk A is killed as the PAC receives its request, which the PAC issues 3 s
+// later; desk B, right after, takes A's claim over and finds nothing issued yet. Sent again, the
+// invoice would get a second UUID: B sends nothing, keeps the record and tells the clerk in its one
+// box. A run after the settling delay finds the PAC's one UUID and stores it.
+TEST_F(TwoDesks, ARequestOfADeskKilledMomentsAgoIsLeftForTheNextRunOnTheFullService) {
+    const auto all = everyPac();
+    const Pac pac = *std::find_if(all.begin(), all.end(), isFullService);
+    createDatabase("ZVK9", olderLayoutBase(pac.account) + invoice(1, "NULL"));
+    auto killed = std::make_shared<std::promise<void>>();
+    auto received = std::make_shared<std::atomic<int>>(0);  // the stand-in lists a request once answered
+    pac.service->onStampRequest([this, killed, received] {
+        ++*received;
+        // The claim row names the process of the desk that sent the request.
+        const auto process = cell("SELECT Process FROM tvCFDIStampClaims").toLong();
+        if (process > 0) ::kill(static_cast<pid_t>(process), SIGKILL);
+        try {
+            killed->set_value();
+        } catch (const std::future_error&) {
+        }
+        std::this_thread::sleep_for(3s);  // the PAC issues it only now
+    });
+    const std::vector<std::string> settling{"ADDIN_SETTLING_SECONDS=6"};
+    auto deskA = desk(pac, "1");
+    killed->get_future().wait_for(30s);
+    const auto killedAt = std::chrono::steady_clock::now();
+    const driver_support::Result a = deskA.get();
+    const driver_support::Result b = olderLayoutCall(pac.account, settling, "1", {"Timbrar"});
+
+    EXPECT_NE(a.status, 0) << a.out;
+    ASSERT_EQ(received->load(), 1) << "nothing sent again: " << b.out;
+    EXPECT_EQ(uuidOf(1), "") << b.out;
+    EXPECT_TRUE(stdfs::exists(recordOf(pac.account, 1))) << b.out;
+    EXPECT_EQ(reported(b, "Documentos por confirmar con el PAC: "), 1) << b.out;
+    EXPECT_EQ(reported(b, "Documentos con Error: "), 0) << b.out;
+    std::vector<std::string> told;
+    for (const auto& box : boxesShown(b.out))
+        if (box.find("terminó antes de recibir la respuesta") != std::string::npos) told.push_back(box);
+    ASSERT_EQ(told.size(), 1u) << b.out;
+    EXPECT_NE(told[0].find("El documento 1 se envió a MySuite"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("próximo Timbrar"), std::string::npos) << told[0];
+
+    std::this_thread::sleep_until(killedAt + 7s);
+    const driver_support::Result c = olderLayoutCall(pac.account, settling, "1", {"Timbrar"});
+    pac.service->onStampRequest({});
+    EXPECT_EQ(received->load(), 1) << c.out;
+    ASSERT_EQ(pac.service->stampRequests().size(), 1u) << c.out;
+    const std::string issued = pac.service->stampRequests()[0].argument;
+    EXPECT_EQ(issued.size(), 36u);
+    EXPECT_EQ(uuidOf(1), issued) << c.out;
+    EXPECT_EQ(reported(c, "Documentos timbrados: "), 1) << c.out;
+    EXPECT_FALSE(stdfs::exists(recordOf(pac.account, 1))) << c.out;
 }
 
 // Desk B loads "1, 2" and waits 6 s for its first answer; desk A, started a second later, stamps

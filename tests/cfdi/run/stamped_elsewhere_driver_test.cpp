@@ -139,17 +139,11 @@ TEST_F(StampedElsewhere, TheFilesOfADeskThatEndedAfterTheStoreAreWrittenByTheOth
         SCOPED_TRACE(pac.account);
         SetUp();
         createDatabase("ZVK9", olderLayoutBase(pac.account) + invoice(1, "NULL"));
-        auto asked = std::make_shared<std::promise<void>>();
-        pac.service->onStampRequest([asked] {
-            try {
-                asked->set_value();
-            } catch (const std::future_error&) {
-            }
-        });
+        const std::shared_future<void> asked = firstStampRequest(*pac.service);
         pac.service->onStampAnswer([](std::size_t) { std::this_thread::sleep_for(3s); });
         ::setenv("ADDIN_FAULT_POINT", "stamp-stored", 1);
         auto deskA = desk(pac, "1");
-        asked->get_future().wait_for(30s);  // A holds the invoice; B goes without the setting
+        asked.wait_for(30s);  // A holds the invoice; B goes without the setting
         ::unsetenv("ADDIN_FAULT_POINT");
         auto deskB = desk(pac, "1");
         const driver_support::Result a = deskA.get(), b = deskB.get();
@@ -177,18 +171,12 @@ TEST_F(StampedElsewhere, TheFilesOfADeskThatEndedAfterTheStoreAreWrittenByTheOth
 TEST_F(StampedElsewhere, ADocumentLeftToADeskStillAtItIsInTheReport) {
     const Pac pac = everyPac()[0];
     createDatabase("ZVK9", olderLayoutBase(pac.account) + invoice(1, "NULL") + invoice(2, "NULL"));
-    auto asked = std::make_shared<std::promise<void>>();
-    pac.service->onStampRequest([asked] {
-        try {
-            asked->set_value();
-        } catch (const std::future_error&) {
-        }
-    });
+    const std::shared_future<void> asked = firstStampRequest(*pac.service);
     pac.service->onStampAnswer([](std::size_t turn) {
         if (turn == 0) std::this_thread::sleep_for(40s);
     });
     auto deskA = desk(pac, "1");
-    asked->get_future().wait_for(30s);
+    asked.wait_for(30s);
     const auto b = olderLayoutCall(pac.account, "1, 2", {"Timbrar"});
     const driver_support::Result a = deskA.get();
     pac.service->onStampRequest({});

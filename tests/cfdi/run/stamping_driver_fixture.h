@@ -359,6 +359,17 @@ protected:
             held.wait();
         });
     }
+    // Ready once the PAC receives its first stamp request (later ones change nothing).
+    static std::shared_future<void> firstStampRequest(PacService& pac) {
+        auto asked = std::make_shared<std::promise<void>>();
+        pac.onStampRequest([asked] {
+            try {
+                asked->set_value();
+            } catch (const std::future_error&) {
+            }
+        });
+        return asked->get_future().share();
+    }
     static std::shared_future<void> after(std::chrono::milliseconds wait) {
         return std::async(std::launch::async, [wait] { std::this_thread::sleep_for(wait); }).share();
     }

@@ -312,17 +312,11 @@ TEST_F(TwoDesks, AClaimOfADeskThatDiedIsSettledByTheOther) {
         SCOPED_TRACE(pac.account);
         SetUp();
         createDatabase("ZVK9", olderLayoutBase(pac.account) + invoice(1, "NULL"));
-        auto asked = std::make_shared<std::promise<void>>();
-        pac.service->onStampRequest([asked] {
-            try {
-                asked->set_value();
-            } catch (const std::future_error&) {
-            }
-        });
+        const std::shared_future<void> asked = firstStampRequest(*pac.service);
         pac.service->onStampAnswer([](std::size_t) { std::this_thread::sleep_for(3s); });
         ::setenv("ADDIN_FAULT_POINT", "stamp-answered", 1);
         auto deskA = desk(pac, "1");
-        asked->get_future().wait_for(30s);  // A is under way with the setting; B goes without it
+        asked.wait_for(30s);  // A is under way with the setting; B goes without it
         ::unsetenv("ADDIN_FAULT_POINT");
         auto deskB = desk(pac, "1");
         const driver_support::Result a = deskA.get(), b = deskB.get();

@@ -4,10 +4,11 @@
 // host's price as its unit value (to six decimals, as the schema allows); the authority accepts
 // such an amount whenever it lies within the rounding of quantity by unit value. The subtotal is
 // the lines' sum, the discount whatever takes it to the host's subtotal (its lines' own
-// discounts, its rebates, the document's discounts, and the rounding of one document), the total
-// the host's; the taxes are settled by the host's rule (tax_settling.cpp). Only figures that
-// contradict each other beyond that rounding (a cent per figure) refuse the sale, naming them as
-// the clerk reads money; nothing is stamped with figures of our own.
+// discounts, its rebates, the document's discounts, and the rounding of one document; or that
+// subtotal to the cent where the host rounded a subtotal of finer decimals into a total to the
+// cent), the total the host's; the taxes are settled by the host's rule (tax_settling.cpp). Only figures that
+// contradict each other beyond that rounding (a cent per figure) refuse the sale, naming them
+// with the decimals the host booked; nothing is stamped with figures of our own.
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 
 #include "cfdi/loader/figures.h"
 #include "cfdi/loader/load_state.h"
+#include "cfdi/model/cfdi_figures.h"
 #include "cfdi/model/collections.h"
 #include "platform/runtime/text.h"
 
@@ -23,8 +25,8 @@ namespace cfdi::loader {
 namespace {
 
 using figures::Micros;
-using figures::moneyText;
 using model::DocumentItem;
+using model::microsText;
 
 // What the sale takes off the line itself: its own discount and the document's cascading
 // discounts reckoned on it.
@@ -46,32 +48,32 @@ Micros showLine(Document& d, std::size_t position, const DocumentItem& line) {
     const Micros shown = discounted ? figures::roundedTo(line.ConceptoExImporteLista, decimals) : booked;
     const figures::Limits limits = figures::lineAmountLimits(line.ConceptoCantidad, unit, figures::decimalsOf(shown));
     if (shown < limits.lower || shown > limits.upper) {
-        const Micros product = figures::micros(line.ConceptoCantidad * figures::value(unit));
+        const Micros product = figures::roundedTo(line.ConceptoCantidad * figures::value(unit), decimals);
         refuseFigures(d, "la partida " + std::to_string(position) + " (" + line.ConceptoDescription + ") tiene " +
                              (discounted ? "importe de lista (ConceptoExImporteLista) " : "importe (ConceptoImporte) ") +
-                             moneyText(shown) + ", pero su cantidad por su valor unitario, " +
+                             microsText(shown) + ", pero su cantidad por su valor unitario, " +
                              runtime::decimalText(line.ConceptoCantidad, 6) + " × " +
-                             runtime::decimalText(figures::value(unit), 6) + ", da " + moneyText(product));
+                             runtime::decimalText(figures::value(unit), 6) + ", da " + microsText(product));
     }
     return shown;
 }
 
-// Lines of more decimals than a subtotal the host rounded up to the cent come to less than it
-// by less than a cent, which no discount can show: each line is shown to the cent instead,
-// rounded as usual, then those nearest the other cent moved to it until they make the subtotal.
-// A line's cent on either side of its amount lies within the authority's rounding of it.
-// False when cents cannot make it (a subtotal of finer decimals).
-bool showToTheCent(std::vector<std::pair<DocumentItem*, Micros>>& lines, Micros subTotal) {
-    if (subTotal % figures::PerCent != 0) return false;
+// Lines of more decimals than a subtotal the host rounded up (to the cent, say) come to less
+// than it by less than its last digit, which no discount can show: each line is shown to the
+// subtotal's decimals instead, rounded as usual, then those nearest the other unit moved to it
+// until they make the subtotal. A line's unit on either side of its amount lies within the
+// authority's rounding of it. False when there are too few lines to move.
+bool showInTheSubTotalsUnits(std::vector<std::pair<DocumentItem*, Micros>>& lines, Micros subTotal) {
+    const Micros unit = figures::unitOf(subTotal);
     Micros left = subTotal;
-    std::vector<std::pair<Micros, std::size_t>> nearness;  // how near the other cent, which line
+    std::vector<std::pair<Micros, std::size_t>> nearness;  // how near the other unit, which line
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const Micros amount = lines[n].second;
-        lines[n].second = figures::cents(figures::value(amount));
+        lines[n].second = figures::toUnit(amount, unit);
         left -= lines[n].second;
         nearness.emplace_back(amount - lines[n].second, n);
     }
-    const Micros step = left > 0 ? figures::PerCent : -figures::PerCent;
+    const Micros step = left > 0 ? unit : -unit;
     std::stable_sort(nearness.begin(), nearness.end(),
                      [&](const auto& a, const auto& b) { return a.first * step > b.first * step; });
     for (const auto& [near, n] : nearness) {
@@ -103,14 +105,14 @@ void refuseSubTotal(Document& d, const Booking& booking, Micros subTotal) {
                                                         {booking.documentDiscounts, "descuentos del documento"}};
     std::vector<std::string> taken;
     for (const auto& [amount, name] : discounts)
-        if (amount != 0) taken.push_back(moneyText(amount) + " de " + name);
+        if (amount != 0) taken.push_back(microsText(amount) + " de " + name);
     std::string less;
     for (std::size_t n = 0; n < taken.size(); ++n)
         less += (n == 0 ? "" : n + 1 == taken.size() ? " y " : ", ") + taken[n];
     const Micros net = booking.kept - booking.rebates - booking.documentDiscounts;
-    refuseFigures(d, "sus partidas suman " + moneyText(booking.shownTotal) +
-                         (less.empty() ? "" : " y, menos " + less + ", dan " + moneyText(net)) +
-                         ", pero su subtotal es " + moneyText(subTotal));
+    refuseFigures(d, "sus partidas suman " + microsText(booking.shownTotal) +
+                         (less.empty() ? "" : " y, menos " + less + ", dan " + microsText(net)) +
+                         ", pero su subtotal es " + microsText(subTotal));
 }
 
 }  // namespace
@@ -163,9 +165,10 @@ void settleCfdiAmounts(Document& d, bool linesCarryTheirDiscounts, const Booking
     const Micros net = booking.kept - booking.rebates - booking.documentDiscounts;
     Micros lines = booking.shownTotal;
     if (std::llabs(net - hostSubTotal) > booking.discountFigures * figures::PerCent ||
-        lines - hostSubTotal <= -figures::PerCent ||
-        (lines < hostSubTotal && !showToTheCent(shown, hostSubTotal)))
+        lines - hostSubTotal <= -figures::PerCent)
         refuseSubTotal(d, booking, hostSubTotal);
+    const Micros subTotal = settleTaxes(d, hostSubTotal, hostTotal, booking.taxes);
+    if (lines < subTotal && !showInTheSubTotalsUnits(shown, subTotal)) refuseSubTotal(d, booking, hostSubTotal);
     lines = 0;
     for (const auto& [line, gross] : shown) {
         const Micros booked = figures::micros(line->ConceptoImporte);
@@ -179,13 +182,12 @@ void settleCfdiAmounts(Document& d, bool linesCarryTheirDiscounts, const Booking
         lines += gross;
     }
 
-    const Micros discount = std::max<Micros>(lines - hostSubTotal, 0);
+    const Micros discount = std::max<Micros>(lines - subTotal, 0);
     settleDiscountRecords(d, discount);
-    settleTaxes(d, hostSubTotal, hostTotal, booking.taxes);
 
     d.TotalesSubTotalBruto = figures::value(lines);
     d.TotalesDescuentoMonto = figures::value(discount);
-    d.TotalesSubTotal = figures::value(hostSubTotal);
+    d.TotalesSubTotal = figures::value(subTotal);
     d.TotalesTotal = figures::value(hostTotal);
 }
 

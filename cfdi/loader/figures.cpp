@@ -1,5 +1,6 @@
 #include "cfdi/loader/figures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -36,6 +37,17 @@ int decimalsOf(Micros amount) {
     return decimals;
 }
 
+Micros unitOf(Micros amount) { return static_cast<Micros>(power10(6 - std::max(2, decimalsOf(amount)))); }
+
+Micros toUnit(Micros amount, Micros unit) {
+    const Micros units = (std::llabs(amount) + unit / 2) / unit;
+    return (amount < 0 ? -units : units) * unit;
+}
+
+Micros downToUnit(Micros amount, Micros unit) { return static_cast<Micros>(floorDiv128(amount, unit)) * unit; }
+
+Micros upToUnit(Micros amount, Micros unit) { return -downToUnit(-amount, unit); }
+
 Limits lineAmountLimits(double quantity, Micros unitValue, int amountDecimals) {
     const Micros quantityMicros = micros(quantity);
     const int dq = decimalsOf(quantityMicros), dv = decimalsOf(unitValue);
@@ -52,12 +64,5 @@ Limits lineAmountLimits(double quantity, Micros unitValue, int amountDecimals) {
 }
 
 double value(Micros amount) { return static_cast<double>(amount) / PerUnit; }
-
-std::string moneyText(Micros amount) {
-    const Micros inCents = (std::llabs(amount) + PerCent / 2) / PerCent;  // half away from zero
-    std::string fraction = std::to_string(inCents % 100);
-    if (fraction.size() < 2) fraction.insert(0, "0");
-    return (amount < 0 && inCents != 0 ? "-" : "") + std::to_string(inCents / 100) + "." + fraction;
-}
 
 }  // namespace cfdi::loader::figures

@@ -17,6 +17,13 @@ Micros cents(double value);
 Micros roundedTo(double value, int decimals);
 // How many decimals the amount is written with (0 to 6).
 int decimalsOf(Micros amount);
+// The unit of the amount's last decimal, the cent at the coarsest: the precision it was kept in.
+Micros unitOf(Micros amount);
+// The amount to a whole number of `unit`s: the nearest (half away from zero), the one at or
+// below it, the one at or above it.
+Micros toUnit(Micros amount, Micros unit);
+Micros downToUnit(Micros amount, Micros unit);
+Micros upToUnit(Micros amount, Micros unit);
 
 // The amounts the authority accepts for a line of that quantity and unit value written with
 // `amountDecimals` decimals: from (quantity - half its last digit) × (unit value - half its
@@ -28,7 +35,5 @@ struct Limits {
 Limits lineAmountLimits(double quantity, Micros unitValue, int amountDecimals);
 
 double value(Micros amount);
-// Money as the clerk reads it: two decimals ("1925.60", "-0.01").
-std::string moneyText(Micros amount);
 
 }  // namespace cfdi::loader::figures

@@ -1,6 +1,6 @@
 // clsDocuments.Load: one document per selected host document, filled from the host's CFD views.
 // A document whose filling fails leaves the collection with its message, so that nothing half
-// loaded is ever stamped; the others load on. Any other failure ends the load with a message.
+// loaded is ever stamped, and is kept aside for the run's report; the others load on. Any other failure ends the load with a message.
 
 #include "cfdi/loader/load.h"
 
@@ -140,8 +140,10 @@ void loadDocuments(model::Documents& documents, std::int16_t documentTypeId, con
             fillDocument(state, *document, *bankQuery, getDocumentId);
         } catch (const std::exception& failure) {
             documents.remove(automation::Variant("ID" + hostId));
-            ui::messageBox("Documento " + hostId + ": " + automation::clerkWords(failure), ui::Buttons::OK,
-                           ui::Icon::Information, "Carga de documentos");
+            const std::string why = automation::clerkWords(failure);
+            documents.leaveOut(hostId, why);
+            ui::messageBox("Documento " + hostId + ": " + why, ui::Buttons::OK, ui::Icon::Information,
+                           "Carga de documentos");
         }
         state.header->moveNext();
     }

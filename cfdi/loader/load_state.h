@@ -69,8 +69,8 @@ void settleDiscounts(const LoadState& state, Document& document, const NegativeP
 struct HostTax {
     const model::LineTax* tax;
     double rate;
-    long long booked;  // the sum of the lines' taxes to the cent, in millionths
-    long long exact;   // the sum of the lines' taxes as the view gives them, in millionths
+    std::vector<long long> lines;  // each line's tax as the view gives it, in millionths
+    long long exact = 0;           // their sum
 };
 // What the host booked of a document, read before its rebates are spread over its lines
 // (cfdi_amounts.cpp): each kept line's amount as the CFDI shows it (its booked amount before its
@@ -94,18 +94,22 @@ std::vector<HostTax> bookedTaxes(Document& document);
 // it, the host's subtotal and total, the discount what takes the lines to the subtotal. The
 // lines' booked amounts, less the rebates and the document's own discounts, must make the
 // subtotal to a cent per figure, and the lines as shown come to no less than it but by less than
-// a cent (then shown to the cent so as to make it); otherwise the document is refused
+// a cent (then shown in its decimals so as to make it); otherwise the document is refused
 // (Document::amountsRefusal), never altered. `linesCarryTheirDiscounts`: each line's discount is
 // its part of the document's discounts (merged lines or a spread rebate), and is written on it as
 // what the CFDI shows.
 void settleCfdiAmounts(Document& document, bool linesCarryTheirDiscounts, const Booking& booking);
-// The document's taxes by the host's rule (tax_settling.cpp): each line's tax to the cent and
-// every tax total of the document the sum of its lines, as the host booked it before the rebates
-// were spread (`host`): every total its lines' cents, or every total its exact sum rounded, as
-// the host's total tells; where neither makes it, each tax lies between the two. The cents a
-// total's lines lack go onto that tax's own lines. A total no such figures make is refused, both
-// amounts named. `subTotal` and `total` are the host's, in millionths.
-void settleTaxes(Document& document, long long subTotal, long long total, const std::vector<HostTax>& host);
+// The document's taxes by the host's rule (tax_settling.cpp), every tax total of the document the
+// sum of its lines' taxes, as the host booked it before the rebates were spread (`host`): every
+// total its lines' taxes each rounded, or its exact sum rounded, to the cent or, under a header
+// kept to finer decimals, to the header's own; as the host's total tells. Where no one rule makes
+// it, each tax lies between the two. What a total's lines lack goes onto that tax's own lines.
+// A host that rounded a subtotal of finer decimals into a total to the cent is carried rounded
+// to the cent: the subtotal to a cent beside it (the nearer first), each tax to a cent beside
+// what its lines give, so that they make the host's total exactly. A total no such figures make
+// is refused, the amounts named as booked. `subTotal` and `total` are the host's, in
+// millionths; gives the subtotal (net of discounts) the CFDI carries.
+long long settleTaxes(Document& document, long long subTotal, long long total, const std::vector<HostTax>& host);
 // Refuses the document's figures, saying why in the clerk's words (the first refusal stands).
 void refuseFigures(Document& document, const std::string& why);
 

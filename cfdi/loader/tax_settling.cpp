@@ -1,10 +1,11 @@
 // The document's taxes as the host booked them. A host rounds all the taxes of a document one
-// way: each line's tax to the cent, every tax of a kind and rate the sum of its lines; or each
-// tax as the exact sum of its lines rounded to the cent. The host's total tells which; the
-// settled total's cents are put on the lines of that tax whose rounding gave them, so that the
-// CFDI's lines still add up to it. The host's figures are those of its lines before a rebate is
-// spread over them: where the spread lines round to other cents, the difference goes onto that
-// tax's own lines.
+// way: each line's tax, every tax of a kind and rate the sum of its lines; or each tax as the
+// exact sum of its lines rounded; to the cent or, a host that keeps its header to finer
+// decimals, to those. The host's total tells which; the settled total is put on the lines of
+// that tax, so that the CFDI's lines still add up to it. The host's figures are those of its
+// lines before a rebate is spread over them: where the spread lines round otherwise, the
+// difference goes onto that tax's own lines. Every figure moves in whole units of the precision
+// it is kept in, so each step reaches its target or gives up at once.
 
 #include <algorithm>
 #include <functional>
@@ -22,6 +23,7 @@ namespace cfdi::loader {
 namespace {
 
 using figures::Micros;
+using figures::PerCent;
 using model::DocumentItem;
 using model::LineTax;
 
@@ -36,23 +38,34 @@ struct TaxTotal {
     double rate;
     std::vector<LineShare> lines;
     Micros exact = 0;    // the sum of the lines' exact taxes
-    Micros booked = 0;   // the sum of the lines' taxes to the cent
     Micros settled = 0;  // what the CFDI carries
     const HostTax* host = nullptr;  // the host's of the same tax and rate
 
     Micros sign() const { return tax->transferred ? 1 : -1; }
-    // What the host booked of it, before any rebate was spread: its lines' cents, or its exact
-    // sum rounded to the cent.
-    Micros byLines() const { return host ? host->booked : booked; }
-    Micros onItsSum() const { return figures::cents(figures::value(host ? host->exact : exact)); }
+    // The unit it is kept in under a header kept in `unit`s: a local tax is always kept to the
+    // cent, as the local-taxes complement carries it.
+    Micros in(Micros unit) const { return tax->impuesto == "LOCAL" ? std::max(unit, PerCent) : unit; }
+    // What the host booked of it, before any rebate was spread, to whole `unit`s: its lines'
+    // taxes each rounded, or its exact sum rounded.
+    Micros byLines(Micros headerUnit) const {
+        const Micros unit = in(headerUnit);
+        Micros sum = 0;
+        if (host) {
+            for (Micros line : host->lines) sum += figures::toUnit(line, unit);
+        } else {
+            for (const LineShare& share : lines) sum += figures::toUnit(share.exact, unit);
+        }
+        return sum;
+    }
+    Micros onItsSum(Micros headerUnit) const { return figures::toUnit(host ? host->exact : exact, in(headerUnit)); }
 };
 
-// Each line's taxes to the cent, gathered by kind and rate, each beside the host's.
-std::vector<TaxTotal> bookLineTaxes(Document& d, const std::vector<HostTax>& host) {
+// Each line's taxes, gathered by kind and rate, each beside the host's.
+std::vector<TaxTotal> gatherLineTaxes(Document& d, const std::vector<HostTax>& host) {
     std::vector<TaxTotal> totals;
     for (const auto& line : d.documentItems()->records()) {
         for (const LineTax* tax : model::lineTaxes()) {
-            double& amount = (*line).*tax->amount;
+            const double amount = (*line).*tax->amount;
             if (amount == 0) continue;
             const double rate = (*line).*tax->rate;
             auto total = std::find_if(totals.begin(), totals.end(), [&](const TaxTotal& t) {
@@ -60,11 +73,8 @@ std::vector<TaxTotal> bookLineTaxes(Document& d, const std::vector<HostTax>& hos
             });
             if (total == totals.end()) total = totals.insert(totals.end(), TaxTotal{tax, rate, {}});
             const Micros exact = figures::micros(amount);
-            const Micros booked = figures::cents(amount);
-            amount = figures::value(booked);
             total->lines.push_back({line.get(), exact});
             total->exact += exact;
-            total->booked += booked;
         }
     }
     for (TaxTotal& t : totals) {
@@ -72,48 +82,96 @@ std::vector<TaxTotal> bookLineTaxes(Document& d, const std::vector<HostTax>& hos
             return h.tax == t.tax && model::sameRate(h.rate, t.rate);
         });
         if (same != host.end()) t.host = &*same;
-        t.settled = t.byLines();
+        t.settled = t.byLines(PerCent);
     }
     return totals;
 }
 
-// The host rounds every tax of a document one way: each line's tax to the cent, or each tax
-// on its sum. Its total tells which (where both give it, the lines' cents are as much the
-// host's); where neither does, a tax moves from its lines' cents towards its rounded sum, never
-// beyond, one after the other until the total is reached. False when no such figures make it.
-bool settleDifference(std::vector<TaxTotal>& totals, Micros difference) {
-    Micros onSums = 0;
-    for (const TaxTotal& t : totals) onSums += t.sign() * (t.onItsSum() - t.byLines());
-    if (onSums == difference) {
-        for (TaxTotal& t : totals) t.settled = t.onItsSum();
-        return true;
-    }
-    Micros left = difference;
-    for (TaxTotal& t : totals) {
-        const Micros room = t.sign() * (t.onItsSum() - t.byLines());
-        if (left == 0 || (room > 0) != (left > 0)) continue;
-        const Micros move = room > 0 ? std::min(room, left) : std::max(room, left);
-        t.settled = t.byLines() + t.sign() * move;
-        left -= move;
-    }
-    return left == 0;
+// Where one tax may lie: from `start`, within `low` to `high`, in whole `unit`s.
+struct Room {
+    Micros start, low, high, unit;
+};
+
+// Every tax by one rule, when their figures make `taxes` (transferred less withheld).
+bool byOneRule(std::vector<TaxTotal>& totals, Micros taxes, const std::function<Micros(const TaxTotal&)>& rule) {
+    Micros sum = 0;
+    for (const TaxTotal& t : totals) sum += t.sign() * rule(t);
+    if (sum != taxes) return false;
+    for (TaxTotal& t : totals) t.settled = rule(t);
+    return true;
 }
 
-// A total moved from its lines' sum: the cents go to the lines whose own rounding left them
-// (the largest remainder first), then to the largest lines.
+// Each tax from its start towards `taxes`, within its room, one after the other, each in whole
+// units of its own (`unit` the finest of them): the taxes make `taxes` exactly, or this gives
+// false.
+bool withinRoom(std::vector<TaxTotal>& totals, Micros taxes, Micros unit,
+                const std::function<Room(const TaxTotal&)>& roomOf) {
+    std::vector<Micros> settled;
+    Micros left = taxes;
+    for (const TaxTotal& t : totals) {
+        settled.push_back(roomOf(t).start);
+        left -= t.sign() * settled.back();
+    }
+    if (left % unit != 0) return false;
+    for (std::size_t n = 0; n < totals.size() && left != 0; ++n) {
+        const Room room = roomOf(totals[n]);
+        // Raising a transferred tax, or lowering a withheld one, raises the total.
+        const Micros direction = (left > 0 ? 1 : -1) * totals[n].sign();
+        const Micros available = direction > 0 ? room.high - room.start : room.start - room.low;
+        const Micros wanted = left > 0 ? left : -left;
+        const Micros move = std::min(std::max<Micros>(available, 0), wanted - wanted % room.unit);
+        settled[n] += direction * move;
+        left -= (left > 0 ? 1 : -1) * move;
+    }
+    if (left != 0) return false;
+    for (std::size_t n = 0; n < totals.size(); ++n) totals[n].settled = settled[n];
+    return true;
+}
+
+// The host's rule in one precision: every tax from its lines, or every tax on its sum; where
+// neither makes it, each tax from its lines towards its sum, never beyond.
+bool inPrecision(std::vector<TaxTotal>& totals, Micros taxes, Micros unit) {
+    return byOneRule(totals, taxes, [unit](const TaxTotal& t) { return t.byLines(unit); }) ||
+           byOneRule(totals, taxes, [unit](const TaxTotal& t) { return t.onItsSum(unit); }) ||
+           withinRoom(totals, taxes, unit, [unit](const TaxTotal& t) {
+               const Micros lines = t.byLines(unit), sum = t.onItsSum(unit);
+               return Room{lines, std::min(lines, sum), std::max(lines, sum), t.in(unit)};
+           });
+}
+
+// To the cent: each tax from its figure in the header's decimals rounded, within the cents on
+// either side of what its lines give in those decimals.
+Room centsBeside(const TaxTotal& t, Micros fine) {
+    const Micros lines = t.byLines(fine), sum = t.onItsSum(fine);
+    return Room{figures::toUnit(lines, PerCent), figures::downToUnit(std::min(lines, sum), PerCent),
+                figures::upToUnit(std::max(lines, sum), PerCent), PerCent};
+}
+
+// The settled total on the tax's lines: each line's tax to the unit of the total's last decimal
+// (the cent at the coarsest), and what they lack a unit at a time to the lines whose own
+// rounding left it (the largest remainder first), round after round.
 void pinOnLines(TaxTotal& t) {
-    Micros move = t.settled - t.booked;
-    if (move == 0) return;
-    const Micros step = move > 0 ? figures::PerCent : -figures::PerCent;
+    if (t.lines.empty()) return;
+    const Micros unit = figures::unitOf(t.settled);
+    Micros sum = 0;
+    for (const LineShare& share : t.lines) {
+        const Micros rounded = figures::toUnit(share.exact, unit);
+        (*share.line).*t.tax->amount = figures::value(rounded);
+        sum += rounded;
+    }
+    const Micros steps = (t.settled - sum) / unit;  // whole: the total and every line are whole units
+    if (steps == 0) return;
+    const Micros step = steps > 0 ? unit : -unit;
     auto remainder = [&](const LineShare& s) { return s.exact - figures::micros((*s.line).*t.tax->amount); };
     std::vector<LineShare> order = t.lines;
     std::stable_sort(order.begin(), order.end(), [&](const LineShare& a, const LineShare& b) {
         return remainder(a) * step > remainder(b) * step;
     });
-    for (std::size_t i = 0; move != 0; i = (i + 1) % order.size()) {
-        double& amount = (*order[i].line).*t.tax->amount;
-        amount = figures::value(figures::micros(amount) + step);
-        move -= step;
+    const Micros count = static_cast<Micros>(order.size());
+    const Micros rounds = (steps > 0 ? steps : -steps) / count, extra = (steps > 0 ? steps : -steps) % count;
+    for (Micros n = 0; n < count; ++n) {
+        double& amount = (*order[n].line).*t.tax->amount;
+        amount = figures::value(figures::micros(amount) + step * (rounds + (n < extra ? 1 : 0)));
     }
 }
 
@@ -167,29 +225,53 @@ std::vector<HostTax> bookedTaxes(Document& d) {
             auto same = std::find_if(taxes.begin(), taxes.end(), [&](const HostTax& t) {
                 return t.tax == tax && model::sameRate(t.rate, rate);
             });
-            if (same == taxes.end()) same = taxes.insert(taxes.end(), HostTax{tax, rate, 0, 0});
-            same->booked += figures::cents(amount);
-            same->exact += figures::micros(amount);
+            if (same == taxes.end()) same = taxes.insert(taxes.end(), HostTax{tax, rate, {}});
+            same->lines.push_back(figures::micros(amount));
+            same->exact += same->lines.back();
         }
     }
     return taxes;
 }
 
-void settleTaxes(Document& d, Micros subTotal, Micros total, const std::vector<HostTax>& host) {
-    std::vector<TaxTotal> totals = bookLineTaxes(d, host);
-    Micros transferred = 0, withheld = 0;
-    for (const TaxTotal& t : totals) (t.tax->transferred ? transferred : withheld) += t.settled;
-    const Micros difference = total - (subTotal + transferred - withheld);
-    if (difference != 0 && !settleDifference(totals, difference)) {
-        refuseFigures(d, "su total es " + figures::moneyText(total) + ", pero su subtotal " +
-                             figures::moneyText(subTotal) + " más impuestos trasladados (" +
-                             figures::moneyText(transferred) + ") menos impuestos retenidos (" +
-                             figures::moneyText(withheld) + ") da " +
-                             figures::moneyText(subTotal + transferred - withheld));
-    } else {
-        for (TaxTotal& t : totals) pinOnLines(t);
+Micros settleTaxes(Document& d, Micros subTotal, Micros total, const std::vector<HostTax>& host) {
+    std::vector<TaxTotal> totals = gatherLineTaxes(d, host);
+    // The header's own precision: the cent, or the finer decimals its subtotal or total is kept to.
+    const Micros fine = std::min(figures::unitOf(subTotal), figures::unitOf(total));
+    bool settled = inPrecision(totals, total - subTotal, PerCent) ||
+                   (fine < PerCent && inPrecision(totals, total - subTotal, fine));
+    Micros carried = subTotal;
+    if (!settled && total % PerCent == 0 && subTotal % PerCent != 0) {
+        // The host rounded its total to the cent: the figures are carried to the cent.
+        const Micros nearer = figures::toUnit(subTotal, PerCent);
+        const Micros other = nearer > subTotal ? nearer - PerCent : nearer + PerCent;
+        for (Micros cents : {nearer, other}) {
+            if (settled) break;
+            settled = byOneRule(totals, total - cents, [](const TaxTotal& t) { return t.byLines(PerCent); }) ||
+                      byOneRule(totals, total - cents, [](const TaxTotal& t) { return t.onItsSum(PerCent); });
+            if (settled) carried = cents;
+        }
+        for (Micros cents : {nearer, other}) {
+            if (settled) break;
+            settled =
+                withinRoom(totals, total - cents, PerCent, [fine](const TaxTotal& t) { return centsBeside(t, fine); });
+            if (settled) carried = cents;
+        }
     }
+    if (!settled) {
+        Micros transferred = 0, withheld = 0;
+        for (TaxTotal& t : totals) {
+            t.settled = t.byLines(fine);
+            (t.tax->transferred ? transferred : withheld) += t.settled;
+        }
+        refuseFigures(d, "su total es " + model::microsText(total) + ", pero su subtotal " +
+                             model::microsText(subTotal) + " más impuestos trasladados (" +
+                             model::microsText(transferred) + ") menos impuestos retenidos (" +
+                             model::microsText(withheld) + ") da " +
+                             model::microsText(subTotal + transferred - withheld));
+    }
+    for (TaxTotal& t : totals) pinOnLines(t);
     writeTotals(d);
+    return carried;
 }
 
 }  // namespace cfdi::loader

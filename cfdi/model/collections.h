@@ -119,11 +119,23 @@ public:
     // Removes every document; each lives on only where a caller still holds it.
     void clear();
 
+    // A selected document the load could not fill: its host id and why, in the clerk's words.
+    // It is not in the collection; the run names it in its report.
+    struct LeftOut {
+        std::string hostId;
+        std::string why;
+    };
+    void leaveOut(std::string hostId, std::string why) { leftOut_.push_back({std::move(hostId), std::move(why)}); }
+    const std::vector<LeftOut>& leftOut() const { return leftOut_; }
+
     // Fills the collection from the host database. The loader plugs its work in (see
     // operations.h) and reports its own failures; until it is plugged in the call raises
     // "not available".
     void load(std::int16_t documentTypeId, const automation::Variant& ids, const automation::Variant& versionZvk,
               bool getDocumentId);
+
+private:
+    std::vector<LeftOut> leftOut_;
 };
 
 }  // namespace cfdi::model

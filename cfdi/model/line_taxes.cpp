@@ -44,7 +44,7 @@ std::vector<TaxAtRate> taxesByRate(Document& d, const LineTax& tax) {
         if (same == taxes.end()) same = taxes.insert(taxes.end(), TaxAtRate{rate, 0});
         same->amount += amount;
     }
-    for (TaxAtRate& t : taxes) t.amount = runtime::roundHalfAwayFromZero(t.amount, 2);
+    for (TaxAtRate& t : taxes) t.amount = runtime::roundHalfAwayFromZero(t.amount, 6);
     return taxes;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The taxes a line carries, each with its base, rate and amount fields, and a document's taxes
-// of one kind by rate. The loader settles every line's tax to the cent as the host books it, so
+// of one kind by rate. The loader settles every line's tax as the host books it, so
 // that a document's tax of a kind and rate is the sum of its lines: the CFDI carries one entry
 // per rate (VAT, IEPS, each local tax), each that sum.
 
@@ -48,7 +48,8 @@ struct TaxAtRate {
 
 // The document's tax of that kind, one entry per rate its lines carry it at (lines whose
 // amount of it is 0 name no rate), in the order the lines first name them; each amount is the
-// sum of its lines, in cents.
+// sum of its lines, to the millionth (the decimals they are kept to: the cent, or a header's
+// four).
 std::vector<TaxAtRate> taxesByRate(Document& document, const LineTax& tax);
 
 }  // namespace cfdi::model

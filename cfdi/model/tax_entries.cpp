@@ -27,7 +27,7 @@ void write(xml::Node& entry, const EntryForm& form, const TaxAtRate& tax) {
     if (form.amountInText)
         entry.setText(applyFieldFormat(automation::Variant(tax.amount), "0.00").toText());
     else
-        entry.setAttribute("importe", runtime::decimalText(tax.amount, 2));
+        entry.setAttribute("importe", runtime::decimalText(tax.amount, 6));
 }
 
 // The entry, filled from one total, as one copy per rate in its place.

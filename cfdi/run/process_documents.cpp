@@ -286,6 +286,11 @@ bool processDocuments(model::Documents& documents) {
         if (cancelledMeanwhile(position)) return false;
     }
 
+    // A selected document the load left out was not sent: the report names it and why.
+    for (const auto& out : documents.leftOut()) {
+        ++counts.errors;
+        done.push_back("Documento (ID" + out.hostId + "): no se pudo cargar: " + out.why);
+    }
     left.tell();
     const std::string report = reportText(counts, done);
     if (hostContext().showMsg) ui::messageBox(report, ui::Buttons::OK, ui::Icon::Information, "Reporte");

@@ -10,7 +10,8 @@
 // claimed before anything is asked or sent for it (document_claim.h): one another desk stamped
 // meanwhile counts as done before, and one it still works on is left to it; neither is an error
 // here, and both are told in one box per run that lists them (other_desks.h). The final report
-// gives the counts, then every document of the selection with what became of it. A failure is
+// gives the counts, then every document of the selection with what became of it (one the load
+// left out with why, counted with the errors). A failure is
 // stored only over the row as this desk found it.
 
 #include <cstdint>

@@ -70,16 +70,19 @@ Micros taxCents(Micros amount, double rate) {
 Micros taxMicros(Micros amount, double rate) {
     return toMicros(roundDown(static_cast<Big>(amount) * rateUnits(rate), 12, 6), 6);
 }
+Micros taxToFourDecimals(Micros amount, double rate) {
+    return toMicros(roundDown(static_cast<Big>(amount) * rateUnits(rate), 12, 4), 4);
+}
 
 // a / b to `decimals` places, half away from zero, both positive.
 Big quotient(Big a, Big b, int decimals) { return (2 * a * power10(decimals) + b) / (2 * b); }
 
 // One tax of one line: where the CFDI puts it, the host's tax it adds to (of a kind and rate),
-// the line's tax to the cent and to the millionth.
+// the line's tax to the cent, to the millionth and to four decimals.
 struct LineTax {
     std::string cfdi, host;
     bool withheld = false;
-    Micros cents = 0, exact = 0;
+    Micros cents = 0, exact = 0, fourDecimals = 0;
 };
 
 struct Generator {
@@ -105,11 +108,11 @@ std::string text(long long micros) {
 
 std::string Sale::describe() const {
     static const char* ways[] = {"line by line", "each tax on its sum", "discounted unit price",
-                                 "four-decimal lines under a header to the cent"};
+                                 "four-decimal lines under a header to the cent", "a header kept to four decimals"};
     std::ostringstream out;
     out << (layout == Layout::Older ? "older" : "newer") << " sale " << id << " in " << currency << ", booked "
         << ways[static_cast<int>(way)] << (taxesOnTheirSums ? ", taxes on their sums" : "") << ", subtotal "
-        << subTotal << ", total " << total << (cascading ? ", document discounts" : "")
+        << subTotal << ", total " << total << (totalToTheCent ? " (to the cent)" : "") << (cascading ? ", document discounts" : "")
         << (compounded ? " each on what the one before left" : "") << "\n";
     for (const DocumentDiscount& discount : documentDiscounts)
         out << "  document discount " << discount.rate << " % of " << text(discount.base) << " = "
@@ -184,8 +187,10 @@ void toTheCent(std::vector<Micros>& shown, Micros subTotal) {
 
 Sale book(Sale sale, int amountDecimals) {
     const bool fourDecimalLines = sale.way == Way::FourDecimalLines;
-    const int lineDecimals = fourDecimalLines ? 4 : amountDecimals;
+    const bool fourDecimalHeader = sale.way == Way::FourDecimalHeader;
+    const int lineDecimals = fourDecimalLines || fourDecimalHeader ? 4 : amountDecimals;
     const int headerDecimals = fourDecimalLines ? 2 : lineDecimals;
+    const int taxDecimals = fourDecimalHeader ? 4 : 2;
     if (sale.way == Way::TaxesOnTheirSums) sale.taxesOnTheirSums = true;
 
     // Each line: its amount, how the CFDI shows it, its taxes.
@@ -211,7 +216,8 @@ Sale book(Sale sale, int amountDecimals) {
         auto tax = [&](const std::string& cfdi, double rate, bool withheld, bool byRate = true) {
             if (rate == 0) return;
             const std::string key = cfdi + " " + rateKey(rate);
-            taxes.push_back({byRate ? key : cfdi, key, withheld, taxCents(amount, rate), taxMicros(amount, rate)});
+            taxes.push_back({byRate ? key : cfdi, key, withheld, taxCents(amount, rate), taxMicros(amount, rate),
+                             taxToFourDecimals(amount, rate)});
         };
         if (l.vat) tax("Traslado IVA", *l.vat, false);
         tax("Traslado IEPS", l.ieps, false);
@@ -239,7 +245,9 @@ Sale book(Sale sale, int amountDecimals) {
         toTheCent(shown, subTotal);
         shownTotal = subTotal;
     }
-    auto figuresOf = [&](bool onSums) {
+    // Local taxes are kept to the cent whatever the header, as their complement carries them.
+    auto local = [](const std::string& cfdi) { return cfdi.rfind("Local", 0) == 0; };
+    auto figuresOf = [&](bool onSums, int decimals) {
         Figures f;
         for (std::size_t n = 0; n < shown.size(); ++n) f["importe " + std::to_string(n + 1)] = shown[n];
         std::map<std::string, std::pair<std::string, Micros>> sums;  // host tax: where, exact sum
@@ -248,10 +256,13 @@ Sale book(Sale sale, int amountDecimals) {
                 sums[t.host].first = t.cfdi;
                 sums[t.host].second += t.exact;
             } else {
-                f[t.cfdi] += t.cents;
+                f[t.cfdi] += decimals == 4 && !local(t.cfdi) ? t.fourDecimals : t.cents;
             }
         }
-        for (const auto& [host, sum] : sums) f[sum.first] += toMicros(roundDown(sum.second, 6, 2), 2);
+        for (const auto& [host, sum] : sums) {
+            const int kept = local(sum.first) ? 2 : decimals;
+            f[sum.first] += toMicros(roundDown(sum.second, 6, kept), kept);
+        }
         Micros total = subTotal;
         for (auto at = f.begin(); at != f.end();) {
             const std::string& name = at->first;
@@ -262,18 +273,25 @@ Sale book(Sale sale, int amountDecimals) {
         if (zeroVat) f["Traslado IVA 0"] += 0;
         f["subTotal"] = shownTotal;
         f["descuento"] = shownTotal - subTotal;
-        f["total"] = total;
+        f["total"] = sale.totalToTheCent ? toMicros(roundDown(total, 6, 2), 2) : total;
         return f;
     };
-    sale.figures = figuresOf(sale.taxesOnTheirSums);
-    sale.alike = figuresOf(!sale.taxesOnTheirSums);
-    if (sale.alike["total"] != sale.figures["total"] || sale.alike == sale.figures) sale.alike.clear();
+    sale.figures = figuresOf(sale.taxesOnTheirSums, taxDecimals);
+    sale.alike.clear();
+    for (const auto& [onSums, decimals] : std::vector<std::pair<bool, int>>{
+             {!sale.taxesOnTheirSums, taxDecimals}, {false, 2}, {true, 2}}) {
+        if (decimals != taxDecimals && !fourDecimalHeader) continue;
+        Figures other = figuresOf(onSums, decimals);
+        if (other["total"] == sale.figures["total"] && other != sale.figures &&
+            std::find(sale.alike.begin(), sale.alike.end(), other) == sale.alike.end())
+            sale.alike.push_back(other);
+    }
     sale.subTotal = text(subTotal);
     sale.total = text(sale.figures["total"]);
     return sale;
 }
 
-Sale generate(std::uint32_t seed, Layout layout, int id, int maxLines) {
+Sale generate(std::uint32_t seed, Layout layout, int id, int maxLines, std::optional<Way> way) {
     Generator g(seed);
     Sale sale;
     sale.id = id;
@@ -281,8 +299,9 @@ Sale generate(std::uint32_t seed, Layout layout, int id, int maxLines) {
     const bool dollars = g.chance(25);
     sale.currency = dollars ? "USD" : "MXN";
     sale.exchangeRate = dollars ? g.pick<const char*>({"17.25", "18.0521", "16.9"}) : "1";
-    sale.way = g.pick({Way::LineByLine, Way::TaxesOnTheirSums, Way::DiscountedUnitPrice, Way::FourDecimalLines});
+    sale.way = way ? *way : g.pick({Way::LineByLine, Way::TaxesOnTheirSums, Way::DiscountedUnitPrice, Way::FourDecimalLines});
     sale.taxesOnTheirSums = sale.way == Way::TaxesOnTheirSums || (sale.way != Way::LineByLine && g.chance(50));
+    if (sale.way == Way::FourDecimalHeader) sale.totalToTheCent = g.chance(50);
     const int amountDecimals = sale.way == Way::LineByLine && g.chance(20) ? 4 : 2;  // four decimals throughout
     const int count = std::min(maxLines, g.chance(15) ? 1 + g.upTo(200) : 1 + g.upTo(12));
     const bool newer = layout == Layout::Newer;
@@ -349,17 +368,30 @@ Sale generate(std::uint32_t seed, Layout layout, int id, int maxLines) {
 }
 
 std::string differences(const Sale& sale, const Figures& cfdi) {
-    if (cfdi == sale.figures || (!sale.alike.empty() && cfdi == sale.alike)) return "";
+    if (cfdi == sale.figures || std::find(sale.alike.begin(), sale.alike.end(), cfdi) != sale.alike.end()) return "";
     std::ostringstream out;
     std::map<std::string, std::pair<std::optional<long long>, std::optional<long long>>> both;
     for (const auto& [name, amount] : sale.figures) both[name].first = amount;
     for (const auto& [name, amount] : cfdi) both[name].second = amount;
+    // Carried to the cent: a cent beside the host's (or another rounding's) at most, the total
+    // exactly.
+    auto beside = [&](const std::string& name, const auto& amounts) {
+        if (!sale.totalToTheCent || name == "total") return false;
+        const long long carried = amounts.second.value_or(0);
+        if (std::llabs(amounts.first.value_or(0) - carried) <= 10000) return true;
+        return std::any_of(sale.alike.begin(), sale.alike.end(), [&](const Figures& other) {
+            const auto found = other.find(name);
+            return std::llabs((found == other.end() ? 0 : found->second) - carried) <= 10000;
+        });
+    };
     for (const auto& [name, amounts] : both) {
-        if (amounts.first == amounts.second) continue;
+        if (amounts.first == amounts.second || beside(name, amounts)) continue;
         out << name << ": the host's " << (amounts.first ? text(*amounts.first) : "none") << ", the CFDI's "
             << (amounts.second ? text(*amounts.second) : "none");
-        const auto alike = sale.alike.find(name);
-        if (alike != sale.alike.end()) out << " (the other rounding's " << text(alike->second) << ")";
+        for (const Figures& other : sale.alike) {
+            const auto alike = other.find(name);
+            if (alike != other.end()) out << " (another rounding's " << text(alike->second) << ")";
+        }
         out << "\n";
     }
     return out.str();

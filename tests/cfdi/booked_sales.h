@@ -12,7 +12,11 @@
 // - discounted unit price: the price less the line's discount rounded to the cent, the line its
 //   quantity times that;
 // - four-decimal lines under a header to the cent: each line to four decimals, the subtotal
-//   their sum rounded to the cent.
+//   their sum rounded to the cent;
+// - a header kept to four decimals: each line, the subtotal and each federal tax (its lines'
+//   taxes each to four decimals, or their exact sum so rounded) to four decimals, local taxes
+//   to the cent (their complement carries no more), the total their sum, or that sum rounded to
+//   the cent.
 // A sale comes as the SQL that puts it in a host database of either layout, and with the
 // figures its CFDI must carry.
 
@@ -26,7 +30,7 @@ namespace booked_sales {
 
 enum class Layout { Older, Newer };
 
-enum class Way { LineByLine, TaxesOnTheirSums, DiscountedUnitPrice, FourDecimalLines };
+enum class Way { LineByLine, TaxesOnTheirSums, DiscountedUnitPrice, FourDecimalLines, FourDecimalHeader };
 
 struct Line {
     std::string quantity, price;  // as the host keeps them
@@ -50,6 +54,7 @@ struct Sale {
     Layout layout = Layout::Older;
     Way way = Way::LineByLine;
     bool taxesOnTheirSums = false;  // the way of its taxes (always so for Way::TaxesOnTheirSums)
+    bool totalToTheCent = false;    // a header kept to four decimals whose total is rounded to the cent
     std::string currency, exchangeRate;
     std::vector<Line> lines;
     std::vector<double> documentDiscountRates;  // the document's own discounts
@@ -61,15 +66,20 @@ struct Sale {
     // "importe 1".. (the kept lines in order), and each tax as the CFDI groups them
     // ("Traslado IVA 16", "Traslado IEPS 26.5", "Retencion IVA", "Retencion ISR",
     // "Local Traslado 2", "Local Retencion 3").
+    // Under a header kept to four decimals whose total is rounded to the cent, the CFDI may
+    // carry them rounded to the cent instead: each a cent beside the host's at most, the total
+    // exactly the host's.
     Figures figures;
-    // The figures of the other way of rounding taxes, where its total is the same and the
-    // total therefore cannot tell the host's way (empty otherwise): the CFDI may carry these.
-    Figures alike;
+    // The figures of the other ways of rounding taxes (on their sums or line by line, to the
+    // cent or to the header's four decimals) whose total is the same, so that the total cannot
+    // tell the host's way: the CFDI may carry these.
+    std::vector<Figures> alike;
     std::string describe() const;  // a line per sale line, for failure messages
 };
 
-// The sale of `seed`; `maxLines` bounds its lines (1 to 200).
-Sale generate(std::uint32_t seed, Layout layout, int id, int maxLines = 200);
+// The sale of `seed`; `maxLines` bounds its lines (1 to 200). Booked in one of the first four
+// ways, or in `way` when given.
+Sale generate(std::uint32_t seed, Layout layout, int id, int maxLines = 200, std::optional<Way> way = {});
 
 // The sale of those lines (quantity, price, discount and taxes given; a rebate a line of
 // quantity 1 at a negative price) and the document discounts of its rates, as a host of its way

@@ -80,6 +80,11 @@ Result run(const std::vector<std::string>& environment, const std::vector<std::s
     return runLine("env " + quoteAll(environment) + " " + quote(driverPath()) + " " + quoteAll(words));
 }
 
+Result runWithin(int seconds, const std::vector<std::string>& environment, const std::vector<std::string>& words) {
+    return runLine("timeout -k 5 " + std::to_string(seconds) + " env " + quoteAll(environment) + " " +
+                   quote(driverPath()) + " " + quoteAll(words));
+}
+
 Result runAsOrdinaryUser(const std::string& arguments) {
     if (::geteuid() != 0) return run(arguments);
     return runLine("setpriv --reuid=65534 --regid=65534 --clear-groups -- " + quote(driverPath()) + " " + arguments);

@@ -30,6 +30,10 @@ Result run(const std::vector<std::string>& words);
 // The same with variables added to the driver's environment ("NAME=value" each): for one run
 // only, as another desk's process would have them.
 Result run(const std::vector<std::string>& environment, const std::vector<std::string>& words);
+// The same for a run that could hang: stopped when it has not ended within `seconds`, with the
+// status 124.
+inline constexpr int StoppedAtTheLimit = 124;
+Result runWithin(int seconds, const std::vector<std::string>& environment, const std::vector<std::string>& words);
 
 // Runs the driver as a user who may write only what the file system lets him: the tests may run
 // as the superuser, who writes a read-only file all the same, and then the driver runs as the

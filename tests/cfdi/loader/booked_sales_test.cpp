@@ -1,5 +1,6 @@
 // Sales as hosts book them, made from many seeds in every way hosts book (line by line, each tax
-// on its sum, the discounted unit price rounded, four-decimal lines under a header to the cent),
+// on its sum, the discounted unit price rounded, four-decimal lines under a header to the cent, a
+// header kept to four decimals),
 // with line discounts, rebates and the document's own discounts together, loaded from host
 // databases of both layouts: none is refused, and the CFDI of each is valid against the
 // authority's schema, adds up as a PAC checks it, and carries every figure the host booked (each
@@ -100,6 +101,28 @@ TEST_P(BookedSales, EverySaleGoesOutWithTheHostsFigures) {
     }
     EXPECT_EQ(met.size(), 8u);
     EXPECT_EQ(rebates, (std::set<std::string>{"IEPS", "VAT 0", "VAT 11", "VAT 16", "exempt", "withheld VAT"}));
+}
+
+// Hosts that keep the header (subtotal, each tax, total) to four decimals, the total their sum
+// or rounded to the cent, with every kind of discount, rebate and tax of the other ways: none is
+// refused, and each CFDI carries the host's figures (to the cent beside them where the host
+// rounded its total so).
+TEST_P(BookedSales, SalesOfAHeaderKeptToFourDecimalsGoOutWithTheHostsFigures) {
+    std::vector<Sale> sales;
+    std::string sql;
+    int toTheCent = 0;
+    for (std::uint32_t seed = 1; seed <= 120; ++seed) {
+        sales.push_back(booked_sales::generate(seed * 6151 + (newer() ? 1 : 0), layout(), static_cast<int>(seed), 200,
+                                               booked_sales::Way::FourDecimalHeader));
+        sql += booked_sales::sql(sales.back(), customer);
+        toTheCent += sales.back().totalToTheCent;
+    }
+    db->conn().executeScript(sql);
+    expectEachAsBooked(sales, false);
+    expectEachAsBooked(sales, true);
+    EXPECT_EQ(checked, 120);
+    EXPECT_GT(toTheCent, 30);
+    EXPECT_LT(toTheCent, 90);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, BookedSales,

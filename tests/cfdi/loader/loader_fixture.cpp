@@ -12,6 +12,9 @@ namespace loadertest {
 LoaderTest::LoaderTest(db::fixtures::Layout layout) : layout_(layout) {}
 
 void LoaderTest::SetUp() {
+    // The loader moves figures towards targets: a step that never reaches its target fails the
+    // test instead of hanging the suite.
+    watchdog_ = std::make_unique<test_support::Watchdog>(std::chrono::seconds(300));
     ui = std::make_shared<ui::ScriptedUi>();
     ui::installForThread(ui);
     locale::setCurrent(locale::mexicanSpanish());
@@ -50,6 +53,7 @@ void LoaderTest::TearDown() {
     runtime::resetClock();
     ui::installForThread(nullptr);
     db.reset();
+    watchdog_.reset();
 }
 
 void LoaderTest::setParameter(const std::string& key, const Variant& value) {

@@ -14,6 +14,7 @@
 #include "platform/automation/variant.h"
 #include "platform/ui/scripted_ui.h"
 #include "tests/fixtures/db_fixture.h"
+#include "tests/support/watchdog.h"
 
 namespace automation {
 inline void PrintTo(const Variant& v, std::ostream* os) { *os << typeName(v.type()) << " " << describe(v); }
@@ -49,6 +50,9 @@ public:
     std::vector<int> processSteps;
     int processMaximum = -1;
     std::vector<std::int32_t> cfdIdRequests;
+
+private:
+    std::unique_ptr<test_support::Watchdog> watchdog_;
 };
 
 }  // namespace loadertest

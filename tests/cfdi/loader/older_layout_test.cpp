@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "cfdi/loader/operations.h"
 #include "cfdi/model/host_services.h"
 #include "cfdi/model/operations.h"
@@ -30,10 +32,10 @@ public:
 
     // The columns of `row` with those of `changes` put over them.
     static Row merged(Row row, const Row& changes) {
-        for (const auto& [column, value] : changes) {
-            auto same = std::find_if(row.begin(), row.end(), [&](const auto& c) { return c.first == column; });
-            if (same != row.end()) same->second = value;
-            else row.emplace_back(column, value);
+        for (const auto& change : changes) {
+            auto same = std::find_if(row.begin(), row.end(), [&](const auto& c) { return c.first == change.first; });
+            if (same != row.end()) same->second = change.second;
+            else row.push_back(change);
         }
         return row;
     }
@@ -246,6 +248,55 @@ TEST_F(OlderLayoutTest, TheCfdiCarriesTheHostsTaxesAndTotalOrIsRefused) {
         double lines = 0;
         for (const auto& line : d->documentItems()->records()) lines += line->ConceptoExImpuestoMonto;
         EXPECT_NEAR(lines, c.vat, 1e-9) << "the lines' taxes make the total";
+        acceptedCfdi(*d);
+    }
+}
+
+// A host that keeps the header to four decimals: lines of 28.9504, 10.6851, 0.9999 and 123.9043
+// under a subtotal of 164.5397. Its total tells how it kept the VAT: its lines' taxes each to
+// four decimals (26.3264) or to the cent (26.32), the total their sum or that sum rounded to the
+// cent. Every such sale goes out with the host's figures (the subtotal to a cent beside it where
+// the host rounded its total so: 164.54 + 26.32 makes 190.86 exactly); a subtotal 0.10 above its
+// lines and a total a peso off are refused, naming the figures as booked.
+TEST_F(OlderLayoutTest, AHeaderKeptToFourDecimalsGoesOutAsBookedOrIsRefused) {
+    struct Case {
+        const char* why;
+        double subTotal, total;
+        const char* figures;  // the CFDI's subtotal, discount, VAT and total when accepted
+        const char* refusal;  // "" accepted
+    };
+    const Case cases[] = {
+        {"VAT kept to four decimals", 164.5397, 190.8661, "164.5397 0 26.3264 190.8661", ""},
+        {"VAT to the cent", 164.5397, 190.8597, "164.5397 0 26.32 190.8597", ""},
+        {"VAT on its sum to the cent", 164.5397, 190.8697, "164.5397 0 26.33 190.8697", ""},
+        {"VAT to the cent, the total rounded to the cent", 164.5397, 190.86, "164.54 0 26.32 190.86", ""},
+        {"VAT kept to four decimals, the total rounded to the cent", 164.5397, 190.87, "164.54 0 26.33 190.87", ""},
+        {"the total cut down to the cent", 164.5397, 190.85, "164.5397 0.0097 26.32 190.85", ""},
+        {"a subtotal 0.10 above its lines", 164.6397, 190.9661, "",
+         "Los importes del documento no cuadran: sus partidas suman 164.5397, pero su subtotal es 164.6397. El CFDI "
+         "no se genera con importes distintos de los registrados; corrija el documento"},
+        {"a total a peso off", 164.5397, 191.8661, "",
+         "Los importes del documento no cuadran: su total es 191.8661, pero su subtotal 164.5397 más impuestos "
+         "trasladados (26.3264) menos impuestos retenidos (0.00) da 190.8661. El CFDI no se genera con importes "
+         "distintos de los registrados; corrija el documento"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const long id = addInvoice(c.subTotal, {{"RFCReceptor", Variant("ABC010203XY9")}}, {{"Total", Variant(c.total)}});
+        int number = 0;
+        for (double amount : {28.9504, 10.6851, 0.9999, 123.9043}) addLine(id, ++number, 1, amount, amount, 16);
+        auto d = only(*load(5, Variant(std::to_string(id))));
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->amountsRefusal(), c.refusal);
+        if (*c.refusal) continue;
+        double lines = 0;
+        for (const auto& line : d->documentItems()->records()) lines += line->ConceptoExImpuestoMonto;
+        EXPECT_NEAR(lines, d->TotalesImpuestoIVAMonto16, 1e-9) << "the lines' taxes make the total";
+        std::ostringstream figures;
+        figures << runtime::numberToText(d->TotalesSubTotalBruto) << " " << runtime::numberToText(d->TotalesDescuentoMonto)
+                << " " << runtime::numberToText(d->TotalesImpuestoIVAMonto16) << " "
+                << runtime::numberToText(d->TotalesTotal);
+        EXPECT_EQ(figures.str(), c.figures);
         acceptedCfdi(*d);
     }
 }
@@ -867,6 +918,10 @@ TEST_F(OlderLayoutTest, AFailingDocumentLeavesTheCollectionAndTheOthersLoad) {
     }
     EXPECT_EQ(messageTitles(), (std::vector<std::string>{"Carga de documentos"}));
     EXPECT_EQ(messageTexts()[0].rfind("Documento 2: ", 0), 0u) << messageTexts()[0];
+    // Kept aside for the run's report, with the same words.
+    ASSERT_EQ(documents->leftOut().size(), 1u);
+    EXPECT_EQ(documents->leftOut()[0].hostId, "2");
+    EXPECT_EQ("Documento 2: " + documents->leftOut()[0].why, messageTexts()[0]);
 }
 
 TEST_F(OlderLayoutTest, EmptyIssuerViewLeavesEveryDocumentOut) {

@@ -7,6 +7,8 @@
 // against the authority's schema, its seal verifies over the authority's original string, and it
 // carries every figure the host booked.
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "tests/cfdi/booked_sales.h"
@@ -29,8 +31,10 @@ protected:
     // The sales in one database of their layout (the document discounts taken apart when
     // `cascading`), stamped in one run through the account's PAC: each CFDI accepted as a PAC
     // checks it, its seal good, and every figure the host's.
+    // `refused` are selected with them and refused before any request, each with its text.
     void expectStampedAsBooked(Layout layout, const char* account, const std::vector<Sale>& sales,
-                               bool cascading = false) {
+                               bool cascading = false,
+                               const std::vector<std::pair<Sale, std::string>>& refused = {}) {
         SetUp();
         const bool newer = layout == Layout::Newer;
         std::string seed = newer ? newerLayoutBase(account) : olderLayoutBase(account);
@@ -38,14 +42,24 @@ protected:
             seed += std::string("INSERT INTO ") + (newer ? "engParameter" : "engParameters") +
                     " (\"Key\", \"Value\") VALUES ('CascadingDiscountSumItem', '1');";
         std::string ids;
-        for (const Sale& sale : sales) {
+        std::vector<Sale> selected = sales;
+        for (const auto& [sale, refusal] : refused) selected.push_back(sale);
+        std::sort(selected.begin(), selected.end(), [](const Sale& a, const Sale& b) { return a.id < b.id; });
+        for (const Sale& sale : selected) {
             seed += booked_sales::sql(sale);
             ids += (ids.empty() ? "" : ", ") + std::to_string(sale.id);
         }
         createDatabase(newer ? "QN" : "ZVK9", seed);
         const auto run = newer ? newerLayoutCall(account, ids) : olderLayoutCall(account, ids, {"Timbrar"});
+        ASSERT_NE(run.status, driver_support::StoppedAtTheLimit) << "the run did not end:\n" << run.out;
         EXPECT_EQ(run.status, 0) << run.out;
         EXPECT_NE(run.out.find("Documentos timbrados: " + std::to_string(sales.size())), std::string::npos) << run.out;
+        if (!refused.empty()) {
+            EXPECT_NE(run.out.find("Documentos con Error: " + std::to_string(refused.size())), std::string::npos)
+                << run.out;
+            EXPECT_EQ(sf_->stampRequests().size() + mySuite_->stampRequests().size(), sales.size()) << run.out;
+            for (const auto& [sale, refusal] : refused) EXPECT_NE(run.out.find(refusal), std::string::npos) << run.out;
+        }
         for (const Sale& sale : sales) {
             SCOPED_TRACE(sale.describe());
             const std::string cfdi = stampedCfdi(sale);
@@ -169,6 +183,68 @@ TEST_F(BookedSalesDriver, SalesOfEveryWayOfRoundingAreStampedAsBooked) {
         discounted = booked_sales::book(discounted);
         EXPECT_EQ(discounted.subTotal, "406.09");
         expectStampedAsBooked(layout, StampOnlyAccount, {discounted}, true);
+    }
+}
+
+// A host that keeps the header to four decimals, selected with ordinary sales in one run: lines
+// of 28.9504, 10.6851, 0.9999 and 123.9043 under a subtotal of 164.5397, the total 190.86 (VAT to
+// the cent, the total rounded to the cent) or 190.8661 (VAT kept to four decimals); 40.6354
+// with a total of 47.14 or 47.1354. Each run ends; every sale whose figures agree is stamped with
+// the host's figures (to the cent beside them where the host rounded its total so), and so are
+// the ordinary ones; one whose subtotal is 0.10 above its lines is refused before any request,
+// naming the figures as booked.
+TEST_F(BookedSalesDriver, AHeaderKeptToFourDecimalsGoesOutBesideOrdinarySales) {
+    using booked_sales::Way;
+    callLimitSeconds = 120;
+    auto toTheCent = [](Sale s) {
+        s.totalToTheCent = true;
+        return booked_sales::book(s, 4);
+    };
+    for (Layout layout : {Layout::Older, Layout::Newer}) {
+        SCOPED_TRACE(layout == Layout::Older ? "older layout" : "newer layout");
+        const std::vector<Line> probe = {line("1", "28.9504"), line("1", "10.6851"), line("1", "0.9999"),
+                                         line("1", "123.9043")};
+        const std::vector<Sale> sales = {
+            toTheCent(sale(1, layout, "MXN", probe, 4)),
+            sale(2, layout, "MXN", probe, 2, Way::FourDecimalHeader),
+            toTheCent(sale(3, layout, "MXN", {line("1", "40.6354")}, 4)),
+            sale(4, layout, "MXN", {line("1", "40.6354")}, 4),
+            sale(5, layout, "MXN", {line("2", "10.50"), line("1", "99.99")}),
+            sale(7, layout, "MXN", {line("3", "12.25")}),
+        };
+        EXPECT_EQ(sales[0].subTotal + " " + sales[0].total, "164.5397 190.86");
+        EXPECT_EQ(sales[1].subTotal + " " + sales[1].total, "164.5397 190.8661");
+        EXPECT_EQ(sales[2].subTotal + " " + sales[2].total, "40.6354 47.14");
+        EXPECT_EQ(sales[3].subTotal + " " + sales[3].total, "40.6354 47.1354");
+        Sale above = sale(6, layout, "MXN", probe, 2, Way::FourDecimalHeader);
+        above.subTotal = "164.6397";
+        above.total = "190.9661";
+        expectStampedAsBooked(layout, SfAccount, sales, false,
+                              {{above, "Los importes del documento no cuadran: sus partidas suman 164.5397, pero su "
+                                       "subtotal es 164.6397"}});
+    }
+}
+
+// Hosts that keep the header to four decimals, sales made from seeds with every kind of
+// discount, rebate and tax, in both layouts, through both PACs that take a sealed CFDI: each run
+// ends, none is refused, every figure the host's (to the cent beside it where the host rounded
+// its total so).
+TEST_F(BookedSalesDriver, SalesOfAHeaderKeptToFourDecimalsAreStampedAsBooked) {
+    callLimitSeconds = 300;
+    for (Layout layout : {Layout::Older, Layout::Newer}) {
+        for (bool cascading : {false, true}) {
+            std::vector<Sale> sales;
+            for (std::uint32_t seed = 1; sales.size() < 20u && seed < 2000; ++seed) {
+                Sale s = booked_sales::generate(seed * 7877 + (layout == Layout::Newer), layout,
+                                                static_cast<int>(sales.size()) + 1, 40,
+                                                booked_sales::Way::FourDecimalHeader);
+                if (s.cascading == cascading) sales.push_back(s);
+            }
+            const char* account = (layout == Layout::Older) != cascading ? SfAccount : StampOnlyAccount;
+            SCOPED_TRACE(std::string(layout == Layout::Older ? "older" : "newer") + " layout, account " + account +
+                         (cascading ? ", document discounts" : ""));
+            expectStampedAsBooked(layout, account, sales, cascading);
+        }
     }
 }
 

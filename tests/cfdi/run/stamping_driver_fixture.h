@@ -249,6 +249,7 @@ protected:
         }
         words.push_back("Sellaro.clsMain");
         words.insert(words.end(), call.begin(), call.end());
+        if (callLimitSeconds > 0) return driver_support::runWithin(callLimitSeconds, environment, words);
         return environment.empty() ? driver_support::run(words) : driver_support::run(environment, words);
     }
 
@@ -383,6 +384,10 @@ protected:
     stdfs::path documents_;
     std::string database_;
     std::thread holder_;
+
+public:
+    // A limit on each call of the driver, for runs that could hang (0: none).
+    int callLimitSeconds = 0;
 };
 
 

@@ -77,7 +77,8 @@ TEST_F(StampingDriver, AnAnswerOfNestedEntitiesIsRefused) {
 }
 
 // Nothing half loaded is stamped: the invoice whose line has a VAT rate that is no number stays
-// out, told naming the line and the column, the ones before and after it are stamped.
+// out, told naming the line and the column, and named with why in the run's report; the ones
+// before and after it are stamped.
 TEST_F(StampingDriver, ADocumentThatFailsToLoadIsNotSent) {
     createDatabase("ZVK9", olderLayoutBase(SfAccount) + invoice(1, "NULL") +
                                invoice(2, "NULL", "UPDATE tvInvoicesItems SET VATPerc='dieciseis' WHERE InvoiceID=2;") +
@@ -89,6 +90,12 @@ TEST_F(StampingDriver, ADocumentThatFailsToLoadIsNotSent) {
               std::string::npos)
         << run.out;
     EXPECT_EQ(sf_->stampRequests().size(), 2u) << run.out;
+    EXPECT_NE(run.out.find("Documentos timbrados: 2"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Documentos con Error: 1"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Documento (ID2): no se pudo cargar: El campo ConceptoExImpuestoTasa de la partida 1 vale "
+                           "'dieciseis', que no es un número"),
+              std::string::npos)
+        << run.out;
     EXPECT_EQ(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=1").toLong(), 3);
     EXPECT_TRUE(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=2").isNull());
     EXPECT_EQ(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=3").toLong(), 3);

@@ -324,7 +324,7 @@ TEST_F(FileOpenTest, AFileFetchedFromMySuiteLeavesTheCallsAccountInPlace) {
 TEST_F(FileOpenTest, ConversionReplacesThePdfOrSaysWhyNot) {
     // The page in the system's code page, with characters that code page keeps at 0x80 to 0x9F
     // (the euro sign, typographic quotes) and beyond ("é").
-    const std::string page = "<html>\x80 \x93cita\x94 caf\xE9</html>";
+    const std::string page = "<html>\x80 \x93" "cita\x94 caf\xE9</html>";
     writeFile(path("HTML"), page);
     writeFile(path("PDF"), "an older and much longer PDF");
     service.pdfAnswer(core::encodeTextBase64("%PDF"));

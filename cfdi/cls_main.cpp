@@ -2,6 +2,8 @@
 
 #include "cfdi/entry_operations.h"
 #include "cfdi/thread_state.h"
+#include "core/busy_host.h"
+#include "core/component.h"
 #include "platform/automation/error.h"
 #include "platform/db/connection.h"
 
@@ -14,10 +16,11 @@ using automation::ClassBuilder;
 using automation::Variant;
 using V = automation::VarType;
 
-// A method without arguments or result.
+// A method without arguments or result; a host database another desk keeps past the wait is
+// told in a box (core/busy_host.h).
 std::function<Variant(ClsMain&, Args&)> plain(void (*operation)()) {
     return [operation](ClsMain&, Args&) {
-        operation();
+        core::tellingBusyHost(operation, core::componentName());
         return Variant();
     };
 }
@@ -41,7 +44,7 @@ automation::ClassInfo buildClassInfo() {
         .method("EnviarCFDPorMail", {}, V::Empty, plain(enviarCFDPorMail))
         .method("AbrirDocumento", {{"FileExtension", V::String}}, V::Empty,
                 [](ClsMain&, Args& a) {
-                    abrirDocumento(a.text(0));
+                    core::tellingBusyHost([&] { abrirDocumento(a.text(0)); }, core::componentName());
                     return Variant();
                 })
         .method("SFGenerarManifiesto",
@@ -59,7 +62,7 @@ automation::ClassInfo buildClassInfo() {
         .method("SFEnviarManifiesto", {}, V::Boolean, [](ClsMain&, Args&) { return Variant(sfEnviarManifiesto()); })
         .method("ExecuteFunction", {{"FunctionName", V::String}}, V::Empty,
                 [](ClsMain&, Args& a) {
-                    executeFunction(a.text(0));
+                    core::tellingBusyHost([&] { executeFunction(a.text(0)); }, core::componentName());
                     return Variant();
                 })
         .build();

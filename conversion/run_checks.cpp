@@ -1,6 +1,7 @@
 #include "conversion/run_checks.h"
 
 #include "conversion/invoice_run.h"
+#include "core/busy_host.h"
 #include "core/component.h"
 #include "core/data_access.h"
 #include "core/diagnostics.h"
@@ -13,11 +14,13 @@ namespace conversion {
 
 namespace {
 
-// A failing write-back of a derived name leaves the name unknown, which the check reports.
+// A failing write-back of a derived name leaves the name unknown, which the check reports; a
+// host another desk keeps past the wait is no unknown name, and goes to the call.
 std::string moduleName(std::string (*lookup)(db::Connection*, std::int32_t), Host& host, std::string_view operation) {
     try {
         return lookup(&host.conn, host.moduleId);
     } catch (const std::exception& failure) {
+        if (core::isBusyHost(failure)) throw;
         core::logSkippedFailure(operation, describeFailure(failure));
         return {};
     }

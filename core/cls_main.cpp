@@ -1,6 +1,7 @@
 #include "core/cls_main.h"
 
 #include "core/base64.h"
+#include "core/busy_host.h"
 #include "core/component.h"
 #include "core/data_access.h"
 #include "core/diagnostics.h"
@@ -30,6 +31,15 @@ using V = automation::VarType;
 // A member whose work lives in another folder: it runs the operation plugged in under its name.
 std::function<Variant(ClsMain&, Args&)> pluggedIn(const char* member) {
     return [member](ClsMain& self, Args& args) { return runOperation(member, self, args); };
+}
+
+// The same for a member that gives nothing back: a host database another desk keeps past the
+// wait is told in a box (busy_host.h).
+std::function<Variant(ClsMain&, Args&)> pluggedInCall(const char* member) {
+    return [member](ClsMain& self, Args& args) {
+        tellingBusyHost([&] { runOperation(member, self, args); }, componentName());
+        return Variant();
+    };
 }
 
 Variant none(ClsMain&, Args&) { return {}; }
@@ -64,7 +74,7 @@ automation::ClassInfo buildClassInfo() {
         .property("AllIDs", V::String, {}, [](ClsMain&, const Variant& v) { ClsMain::setAllIds(v.toText()); })
         .method("ExecuteFunction", {{"FunctionName", V::String}}, V::Empty,
                 [](ClsMain& s, Args& a) {
-                    s.executeFunction(a.text(0));
+                    tellingBusyHost([&] { s.executeFunction(a.text(0)); }, componentName());
                     return Variant();
                 })
         .method("Hello", {}, V::Empty, none)
@@ -75,11 +85,11 @@ automation::ClassInfo buildClassInfo() {
                 })
         .method("Validate", {}, V::Empty,
                 [](ClsMain& s, Args&) {
-                    s.validate();
+                    tellingBusyHost([&] { s.validate(); }, componentName());
                     return Variant();
                 })
-        .method("ConvertClOrdersToInvoice", {}, V::Empty, pluggedIn("ConvertClOrdersToInvoice"))
-        .method("ConvertClDeliveriesToInvoice", {}, V::Empty, pluggedIn("ConvertClDeliveriesToInvoice"))
+        .method("ConvertClOrdersToInvoice", {}, V::Empty, pluggedInCall("ConvertClOrdersToInvoice"))
+        .method("ConvertClDeliveriesToInvoice", {}, V::Empty, pluggedInCall("ConvertClDeliveriesToInvoice"))
         .method("GetDocNumber2008",
                 {{"strDoc", V::String}, {"SeriesInvoiceNumber", V::String, true}, {"conx", V::Object, true}},
                 V::String,
@@ -96,51 +106,51 @@ automation::ClassInfo buildClassInfo() {
                 [](ClsMain&, Args& a) {
                     return Variant(getDatePaiement2008(hostConnection(), a.date(0), a.longValue(1)));
                 })
-        .method("ConvertSupDeliveriesToInvoice", {}, V::Empty, pluggedIn("ConvertSupDeliveriesToInvoice"))
-        .method("ConvertClPaymentsToInvoice", {}, V::Empty, pluggedIn("ConvertClPaymentsToInvoice"))
+        .method("ConvertSupDeliveriesToInvoice", {}, V::Empty, pluggedInCall("ConvertSupDeliveriesToInvoice"))
+        .method("ConvertClPaymentsToInvoice", {}, V::Empty, pluggedInCall("ConvertClPaymentsToInvoice"))
         .method("CreateInvoiceBasedOnPayment", {{"BankOperationID", V::Long}}, V::Empty,
-                pluggedIn("CreateInvoiceBasedOnPayment"))
-        .method("eWalletAddRemove", {}, V::Empty, pluggedIn("eWalletAddRemove"))
-        .method("ProcessCFD", {}, V::Empty, pluggedIn("ProcessCFD"))
+                pluggedInCall("CreateInvoiceBasedOnPayment"))
+        .method("eWalletAddRemove", {}, V::Empty, pluggedInCall("eWalletAddRemove"))
+        .method("ProcessCFD", {}, V::Empty, pluggedInCall("ProcessCFD"))
         .method("SendCFD", {typeId, {"DocumentID", V::Long}, {"ForceProcess", V::Boolean, true}}, V::Empty,
-                pluggedIn("SendCFD"))
-        .method("RefreshCFDStatusFromServer", {}, V::Empty, pluggedIn("RefreshCFDStatusFromServer"))
+                pluggedInCall("SendCFD"))
+        .method("RefreshCFDStatusFromServer", {}, V::Empty, pluggedInCall("RefreshCFDStatusFromServer"))
         .method("ValidData", {typeId, {"ID", V::Long}}, V::String, pluggedIn("ValidData"))
         .method("CreateDocumentBasedOnSelectedID", {{"FileType", V::String}}, V::Empty,
-                pluggedIn("CreateDocumentBasedOnSelectedID"))
-        .method("CreateCFDPDFold", {}, V::Empty, pluggedIn("CreateCFDPDFold"))
-        .method("CreateCFDXML", {}, V::Empty, pluggedIn("CreateCFDXML"))
-        .method("OpenCFDPDF", {typeId, {"ID", V::Long}}, V::Empty, pluggedIn("OpenCFDPDF"))
-        .method("RemoveDocNegativeItems", {typeId, {"ID", V::Long}}, V::Empty, pluggedIn("RemoveDocNegativeItems"))
-        .method("InvoicePayment", {}, V::Empty, pluggedIn("InvoicePayment"))
+                pluggedInCall("CreateDocumentBasedOnSelectedID"))
+        .method("CreateCFDPDFold", {}, V::Empty, pluggedInCall("CreateCFDPDFold"))
+        .method("CreateCFDXML", {}, V::Empty, pluggedInCall("CreateCFDXML"))
+        .method("OpenCFDPDF", {typeId, {"ID", V::Long}}, V::Empty, pluggedInCall("OpenCFDPDF"))
+        .method("RemoveDocNegativeItems", {typeId, {"ID", V::Long}}, V::Empty, pluggedInCall("RemoveDocNegativeItems"))
+        .method("InvoicePayment", {}, V::Empty, pluggedInCall("InvoicePayment"))
         .method("GetInterests", {{"InvoiceID", V::Long}}, V::Double, pluggedIn("GetInterests"))
         .method("GetRate", {{"CurrencyFrom", V::String}, {"CurrencyTo", V::String}}, V::Double, pluggedIn("GetRate"))
-        .method("ProductPriceChange", {}, V::Empty, pluggedIn("ProductPriceChange"))
-        .method("CreateCFDHTML", {}, V::Empty, pluggedIn("CreateCFDHTML"))
+        .method("ProductPriceChange", {}, V::Empty, pluggedInCall("ProductPriceChange"))
+        .method("CreateCFDHTML", {}, V::Empty, pluggedInCall("CreateCFDHTML"))
         .method("GetRateDiarioOficial", {{"CurrencySymbol", V::String}}, V::Single, pluggedIn("GetRateDiarioOficial"))
-        .method("GenerateBankOperationWeekBalance", {}, V::Empty, pluggedIn("GenerateBankOperationWeekBalance"))
+        .method("GenerateBankOperationWeekBalance", {}, V::Empty, pluggedInCall("GenerateBankOperationWeekBalance"))
         .method("ValidRFC", {{"RFC", V::String}}, V::Boolean,
                 [](ClsMain&, Args& a) { return Variant(validRfc(a.text(0))); })
         .method("ValidGLN", {{"GLN", V::String}}, V::Boolean,
                 [](ClsMain&, Args& a) { return Variant(validGln(a.text(0))); })
-        .method("ShowCFDErrorMessage", {}, V::Empty, pluggedIn("ShowCFDErrorMessage"))
-        .method("PrintCFDHTML", {typeId, {"DocumentID", V::Long}}, V::Empty, pluggedIn("PrintCFDHTML"))
-        .method("OpenCFD", {typeId, {"DocumentID", V::Long}}, V::Empty, pluggedIn("OpenCFD"))
+        .method("ShowCFDErrorMessage", {}, V::Empty, pluggedInCall("ShowCFDErrorMessage"))
+        .method("PrintCFDHTML", {typeId, {"DocumentID", V::Long}}, V::Empty, pluggedInCall("PrintCFDHTML"))
+        .method("OpenCFD", {typeId, {"DocumentID", V::Long}}, V::Empty, pluggedInCall("OpenCFD"))
         .method("RefreshCFDStatusFromServerForDocument", {typeId, {"DocumentID", V::Long}}, V::Empty,
-                pluggedIn("RefreshCFDStatusFromServerForDocument"))
+                pluggedInCall("RefreshCFDStatusFromServerForDocument"))
         .method("OpenOutlook",
                 {{"Recipient", V::String, true},
                  {"Subject", V::String, true},
                  {"Body", V::String, true},
                  {"Attachment", V::String, true},
                  {"UseHtmlBody", V::Boolean, true}},
-                V::Empty, pluggedIn("OpenOutlook"))
-        .method("GenerateAccountStatement", {}, V::Empty, pluggedIn("GenerateAccountStatement"))
-        .method("SupplierReorder", {}, V::Empty, pluggedIn("SupplierReorder"))
-        .method("OpenSupplierReorder", {}, V::Empty, pluggedIn("OpenSupplierReorder"))
+                V::Empty, pluggedInCall("OpenOutlook"))
+        .method("GenerateAccountStatement", {}, V::Empty, pluggedInCall("GenerateAccountStatement"))
+        .method("SupplierReorder", {}, V::Empty, pluggedInCall("SupplierReorder"))
+        .method("OpenSupplierReorder", {}, V::Empty, pluggedInCall("OpenSupplierReorder"))
         .method("DecodeStringBase64", {{"s", V::String}}, V::Variant,
                 [](ClsMain&, Args& a) { return Variant(decodeTextBase64(a.text(0))); })
-        .method("SincronizarOrdenDeCompra", {}, V::Empty, pluggedIn("SincronizarOrdenDeCompra"))
+        .method("SincronizarOrdenDeCompra", {}, V::Empty, pluggedInCall("SincronizarOrdenDeCompra"))
         .build();
 }
 

@@ -1,12 +1,12 @@
 #include "core/data_access.h"
 
+#include "core/busy_host.h"
 #include "core/component.h"
 #include "core/text_edit.h"
 #include "core/thread_state.h"
 #include "core/utf8.h"
 #include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
-#include "platform/db/errors.h"
 #include "platform/db/names.h"
 #include "platform/ui/message_box.h"
 
@@ -51,6 +51,7 @@ Variant lookupField(db::Connection* conn, std::string_view field, std::string_vi
         rs->close();
         return result;
     } catch (const std::exception& e) {
+        if (isBusyHost(e)) throw;
         ui::messageBox(automation::clerkWords(e), ui::Buttons::OK, ui::Icon::Information, componentName());
     }
     return {};
@@ -66,12 +67,10 @@ Variant getParameter(db::Connection* conn, std::string_view key, std::string_vie
         if (!rs->eof()) result = rs->value("Value");
         rs->close();
         return result;
-    } catch (const automation::AutomationError& failure) {
+    } catch (const std::exception& failure) {
         // A database another program holds is no proof that the setting is absent: read as
-        // absent, a switch would silently be off. That read fails, after the engine's one wait.
-        if (failure.number() == db::errors::Locked) throw;
-        return {};
-    } catch (const std::exception&) {
+        // absent, a switch would silently be off.
+        if (isBusyHost(failure)) throw;
         // By contract a setting that cannot be read for any other reason is an absent setting.
         return {};
     }
@@ -106,7 +105,8 @@ bool tableHasField(db::Connection* conn, std::string_view field, std::string_vie
         const bool found = recordsetHasField(field, rs.get());
         rs->close();
         return found;
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
+        if (isBusyHost(failure)) throw;
         return false;  // the probe's answer: the column is not there (or cannot be reached)
     }
 }
@@ -116,7 +116,8 @@ bool tableExists(db::Connection* conn, std::string_view table) {
         auto rs = requireConnection(conn).openRecordset("SELECT TOP 1 * FROM " + db::quoteName(table));
         rs->close();
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
+        if (isBusyHost(failure)) throw;
         return false;  // the probe's answer: the table is not there (or cannot be reached)
     }
 }

@@ -9,6 +9,7 @@
 #include "cfdi/model/collections.h"
 #include "cfdi/model/host_services.h"
 #include "cfdi/model/issuer_entity.h"
+#include "core/busy_host.h"
 #include "core/data_access.h"
 #include "core/selection.h"
 #include "core/to_number.h"
@@ -139,6 +140,9 @@ void loadDocuments(model::Documents& documents, std::int16_t documentTypeId, con
         try {
             fillDocument(state, *document, *bankQuery, getDocumentId);
         } catch (const std::exception& failure) {
+            // A host another desk keeps past the wait holds up every document alike: told once,
+            // by the call.
+            if (core::isBusyHost(failure)) throw;
             documents.remove(automation::Variant("ID" + hostId));
             const std::string why = automation::clerkWords(failure);
             documents.leaveOut(hostId, why);
@@ -156,6 +160,7 @@ void load(model::Documents& documents, std::int16_t documentTypeId, const automa
     try {
         loadDocuments(documents, documentTypeId, ids, versionZvk, getDocumentId);
     } catch (const std::exception& failure) {
+        if (core::isBusyHost(failure)) throw;
         ui::messageBox(automation::clerkWords(failure), ui::Buttons::OK, ui::Icon::Information,
                        "Carga de documentos");
     }

@@ -1,6 +1,7 @@
 #include "cfdi/run/process_documents.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "cfdi/run/waiting_stamps.h"
 #include "cfdi/status_window.h"
 #include "cfdi/thread_state.h"
+#include "core/busy_host.h"
 #include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/ui/message_box.h"
@@ -148,11 +150,18 @@ void tellFailure(model::Document& d, const std::exception& failure) {
 }
 
 // One document's work; a failure its own steps did not catch is its message, counted once.
-void guarded(model::Document& d, Counts& counts, const std::function<void()>& work) {
+// Given `busyHost`, a host database another desk keeps past the wait is no failure of the
+// document: its words go there, untold, and the run stops for it.
+void guarded(model::Document& d, Counts& counts, const std::function<void()>& work,
+             std::optional<std::string>* busyHost = nullptr) {
     const int before = counts.processed();
     try {
         work();
     } catch (const std::exception& failure) {
+        if (busyHost && core::isBusyHost(failure)) {
+            *busyHost = automation::clerkWords(failure);
+            return;
+        }
         if (counts.processed() == before) ++counts.errors;
         tellFailure(d, failure);
     }
@@ -173,9 +182,10 @@ std::string reportText(const Counts& c, const std::vector<std::string>& document
     return text;
 }
 
-// What a run stopped by Cancel did and did not do, document by document.
-std::string stoppedText(const std::vector<std::string>& done, const std::vector<std::string>& notDone) {
-    std::string text = "Proceso detenido con Cancelar.\r\n\r\n";
+// What a stopped run did and did not do, document by document, after why it stopped.
+std::string stoppedText(const std::string& why, const std::vector<std::string>& done,
+                        const std::vector<std::string>& notDone) {
+    std::string text = why + "\r\n\r\n";
     if (done.empty()) text += "Ningun documento procesado.\r\n";
     for (const auto& line : done) text += line + "\r\n";
     if (!notDone.empty()) {
@@ -242,15 +252,18 @@ bool processDocuments(model::Documents& documents) {
     // Once stopped, the clerk reads which documents were done and which were not.
     std::vector<std::string> done;
     LeftToOtherDesks left;
-    auto cancelledMeanwhile = [&](std::size_t next) {
-        ui::doEvents();
-        if (!threadState().runCancelled) return false;
+    auto stop = [&](std::size_t next, const std::string& why, bool whateverShowMsg) {
         unloadStatusWindow();
         left.tell();
         std::vector<std::string> notDone;
         for (std::size_t i = next; i < all.size(); ++i) notDone.push_back("ID" + std::to_string(all[i]->DocumentID));
-        if (hostContext().showMsg)
-            ui::messageBox(stoppedText(done, notDone), ui::Buttons::OK, ui::Icon::Information, RunTitle);
+        if (whateverShowMsg || hostContext().showMsg)
+            ui::messageBox(stoppedText(why, done, notDone), ui::Buttons::OK, ui::Icon::Information, RunTitle);
+    };
+    auto cancelledMeanwhile = [&](std::size_t next) {
+        ui::doEvents();
+        if (!threadState().runCancelled) return false;
+        stop(next, "Proceso detenido con Cancelar.", false);
         return true;
     };
     int position = 0;
@@ -270,17 +283,31 @@ bool processDocuments(model::Documents& documents) {
         // A document whose waiting stamp was tried first is done with for this run.
         const Counts before = counts;
         const bool foundStamped = d->CFDStatusID == Stamped;
+        std::optional<std::string> busyHost;
         if (!storedFirst.count(d.get())) {
-            guarded(*d, counts, [&] {
-                if (d->CFDStatusID != Stamped) return stampClaimed(*d, counts, left);
-                const FoundRow found = FoundRow::of(*d);
-                const bool cancelling = toBeCancelled(*d);
-                finish(*d, outcomeOf(*d), cancelling, counts, true, found);
-            });
+            guarded(
+                *d, counts,
+                [&] {
+                    if (d->CFDStatusID != Stamped) return stampClaimed(*d, counts, left);
+                    const FoundRow found = FoundRow::of(*d);
+                    const bool cancelling = toBeCancelled(*d);
+                    finish(*d, outcomeOf(*d), cancelling, counts, true, found);
+                },
+                &busyHost);
+        }
+        // Every document after would wait for the other desk again: the run has waited once, and
+        // the clerk learns in one box what it did and what it left.
+        if (busyHost && counts.processed() == before.processed()) {
+            stop(position - 1, "Proceso detenido. " + *busyHost, true);
+            return false;
         }
         done.push_back("Documento " + std::to_string(position) + " (ID" + std::to_string(d->DocumentID) +
                        "): " + (storedFirst.count(d.get()) ? "timbrado con el timbre que esperaba"
                                                     : outcomeWords(before, counts, foundStamped, *d)));
+        if (busyHost) {
+            stop(position, "Proceso detenido. " + *busyHost, true);
+            return false;
+        }
 
         setDocumentsValue(position);
         if (cancelledMeanwhile(position)) return false;

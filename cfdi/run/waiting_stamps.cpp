@@ -156,10 +156,11 @@ std::set<const model::Document*> storeWaitingStamps(const std::vector<std::share
             record = pac::readStampRecord(recorded.file);
         } catch (const std::exception& failure) {
             // A host database busy past the wait says nothing of the record: it waits for the
-            // next run (a document of the selection is told when its own claim meets the same).
+            // next run, and so do the others, whose claims would each wait again (the run meets
+            // the same at its first document's claim, and tells it).
             if (automation::failureKind(failure) == automation::FailureKind::DatabaseBusy) {
                 core::logSkippedFailure("SolicitudTimbre", failure);
-                continue;
+                break;
             }
             // One of the selection is told when its document comes; another once, not at every run.
             if (!selected && !pac::unreadableRecordTold(recorded.file)) {

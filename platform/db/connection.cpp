@@ -43,15 +43,22 @@ std::shared_ptr<ConnectionCore> openCore(const std::string& path, int flags) {
     // a text literal that quietly matches nothing.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    // A second connection to the same file (the report component's, another user's) waits for a
-    // writer.
-    sqlite3_busy_timeout(db, LockWaitMillis);
     std::string source = path;
     if (path != ":memory:") source = std::filesystem::absolute(path).lexically_normal().string();
     auto core = std::make_shared<SqliteCore>(db, source);
     registerSqlFunctions(db);
-    // Fails here, not at the first query, for a file that is not a database.
-    core->run("SELECT count(*) FROM sqlite_master");
+    // Fails here, not at the first query, for a file that is not a database. A file another
+    // connection keeps locked (a desk whose commit is under way, a copy or backup tool) is a
+    // database all the same: the check neither waits for it nor fails, so that the first
+    // statement of whoever uses the connection meets the lock, with the one wait, and tells it.
+    try {
+        core->run("SELECT count(*) FROM sqlite_master");
+    } catch (const automation::AutomationError& failure) {
+        if (failure.number() != errors::Locked) throw;
+    }
+    // A second connection to the same file (the report component's, another user's) waits for a
+    // writer.
+    sqlite3_busy_timeout(db, LockWaitMillis);
     return core;
 }
 

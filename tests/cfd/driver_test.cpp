@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -95,6 +96,36 @@ TEST_F(CfdDriver, TwoInvoicesAreIssuedAndTheirOutcomeComesBack) {
                   Variant("F-" + std::to_string(id)));
     }
     EXPECT_TRUE(stdfs::exists(folder() / "CFD" / "AAA010101AAA_Factura_A201.xml"));
+}
+
+// Another program keeps the host file locked exclusively for as long as the run lasts (a desk
+// whose commit spills its cache, a copy or backup tool): the run meets it at its first read of
+// the host, waits once, says so in one box in the clerk's words, and sends and writes nothing.
+TEST_F(CfdDriver, AHostFileLockedExclusivelyIsToldInOneBoxAndNothingIsSent) {
+    const long rowsBefore = serverRows();
+    const Variant statusesBefore[] = {invoice(8001, "CFDStatusID"), invoice(8002, "CFDStatusID")};
+    std::string out;
+    {
+        auto desk = db::Connection::openFile(host());
+        desk->executeScript("BEGIN EXCLUSIVE");
+        out = processCFD(6, "8001, 8002");
+        desk->executeScript("ROLLBACK");
+    }
+    std::string shown;
+    for (std::size_t at = 0, end = 0; at < out.size(); at = end + 1) {
+        end = std::min(out.find('\n', at), out.size());
+        const std::string line = out.substr(at, end - at);
+        if (line.starts_with("MSGBOX ") || line.starts_with("RefreshGrid=")) shown += line + "\n";
+    }
+    EXPECT_EQ(shown,
+              "MSGBOX Facturación electrónica | information | Otro usuario está guardando en la base de datos y no "
+              "terminó a tiempo; espere un momento y vuelva a intentar.\nRefreshGrid=False\n");
+    std::size_t waits = 0;
+    for (auto at = out.find("(error 3218)"); at != std::string::npos; at = out.find("(error 3218)", at + 1)) ++waits;
+    EXPECT_EQ(waits, 1u) << out;
+    EXPECT_EQ(serverRows(), rowsBefore);
+    EXPECT_EQ(invoice(8001, "CFDStatusID"), statusesBefore[0]);
+    EXPECT_EQ(invoice(8002, "CFDStatusID"), statusesBefore[1]);
 }
 
 TEST_F(CfdDriver, CreditAndChargeNoteInOneRunGoUnderTheirOwnTypes) {

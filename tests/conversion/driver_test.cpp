@@ -298,6 +298,40 @@ TEST_F(ConversionDriver, ADatabaseKeptPastTheWaitIsWaitedForOnceAndNamedInOneBox
     }
 }
 
+// Another program keeps the host file locked exclusively for as long as the run lasts (a desk
+// whose commit spills its cache, a copy or backup tool): readers are kept out too, so the run
+// meets it at its first read. It waits once, says so in one box in the clerk's words, and writes
+// nothing.
+TEST_F(ConversionDriver, AHostFileLockedExclusivelyIsWaitedForOnceAndToldInOneBox) {
+    addPayments();
+    const std::string saving = "Otro usuario está guardando en la base de datos y no terminó a tiempo; espere un "
+                               "momento y vuelva a intentar.";
+    const struct {
+        int module;
+        std::string ids;
+        const char* function;
+    } cases[] = {{204, SixPayments, "ConvertClPaymentsToInvoice"},
+                 {202, "7001, 7002, 7003, 7004", "ConvertClDeliveriesToInvoice"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.function);
+        driver_support::Result result;
+        {
+            auto desk = db::Connection::openFile(database());
+            desk->executeScript("BEGIN EXCLUSIVE");
+            result = run(conversionCall(c.module, c.ids, c.function));
+            desk->executeScript("ROLLBACK");
+        }
+        EXPECT_EQ(result.status, 0) << result.out;
+        EXPECT_EQ(waits(result.out), 1) << result.out;
+        EXPECT_EQ(shown(result.out), "MSGBOX Orrick | information | " + saving + "\nRefreshGrid=False\n")
+            << result.out;
+        EXPECT_EQ(value("SELECT Count(*) FROM tvInvoices"), automation::Variant(0));
+        EXPECT_EQ(value("SELECT Count(*) FROM tvBank WHERE InvoiceID Is Not Null"), automation::Variant(0));
+        EXPECT_EQ(value("SELECT Count(*) FROM tvClientOrderSendingNote WHERE InvoiceIDGlobalized Is Not Null"),
+                  automation::Variant(0));
+    }
+}
+
 // A host file that cannot be written (read-only, or on a read-only share): a note conversion and
 // the six payments each end with one box, in the clerk's words, naming the file, after trying
 // the first invoice only; nothing is saved.

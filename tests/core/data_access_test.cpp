@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <iterator>
+#include <utility>
 
 #include "platform/db/errors.h"
 #include "tests/core/host_fixture.h"
@@ -73,27 +76,42 @@ TEST_F(DataAccess, GetParameterIsSilent) {
     EXPECT_TRUE(ui->messages().empty());
 }
 
-// A database another process holds (past the engine's wait) is no absent setting: a switch read
-// as its default would be silently off. The read fails; once the database is free it reads.
-TEST(DataAccessBusy, ASettingOfAHeldDatabaseIsAFailureNotItsDefault) {
+// A database another process holds (past the engine's wait) is no absent setting, value, table
+// or column: a switch read as its default would be silently off, a layout taken for the other,
+// and every later read would wait again. Each read helper raises the failure, shows nothing, and
+// reads as before once the database is free.
+TEST_F(DataAccess, AHeldDatabaseIsAFailureOfEveryReadNotAnAbsence) {
     const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                        ("busy-settings-" + std::to_string(::getpid()) + ".db");
     std::filesystem::remove(file);
-    auto conn = db::Connection::create(file.string());
-    conn->executeScript("CREATE TABLE engParameters ([Key] TEXT, [Value] TEXT);"
-                        "INSERT INTO engParameters VALUES ('SameNumberForInvoiceAndNotes', '1');");
+    auto reader = db::Connection::create(file.string());
+    reader->executeScript("CREATE TABLE engParameters ([Key] TEXT, [Value] TEXT);"
+                          "INSERT INTO engParameters VALUES ('SameNumberForInvoiceAndNotes', '1');");
+    db::Connection* c = reader.get();
+    const std::pair<const char*, std::function<Variant()>> reads[] = {
+        {"a setting", [&] { return getParameter(c, "SameNumberForInvoiceAndNotes"); }},
+        {"a looked-up value",
+         [&] { return lookupField(c, "Value", "engParameters", "[Key]='SameNumberForInvoiceAndNotes'"); }},
+        {"a table probe", [&] { return Variant(tableExists(c, "engParameters")); }},
+        {"a column probe", [&] { return Variant(tableHasField(c, "Value", "engParameters")); }},
+    };
     auto other = db::Connection::openFile(file.string());
     other->executeScript("BEGIN EXCLUSIVE;");
-    try {
-        getParameter(conn.get(), "SameNumberForInvoiceAndNotes");
-        ADD_FAILURE() << "read as if absent";
-    } catch (const automation::AutomationError& failure) {
-        EXPECT_EQ(failure.number(), db::errors::Locked) << failure.description();
+    for (const auto& [what, read] : reads) {
+        SCOPED_TRACE(what);
+        try {
+            read();
+            ADD_FAILURE() << "read as if absent";
+        } catch (const automation::AutomationError& failure) {
+            EXPECT_EQ(failure.number(), db::errors::Locked) << failure.description();
+        }
     }
+    EXPECT_TRUE(ui->messages().empty());
     other->executeScript("COMMIT;");
-    EXPECT_EQ(getParameter(conn.get(), "SameNumberForInvoiceAndNotes"), Variant("1"));
+    const Variant answers[] = {Variant("1"), Variant("1"), Variant(true), Variant(true)};
+    for (std::size_t i = 0; i < std::size(reads); ++i) EXPECT_EQ(reads[i].second(), answers[i]) << reads[i].first;
     other->close();
-    conn->close();
+    reader->close();
     std::filesystem::remove(file);
 }
 

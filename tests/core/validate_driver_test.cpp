@@ -1,6 +1,7 @@
 // `Validate` as a scripted host calls it while another desk holds the host database's write
-// lock: the whole selection is toggled once the lock comes free within the wait, and nothing of
-// it when it does not, with one box naming the rows.
+// lock, or another program keeps the file locked exclusively: the whole selection is toggled once
+// the lock comes free within the wait, and nothing of it when it does not, with one box naming
+// the rows.
 
 #include <gtest/gtest.h>
 
@@ -58,20 +59,23 @@ protected:
 TEST_F(ValidateDriver, AHeldLockTogglesTheWholeSelectionOrNothing) {
     struct Case {
         const char* name;
-        int heldSeconds;  // 0: for as long as the call runs
+        const char* begin;  // how the other holds the database
+        int heldSeconds;    // 0: for as long as the call runs
         const char* out;
         const char* flags;
     };
+    const char* const notToggled =
+        "MSGBOX Orrick | information | No se cambió la marca de validado de ninguno de los registros "
+        "seleccionados (12, 15, 6001); todos quedaron como estaban.\\nOtro usuario está guardando en la base de "
+        "datos y no terminó a tiempo; espere un momento y vuelva a intentar.\nRefreshGrid=False\n";
     const Case cases[] = {
         // Freed within the wait: every row toggled.
-        {"held 3 s", 3, "RefreshGrid=True\n", "101"},
+        {"held 3 s", "BEGIN IMMEDIATE", 3, "RefreshGrid=True\n", "101"},
         // Held past the wait: none, and the box says why; the module's names, still to be
         // found, are not told as missing.
-        {"held past the wait", 0,
-         "MSGBOX Orrick | information | No se cambió la marca de validado de ninguno de los registros "
-         "seleccionados (12, 15, 6001); todos quedaron como estaban.\\nOtro usuario está guardando en la base de "
-         "datos y no terminó a tiempo; espere un momento y vuelva a intentar.\nRefreshGrid=False\n",
-         "010"},
+        {"held past the wait", "BEGIN IMMEDIATE", 0, notToggled, "010"},
+        // Kept from readers too (a desk whose commit spills its cache, a backup tool): the same.
+        {"locked exclusively past the wait", "BEGIN EXCLUSIVE", 0, notToggled, "010"},
     };
     const std::string before = flags();
     ASSERT_EQ(before, "010");
@@ -80,15 +84,18 @@ TEST_F(ValidateDriver, AHeldLockTogglesTheWholeSelectionOrNothing) {
         driver_support::Result result;
         {
             auto desk = db::Connection::openFile(database());
-            db::Transaction holding(*desk);
+            desk->executeScript(c.begin);
             auto running = std::async(std::launch::async, [&] {
                 return driver_support::run("--db " + database() +
                                            " --set ModuleID=6 --set 'AllIDs=12, 15, 6001' Orrick.clsMain "
                                            "ExecuteFunction Validate");
             });
-            if (c.heldSeconds > 0) std::this_thread::sleep_for(std::chrono::seconds(c.heldSeconds));
-            if (c.heldSeconds > 0) holding.rollback();
+            if (c.heldSeconds > 0) {
+                std::this_thread::sleep_for(std::chrono::seconds(c.heldSeconds));
+                desk->executeScript("ROLLBACK");
+            }
             result = running.get();
+            if (c.heldSeconds == 0) desk->executeScript("ROLLBACK");
         }
         EXPECT_EQ(result.status, 0) << result.out;
         EXPECT_EQ(shown(result.out), c.out) << result.out;

@@ -45,8 +45,8 @@ TEST_F(StampingDriver, ASystemFailureIsToldInSpanishNamingTheDocument) {
           "El disco de la carpeta «" + documents_.string() + "» está lleno; libere espacio y vuelva a intentar."}},
         // The document cannot be claimed: nothing goes to the PAC.
         {"the database is held past the wait", "", nullptr, true,
-         {"Documento 1: Otro usuario está guardando en la base de datos y no terminó a tiempo; espere un momento y "
-          "vuelva a intentar."}},
+         {"Proceso detenido. Otro usuario está guardando en la base de datos y no terminó a tiempo; espere un "
+          "momento y vuelva a intentar."}},
         {"the certificate's expiry is not a date",
          "INSERT INTO engParameters (\"Key\", \"Value\") VALUES ('CFDIVigenciaCertificado', 'pronto');", nullptr,
          false,
@@ -73,6 +73,53 @@ TEST_F(StampingDriver, ASystemFailureIsToldInSpanishNamingTheDocument) {
         EXPECT_EQ(run.status, 0) << run.out;
         for (const std::string& s : c.said) EXPECT_NE(run.out.find(s), std::string::npos) << s << "\n" << run.out;
         if (c.databaseHeld) EXPECT_TRUE(sf_->stampRequests().empty()) << run.out;
+        expectOnlySpanish(run.out);
+    }
+}
+
+// Another program keeps the host database past the wait for as long as the call runs: locked
+// exclusively (a desk whose commit spills its cache, a copy or backup tool), the call meets it at
+// its first read; held for writing (another desk saving), at the claim of the first of ten
+// invoices. Either way the call waits once and ends with one box in the clerk's words (the run's
+// lists the ten invoices it did not stamp); nothing goes to the PAC and nothing is written.
+TEST_F(StampingDriver, AHostKeptPastTheWaitEndsTheCallAfterOneWaitWithOneBox) {
+    const std::string busy =
+        "Otro usuario está guardando en la base de datos y no terminó a tiempo; espere un momento y vuelva a intentar.";
+    struct Case {
+        const char* held;
+        std::string box;
+    };
+    const Case cases[] = {
+        {"BEGIN EXCLUSIVE;", "MSGBOX Sellaro | information | " + busy},
+        {"BEGIN IMMEDIATE;", "MSGBOX Procesando CFDI | information | Proceso detenido. " + busy +
+                                 "\\n\\nNingun documento procesado.\\n\\nSin procesar (10): ID1, ID2, ID3, ID4, ID5, "
+                                 "ID6, ID7, ID8, ID9, ID10\\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held);
+        SetUp();
+        std::string sales;
+        for (int id = 1; id <= 10; ++id) sales += invoice(id, "NULL");
+        createDatabase("ZVK9", olderLayoutBase(SfAccount) + sales);
+        driver_support::Result run;
+        {
+            auto desk = db::Connection::openFile(database_);
+            desk->executeScript(c.held);
+            run = olderLayoutCall(SfAccount, "1, 2, 3, 4, 5, 6, 7, 8, 9, 10", {"Timbrar"});
+            desk->executeScript("ROLLBACK;");
+        }
+        EXPECT_EQ(run.status, 0) << run.out;
+        // Every box, the run's report too.
+        EXPECT_EQ(boxes(run.out), std::vector<std::string>{c.box}) << run.out;
+        // One wait: the engine's refusal was met once.
+        std::size_t waits = 0;
+        for (auto at = run.out.find("(error 3218)"); at != std::string::npos; at = run.out.find("(error 3218)", at + 1))
+            ++waits;
+        EXPECT_EQ(waits, 1u) << run.out;
+        EXPECT_TRUE(sf_->stampRequests().empty()) << run.out;
+        EXPECT_EQ(cell("SELECT Count(*) FROM tvInvoices WHERE InvoiceNumber Is Not Null OR CFDStatusID <> 0"),
+                  automation::Variant(0));
+        EXPECT_EQ(cell("SELECT Count(*) FROM tvInvoicesCFD"), automation::Variant(0));
         expectOnlySpanish(run.out);
     }
 }

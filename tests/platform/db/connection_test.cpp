@@ -7,8 +7,10 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
+#include <utility>
 
 #include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
@@ -382,6 +384,53 @@ TEST_F(FileDatabase, ATransactionHeldPastTheWaitFailsAsABusyDatabaseBeforeItWrit
     });
     held.rollback();
     EXPECT_EQ(other->scalar("SELECT Count(*) FROM tvInvoices"), Variant(std::int32_t{1}));
+}
+
+// Another process keeps the file locked exclusively past the wait (a desk whose commit spills its
+// cache, a copy or backup tool): a connection to it still opens, at once, and its first read of any
+// kind waits the layer's one wait and fails as a busy database naming the file, as a transaction
+// does. Freed, the file reads again. A file that is no database is refused at the open as before.
+TEST_F(FileDatabase, AFileLockedExclusivelyOpensAndItsFirstReadFailsAsABusyDatabase) {
+    const std::string source = std::filesystem::absolute(path).lexically_normal().string();
+    auto holder = db::Connection::openFile(path);
+    holder->executeScript("BEGIN EXCLUSIVE");
+    const auto opening = std::chrono::steady_clock::now();
+    std::shared_ptr<db::Connection> other;
+    ASSERT_NO_THROW(other = db::Connection::openFile(path));
+    EXPECT_LT(std::chrono::steady_clock::now() - opening, std::chrono::milliseconds(db::LockWaitMillis / 2));
+    const std::pair<const char*, std::function<void()>> reads[] = {
+        {"a recordset", [&] { other->openRecordset("SELECT * FROM tvInvoices"); }},
+        {"a row reader", [&] { other->readRows("SELECT * FROM tvInvoices")->next(); }},
+        {"a saved query", [&] { other->scalar("SELECT Count(*) FROM [Q-ProFormat Invoice]"); }},
+        {"the report component's own open", [&] { db::Database::open(path)->openRecordset("tvInvoices"); }},
+    };
+    for (const auto& [what, read] : reads) {
+        SCOPED_TRACE(what);
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            read();
+            ADD_FAILURE() << "read under another's exclusive lock";
+        } catch (const automation::AutomationError& e) {
+            EXPECT_EQ(e.number(), db::errors::Locked) << e.description();
+            EXPECT_EQ(e.subject(), source);
+            EXPECT_EQ(automation::failureKind(e), automation::FailureKind::DatabaseBusy);
+        }
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(db::LockWaitMillis - 500));
+    }
+    holder->executeScript("ROLLBACK");
+    EXPECT_EQ(other->scalar("SELECT Count(*) FROM tvInvoices"), Variant(std::int32_t{1}));
+
+    const std::string notADatabase = (dir / "notes.txt").string();
+    {
+        std::ofstream text(notADatabase);
+        text << "Estas son notas, no una base de datos; ocupan más de una página de texto. " << std::string(600, 'x');
+    }
+    try {
+        db::Connection::openFile(notADatabase);
+        ADD_FAILURE() << "a text file opened as a database";
+    } catch (const automation::AutomationError& e) {
+        EXPECT_EQ(e.number(), db::errors::CannotOpen) << e.description();
+    }
 }
 
 // Another connection keeps a read open (a report walking its rows): a transaction that holds

@@ -302,9 +302,16 @@ std::unique_ptr<RecordClaim> claimStampRecord(const stdfs::path& file) {
     // The claim in the host database and the file's own, under the host's write lock: no other
     // desk claims the record between the look and the claim, whatever the folder's locks do.
     db::Transaction lock(*host);
-    if (claimedElsewhere(*host, claimName(file))) return nullptr;
+    // What this desk saw of another machine's claim stays seen (desk_claim.h), claimed or not.
+    if (claimedElsewhere(*host, claimName(file))) {
+        lock.commit();
+        return nullptr;
+    }
     auto [found, held] = fs::HeldFile::hold(file, "");
-    if (!held) return nullptr;
+    if (!held) {
+        lock.commit();
+        return nullptr;
+    }
     const std::optional<double> replaced = writeClaim(*host, claimName(file));
     lock.commit();
     return std::make_unique<RecordClaim>(std::move(*held), true, replaced);

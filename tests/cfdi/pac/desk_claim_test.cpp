@@ -47,7 +47,9 @@ protected:
     }
     bool elsewhere(const std::string& record = Record) {
         db::Transaction lock(host());
-        return cfdi::pac::claimedElsewhere(host(), record);
+        const bool claimed = cfdi::pac::claimedElsewhere(host(), record);
+        lock.commit();  // as a desk does: what it saw of another machine's claim stays seen
+        return claimed;
     }
     // Another desk's claim on the record, as it would have written it.
     void othersClaim(const std::string& table, const std::string& machine, std::int32_t process, double renewedAgo) {

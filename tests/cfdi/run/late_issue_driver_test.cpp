@@ -202,7 +202,7 @@ TEST_F(WaitingStampOfASale, AnUneditedSaleWithDiscountsOrLocalTaxesIsStoredWitho
         "INSERT INTO tvInvoicesItems (InvoiceID, LineNbr, Quantity, Unit, \"Price Unit\", Total, VATPerc, DiscountPerc, "
         "Description) VALUES (1, 1, 1, 'PIEZA', 100, 90, 16, 10, 'Tornillo');";
     const std::string documentDiscount =
-        invoiceHeader(1, "NULL", "MXN", "1", "95", "110.20", "(CIENTO DIEZ PESOS 20/100 M.N.)") +
+        invoiceHeader(1, "NULL", "MXN", "1", "95", "111", "(CIENTO ONCE PESOS 00/100 M.N.)") +
         invoiceLine(1, 1, "1", "100", "100") +
         "INSERT INTO tvCFDDocumentDiscounts (DocumentTable, DocumentID, Service, Base, Rate, Amount) VALUES "
         "('tvInvoices', 1, 'Pronto pago', 100, 5, 5);"

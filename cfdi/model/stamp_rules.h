@@ -48,6 +48,13 @@ public:
     using StampNotKept::StampNotKept;
 };
 
+// As StampedMeanwhile, with the very stamp the PAC gave this desk too (it answered both desks'
+// requests of the document with its one stamp): the document is stamped, as this desk asked.
+class SameStampStoredMeanwhile : public StampedMeanwhile {
+public:
+    using StampedMeanwhile::StampedMeanwhile;
+};
+
 // Why the last sealing on this thread failed ("" after a sealing that did not fail): the
 // sealing writes it, sealedXml reads it.
 std::string& lastSealFailure();

@@ -8,11 +8,15 @@
 // docDocumentStampClaim in the newer), with who holds it: the desk (a token of the process),
 // its machine, its process and since when, and when it was last renewed.
 //
-// Another desk's claim is live while it is younger than the lease, which its holder renews while
-// it works on the document (at each write of the record, and every few seconds while a request
-// waits for its answer); a claim past its lease, or one of a process that no longer runs on this
-// machine, is taken over. The row is read and written under the host's write lock, in the same
-// transaction that reads the document's row again.
+// Another desk's claim is live while its holder renews it within the lease (at each write of the
+// record, and every few seconds while a request waits for its answer); a claim past its lease, or
+// one of a process that no longer runs on this machine, is taken over. The clocks of two machines
+// need not agree: a claim of this machine is judged by its renewal time, one of another machine
+// by whether its renewal moves as this machine watches it (what each machine saw, and when by its
+// own clock, is kept beside the claims: tvCFDIStampClaimWatch, docDocumentStampClaimWatch), so
+// such a claim is taken over only once this machine has seen it stand still for the lease. The
+// rows are read and written under the host's write lock, in the same transaction that reads the
+// document's row again.
 
 #include <chrono>
 #include <optional>
@@ -25,11 +29,22 @@ namespace cfdi::pac {
 // How long another desk's claim counts after its last renewal.
 std::chrono::seconds claimLease();
 
-// Under a transaction of `host`: whether another desk's live claim stands on the record (named
-// by its file name); raises what the database raised.
+// Another desk's claim on a record, as this desk judges it.
+struct ClaimHolder {
+    std::string machine;  // the name of its machine
+    bool live = false;
+    // Seconds since the epoch by this machine's clock: when the claim lapses unless renewed.
+    double lapsesAt = 0;
+};
+// Another desk's claim on the record (named by its file name), nothing when there is none or the
+// claim is this desk's; raises what the database raised. Watching another machine's claim writes
+// what this machine saw.
+std::optional<ClaimHolder> claimHolder(db::Connection& host, const std::string& record);
+// Under a transaction of `host`: whether another desk's live claim stands on the record.
 bool claimedElsewhere(db::Connection& host, const std::string& record);
-// How long after the last sign of life of a desk that ended while its request waited a PAC may
-// still be issuing that request: until then a lookup that finds nothing issued proves nothing.
+// How long after a request left (or the last sign of life of the desk that sent it) a PAC may
+// still issue it: the longest a desk waits for a PAC's answer (http::answerWaitMs) and a margin.
+// Until then a lookup that finds nothing issued proves nothing.
 std::chrono::seconds settlingDelay();
 
 // Under a transaction of `host`: the record claimed by this desk, over any claim that is not live.

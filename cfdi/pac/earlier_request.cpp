@@ -1,6 +1,7 @@
 #include "cfdi/pac/earlier_request.h"
 
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "cfdi/pac/pac_client.h"
@@ -17,11 +18,21 @@ namespace {
 // PAC's text is compared the same way, whatever the text built now is for. Nothing else counts:
 // the date of issue, the seal and certificate, the series, the internal number and the other
 // data a new building of the same sale may give anew.
+//
+// The two forms say the same figures in different places: the native invoice gives the subtotal
+// before and after the discounts (SubTotalBruto, SubTotal), a CFDI the one before (subTotal) and
+// the discount; the native invoice lists the local taxes among its taxes ("LOCAL", by rate), a
+// CFDI in the local-taxes complement (by name and rate). Each figure is compared with the same
+// figure of the other text.
 struct Sale {
-    std::map<std::string, std::string> head;   // parties, currency and rate, subtotal, discount, total
-    std::vector<std::string> lines;            // quantity, unit, description, unit price and amount
-    std::map<std::string, std::string> taxes;  // "<kind> <tax> <rate>" → amount, those not zero
-    bool operator==(const Sale&) const = default;
+    std::map<std::string, std::string> head;  // parties, currency and rate, total
+    std::optional<long long> before, after;    // the subtotal before and after the discounts
+    long long discount = 0;
+    std::vector<std::string> lines;  // quantity, unit, description, unit price and amount
+    // "<kind> <tax> <rate>" → amount (federal taxes, those not zero); "<kind> local" → total of
+    // the local taxes of that kind, and by kind, their amounts by rate.
+    std::map<std::string, long long> taxes;
+    std::map<std::string, std::map<std::string, long long>> localByRate;
 };
 
 std::string lowered(std::string text) {
@@ -47,6 +58,21 @@ std::string figure(const std::string& text) {
     return value.empty() || value == "-" ? "0" : value;
 }
 
+// An amount in millionths, exactly as written (the texts carry six decimals at most); nothing for
+// a text that is no amount.
+std::optional<long long> amount(const std::string& text) {
+    const std::string value = figure(text);
+    if (value.empty() || value.find_first_not_of("-0123456789.") != std::string::npos) return std::nullopt;
+    const bool negative = value[0] == '-';
+    const std::string digits = negative ? value.substr(1) : value;
+    const std::size_t point = digits.find('.');
+    std::string whole = digits.substr(0, point), fraction = point == std::string::npos ? "" : digits.substr(point + 1);
+    if (fraction.size() > 6 || whole.size() > 12 || (whole.empty() && fraction.empty())) return std::nullopt;
+    fraction.resize(6, '0');
+    const long long millionths = (whole.empty() ? 0 : std::stoll(whole)) * 1000000 + std::stoll(fraction);
+    return negative ? -millionths : millionths;
+}
+
 std::vector<xml::Node> childElements(const xml::Node& element) {
     std::vector<xml::Node> children;
     for (const auto& child : element.childNodes())
@@ -63,6 +89,19 @@ std::string valueOf(const xml::Node& element, const std::string& name) {
     return {};
 }
 
+void addTax(Sale& sale, const std::string& key, const std::string& text) {
+    const auto value = amount(text);
+    if (value && *value != 0) sale.taxes[key] += *value;
+}
+
+// A local tax of either text: its kind ("traslado", "retencion"), rate and amount.
+void addLocalTax(Sale& sale, const std::string& kind, const std::string& rate, const std::string& text) {
+    const auto value = amount(text);
+    if (!value || *value == 0) return;
+    sale.taxes[kind + " local"] += *value;
+    sale.localByRate[kind][rate] += *value;
+}
+
 void readSale(const xml::Node& element, const std::string& parent, Sale& sale) {
     const std::string name = lowered(element.localName());
     const auto head = [&](const std::string& key, const std::string& value) {
@@ -74,9 +113,14 @@ void readSale(const xml::Node& element, const std::string& parent, Sale& sale) {
     } else if (name == "comprobante" || name == "totales") {
         head("moneda", valueOf(element, "moneda"));
         head("tipo de cambio", valueOf(element, name == "comprobante" ? "tipocambio" : "tipodecambio"));
-        head("subtotal", valueOf(element, "subtotal"));
-        head("descuento", valueOf(element, "descuento"));
         head("total", valueOf(element, "total"));
+        if (const auto discount = amount(valueOf(element, "descuento"))) sale.discount = *discount;
+        if (name == "comprobante") {
+            sale.before = amount(valueOf(element, "subtotal"));
+        } else {
+            sale.before = amount(valueOf(element, "subtotalbruto"));
+            sale.after = amount(valueOf(element, "subtotal"));
+        }
     } else if (name == "concepto") {
         std::string line;
         for (const char* field : {"cantidad", "unidad", "descripcion", "valorunitario", "importe"})
@@ -85,11 +129,17 @@ void readSale(const xml::Node& element, const std::string& parent, Sale& sale) {
         return;
     } else if ((name == "traslado" || name == "retencion") &&
                (parent == "totales" || parent == "traslados" || parent == "retenciones")) {
-        const std::string amount = childElements(element).empty() && !element.hasAttribute("importe")
-                                       ? figure(element.text())
-                                       : valueOf(element, "importe");
-        if (!amount.empty() && amount != "0")
-            sale.taxes[name + " " + valueOf(element, "impuesto") + " " + valueOf(element, "tasa")] = amount;
+        const std::string amountText = childElements(element).empty() && !element.hasAttribute("importe")
+                                           ? element.text()
+                                           : valueOf(element, "importe");
+        const std::string tax = valueOf(element, "impuesto"), rate = valueOf(element, "tasa");
+        if (lowered(tax) == "local") addLocalTax(sale, name, rate, amountText);
+        else addTax(sale, name + " " + tax + " " + rate, amountText);
+        return;
+    } else if (name == "trasladoslocales" || name == "retencioneslocales") {
+        const bool transferred = name == "trasladoslocales";
+        addLocalTax(sale, transferred ? "traslado" : "retencion",
+                    valueOf(element, transferred ? "tasadetraslado" : "tasaderetencion"), valueOf(element, "importe"));
         return;
     }
     for (const auto& child : childElements(element)) readSale(child, name, sale);
@@ -103,10 +153,33 @@ std::optional<Sale> saleOf(const std::string& text) {
     Sale sale;
     readSale(root, "", sale);
     if (sale.head.empty() && sale.lines.empty()) return std::nullopt;
-    // A discount or rate a text leaves out is none.
-    if (sale.head["descuento"].empty()) sale.head["descuento"] = "0";
+    // A rate a text leaves out is none.
     if (sale.head["tipo de cambio"].empty()) sale.head["tipo de cambio"] = "1";
+    // A CFDI's subtotal after the discounts is its subtotal less them.
+    if (!sale.after && sale.before) sale.after = *sale.before - sale.discount;
     return sale;
+}
+
+// The subtotal before the discounts of the two, where both say it, else the one after them.
+bool sameSubtotal(const Sale& a, const Sale& b) {
+    if (a.before && b.before) return *a.before == *b.before;
+    return a.after && b.after && *a.after == *b.after;
+}
+
+// The local taxes by rate, where both texts give them so: a native invoice may name one rate of
+// each kind for the total however many its lines carry, and then the totals tell.
+bool sameLocalRates(const Sale& a, const Sale& b) {
+    for (const char* kind : {"traslado", "retencion"}) {
+        const auto x = a.localByRate.find(kind), y = b.localByRate.find(kind);
+        if (x == a.localByRate.end() || y == b.localByRate.end()) continue;
+        if (x->second.size() == y->second.size() && x->second != y->second) return false;
+    }
+    return true;
+}
+
+bool operator==(const Sale& a, const Sale& b) {
+    return a.head == b.head && a.lines == b.lines && a.discount == b.discount && a.taxes == b.taxes &&
+           sameSubtotal(a, b) && sameLocalRates(a, b);
 }
 
 std::string modeText(bool testMode) { return testMode ? "pruebas" : "producción"; }

@@ -14,11 +14,13 @@
 namespace cfdi::pac {
 
 // Whether two texts of a stamp request are the same sale: the same parties and figures, compared
-// field by field (the issuer's and the receiver's RFC and name, currency and rate, subtotal,
-// discount, taxes, total, and each line's quantity, unit, description, unit price and amount),
-// in a CFDI and in the full service's native invoice alike. What a new building of an unchanged
-// sale gives anew (the date of issue, the seal and certificate, numbers and the rest) does not
-// count. A text that cannot be read, or holds no such field, is no proof of the same sale.
+// field by field (the issuer's and the receiver's RFC and name, currency and rate, the subtotal
+// before the discounts with the one before them, or after with after, the discount, every tax by
+// kind and rate, local taxes included, the total, and each line's quantity, unit, description,
+// unit price and amount), in a CFDI and in the full service's native invoice alike, each figure
+// with the same figure of the other text. What a new building of an unchanged sale gives anew
+// (the date of issue, the seal and certificate, numbers and the rest) does not count. A text
+// that cannot be read, or holds no such field, is no proof of the same sale.
 bool sameSale(const std::string& recorded, const std::string& current);
 
 // What the thread's account differs in from the account, RFC and mode the request went under

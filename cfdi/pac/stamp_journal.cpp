@@ -1,6 +1,7 @@
 #include "cfdi/pac/stamp_journal.h"
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -16,6 +17,7 @@
 #include "platform/http/request.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/format.h"
+#include "platform/runtime/text.h"
 
 namespace cfdi::pac {
 
@@ -65,12 +67,47 @@ std::string serialised(const StampRecord& record) {
     if (record.testMode) put(text, "Modo", *record.testMode ? ModeTest : ModeProduction);
     put(text, "Solicitado", record.requestedOn);
     put(text, "Fecha", record.fecha);
+    if (record.sentAt > 0) put(text, "Enviado", runtime::decimalText(record.sentAt, 3));
+    if (record.unansweredAt > 0) put(text, "SinRespuesta", runtime::decimalText(record.unansweredAt, 3));
     for (const auto& [name, value] : record.sealed) put(text, name, value);
     put(text, "CFDI", record.cfdi);
     if (!record.answer.empty()) put(text, "Respuesta", record.answer);
     if (!record.uuid.empty()) put(text, "UUID", record.uuid);
     if (!record.resendRefused.empty()) put(text, "ReenvioRechazado", record.resendRefused);
     return text;
+}
+
+double secondsNow() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// A time written as seconds since the epoch; 0 (not said) when it is no number.
+double secondsIn(const std::string& text) {
+    double seconds = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    return error == std::errc() && end == text.data() + text.size() && seconds > 0 ? seconds : 0;
+}
+
+// When the request was sent, by this desk's clock: a record of the previous version says it only
+// in the local time of "Solicitado".
+double sentAtOf(const StampRecord& record) {
+    if (record.sentAt > 0) return record.sentAt;
+    try {
+        const double days = runtime::now().serial - automation::Variant(record.requestedOn).toDate().serial;
+        return secondsNow() - days * 86400;
+    } catch (const std::exception&) {
+        // No time to go by: it counts from now.
+        return secondsNow();
+    }
+}
+
+// As the public one, with the last renewal of the claim this desk replaced.
+std::optional<double> issuableUntil(const StampRecord& record, std::optional<double> takenOverRenewed) {
+    if (!record.answer.empty()) return std::nullopt;
+    const double lastSign = std::max({sentAtOf(record), record.unansweredAt, takenOverRenewed.value_or(0)});
+    const double until = lastSign + std::chrono::duration<double>(settlingDelay()).count();
+    if (secondsNow() >= until) return std::nullopt;
+    return until;
 }
 
 // The user of a "Cuenta" of the previous version ("<user> <requestor> <RFC>" for MySuite): the
@@ -108,6 +145,8 @@ StampRecord parsed(const stdfs::path& file, const std::string& text) {
         else if (name == "Modo") record.testMode = value == ModeTest;
         else if (name == "Solicitado") record.requestedOn = std::move(value);
         else if (name == "Fecha") record.fecha = std::move(value);
+        else if (name == "Enviado") record.sentAt = secondsIn(value);
+        else if (name == "SinRespuesta") record.unansweredAt = secondsIn(value);
         else if (name == "CFDI") record.cfdi = std::move(value);
         else if (name == "Respuesta") record.answer = std::move(value);
         else if (name == "UUID") record.uuid = std::move(value);
@@ -215,10 +254,20 @@ RecordClaim::~RecordClaim() {
     db::Connection* host = hostConnection();
     if (!inHost_ || !host) return;
     try {
-        // A record taken over from a desk that ended moments ago, left as it was found (by a look
-        // for a waiting answer, say), keeps that desk's last sign of life for the next desk.
-        if (recordStays && tookOverMomentsAgo()) leaveClaimRenewedAt(*host, claimName(held_.file()), *takenOverRenewed_);
-        else releaseClaim(*host, claimName(held_.file()));
+        // A record taken over from a desk whose request the PAC may still issue, left as it was
+        // found, keeps that desk's last sign of life for the next desk.
+        std::optional<StampRecord> record;
+        if (recordStays && takenOverRenewed_) {
+            try {
+                record = readStampRecord(held_.file());
+            } catch (const std::exception& failure) {
+                core::logSkippedFailure("SolicitudTimbre", failure);
+            }
+        }
+        if (record && issuableUntil(*record, takenOverRenewed_))
+            leaveClaimRenewedAt(*host, claimName(held_.file()), *takenOverRenewed_);
+        else
+            releaseClaim(*host, claimName(held_.file()));
     } catch (const std::exception& failure) {
         // The claim of a desk that let go ends with its lease, or with its process.
         core::logSkippedFailure("SolicitudTimbre", failure);
@@ -238,15 +287,9 @@ bool RecordClaim::renew(bool always) {
     return true;
 }
 
-bool RecordClaim::tookOverMomentsAgo() const {
-    if (!inHost_ || !takenOverRenewed_) return false;
-    const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-    return now - *takenOverRenewed_ < std::chrono::duration<double>(settlingDelay()).count();
-}
-
-bool leftToSettleLater(const StampRecord& record) {
-    RecordClaim* claim = heldClaim(record.file);
-    return claim && record.answer.empty() && claim->tookOverMomentsAgo();
+std::optional<double> issuableUntil(const StampRecord& record) {
+    const RecordClaim* claim = heldClaim(record.file);
+    return issuableUntil(record, claim ? claim->takenOverRenewed() : std::nullopt);
 }
 
 std::unique_ptr<RecordClaim> claimStampRecord(const stdfs::path& file) {
@@ -259,9 +302,16 @@ std::unique_ptr<RecordClaim> claimStampRecord(const stdfs::path& file) {
     // The claim in the host database and the file's own, under the host's write lock: no other
     // desk claims the record between the look and the claim, whatever the folder's locks do.
     db::Transaction lock(*host);
-    if (claimedElsewhere(*host, claimName(file))) return nullptr;
+    // What this desk saw of another machine's claim stays seen (desk_claim.h), claimed or not.
+    if (claimedElsewhere(*host, claimName(file))) {
+        lock.commit();
+        return nullptr;
+    }
     auto [found, held] = fs::HeldFile::hold(file, "");
-    if (!held) return nullptr;
+    if (!held) {
+        lock.commit();
+        return nullptr;
+    }
     const std::optional<double> replaced = writeClaim(*host, claimName(file));
     lock.commit();
     return std::make_unique<RecordClaim>(std::move(*held), true, replaced);
@@ -272,6 +322,11 @@ bool stampRecordHeldElsewhere(const stdfs::path& file) {
     if (fs::HeldFile::heldElsewhere(file)) return true;
     db::Connection* host = hostConnection();
     return host && claimedElsewhere(*host, claimName(file));
+}
+
+std::optional<ClaimHolder> stampRecordHolder(const stdfs::path& file) {
+    db::Connection* host = hostConnection();
+    return host ? claimHolder(*host, claimName(file)) : std::nullopt;
 }
 
 std::optional<StampRecord> readStampRecord(const stdfs::path& file) {
@@ -323,14 +378,15 @@ StampRecord recordStampRequest(const model::Document& document, std::int32_t pac
     record.rfc = accountRfc();
     record.testMode = serviceAccount().testMode;
     record.requestedOn = runtime::format(runtime::now(), "yyyy-mm-dd hh:nn:ss");
+    record.sentAt = secondsNow();
     record.fecha = document.FechaExpedicion;
     record.cfdi = cfdi;
     for (const auto& [name, member] : SealedFields) record.sealed.emplace_back(name, document.*member);
     if (RecordClaim* claim = heldClaim(record.file); claim && !claim->renew(true))
         automation::raise(automation::errors::ObjectError,
                           "Otra estación tomó el documento " + std::to_string(document.DocumentID) +
-                              " mientras esta lo preparaba; no se envió al PAC desde esta. Esa estación guarda su "
-                              "timbre.");
+                              " mientras esta lo preparaba; no se envió al PAC desde esta. Si esa estación no lo "
+                              "deja timbrado, vuelva a timbrarlo desde esta en unos minutos.");
     writeRecord(record.file, serialised(record));
     return record;
 }
@@ -342,6 +398,17 @@ void recordStampAnswer(StampRecord& record, const std::string& answer, const std
     if (RecordClaim* claim = heldClaim(record.file)) claim->renew(true);
     writeRecord(record.file, serialised(answered));
     record = std::move(answered);
+}
+
+void recordNoAnswer(StampRecord& record) {
+    StampRecord unanswered = record;
+    unanswered.unansweredAt = secondsNow();
+    try {
+        writeRecord(record.file, serialised(unanswered));
+        record = std::move(unanswered);
+    } catch (const std::exception& failure) {
+        core::logSkippedFailure("SolicitudTimbre", failure);
+    }
 }
 
 void recordResendRefusal(StampRecord& record, const std::string& refusal) {

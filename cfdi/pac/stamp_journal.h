@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "cfdi/model/document.h"
+#include "cfdi/pac/desk_claim.h"
 #include "platform/fs/held_file.h"
 
 namespace cfdi::pac {
@@ -49,6 +50,9 @@ struct StampRecord {
     std::string rfc;      // the RFC the request went under
     std::optional<bool> testMode;  // the mode it went in; nothing in a record that does not say
     std::string requestedOn;  // "yyyy-mm-dd hh:mm:ss"
+    // Seconds since the epoch by the clock of the desk that sent it: when the request was about to
+    // leave, and when that desk stopped waiting for its answer (0 when it did not say).
+    double sentAt = 0, unansweredAt = 0;
     std::string fecha;        // the CFDI's own date, "yyyy-mm-ddThh:mm:ss"
     std::string cfdi;         // the text as sent
     // The document's fields the building and sealing of that text set, by name.
@@ -87,10 +91,9 @@ public:
     // old; false when another desk has taken it over. A renewal the database does not take now
     // is left to the next one (the lease outlasts it).
     bool renew(bool always);
-    // Whether this claim replaced, in the host database, that of a desk whose last sign of life
-    // is younger than the settling delay (desk_claim.h). Such a claim, let go of while the record
-    // stays, is left with that desk's last renewal rather than removed.
-    bool tookOverMomentsAgo() const;
+    // Of a claim this one replaced in the host database: that desk's last renewal, its last
+    // sign of life (seconds since the epoch). Nothing when it replaced none.
+    std::optional<double> takenOverRenewed() const { return inHost_ ? takenOverRenewed_ : std::nullopt; }
 
 private:
     fs::HeldFile held_;
@@ -104,13 +107,19 @@ private:
 // where no desk holds it. Nothing when another desk holds it. Raises when the file cannot be made
 // or opened.
 std::unique_ptr<RecordClaim> claimStampRecord(const std::filesystem::path& file);
-// Whether the record this desk holds was taken over from a desk that ended less than the settling
-// delay (desk_claim.h) after its last sign of life: a request of that desk may still be on its way
-// through the PAC, and a lookup that finds nothing issued proves nothing yet. The record and its
-// claim are then left as that desk's were, so that the next desk waits out the same delay.
-bool leftToSettleLater(const StampRecord& record);
+// Of a request without answer: until when (seconds since the epoch) the PAC may still issue it,
+// the settling delay (desk_claim.h) after the latest sign of it this desk knows: when it was
+// about to leave, when its desk stopped waiting for the answer, the last renewal of the claim of
+// the desk that sent it. Nothing once that time has passed, or for a record holding an answer.
+// Until then a lookup that finds nothing issued proves nothing, whoever sent the request and
+// whatever became of its claim. A claim taken over meanwhile is left, when the record stays, with
+// the last renewal it replaced, so that the next desk waits out the same time.
+std::optional<double> issuableUntil(const StampRecord& record);
 // Whether another desk holds the record file now.
 bool stampRecordHeldElsewhere(const std::filesystem::path& file);
+// Another desk's claim on the record in the host database, as this desk judges it (desk_claim.h);
+// nothing when there is none, or no host database.
+std::optional<ClaimHolder> stampRecordHolder(const std::filesystem::path& file);
 
 // The document's record; nothing when there is none, or when it is a claim no request followed
 // yet. Raises when a record is there but cannot be read, with its file and what the user is to
@@ -131,6 +140,9 @@ StampRecord recordStampRequest(const model::Document& document, std::int32_t pac
 // Adds the PAC's answer, and the UUID read from it, to the record; raises when it cannot be
 // written (the record stays as it was).
 void recordStampAnswer(StampRecord& record, const std::string& answer, const std::string& uuid);
+// Adds to the record that its desk stopped waiting for the answer now; a record that cannot be
+// written is logged (the time it was sent still counts).
+void recordNoAnswer(StampRecord& record);
 // Marks the record as refused when sent again, with the PAC's words; raises when it cannot be
 // written (the record stays as it was).
 void recordResendRefusal(StampRecord& record, const std::string& refusal);

@@ -56,6 +56,10 @@ StoreOutcome storeStamp(model::Document& document, bool assignNumber, const std:
     } catch (const model::StampOfAnotherDocument& notKept) {
         document.RespuestaError = notKept.description();
         return StoreOutcome::AnotherDocuments;
+    } catch (const model::SameStampStoredMeanwhile& stored) {
+        document.RespuestaError = stored.description();
+        tellStampNotKept(document, ui::Icon::Information);
+        return StoreOutcome::StoredMeanwhile;
     } catch (const model::StampNotKept& notKept) {
         document.RespuestaError = notKept.description();
         tellStampNotKept(document, notKept.settled() ? ui::Icon::Information : ui::Icon::Critical);

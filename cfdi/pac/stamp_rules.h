@@ -39,6 +39,7 @@ enum class StoreOutcome {
     Waits,             // not stored: the answer waits where `whatNext` says
     NotKept,           // not this document's stamp: nothing of it is to be stored, ever
     AnotherDocuments,  // as NotKept: the stamp is another document's, whose CFDI came out the same text
+    StoredMeanwhile,   // as NotKept: another desk stored this very stamp meanwhile; the document is stamped
 };
 bool takeStamp(model::Document& document, std::int32_t pac, const std::function<void()>& read,
                const std::string& whatNext);

@@ -172,6 +172,9 @@ std::int16_t StampingPacClient::keep(model::Document& document, StampRecord& rec
         // over the document's row meanwhile.
         removeStampRecord(record);
         return NotStored;
+    case StoreOutcome::StoredMeanwhile:
+        removeStampRecord(record);
+        return StoredMeanwhile;
     case StoreOutcome::AnotherDocuments:
         removeStampRecord(record);
         if (!fromRecord) return SendOwnCfdi;
@@ -243,9 +246,9 @@ std::optional<std::int16_t> StampingPacClient::settleEarlierRequest(model::Docum
         if (issued->outcome == NotStored) return NotStored;
         if (issued->outcome != NotDone)
             return keepUnsettled(document, record, Unsettled::LookupFailed, issued->failure);
-        // Nothing issued yet may be a request still on its way through the PAC, sent by a desk that
-        // ended moments ago: sent again now, it would be issued twice.
-        if (leftToSettleLater(record)) return LeftToSettle;
+        // Nothing issued yet may be a request the PAC is still issuing, whoever sent it: sent again
+        // now, it would be issued twice.
+        if (issuableUntil(record)) return LeftToSettle;
         // Its word that it issued nothing: the sale is stamped as it is now, never the text sent then.
         removeStampRecord(record);
         return std::nullopt;
@@ -325,7 +328,9 @@ std::int16_t StampingPacClient::stamp(model::Document& document) {
         } catch (const std::exception& failure) {
             // A first request that never left this machine leaves nothing for the PAC to settle.
             recordKept = resend || !http::requestNeverLeft(failure);
-            if (!recordKept) removeStampRecord(*record);
+            // The PAC may issue it until some time after this desk stopped waiting (issuableUntil).
+            if (recordKept) recordNoAnswer(*record);
+            else removeStampRecord(*record);
             throw;
         }
         document.RespuestaMySuiteXML = answer;

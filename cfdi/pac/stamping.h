@@ -11,7 +11,9 @@
 //       - Nothing goes out about the record under another account or mode than its own.
 //       - A PAC that can say what it issued (lookUp) is asked: what it issued is stored (the
 //         user told when the sale was edited since), its word that it issued nothing lets the
-//         current sale be stamped, a failed lookup is no word at all.
+//         current sale be stamped once the PAC could no longer issue the request (issuableUntil,
+//         stamp_journal.h; until then nothing is sent and the run tells when to try again), a
+//         failed lookup is no word at all.
 //       - Else the recorded text goes again, as it was, when it is still the sale the host
 //         holds (the same parties and figures, earlier_request.h) and within the 72 hours in
 //         which a PAC takes it: a PAC answers a text it stamped with the stamp it gave. A
@@ -60,9 +62,13 @@ inline constexpr std::int16_t AnswerFailed = -4;
 // The PAC answered with a stamp that is not stored on the document: it waits in its record to be
 // stored, or it is another document's. Nothing is written over the document's row.
 inline constexpr std::int16_t NotStored = -5;
-// An earlier request of a desk that ended moments ago, which the PAC may still be issuing: nothing
-// was sent, its record stays for the next run, and nothing is written over the document's row.
+// An earlier request without answer that the PAC may still be issuing (issuableUntil,
+// stamp_journal.h) and its lookup does not find yet: nothing was sent, its record stays for a
+// run after that time, and nothing is written over the document's row.
 inline constexpr std::int16_t LeftToSettle = -6;
+// Another desk stored the document meanwhile with the very stamp the PAC gave this one: the
+// document is stamped; nothing of this desk's is stored over it.
+inline constexpr std::int16_t StoredMeanwhile = -7;
 
 // Where the process bar stands: its maximum, once the CFDI is built, once it is sent, while the
 // files are written (or a refusal is reported), and at the end.

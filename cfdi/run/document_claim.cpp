@@ -72,8 +72,10 @@ bool DocumentClaim::tryOnce(const model::Document& document) {
         return true;
     }
     record_ = pac::claimStampRecord(pac::stampRecordFile(document));
+    // The claim written in the host database with the row read; or, left to another desk, what
+    // this desk saw of that desk's claim.
+    lock.commit();
     if (!record_) return false;
-    lock.commit();  // the claim written in the host database with the row read
     state_ = State::Claimed;
     return true;
 }

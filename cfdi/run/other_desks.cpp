@@ -1,7 +1,12 @@
 #include "cfdi/run/other_desks.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
 #include <exception>
 #include <filesystem>
+#include <optional>
 
 #include "cfdi/document_files.h"
 #include "cfdi/model/collections.h"
@@ -15,12 +20,6 @@
 namespace cfdi::run {
 
 namespace {
-
-std::string idList(const std::vector<std::int32_t>& ids) {
-    std::string text;
-    for (std::size_t i = 0; i < ids.size(); ++i) text += (i ? ", " : "") + std::to_string(ids[i]);
-    return text;
-}
 
 // Whether the desk that stamped the document is alive and still finishing it: it holds the
 // document's record. A record it left behind holds the stored stamp of a desk that ended before
@@ -46,6 +45,16 @@ bool filesWrittenThere(const model::Document& document) {
     return false;
 }
 
+// A time of today by this machine's clock, "hh:mm:ss" (rounded up: not before it).
+std::string clockText(double secondsSinceEpoch) {
+    const std::time_t t = static_cast<std::time_t>(std::ceil(secondsSinceEpoch));
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%H:%M:%S", &local);
+    return text;
+}
+
 }  // namespace
 
 std::shared_ptr<model::Document> reloaded(std::int32_t documentTypeId, std::int32_t documentId) {
@@ -58,9 +67,28 @@ std::shared_ptr<model::Document> reloaded(std::int32_t documentTypeId, std::int3
     return nullptr;
 }
 
+void LeftToOtherDesks::addToSettle(const model::Document& document) {
+    // The record was read a moment ago to leave the document; read again, it gives the time.
+    std::optional<pac::StampRecord> record;
+    try {
+        record = pac::readStampRecord(document);
+    } catch (const std::exception& failure) {
+        core::logSkippedFailure("SolicitudTimbre", failure);
+    }
+    const auto until = record ? pac::issuableUntil(*record) : std::nullopt;
+    const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    toSettle_.push_back({document.DocumentID, record ? record->requestedOn : std::string(), until.value_or(now)});
+}
+
 void LeftToOtherDesks::add(const model::Document& document, const DocumentClaim& claim) {
     if (claim.state() == DocumentClaim::State::InProgressElsewhere) {
-        inProgress_.push_back(document.DocumentID);
+        std::optional<pac::ClaimHolder> holder;
+        try {
+            holder = pac::stampRecordHolder(pac::stampRecordFile(document));
+        } catch (const std::exception& failure) {
+            core::logSkippedFailure("SolicitudTimbre", failure);
+        }
+        inProgress_.push_back({document.DocumentID, holder ? holder->machine : std::string(), holder ? holder->lapsesAt : 0});
         return;
     }
     stamped_.push_back({document.DocumentID, claim.storedUuid(), claim.storedNumber(), filesWrittenThere(document)});
@@ -81,25 +109,46 @@ void LeftToOtherDesks::tell() const {
     }
     if (!inProgress_.empty()) {
         if (!text.empty()) text += "\r\n";
-        text += inProgress_.size() == 1
-                    ? "El documento " + idList(inProgress_) +
-                          " se está timbrando desde otra estación; no se envió al PAC desde esta. Esa estación guarda "
-                          "su timbre; vuelva a timbrarlo desde esta solo si allá no quedó timbrado.\r\n"
-                    : "Los documentos " + idList(inProgress_) +
-                          " se están timbrando desde otra estación; no se enviaron al PAC desde esta. Esa estación "
-                          "guarda sus timbres; vuelva a timbrar desde esta solo los que allá no queden timbrados.\r\n";
+        double lapsesAt = 0;
+        for (const InProgress& p : inProgress_) lapsesAt = std::max(lapsesAt, p.lapsesAt);
+        const auto station = [](const InProgress& p) {
+            return p.machine.empty() ? std::string("otra estación") : "otra estación (equipo «" + p.machine + "»)";
+        };
+        if (inProgress_.size() == 1)
+            text += "El documento " + std::to_string(inProgress_[0].id) + " lo está timbrando " + station(inProgress_[0]) +
+                    "; no se envió al PAC desde esta.";
+        else {
+            text += "Estos documentos los está timbrando otra estación y no se enviaron al PAC desde esta:\r\n";
+            for (const InProgress& p : inProgress_)
+                text += "- Documento " + std::to_string(p.id) + ", " + station(p) + "\r\n";
+        }
+        // What is known is that the other desk held the document a moment ago, not that it stores
+        // a stamp: it may have ended since.
+        text += std::string(inProgress_.size() == 1 ? " " : "") +
+                "Si esa estación termina de timbrarlo, queda guardado desde allá. Si no queda timbrado, vuelva a "
+                "timbrarlo desde esta" +
+                (lapsesAt > 0 ? " después de las " + clockText(lapsesAt) : std::string(" en unos minutos")) +
+                ": si para entonces esa estación dejó de trabajar en él, se timbrará desde esta.\r\n";
     }
     if (!toSettle_.empty()) {
         if (!text.empty()) text += "\r\n";
-        text += toSettle_.size() == 1
-                    ? "El documento " + idList(toSettle_) +
-                          " se envió a MySuite desde una estación que terminó antes de recibir la respuesta; no se "
-                          "envió de nuevo desde esta. El próximo Timbrar, dentro de un minuto o algo más, lo resolverá "
-                          "con lo que MySuite haya emitido.\r\n"
-                    : "Los documentos " + idList(toSettle_) +
-                          " se enviaron a MySuite desde una estación que terminó antes de recibir las respuestas; no "
-                          "se enviaron de nuevo desde esta. El próximo Timbrar, dentro de un minuto o algo más, los "
-                          "resolverá con lo que MySuite haya emitido.\r\n";
+        double until = 0;
+        for (const ToSettle& t : toSettle_) until = std::max(until, t.until);
+        if (toSettle_.size() == 1)
+            text += "El documento " + std::to_string(toSettle_[0].id) + " se envió a MySuite el " + toSettle_[0].sentOn +
+                    " y la respuesta no llegó; MySuite todavía no lo tiene emitido, pero aún puede emitirlo. No se "
+                    "envió de nuevo, para que no quede emitido dos veces. Vuelva a timbrarlo después de las " +
+                    clockText(until) + ": entonces se guardará lo que MySuite haya emitido, o se enviará si no emitió "
+                    "nada.\r\n";
+        else {
+            text += "Estos documentos se enviaron a MySuite y las respuestas no llegaron; MySuite todavía no los tiene "
+                    "emitidos, pero aún puede emitirlos. No se enviaron de nuevo, para que no queden emitidos dos "
+                    "veces:\r\n";
+            for (const ToSettle& t : toSettle_)
+                text += "- Documento " + std::to_string(t.id) + ", enviado el " + t.sentOn + "\r\n";
+            text += "Vuelva a timbrarlos después de las " + clockText(until) +
+                    ": entonces se guardará lo que MySuite haya emitido, o se enviarán los que no emitió.\r\n";
+        }
     }
     while (text.ends_with("\r\n")) text.resize(text.size() - 2);
     ui::messageBox(text, ui::Buttons::OK, ui::Icon::Information, "Procesando CFDI");

@@ -27,9 +27,10 @@ public:
     // A document the claim left to another desk; the files of one stamped there are written here
     // when that desk ended before them.
     void add(const model::Document& document, const DocumentClaim& claim);
-    // A document whose request a desk that ended moments ago sent with no answer yet: the PAC may
-    // still be issuing it, and the next run settles it.
-    void addToSettle(const model::Document& document) { toSettle_.push_back(document.DocumentID); }
+    // A document whose earlier request, without answer, the PAC may still be issuing (its lookup
+    // finds nothing yet): a run after the time its record gives settles it. While this desk
+    // holds the document's record.
+    void addToSettle(const model::Document& document);
     // One box under "Procesando CFDI" listing them; nothing when none was left.
     void tell() const;
     bool empty() const { return stamped_.empty() && inProgress_.empty() && toSettle_.empty(); }
@@ -43,7 +44,18 @@ private:
         std::string identity() const;
     };
     std::vector<Stamped> stamped_;
-    std::vector<std::int32_t> inProgress_, toSettle_;
+    struct InProgress {
+        std::int32_t id;
+        std::string machine;  // of the desk that holds it, "" when not known
+        double lapsesAt;      // seconds since the epoch; 0 when not known
+    };
+    std::vector<InProgress> inProgress_;
+    struct ToSettle {
+        std::int32_t id;
+        std::string sentOn;  // as its record says
+        double until;        // seconds since the epoch
+    };
+    std::vector<ToSettle> toSettle_;
 };
 
 }  // namespace cfdi::run

@@ -104,6 +104,9 @@ void finish(model::Document& d, std::int16_t outcome, bool cancelling, Counts& c
     if (outcome == pac::NotStored || outcome == pac::LeftToSettle) {
         // The stamp waits in its record: nothing is written over the host's row meanwhile.
         ++counts.errors;
+    } else if (outcome == pac::StoredMeanwhile) {
+        // Stamped, with the PAC's one stamp, by the other desk, which keeps its number and files.
+        ++counts.doneBefore;
     } else if (outcome <= 0) {
         ++counts.errors;
         // A failure another desk's outcome overtook is neither stored nor reported.

@@ -158,12 +158,14 @@ void refuseAnotherDocumentsStamp(db::Connection& conn, const model::Document& d)
 struct OurUuid {
     std::string text;
     bool settled;
+    bool same = false;  // the very stamp stored
 };
 OurUuid whatBecameOfOurUuid(db::Connection& conn, const model::Document& d, const std::string& stored) {
     const std::string& ours = d.RespuestaCFDIFolioFiscal;
     const std::string key = std::to_string(hostDocumentId(d.DocumentID));
     if (ours.empty()) return {" La respuesta que recibió esta estación no se guardó.", true};
-    if (ours == stored) return {" El PAC respondió a esta estación con ese mismo timbre: no hay nada más que hacer.", true};
+    if (ours == stored)
+        return {" El PAC respondió a esta estación con ese mismo timbre: no hay nada más que hacer.", true, true};
     const std::string answered = " El PAC respondió a esta estación con el UUID " + ours;
     if (const std::string holder = uuidHolder(conn, d, ours); !holder.empty())
         return {answered + ", que es el timbre que ya tiene el documento " + holder +
@@ -200,6 +202,7 @@ void refuseStampedMeanwhile(db::Connection& conn, const model::Document& d) {
                              (number.empty() ? std::string() : ", número " + number) +
                              "); ese timbre, su número y sus archivos son los del documento.";
     const OurUuid ours = whatBecameOfOurUuid(conn, d, stored);
+    if (ours.same) throw model::SameStampStoredMeanwhile(text + ours.text, true);
     throw model::StampedMeanwhile(text + ours.text, ours.settled);
 }
 

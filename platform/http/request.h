@@ -28,6 +28,12 @@ namespace http {
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
+// How long a request waits for its answer unless its caller says otherwise, in milliseconds:
+// 240 s, as the original's request objects. A test shortens it with ADDIN_HTTP_ANSWER_WAIT_SECONDS
+// (tests/support/fault_points.md); no installation sets it. What is judged from how long a desk
+// waits for a PAC's answer (desk_claim.h) follows it.
+int answerWaitMs();
+
 // The four time-outs of the original's request object, in milliseconds: resolving the host
 // name, connecting, sending the request (the longest pause between two pieces of it) and
 // receiving the answer (the longest wait for the next piece). Zero or less waits without limit.
@@ -35,7 +41,7 @@ struct Timeouts {
     int resolve = 240000;
     int connect = 240000;
     int send = 240000;
-    int receive = 240000;
+    int receive = answerWaitMs();
 };
 
 enum class TransportErrorKind {
@@ -44,7 +50,8 @@ enum class TransportErrorKind {
     CannotResolve,
     CannotConnect,
     Timeout,
-    Tls,
+    Tls,           // the secure channel refused: a certificate that does not verify, no common cipher
+    HandshakeCut,  // the server closed the connection while the secure channel was being set up
     ConnectionLost,
     RedirectRefused,  // a redirect the rules above do not allow: the new address got nothing
     NotSecure,        // a request carrying secrets to an address that is not https://: nothing was sent

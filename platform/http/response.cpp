@@ -76,6 +76,7 @@ bool TransportError::requestNeverLeft() const {
     case TransportErrorKind::CannotResolve:
     case TransportErrorKind::CannotConnect:
     case TransportErrorKind::Tls:
+    case TransportErrorKind::HandshakeCut:
     case TransportErrorKind::NotSecure: return true;
     default: return false;
     }

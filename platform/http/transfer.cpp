@@ -314,6 +314,15 @@ constexpr int MaxRedirects = 10;
 
 }  // namespace
 
+int answerWaitMs() {
+    static const int wait = [] {
+        const char* given = std::getenv("ADDIN_HTTP_ANSWER_WAIT_SECONDS");
+        const long seconds = given ? std::strtol(given, nullptr, 10) : 0;
+        return seconds > 0 && seconds < 240 ? static_cast<int>(seconds * 1000) : 240000;
+    }();
+    return wait;
+}
+
 Response send(const Request& request) {
     ensureInitialised();
     if (!hasScheme(request.url, "http://") && !hasScheme(request.url, "https://")) {

@@ -20,6 +20,14 @@ constexpr std::uint32_t RedirectFailed = 12156;
 constexpr std::uint32_t SecureFailure = 12175;
 constexpr int GenericFailure = -2147467259;  // E_FAIL
 
+// The transfer library's words for a secure channel whose peer went away before it was set up.
+bool cutDuringHandshake(const std::string& message) {
+    for (const char* words : {"SSL_ERROR_SYSCALL", "reset by peer", "unexpected eof", "Connection reset",
+                              "Broken pipe", "Connection was reset"})
+        if (message.find(words) != std::string::npos) return true;
+    return false;
+}
+
 }  // namespace
 
 TransportError transportError(int curlCode, std::string message) {
@@ -46,6 +54,14 @@ TransportError transportError(int curlCode, std::string message) {
         error.number = fromWin32(Timeout);
         break;
     case CURLE_SSL_CONNECT_ERROR:
+        // The peer that closes the connection during the handshake (SSL_ERROR_SYSCALL, a reset, an
+        // end of stream) cut it; it said nothing of a certificate. No request had left yet.
+        if (cutDuringHandshake(error.message)) {
+            error.kind = TransportErrorKind::HandshakeCut;
+            error.number = fromWin32(ConnectionError);
+            break;
+        }
+        [[fallthrough]];
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CIPHER:

@@ -47,7 +47,9 @@ protected:
     }
     bool elsewhere(const std::string& record = Record) {
         db::Transaction lock(host());
-        return cfdi::pac::claimedElsewhere(host(), record);
+        const bool claimed = cfdi::pac::claimedElsewhere(host(), record);
+        lock.commit();  // as a desk does: what it saw of another machine's claim stays seen
+        return claimed;
     }
     // Another desk's claim on the record, as it would have written it.
     void othersClaim(const std::string& table, const std::string& machine, std::int32_t process, double renewedAgo) {
@@ -67,8 +69,9 @@ private:
 
 // In each layout the table is made with the first claim; this desk's own claim never keeps it
 // out, another desk's keeps it out while renewed within the lease, whatever machine it is on, and
-// not once its lease lapsed or (on this machine) its process ended; a claim taken over is this
-// desk's, and the desk that lost it learns so at its next renewal.
+// not once its lease lapsed or (on this machine) its process ended; the lease of another
+// machine's claim runs by this machine's clock, from when it last saw the renewal move. A claim
+// taken over is this desk's, and the desk that lost it learns so at its next renewal.
 TEST_P(DeskClaim, AnotherDesksClaimCountsWhileRenewedAndItsProcessRuns) {
     for (const auto& [layout, table] : {std::pair{cfdi::OlderLayout, "tvCFDIStampClaims"},
                                         std::pair{cfdi::NewerLayout, "docDocumentStampClaim"}}) {
@@ -90,11 +93,31 @@ TEST_P(DeskClaim, AnotherDesksClaimCountsWhileRenewedAndItsProcessRuns) {
         EXPECT_TRUE(elsewhere()) << "a process of this machine that runs";
         othersClaim(table, machine, test_support::endedProcess(), 5);
         EXPECT_FALSE(elsewhere()) << "a process of this machine that ended";
-        othersClaim(table, "otra-caja", 4321, static_cast<double>(cfdi::pac::claimLease().count()) + 60);
-        EXPECT_FALSE(elsewhere()) << "past its lease";
+        const double lease = static_cast<double>(cfdi::pac::claimLease().count());
+        othersClaim(table, machine, static_cast<std::int32_t>(::getppid()), lease + 60);
+        EXPECT_FALSE(elsewhere()) << "a process of this machine past its lease, by this machine's one clock";
+
+        // Another machine's clock may be an hour behind this one's, or ahead: its renewal time says
+        // nothing here. Its claim lapses once this machine has seen the renewal stand still for
+        // the lease; a renewal that moved is live again.
+        const std::string watch = layout == cfdi::OlderLayout ? "tvCFDIStampClaimWatch" : "docDocumentStampClaimWatch";
+        for (const double ago : {3600.0, -3600.0}) {
+            SCOPED_TRACE(ago);
+            othersClaim(table, "otra-caja", 4321, ago);
+            EXPECT_TRUE(elsewhere()) << "first seen now";
+            host().execute("UPDATE " + watch + " SET Seen=Seen-?", {Variant(lease + 1)});
+            EXPECT_FALSE(elsewhere()) << "seen standing still for longer than the lease";
+            othersClaim(table, "otra-caja", 4321, ago - 1);
+            EXPECT_TRUE(elsewhere()) << "renewed since";
+            host().execute("UPDATE " + watch + " SET Seen=Seen-?", {Variant(lease - 10)});
+            EXPECT_TRUE(elsewhere()) << "seen standing still for less than the lease";
+        }
+        host().execute("UPDATE " + watch + " SET Seen=Seen-20");
+        EXPECT_FALSE(elsewhere()) << "past its lease as this machine watched it";
 
         claim();  // taken over
         EXPECT_FALSE(elsewhere());
+        EXPECT_EQ(host().scalar("SELECT COUNT(*) FROM " + watch).toLong(), 0) << "what was watched goes with the claim";
         EXPECT_TRUE(cfdi::pac::renewClaim(host(), Record));
         EXPECT_EQ(host().scalar(std::string("SELECT COUNT(*) FROM ") + table).toLong(), 1);
 

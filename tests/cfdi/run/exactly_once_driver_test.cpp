@@ -99,8 +99,9 @@ TEST_F(ExactlyOnce, AProcessEndedBeforeTheStoreLeavesTheStampForTheNextRun) {
 }
 
 // A SOAP fault answers the first request, then the clerk corrects the sale: the CFDI sent then,
-// with the old figures, never goes out again unseen. MySuite's full service, asked, says clearly
-// that it issued nothing, so the sale is issued as the host holds it now. The other two PACs
+// with the old figures, never goes out again unseen. MySuite's full service, asked once it could no
+// longer issue that request, says clearly that it issued nothing, so the sale is issued as the
+// host holds it now. The other two PACs
 // cannot say so: the clerk is told which document waits and what to do, nothing is sent, and once
 // the clerk has done it the sale is stamped as it is now.
 TEST_F(ExactlyOnce, ASaleEditedAfterAnUnansweredRequestIsNeverStampedWithTheOldFigures) {
@@ -114,9 +115,15 @@ TEST_F(ExactlyOnce, ASaleEditedAfterAnUnansweredRequestIsNeverStampedWithTheOldF
         ASSERT_TRUE(stdfs::exists(recordOf(pac.account, 1))) << faulted.out;
 
         editTheSale(1);
-        const auto edited = olderLayoutCall(pac.account, "1", {"Timbrar"});
+        const bool fullService = std::string(pac.account) == FullServiceAccount;
+        // The full service's word that it issued nothing counts once it could no longer issue the
+        // request: a desk's wait for an answer (2 s here) and a margin after it left.
+        const std::vector<std::string> shortWait{"ADDIN_HTTP_ANSWER_WAIT_SECONDS=2"};
+        if (fullService) std::this_thread::sleep_for(std::chrono::seconds(4));
+        const auto edited = olderLayoutCall(pac.account, fullService ? shortWait : std::vector<std::string>{}, "1",
+                                            {"Timbrar"});
         EXPECT_EQ(edited.status, 0) << edited.out;
-        if (std::string(pac.account) != FullServiceAccount) {
+        if (!fullService) {
             EXPECT_EQ(pac.service->stampRequests().size(), 1u) << "nothing sent: " << edited.out;
             EXPECT_NE(edited.out.find("MSGBOX Timbre pendiente | critical | El documento 1 se envió a timbrar a "),
                       std::string::npos)

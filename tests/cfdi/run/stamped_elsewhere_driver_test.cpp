@@ -183,9 +183,11 @@ TEST_F(StampedElsewhere, ADocumentLeftToADeskStillAtItIsInTheReport) {
     pac.service->onStampAnswer({});
 
     EXPECT_EQ(pac.service->stampRequests().size(), 2u) << a.out << b.out;
-    const auto told = boxesWith(b.out, "desde otra estación");
+    const auto told = boxesWith(b.out, "otra estación");
     ASSERT_EQ(told.size(), 1u) << b.out;
-    EXPECT_NE(told[0].find("El documento 1 se está timbrando desde otra estación"), std::string::npos) << told[0];
+    // What is known: which machine's desk holds it, and when this desk would take it over.
+    EXPECT_NE(told[0].find("El documento 1 lo está timbrando otra estación (equipo «"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("vuelva a timbrarlo desde esta después de las "), std::string::npos) << told[0];
     EXPECT_NE(b.out.find("Documentos que timbra otra estación: 1"), std::string::npos) << b.out;
     EXPECT_EQ(reportLine(b, 1), "lo timbra otra estación, no se envió desde esta") << b.out;
     EXPECT_EQ(reportLine(b, 2), "timbrado") << b.out;

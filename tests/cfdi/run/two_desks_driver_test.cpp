@@ -165,25 +165,53 @@ TEST_F(TwoDesks, AFolderWithoutHardLinksOrLocksStampsEveryInvoiceOnce) {
     }
 }
 
-// A claim in the host database of a desk on another machine that stopped renewing it an hour ago
-// (the machine went off mid-request) is past its lease: it is taken over and the invoice stamped.
-// (One of a process of this machine that ended is taken over at once: a desk that died, below.)
-TEST_F(TwoDesks, AClaimPastItsLeaseIsTakenOver) {
+// A claim in the host database of a desk on another machine whose clock runs an hour behind this
+// one's. Its renewal time says nothing here: while its renewal moves as this desk watches, it is
+// live and the invoice is left to that desk, told with that machine's name and when to try again;
+// once this desk has seen it stand still for the lease (2 s here: the machine went off
+// mid-request), it is taken over and the invoice stamped.
+TEST_F(TwoDesks, AnotherMachinesClaimLapsesOnlyOnceSeenStandingStillForTheLease) {
     const Pac pac = everyPac().front();
-    const double anHourAgo =
-        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count() - 3600;
-    createDatabase("ZVK9", olderLayoutBase(pac.account) + invoice(1, "NULL") +
-                               "CREATE TABLE tvCFDIStampClaims (StampRecord VARCHAR(120) NOT NULL PRIMARY KEY, "
-                               "Desk VARCHAR(32) NOT NULL, Machine VARCHAR(255), Process INTEGER, Since VARCHAR(20), "
-                               "Renewed DOUBLE PRECISION NOT NULL);"
-                               "INSERT INTO tvCFDIStampClaims VALUES (" +
-                               quoted(recordOf(pac.account, 1).filename().string()) +
-                               ", '0123456789abcdef', 'otra-caja', 4321, '2026-12-14 09:00:00', " +
-                               std::to_string(anHourAgo) + ");");
-    const auto run = olderLayoutCall(pac.account, "1", {"Timbrar"});
-    EXPECT_EQ(reported(run, "Documentos timbrados: "), 1) << run.out;
-    EXPECT_EQ(uuidOf(1).size(), 36u) << run.out;
-    EXPECT_EQ(cell("SELECT COUNT(*) FROM tvCFDIStampClaims").toLong(), 0) << "let go once stored";
+    const auto secondsNow = [] {
+        return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    };
+    const std::vector<std::string> shortLease{"ADDIN_CLAIM_LEASE_SECONDS=2"};
+    for (const bool renewing : {true, false}) {
+        SCOPED_TRACE(renewing ? "renewed as this desk watches" : "standing still");
+        SetUp();
+        createDatabase("ZVK9", olderLayoutBase(pac.account) + invoice(1, "NULL") +
+                                   "CREATE TABLE tvCFDIStampClaims (StampRecord VARCHAR(120) NOT NULL PRIMARY KEY, "
+                                   "Desk VARCHAR(32) NOT NULL, Machine VARCHAR(255), Process INTEGER, Since VARCHAR(20), "
+                                   "Renewed DOUBLE PRECISION NOT NULL);"
+                                   "INSERT INTO tvCFDIStampClaims VALUES (" +
+                                   quoted(recordOf(pac.account, 1).filename().string()) +
+                                   ", '0123456789abcdef', 'otra-caja', 4321, '2026-12-14 09:00:00', " +
+                                   std::to_string(secondsNow() - 3600) + ");");
+        std::atomic<bool> over{false};
+        std::thread otherMachine;
+        if (renewing)
+            otherMachine = std::thread([&] {
+                while (!over) {
+                    execute("UPDATE tvCFDIStampClaims SET Renewed=" + std::to_string(secondsNow() - 3600) + ";");
+                    std::this_thread::sleep_for(500ms);
+                }
+            });
+        const auto run = olderLayoutCall(pac.account, shortLease, "1", {"Timbrar"});
+        over = true;
+        if (otherMachine.joinable()) otherMachine.join();
+        if (renewing) {
+            EXPECT_TRUE(pac.service->stampRequests().empty()) << run.out;
+            EXPECT_EQ(uuidOf(1), "") << run.out;
+            EXPECT_EQ(reported(run, "Documentos que timbra otra estación: "), 1) << run.out;
+            EXPECT_NE(run.out.find("lo está timbrando otra estación (equipo «otra-caja»)"), std::string::npos) << run.out;
+            EXPECT_NE(run.out.find("vuelva a timbrarlo desde esta después de las "), std::string::npos) << run.out;
+            EXPECT_EQ(run.out.find("guarda su timbre"), std::string::npos) << run.out;
+        } else {
+            EXPECT_EQ(reported(run, "Documentos timbrados: "), 1) << run.out;
+            EXPECT_EQ(uuidOf(1).size(), 36u) << run.out;
+            EXPECT_EQ(cell("SELECT COUNT(*) FROM tvCFDIStampClaims").toLong(), 0) << "let go once stored";
+        }
+    }
 }
 
 // With a lease of 3 s, desk A's answer held back 8 s: A renews its claim while its request waits,
@@ -354,7 +382,7 @@ TEST_F(TwoDesks, ARequestOfADeskKilledMomentsAgoIsLeftForTheNextRunOnTheFullServ
         }
         std::this_thread::sleep_for(3s);  // the PAC issues it only now
     });
-    const std::vector<std::string> settling{"ADDIN_SETTLING_SECONDS=6"};
+    const std::vector<std::string> settling{"ADDIN_HTTP_ANSWER_WAIT_SECONDS=5"};  // settled 6 s on
     auto deskA = desk(pac, "1");
     killed->get_future().wait_for(30s);
     const auto killedAt = std::chrono::steady_clock::now();
@@ -369,10 +397,9 @@ TEST_F(TwoDesks, ARequestOfADeskKilledMomentsAgoIsLeftForTheNextRunOnTheFullServ
     EXPECT_EQ(reported(b, "Documentos con Error: "), 0) << b.out;
     std::vector<std::string> told;
     for (const auto& box : boxesShown(b.out))
-        if (box.find("terminó antes de recibir la respuesta") != std::string::npos) told.push_back(box);
+        if (box.find("Vuelva a timbrarlo después de las ") != std::string::npos) told.push_back(box);
     ASSERT_EQ(told.size(), 1u) << b.out;
     EXPECT_NE(told[0].find("El documento 1 se envió a MySuite"), std::string::npos) << told[0];
-    EXPECT_NE(told[0].find("próximo Timbrar"), std::string::npos) << told[0];
 
     std::this_thread::sleep_until(killedAt + 7s);
     const driver_support::Result c = olderLayoutCall(pac.account, settling, "1", {"Timbrar"});
@@ -384,6 +411,43 @@ TEST_F(TwoDesks, ARequestOfADeskKilledMomentsAgoIsLeftForTheNextRunOnTheFullServ
     EXPECT_EQ(uuidOf(1), issued) << c.out;
     EXPECT_EQ(reported(c, "Documentos timbrados: "), 1) << c.out;
     EXPECT_FALSE(stdfs::exists(recordOf(pac.account, 1))) << c.out;
+}
+
+// Desk A is frozen as the PAC receives its request, past its 2 s lease; desk B, which sees no
+// lock of A's, takes A's claim over, sends the recorded text again, gets the PAC's one stamp and
+// stores it. When A wakes and its answer comes, the same stamp is stored already: A tells the
+// invoice as stamped before, never as an error, and nothing asks to cancel anything.
+TEST_F(TwoDesks, ADeskFrozenPastItsLeaseCountsTheOnePacStampTheOtherStoredAsDone) {
+    const Pac pac = everyPac().front();  // Solución Factible answers a text sent again with its one stamp
+    createDatabase("ZVK9", olderLayoutBase(pac.account) + invoice(1, "NULL"));
+    const std::string shortLease = "ADDIN_CLAIM_LEASE_SECONDS=2";
+    auto blind = onShare("locks-hidden");
+    blind.push_back(shortLease);
+    auto requests = std::make_shared<std::atomic<int>>(0);
+    auto deskB = std::make_shared<driver_support::Result>();
+    pac.service->onStampRequest([this, requests, deskB, blind, account = std::string(pac.account)] {
+        if (++*requests != 1) return;
+        const auto process = static_cast<pid_t>(cell("SELECT Process FROM tvCFDIStampClaims").toLong());
+        ::kill(process, SIGSTOP);
+        *deskB = olderLayoutCall(account, blind, "1", {"Timbrar"});
+        ::kill(process, SIGCONT);
+    });
+    const driver_support::Result a = olderLayoutCall(pac.account, {shortLease}, "1", {"Timbrar"});
+    pac.service->onStampRequest({});
+    const driver_support::Result& b = *deskB;
+
+    ASSERT_EQ(requests->load(), 2) << a.out << b.out;
+    EXPECT_EQ(uuidsGiven(*pac.service).size(), 1u) << "one stamp for both requests";
+    EXPECT_EQ(uuidOf(1), *uuidsGiven(*pac.service).begin());
+    EXPECT_EQ(reported(b, "Documentos timbrados: "), 1) << b.out;
+    EXPECT_EQ(reported(a, "Documentos timbrados anteriormente: "), 1) << a.out;
+    EXPECT_EQ(reported(a, "Documentos con Error: "), 0) << a.out;
+    for (const auto& run : {a, b})
+        for (const auto& box : boxesShown(run.out)) {
+            EXPECT_EQ(box.find("| critical |"), std::string::npos) << box;
+            EXPECT_EQ(box.find("cancél"), std::string::npos) << box;
+        }
+    EXPECT_FALSE(stdfs::exists(recordOf(pac.account, 1)));
 }
 
 // Desk B loads "1, 2" and waits 6 s for its first answer; desk A, started a second later, stamps

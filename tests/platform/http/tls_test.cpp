@@ -1,10 +1,15 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <thread>
 
+#include "platform/automation/clerk_words.h"
 #include "platform/http/request.h"
 #include "tests/platform/http/test_server.h"
 
@@ -171,6 +176,73 @@ TEST_F(HttpTls, SecretsGoOnlyOverHttps) {
     Response sent = send(request);
     ASSERT_TRUE(sent.ok()) << sent.failure();
     EXPECT_EQ(sent.body, "secure:contrasenaCSD=secreto");
+}
+
+// A server on 127.0.0.1 that takes a connection, reads what the client opens its secure channel
+// with, and closes it (the client meets SSL_ERROR_SYSCALL) or resets it: a link cut during the
+// handshake.
+class HandshakeCutter {
+public:
+    explicit HandshakeCutter(bool reset) : reset_(reset) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length);
+        ::listen(listener_, 4);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] {
+            const int connection = ::accept(listener_, nullptr, nullptr);
+            if (connection < 0) return;
+            // The whole first record (the client's hello), so that a close goes as an orderly end.
+            unsigned char header[5];
+            if (::recv(connection, header, sizeof header, MSG_WAITALL) == sizeof header) {
+                std::string body((header[3] << 8) | header[4], '\0');
+                (void)::recv(connection, body.data(), body.size(), MSG_WAITALL);
+            }
+            if (reset_) {
+                const linger abortive{1, 0};
+                ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+            }
+            ::close(connection);
+        });
+    }
+    ~HandshakeCutter() {
+        ::shutdown(listener_, SHUT_RDWR);
+        ::close(listener_);
+        thread_.join();
+    }
+    std::string url() const { return "https://127.0.0.1:" + std::to_string(port_) + "/secure"; }
+
+private:
+    bool reset_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+// Closed or reset by the peer before the secure channel is set up: a cut connection, told as
+// such, never as a certificate; no byte of the request had left.
+TEST_F(HttpTls, AHandshakeCutByThePeerIsACutConnectionNotACertificate) {
+    setCaBundle(fixture("loopback_cert.pem"));
+    for (const bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "reset" : "closed");
+        HandshakeCutter server(reset);
+        const Response response = post(server.url(), "x", {}, quick);
+        EXPECT_EQ(response.error.kind, TransportErrorKind::HandshakeCut) << response.error.message;
+        EXPECT_EQ(response.error.number, static_cast<int>(0x80072EFEu)) << response.error.message;
+        EXPECT_TRUE(response.error.requestNeverLeft());
+        try {
+            response.raiseOnTransportError();
+            ADD_FAILURE() << "no failure raised";
+        } catch (const std::exception& failure) {
+            const std::string said = automation::clerkWords(failure);
+            EXPECT_NE(said.find("cortó la conexión"), std::string::npos) << said;
+            EXPECT_EQ(said.find("certificado"), std::string::npos) << said;
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tools/standins/pac_services/pac_services.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "core/base64.h"
@@ -230,6 +233,14 @@ struct StampedFiles {
 struct PacService::Impl {
     Impl(Protocol p, const std::string& certificateFile, const std::string& keyFile)
         : protocol(p), server(certificateFile, keyFile) {}
+    ~Impl() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        changed.notify_all();
+        for (std::thread& issuer : lateIssuers) issuer.join();
+    }
 
     Protocol protocol;
     LoopbackServer server;
@@ -258,6 +269,43 @@ struct PacService::Impl {
         std::string internalNumber, batch, serial, uuid, when;
     };
     std::vector<Issued> issued;
+    // Requests issued late: when, after receipt, the connection drops and the document is issued.
+    std::chrono::milliseconds lateIssueAfter{3000}, lateDropAfter{1000};
+    std::vector<std::thread> lateIssuers;
+    std::condition_variable changed;  // a late issue made, or the stand-in stopping or forgetting
+    bool stopping = false;
+    int generation = 0;  // forgetDocuments starts another: what was pending is never issued
+    std::size_t issuedLate = 0;
+    // How long the request this server thread answers waits before its connection drops.
+    static std::chrono::milliseconds& dropDelay() {
+        thread_local std::chrono::milliseconds delay{0};
+        return delay;
+    }
+
+    // The full service issues the native invoice of the request at `index` once `issueAfter` has
+    // passed since its receipt, on a thread of its own; the caller holds the lock.
+    void issueLate(const std::string& nativeInvoice, std::size_t index, const std::string& account) {
+        const auto due = std::chrono::steady_clock::now() + lateIssueAfter;
+        const int pending = generation;
+        lateIssuers.emplace_back([this, nativeInvoice, index, account, due, pending] {
+            std::unique_lock lock(mutex);
+            changed.wait_until(lock, due, [&] { return stopping || generation != pending; });
+            if (stopping || generation != pending) return;
+            MySuiteAnswer unused;
+            std::string uuid;
+            try {
+                uuid = fullService(nativeInvoice, unused);
+            } catch (const std::exception&) {
+                return;  // an invoice it cannot convert is never issued
+            }
+            if (index < requests.size()) requests[index].argument = uuid;
+            if (!logFile.empty())
+                std::ofstream(logFile, std::ios::app) << "CONVERT_NATIVE_XML " << account << ' ' << uuid << std::endl;
+            ++issuedLate;
+            changed.notify_all();
+        });
+    }
+
     // The UUID the next stamp made carries, when a test set one; else a new one.
     std::string nextUuid;
     std::string uuidOfNextStamp() {
@@ -487,9 +535,17 @@ struct PacService::Impl {
         MySuiteAnswer answer;
         const auto reply = [&] { response.set_content(mySuiteEnvelope(ns, answer), "text/xml; charset=utf-8"); };
         if (transaction == "TIMBRAR" || transaction == "CONVERT_NATIVE_XML") {
-            const Logged logged = record({request.path, transaction, account, ""});
+            StampAnswer scripted = nextStampAnswer();
             const std::string payload = cdataPayload(data1);
-            const StampAnswer scripted = nextStampAnswer();
+            if (scripted == StampAnswer::IssueLateThenDrop && transaction == "CONVERT_NATIVE_XML") {
+                // Written down without a UUID; the log gets its line once the document is issued.
+                requests.push_back({request.path, transaction, account, ""});
+                issueLate(payload, requests.size() - 1, account);
+                dropDelay() = lateDropAfter;
+                return drop(response);
+            }
+            if (scripted == StampAnswer::IssueLateThenDrop) scripted = StampAnswer::StampThenDrop;
+            const Logged logged = record({request.path, transaction, account, ""});
             if (scripted == StampAnswer::DropConnection) return drop(response);
             if (scripted == StampAnswer::NestedEntities) return answerNestedEntities(response);
             if (scripted == StampAnswer::SoapFault) return fault(response, "soap", SoapEnvelope);
@@ -586,6 +642,7 @@ PacService::PacService(Protocol protocol, std::string certificateFile, std::stri
     Impl* impl = impl_.get();
     impl_->server.routes().Post(".*", [impl](const httplib::Request& request, httplib::Response& response) {
         Impl::answeredTurn().reset();
+        Impl::dropDelay() = std::chrono::milliseconds(0);
         if (impl->protocol == Protocol::MySuite) impl->serveMySuite(request, response);
         else if (request.path.find("/ws/services/Timbrado") != std::string::npos)
             impl->serveSolucionFactible(request, response);
@@ -594,6 +651,8 @@ PacService::PacService(Protocol protocol, std::string certificateFile, std::stri
         else
             response.status = 404;
         impl->beforeAnswer();
+        // A request issued late: its connection stays open a moment, then drops with no answer.
+        if (const auto delay = Impl::dropDelay(); delay.count() > 0) std::this_thread::sleep_for(delay);
     });
 }
 
@@ -623,6 +682,17 @@ void PacService::setStampAnswers(std::vector<StampAnswer> answers) {
     if (answers.empty()) answers.push_back(StampAnswer::Success);
     impl_->answers = std::move(answers);
     impl_->turn = 0;
+}
+
+void PacService::setLateIssue(std::chrono::milliseconds issueAfter, std::chrono::milliseconds dropAfter) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->lateIssueAfter = issueAfter;
+    impl_->lateDropAfter = dropAfter;
+}
+
+bool PacService::awaitLateIssues(std::size_t count, std::chrono::milliseconds limit) const {
+    std::unique_lock lock(impl_->mutex);
+    return impl_->changed.wait_for(lock, limit, [&] { return impl_->issuedLate >= count; });
 }
 
 void PacService::refuseLookups(bool refuse) {
@@ -671,6 +741,9 @@ void PacService::giveUuidNext(std::string uuid) {
 
 void PacService::forgetDocuments() {
     std::lock_guard lock(impl_->mutex);
+    ++impl_->generation;
+    impl_->issuedLate = 0;
+    impl_->changed.notify_all();
     impl_->given.clear();
     impl_->issued.clear();
     impl_->stamped.clear();
@@ -688,6 +761,7 @@ std::vector<StampAnswer> PacService::readStampAnswers(const std::string& text) {
         else if (word == "drop") answers.push_back(StampAnswer::DropConnection);
         else if (word == "stamp-drop") answers.push_back(StampAnswer::StampThenDrop);
         else if (word == "nested-entities") answers.push_back(StampAnswer::NestedEntities);
+        else if (word == "late-drop") answers.push_back(StampAnswer::IssueLateThenDrop);
         else throw std::runtime_error("unknown stamp answer: " + word);
     }
     return answers;

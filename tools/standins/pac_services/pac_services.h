@@ -21,10 +21,14 @@
 // Factible with status 307 and the stamp it gave; MySuite's stamp-only service with a failed
 // result, code 307, "CFDI previamente timbrado" and the complement it gave. The full service's
 // lookups can be made to fail ("Servicio no disponible"), the stand-in can refuse connections as
-// a service that is down does, and a stamp's answer can be held back before it goes out. Every
+// a service that is down does, and a stamp's answer can be held back before it goes out. The full
+// service can issue a request late: it receives it, the connection drops a moment later with no
+// answer, and the document is issued some seconds after receipt (its lookups find nothing until
+// then), as a slow PAC behind a link that drops. Every
 // request is written down (operation, the account it came with, never a password, and for a
 // stamp the UUID given).
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,7 +39,18 @@
 
 namespace standins {
 
-enum class StampAnswer { Success, Refusal, SuccessWithoutQrCode, SoapFault, DropConnection, StampThenDrop, NestedEntities };
+enum class StampAnswer {
+    Success,
+    Refusal,
+    SuccessWithoutQrCode,
+    SoapFault,
+    DropConnection,
+    StampThenDrop,
+    NestedEntities,
+    // The full service: the connection dropped before any answer, the document issued later
+    // (setLateIssue); any other service stamps and drops.
+    IssueLateThenDrop
+};
 
 // One MySuite answer: the fields of its Response ("Identifier/..." go into Identifier, in the
 // order given) and its three data elements, put in as they stand.
@@ -87,6 +102,11 @@ public:
     // `turn` counts the stamp requests from 0 (setStampAnswers starts it again). An empty
     // function ends it.
     void onStampAnswer(std::function<void(std::size_t turn)> hook);
+    // For IssueLateThenDrop: the connection drops `dropAfter` after the request is received, and
+    // the document is issued `issueAfter` after it (1 s and 3 s unless set).
+    void setLateIssue(std::chrono::milliseconds issueAfter, std::chrono::milliseconds dropAfter);
+    // Whether `count` documents were issued late by now, waiting for them at most `limit`.
+    bool awaitLateIssues(std::size_t count, std::chrono::milliseconds limit) const;
     // What MySuite's full service seals the CFDIs it makes with; without it their seal
     // attributes are empty. Raises std::exception when a file cannot be read.
     void setIssuerSeal(const IssuerSeal& seal);
@@ -105,7 +125,7 @@ public:
     void forgetDocuments();
 
     // Words separated by blanks or line breaks: "success", "refusal", "no-qrcode", "fault",
-    // "drop", "stamp-drop", "nested-entities".
+    // "drop", "stamp-drop", "nested-entities", "late-drop".
     static std::vector<StampAnswer> readStampAnswers(const std::string& text);
 
 private:

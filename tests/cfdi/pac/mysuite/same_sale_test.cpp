@@ -35,6 +35,87 @@ std::string cfdi(const std::string& fecha = "2026-12-14T10:00:00", const std::st
            "tasa=\"16.00\" importe=\"16.00\"/></cfdi:Traslados></cfdi:Impuestos></cfdi:Comprobante>";
 }
 
+// The same sale with discounts and local taxes in both forms: the native invoice's subtotals
+// before and after the discounts, its local tax among its taxes; the CFDI's subtotal before the
+// discounts with the discount apart, its local tax in the local-taxes complement.
+struct Figures {
+    std::string gross = "100.00", discount = "10.00", net = "90.00", vat = "14.40", local = "", total = "104.40";
+    std::string price = "100.00";
+};
+
+std::string nativeOf(const Figures& f) {
+    const std::string localTax =
+        f.local.empty() ? "" : "<Traslado Impuesto=\"LOCAL\" Tasa=\"3\">" + f.local + "</Traslado>";
+    return "<FacturaInterna Version=\"1.0\" Serie=\"A\" NumeroInterno=\"5001\" FechaExpedicion=\"2026-12-14T10:00:00\">"
+           "<Emisor RFC=\"AAA010101AAA\" Nombre=\"Empresa Demo\"/><Receptor RFC=\"BBB020202BB2\" Nombre=\"Cliente Uno\"/>"
+           "<Totales Moneda=\"MXN\" TipoDeCambio=\"1\"><SubTotalBruto>" + f.gross + "</SubTotalBruto><Descuento>" +
+           f.discount + "</Descuento><SubTotal>" + f.net + "</SubTotal><Traslado Impuesto=\"IVA\" Tasa=\"16\">" + f.vat +
+           "</Traslado>" + localTax + "<Total>" + f.total + "</Total></Totales>"
+           "<Descuentos><Descuento><Servicio>Pronto pago</Servicio><Base>100.00</Base><Tasa>10.00</Tasa><Monto>" +
+           f.discount + "</Monto></Descuento></Descuentos><Conceptos><Concepto Cantidad=\"1\" Unidad=\"PIEZA\">"
+           "<Descripcion>Tornillo</Descripcion><ValorUnitario>" + f.price + "</ValorUnitario><Importe>" + f.price +
+           "</Importe><Descuento Tasa=\"10\">" + f.discount + "</Descuento><Impuesto Impuesto=\"IVA\" Tasa=\"16\">" +
+           f.vat + "</Impuesto></Concepto></Conceptos></FacturaInterna>";
+}
+
+std::string cfdiOf(const Figures& f) {
+    const std::string complement =
+        f.local.empty() ? ""
+                        : "<cfdi:Complemento><implocal:ImpuestosLocales xmlns:implocal=\"http://www.sat.gob.mx/implocal\" "
+                          "version=\"1.0\" TotaldeRetenciones=\"0.00\" TotaldeTraslados=\"" + f.local +
+                              "\"><implocal:TrasladosLocales ImpLocTrasladado=\"IMPUESTO LOCAL\" TasadeTraslado=\"3.00\" "
+                              "Importe=\"" + f.local + "\"/></implocal:ImpuestosLocales></cfdi:Complemento>";
+    return "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" version=\"3.2\" fecha=\"2026-12-14T11:00:00\" "
+           "sello=\"c2VsbG8=\" subTotal=\"" + f.gross + "\" descuento=\"" + f.discount + "\" total=\"" + f.total +
+           "\" Moneda=\"MXN\"><cfdi:Emisor rfc=\"AAA010101AAA\" nombre=\"Empresa Demo\"/><cfdi:Receptor "
+           "rfc=\"BBB020202BB2\" nombre=\"Cliente Uno\"/><cfdi:Conceptos><cfdi:Concepto cantidad=\"1.000\" "
+           "unidad=\"PIEZA\" descripcion=\"Tornillo\" valorUnitario=\"" + f.price + "\" importe=\"" + f.price +
+           "\"/></cfdi:Conceptos><cfdi:Impuestos totalImpuestosTrasladados=\"" + f.vat + "\"><cfdi:Traslados>"
+           "<cfdi:Traslado impuesto=\"IVA\" tasa=\"16.00\" importe=\"" + f.vat + "\"/></cfdi:Traslados></cfdi:Impuestos>" +
+           complement + "</cfdi:Comprobante>";
+}
+
+TEST(SameSale, DiscountsAndLocalTaxesAreComparedFigureByFigureAcrossBothForms) {
+    const Figures discounted;  // 10 % off a line of 100
+    Figures withLocalTax;      // and 3 % of local tax on the 90
+    withLocalTax.local = "2.70";
+    withLocalTax.total = "107.10";
+    Figures moreDiscount = discounted;  // the clerk gave 20 % instead
+    moreDiscount.discount = "20.00";
+    moreDiscount.net = "80.00";
+    moreDiscount.vat = "12.80";
+    moreDiscount.total = "92.80";
+    Figures otherLocal = withLocalTax;  // the local tax at 4 %: another amount and total
+    otherLocal.local = "3.60";
+    otherLocal.total = "108.00";
+    Figures noDiscount;  // the same 90, sold without a discount
+    noDiscount.gross = "90.00";
+    noDiscount.discount = "0";
+    noDiscount.price = "90.00";
+    struct Case {
+        const char* why;
+        std::string recorded, current;
+        bool same;
+    };
+    const Case cases[] = {
+        {"a discounted sale: native invoice and CFDI", nativeOf(discounted), cfdiOf(discounted), true},
+        {"a discounted sale: CFDI and native invoice", cfdiOf(discounted), nativeOf(discounted), true},
+        {"a discounted sale with a local tax: native invoice and CFDI", nativeOf(withLocalTax), cfdiOf(withLocalTax), true},
+        {"a discounted sale with a local tax: the native invoice again", nativeOf(withLocalTax), nativeOf(withLocalTax),
+         true},
+        {"a discounted sale with a local tax: the CFDI again", cfdiOf(withLocalTax), cfdiOf(withLocalTax), true},
+        {"the discount edited", nativeOf(discounted), cfdiOf(moreDiscount), false},
+        {"the discount edited, native both", nativeOf(discounted), nativeOf(moreDiscount), false},
+        {"the local tax edited", nativeOf(withLocalTax), cfdiOf(otherLocal), false},
+        {"the local tax left out", nativeOf(withLocalTax), cfdiOf(discounted), false},
+        {"the same net subtotal without the discount", nativeOf(discounted), cfdiOf(noDiscount), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(cfdi::pac::sameSale(c.recorded, c.current), c.same);
+    }
+}
+
 TEST(SameSale, OnlyThePartiesAndFiguresTell) {
     struct Case {
         const char* why;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cfdi/pac/mysuite/client.h"
+#include "cfdi/pac/stamping.h"
 #include "cfdi/pac/stamp_journal.h"
 #include "cfdi/thread_state.h"
 #include "core/base64.h"
@@ -288,12 +289,27 @@ TEST_F(VerifyStampTest, AStampStoredFromItsRecordAsksForNoMissingFile) {
     EXPECT_FALSE(cfdi::pac::readStampRecord(*again).has_value());
 }
 
+// The record's request as sent an hour ago, by its desk's clock.
+void sentAnHourAgo(const std::filesystem::path& file) {
+    std::string text = fs::readFile(file);
+    const std::size_t field = text.find("Enviado=");
+    ASSERT_NE(field, std::string::npos) << text;
+    const std::size_t value = text.find('\n', field) + 1;
+    const std::size_t end = text.find('\n', value);
+    const double sent = std::stod(text.substr(value, end - value)) - 3600;
+    const std::string written = std::to_string(static_cast<long long>(sent));
+    text.replace(field, end - field, "Enviado=" + std::to_string(written.size()) + "\n" + written);
+    fs::writePrivateFile(file, text);
+}
+
 // A native invoice sent again would be issued again: a document with an earlier request is
 // looked up by its internal number instead, and the record settled by what MySuite says. What it
 // issued is stored (the user told when the sale was edited since, for that CFDI carries the sale
 // as it was); its clear word that it issued nothing lets the sale be issued as the host holds it
-// now, never the recorded invoice; a lookup that fails or is not carried out says nothing: no
-// invoice goes, the record stays and the user is told.
+// now, never the recorded invoice, but only once MySuite could no longer issue the request (a
+// request sent moments ago may still be issued: nothing goes, and the record stays); a lookup
+// that fails or is not carried out says nothing: no invoice goes, the record stays and the user
+// is told.
 TEST_F(VerifyStampTest, AnEarlierRequestIsSettledByWhatMySuiteIssued) {
     const std::string found =
         answerText({{{"Result", "true"}}, "1", foundList({{"FA", "1500", "U-1", "2014-03-04T15:05:09"}})});
@@ -307,6 +323,7 @@ TEST_F(VerifyStampTest, AnEarlierRequestIsSettledByWhatMySuiteIssued) {
         int outcome;
         std::vector<std::string> sent;
         std::vector<std::string> titles;
+        bool momentsAgo = false;  // else the request left an hour ago
     };
     const Case cases[] = {
         {"issued", false, {{"LOOKUP_ISSUED_INTERNAL_ID", {found}}, {"GET_DOCUMENT", {filesAnswer()}}}, 1,
@@ -316,6 +333,9 @@ TEST_F(VerifyStampTest, AnEarlierRequestIsSettledByWhatMySuiteIssued) {
         {"not issued, edited since", true,
          {{"LOOKUP_ISSUED_INTERNAL_ID", {notFound}}, {"CONVERT_NATIVE_XML", {stampedAnswer()}}}, 1,
          {"LOOKUP_ISSUED_INTERNAL_ID", "CONVERT_NATIVE_XML"}, {}},
+        {"not issued yet, sent moments ago", false,
+         {{"LOOKUP_ISSUED_INTERNAL_ID", {notFound}}, {"CONVERT_NATIVE_XML", {stampedAnswer()}}}, cfdi::pac::LeftToSettle,
+         {"LOOKUP_ISSUED_INTERNAL_ID"}, {}, true},
         {"lookup fault", false, {{"LOOKUP_ISSUED_INTERNAL_ID", {faultText("x")}}}, 0, {"LOOKUP_ISSUED_INTERNAL_ID"},
          {"Timbre pendiente"}},
         {"lookup not carried out", false, {{"LOOKUP_ISSUED_INTERNAL_ID", {unavailable}}}, 0,
@@ -337,6 +357,7 @@ TEST_F(VerifyStampTest, AnEarlierRequestIsSettledByWhatMySuiteIssued) {
             recorded.replace(total, recorded.find("</Total>", total) - total, "9999.00");
         }
         const auto record = cfdi::pac::recordStampRequest(*d, 1, recorded);
+        if (!c.momentsAgo) sentAnHourAgo(record.file);
         EXPECT_EQ(fullService.stamp(*d), c.outcome) << ::testing::PrintToString(messageTexts());
         const auto received = production.received();
         std::vector<std::string> sent;

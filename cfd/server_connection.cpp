@@ -27,7 +27,16 @@ thread_local int reopensInThisCall = 0;
 // Why the link lost in this call could not be restored, while no open has been told of it.
 thread_local std::string lostLinkInThisCall;
 
+// What the caller does without the server, added to the box that tells it cannot be reached
+// (unlessServerOutOfReach); none otherwise.
+thread_local const std::string* goingOnWithout = nullptr;
+
 constexpr const char* ConnectionTitle = "Conexión al servidor de CFD";
+
+// A box about the server out of reach, with what the caller does instead.
+void tellOutOfReach(const std::string& text) {
+    ui::inform(goingOnWithout ? text + " " + *goingOnWithout : text, ConnectionTitle);
+}
 
 bool isOpen(const core::ThreadState::CfdServerConnection& slot) { return slot.connection && slot.connection->isOpen(); }
 
@@ -132,7 +141,7 @@ db::ConnectionDescription cfdServerProfile(db::Connection* hostConn) {
 
 void openCFDServerConnection(db::Connection* hostConn) {
     const db::ConnectionDescription profile = cfdServerProfile(hostConn);
-    if (const auto failure = openSlot(profile)) ui::inform(notOpenedText(profile, *failure), ConnectionTitle);
+    if (const auto failure = openSlot(profile)) tellOutOfReach(notOpenedText(profile, *failure));
 }
 
 void openCFDServerConnectionWhenNeeded(db::Connection* hostConn) {
@@ -145,7 +154,7 @@ void openCFDServerConnectionWhenNeeded(db::Connection* hostConn) {
         try {
             reopenBroken(hostConn);
         } catch (const ServerOutOfReach& failure) {
-            ui::inform(failure.description(), ConnectionTitle);
+            tellOutOfReach(failure.description());
             lostLinkInThisCall.clear();  // told
         }
     }
@@ -178,6 +187,21 @@ void withCFDServerConnection(db::Connection* hostConn, const std::function<void(
         // A database file replaced while the work ran took the work with it.
         if (!server->isBroken()) return;
         reopenBroken(hostConn);
+    }
+}
+
+bool unlessServerOutOfReach(const std::string& goingOn, const std::function<void()>& work) {
+    struct Restore {
+        const std::string* before;
+        ~Restore() { goingOnWithout = before; }
+    } restore{goingOnWithout};
+    goingOnWithout = &goingOn;
+    try {
+        work();
+        return true;
+    } catch (const ServerOutOfReach& failure) {
+        if (!failure.told()) tellOutOfReach(failure.description());
+        return false;
     }
 }
 

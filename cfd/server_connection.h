@@ -77,6 +77,12 @@ db::ConnectionRef cfdServerConnection(db::Connection* hostConn);
 // work must be safe to run again: what it left on the server went with the broken session.
 void withCFDServerConnection(db::Connection* hostConn, const std::function<void(db::Connection& server)>& work);
 
+// Runs work that needs the server for a caller that can go on without it (an issued document
+// printed from the host's data): a server that cannot be reached is told once, in the box that
+// names it, with `goingOn` (what the caller does instead) added, and is not raised. Whether the
+// work ran to its end; any other failure of the work reaches the caller.
+bool unlessServerOutOfReach(const std::string& goingOn, const std::function<void()>& work);
+
 // The company's identifier on the CFD server (the host setting "BusinessEntityID"); 0 when the
 // company is not registered there, and then nothing may be uploaded or pulled back: the rows
 // of company 0 would be shared by every unregistered company.

@@ -146,13 +146,38 @@ void copyServerStatus(db::Connection* conn, db::Recordset& row, std::int32_t& do
     });
 }
 
-void pullBack(db::Connection* conn, const std::string& sql, const std::string& key, std::int16_t type) {
+// What becomes of a failure of one document's copy.
+enum class Failures { Shown, Raised };
+
+void copyOrTell(db::Connection* conn, db::Recordset& row, std::int32_t& documentId, std::int16_t type,
+                Failures failures) {
+    try {
+        copyServerStatus(conn, row, documentId, type, Queued::Kept);
+    } catch (const std::exception& failure) {
+        if (asServerOutOfReach(failure)) throw;  // the run stops there
+        // Nothing of the document was written: the next pull-back takes it.
+        if (isLockedByAnother(failure))
+            note(Notice::StatusNotRecorded, documentId);
+        else if (failures == Failures::Raised)
+            throw;
+        else
+            ui::inform(clerkWords(failure), "SetCFDStatus");
+    }
+}
+
+void pullBack(db::Connection* conn, const std::string& sql, const std::string& key, std::int16_t type,
+              Failures failures) {
     auto rows = core::requireConnection(conn).openRecordset(sql, db::CursorKind::ForwardOnly, db::LockKind::Optimistic);
     for (; !rows->eof(); rows->moveNext()) {
         std::int32_t documentId = rows->value(key).toLong();
-        setCFDStatus(conn, *rows, documentId, type);
+        copyOrTell(conn, *rows, documentId, type, failures);
     }
     rows->close();
+}
+
+std::string documentQuery(std::int16_t documentType, std::int32_t documentId) {
+    return "SELECT * FROM " + db::quoteName(core::getDocumentTableName(documentType)) + " WHERE " +
+           db::quoteName(core::getDocumentKeyField(documentType)) + " =" + std::to_string(documentId);
 }
 
 }  // namespace
@@ -169,29 +194,22 @@ void refreshCFDStatusFromServer(db::Connection* conn) {
         const std::string table = core::getDocumentTableName(type);
         const std::string key = core::getDocumentKeyField(type);
         pullBack(conn, "SELECT * FROM " + db::quoteName(table) + " WHERE " + pullBackCondition(conn, table, key, {type}),
-                 key, type);
+                 key, type, Failures::Shown);
     }
 }
 
 void refreshDocumentCFDStatus(db::Connection* conn, std::int16_t documentType, std::int32_t documentId) {
-    const std::string key = core::getDocumentKeyField(documentType);
-    pullBack(conn,
-             "SELECT * FROM " + db::quoteName(core::getDocumentTableName(documentType)) + " WHERE " +
-                 db::quoteName(key) + " =" + std::to_string(documentId),
-             key, documentType);
+    pullBack(conn, documentQuery(documentType, documentId), core::getDocumentKeyField(documentType), documentType,
+             Failures::Shown);
+}
+
+void pullDocumentCFDStatus(db::Connection* conn, std::int16_t documentType, std::int32_t documentId) {
+    pullBack(conn, documentQuery(documentType, documentId), core::getDocumentKeyField(documentType), documentType,
+             Failures::Raised);
 }
 
 void setCFDStatus(db::Connection* conn, db::Recordset& row, std::int32_t& documentId, std::int16_t documentType) {
-    try {
-        copyServerStatus(conn, row, documentId, documentType, Queued::Kept);
-    } catch (const std::exception& failure) {
-        if (asServerOutOfReach(failure)) throw;  // the run stops there
-        // Nothing of the document was written: the next pull-back takes it.
-        if (isLockedByAnother(failure))
-            note(Notice::StatusNotRecorded, documentId);
-        else
-            ui::inform(clerkWords(failure), "SetCFDStatus");
-    }
+    copyOrTell(conn, row, documentId, documentType, Failures::Shown);
 }
 
 void takeServerStatus(db::Connection* conn, std::int16_t documentType, std::int32_t documentId) {

@@ -37,6 +37,13 @@ void refreshCFDStatusFromServer(db::Connection* conn);
 // query (an unknown type) are raised.
 void refreshDocumentCFDStatus(db::Connection* conn, std::int16_t documentType, std::int32_t documentId);
 
+// The same for a caller that waits on the document and pulls it again and again (the waiting
+// window): a failure the copy would show in its box (a host file that cannot be written, say) is
+// raised instead, for the caller to tell once and stop waiting, since every later pull would fail
+// alike. A host another run holds past the wait is noted as in the pull-back: the next pull
+// takes the document.
+void pullDocumentCFDStatus(db::Connection* conn, std::int16_t documentType, std::int32_t documentId);
+
 // The copy for one host row that the caller has open for update, from the server row of this
 // company (nothing without a registered company). Statuses and error texts are copied as the
 // server holds them, except a status the host has queued (1), which is kept; the date, number

@@ -1,8 +1,10 @@
 #pragma once
 // frmStatus, the one progress window of a stamping or cancelling run on a thread. The run and
 // the account-service connection write into its documents row, the loader and the per-document
-// steps into its process row; its Cancel button sets RunCancelled and nothing else. The first
-// access loads it hidden; writers yield to the message loop after each change themselves.
+// steps into its process row; its Cancel button sets RunCancelled and says it was taken. The first
+// access loads it hidden; writers yield to the message loop after each change themselves, and
+// while a request of the thread waits for its answer the window is served from that wait, so a
+// click is seen at once however long the PAC takes.
 
 #include <memory>
 #include <string>

@@ -14,6 +14,9 @@ inline constexpr const char* MustBeValidPdfText = "El documento seleccionado deb
 
 inline constexpr const char* NoTemplateFileText = "La plantilla de impresión no tiene nombre de archivo";
 inline constexpr const char* PrintFailedText = "No se pudo imprimir el documento: ";
+// Added to the box of a CFD server that cannot be reached when an issued document prints all the same.
+inline constexpr const char* PrintedFromHostText =
+    "El documento se imprime con los datos que ya guarda el sistema, sin lo que el servidor pudiera tener de nuevo.";
 
 inline constexpr const char* PdfTitle = "Generación de PDF";
 inline constexpr const char* XmlTitle = "Generación de XML";

@@ -61,6 +61,18 @@ void mailDocument(ReportRun& run, const std::string& sql, const std::string& tem
     if (answer && !answer->empty()) sendMailOutlook("Comprobante Fiscal", *answer, "", "", *body, "");
 }
 
+// The document's status brought back from the server. A document the host holds as done needs
+// only the host's data to print: when the server cannot be reached, the box that says so adds
+// that it prints all the same, and the host's status stands.
+void refreshBeforePrinting(db::Connection* conn, std::int16_t documentTypeId, std::int32_t documentId,
+                           const std::string& table, const std::string& key) {
+    const auto refresh = [&] { refreshDocumentCFDStatus(conn, documentTypeId, documentId); };
+    if (documentStatus(conn, table, key, documentId) == Done)
+        unlessServerOutOfReach(PrintedFromHostText, refresh);
+    else
+        refresh();
+}
+
 }  // namespace
 
 void createCFDHTML(core::ClsMain& self) {
@@ -123,7 +135,7 @@ void printCFDHTML(core::ClsMain& self, std::int16_t documentTypeId, std::int32_t
 
     double status = 0;
     for (;;) {
-        refreshDocumentCFDStatus(conn, documentTypeId, documentId);
+        refreshBeforePrinting(conn, documentTypeId, documentId, table, key);
         status = documentStatus(conn, table, key, documentId);
         if (status == Failed) {
             ui::inform("Hubo un error al generar la factura", "Error de generación de comprobante");

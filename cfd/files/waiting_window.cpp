@@ -98,7 +98,7 @@ void FrmeInvoiceRequest::poll() {
             unload();
             return;
         }
-        refreshDocumentCFDStatus(conn, DocumentTypeID, DocumentID);
+        pullDocumentCFDStatus(conn, DocumentTypeID, DocumentID);
     } else if (status == 3) {
         unload();
         bringOwedFiles();
@@ -114,17 +114,17 @@ void FrmeInvoiceRequest::poll() {
 
 // Issued: printed as the print road prints it, whether or not its stamp files are in. Files it
 // still owes are tried for once first, so that the printout carries its stamp when they can be
-// had; when they cannot, that is told once (run_notices.h) and the printout goes all the same,
-// without becoming the document's file (OpenDocument).
+// had; when they cannot, that is told once (run_notices.h; a server out of reach in its own box,
+// which says the printout goes from the host's data) and the printout goes all the same, without
+// becoming the document's file (OpenDocument).
 void FrmeInvoiceRequest::bringOwedFiles() {
     db::Connection* conn = core::hostConnection();
     try {
         if (!filesOwed(core::requireConnection(conn), DocumentTypeID, DocumentID)) return;
-        refreshDocumentCFDStatus(conn, DocumentTypeID, DocumentID);
+        unlessServerOutOfReach(PrintedFromHostText,
+                               [&] { refreshDocumentCFDStatus(conn, DocumentTypeID, DocumentID); });
     } catch (const std::exception& failure) {
-        const auto* outOfReach = asServerOutOfReach(failure);
-        if (outOfReach && outOfReach->told()) return;  // the open has said why
-        note(Notice::FilesNotBroughtIn, DocumentID, outOfReach ? outOfReach->description() : clerkWords(failure));
+        note(Notice::FilesNotBroughtIn, DocumentID, clerkWords(failure));
     }
 }
 

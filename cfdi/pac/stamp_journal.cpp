@@ -229,7 +229,7 @@ RecordClaim::RecordClaim(fs::HeldFile held, bool inHost, std::optional<double> t
     : held_(std::move(held)), inHost_(inHost), takenOverRenewed_(takenOverRenewed), owner_(std::this_thread::get_id()),
       renewed_(std::chrono::steady_clock::now()) {
     static std::once_flag hooked;
-    std::call_once(hooked, [] { http::setWhileWaiting(&renewWhileWaiting); });
+    std::call_once(hooked, [] { http::addWhileWaiting(&renewWhileWaiting, std::chrono::seconds(1)); });
     const std::lock_guard guard(heldRecordsGuard);
     heldRecords()[held_.file()] = this;
 }

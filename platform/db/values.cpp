@@ -156,13 +156,10 @@ void bindValue(sqlite3_stmt* stmt, int index, const Variant& v) {
     case VarType::Boolean: rc = sqlite3_bind_int(stmt, index, *v.get<bool>() ? 1 : 0); break;
     case VarType::Integer: rc = sqlite3_bind_int(stmt, index, *v.get<std::int16_t>()); break;
     case VarType::Long: rc = sqlite3_bind_int(stmt, index, *v.get<std::int32_t>()); break;
-    case VarType::Single: {
+    case VarType::Single:
         // The Single's own decimal digits, not its binary neighbour in double precision.
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(*v.get<float>()));
-        rc = sqlite3_bind_double(stmt, index, std::strtod(buf, nullptr));
+        rc = sqlite3_bind_double(stmt, index, runtime::singleAsDecimal(*v.get<float>()));
         break;
-    }
     case VarType::Double: rc = sqlite3_bind_double(stmt, index, *v.get<double>()); break;
     case VarType::Date: {
         const std::string s = dateToStorage(*v.get<runtime::Date>());

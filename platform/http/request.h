@@ -15,6 +15,7 @@
 // sent to the new address. 301, 302 and 303 turn a POST into a GET without body; 307 and 308
 // repeat the request as it was.
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -134,10 +135,11 @@ Response send(const Request& request);
 Response post(std::string url, std::string body = {}, Headers headers = {}, Timeouts timeouts = {});
 Response get(std::string url, Headers headers = {}, Timeouts timeouts = {});
 
-// What a request runs while it waits for its answer, about once a second, on the thread that
-// sent it: a service of a higher layer, set once at start (the stamping run keeps its claims on
-// documents alive with it while a request is out). It must not raise.
-void setWhileWaiting(void (*work)());
+// What a request runs while it waits for its answer, on the thread that sent it, each piece of
+// work about once every `every`: services of higher layers, each added once at start (the
+// stamping run keeps its claims on documents alive while a request is out; its progress window
+// answers the clerk's Cancel). The work must not raise.
+void addWhileWaiting(void (*work)(), std::chrono::milliseconds every);
 
 // Trust the certificates of this PEM file instead of the system's authorities (tests and local
 // stand-ins with their own certificates). Verification itself stays on. An empty name goes

@@ -4,10 +4,10 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 #include "platform/http/request.h"
 #include "platform/http/transport_error.h"
@@ -21,8 +21,17 @@ using Clock = std::chrono::steady_clock;
 std::mutex caMutex;
 std::string caOverride;
 
-std::atomic<void (*)()> whileWaiting{nullptr};
-constexpr auto WhileWaitingEvery = std::chrono::seconds(1);
+struct WhileWaiting {
+    void (*work)();
+    Clock::duration every;
+};
+std::mutex whileWaitingMutex;
+std::vector<WhileWaiting> whileWaiting;
+
+std::vector<WhileWaiting> worksWhileWaiting() {
+    std::lock_guard lock(whileWaitingMutex);
+    return whileWaiting;
+}
 
 std::string caBundle() {
     std::lock_guard lock(caMutex);
@@ -165,7 +174,10 @@ void setCaBundle(std::string pemFile) {
     caOverride = std::move(pemFile);
 }
 
-void setWhileWaiting(void (*work)()) { whileWaiting.store(work); }
+void addWhileWaiting(void (*work)(), std::chrono::milliseconds every) {
+    std::lock_guard lock(whileWaitingMutex);
+    whileWaiting.push_back({work, every});
+}
 
 namespace {
 
@@ -229,7 +241,9 @@ Response exchangeOnce(const Request& request, std::string& location) {
     CURLcode result = CURLE_OK;
     bool finished = false;
     const char* expired = nullptr;
-    auto nextWhileWaiting = Clock::now() + WhileWaitingEvery;
+    const std::vector<WhileWaiting> works = worksWhileWaiting();
+    std::vector<Clock::time_point> nextWhileWaiting;
+    for (const auto& work : works) nextWhileWaiting.push_back(Clock::now() + work.every);
     while (!finished) {
         int running = 0;
         CURLMcode step = curl_multi_perform(multi, &running);
@@ -247,9 +261,10 @@ Response exchangeOnce(const Request& request, std::string& location) {
         }
         if (finished) break;
         if ((expired = watch.expired())) break;
-        if (auto* work = whileWaiting.load(); work && Clock::now() >= nextWhileWaiting) {
-            work();
-            nextWhileWaiting = Clock::now() + WhileWaitingEvery;
+        for (std::size_t i = 0; i < works.size(); ++i) {
+            if (Clock::now() < nextWhileWaiting[i]) continue;
+            works[i].work();
+            nextWhileWaiting[i] = Clock::now() + works[i].every;
         }
         curl_multi_poll(multi, nullptr, 0, 10, nullptr);
     }

@@ -13,6 +13,9 @@ namespace runtime {
 
 namespace {
 
+// The significant digits a single-precision value shows.
+constexpr int SingleDigits = 7;
+
 std::string exponentForm(const detail::DecimalDigits& d, const std::string& decimalSeparator) {
   std::string out = d.negative ? "-" : "";
   out += d.digits[0];
@@ -46,7 +49,18 @@ std::string toText(double value, int significantPlaces) {
 
 std::string numberToText(double value) { return toText(value, 15); }
 
-std::string singleToText(float value) { return toText(value, 7); }
+std::string singleToText(float value) { return toText(value, SingleDigits); }
+
+double singleAsDecimal(float value) {
+  if (!std::isfinite(value)) return value;
+  // to_chars and from_chars ignore the C library's locale: the point is always ".".
+  char buffer[32];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value), std::chars_format::general,
+                                 SingleDigits).ptr;
+  double decimal = 0;
+  std::from_chars(buffer, end, decimal);
+  return decimal;
+}
 
 std::string decimalText(double value, int maxDecimals) {
   if (!std::isfinite(value)) return toText(value, 15);

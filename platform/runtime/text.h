@@ -21,6 +21,11 @@ std::string numberToText(double);
 // reads "0.1" and not the digits of its binary neighbour.
 std::string singleToText(float);
 
+// The decimal a single-precision value shows (its 7 significant digits), as the double nearest
+// it: 19.24f is 19.2399997711182 in double precision, and 19.24 here. Sums and stored copies of a
+// Single take this, so that no digit the value never showed creeps in.
+double singleAsDecimal(float);
+
 // The plain decimal form that XML schemas' xs:decimal takes: "." as the point whatever the
 // regional settings, no exponent, no thousands separators, rounded half away from zero to at
 // most `maxDecimals` decimals, trailing zeros dropped ("166.666667", "-0.5", "1000000").

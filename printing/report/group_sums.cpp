@@ -17,6 +17,8 @@ namespace {
 double numberIn(const Variant& value) {
     if (value.isEmptyOrNull()) return 0;
     if (value.isText()) return runtime::parseNumber(value.toText()).value_or(0);
+    // A Single is summed as the decimal it shows, not as its binary neighbour's many digits.
+    if (const float* single = value.get<float>()) return runtime::singleAsDecimal(*single);
     return value.toDouble();
 }
 

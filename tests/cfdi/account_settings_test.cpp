@@ -442,11 +442,13 @@ TEST_F(AccountSettingsTest, PushedMessageGoesToItsWindow) {
 }
 
 TEST_F(AccountSettingsTest, ConnectShowsTheWindowAndClosesItOnFailure) {
-    // What the window showed while the account service was asked.
+    // What the window showed while the account service was asked (a slow answer yields to the
+    // window more than once, showing the same).
     std::vector<std::string> shownWhileAsking;
     ui->onYield([&] {
-        if (cfdi::statusWindowLoaded() && cfdi::statusWindow()->isVisible())
-            shownWhileAsking.push_back(cfdi::statusWindow()->label("lblStatusDocuments").caption());
+        if (!cfdi::statusWindowLoaded() || !cfdi::statusWindow()->isVisible()) return;
+        const std::string shown = cfdi::statusWindow()->label("lblStatusDocuments").caption();
+        if (shownWhileAsking.empty() || shownWhileAsking.back() != shown) shownWhileAsking.push_back(shown);
     });
     service->setAnswer("12", "PAC=2|");
     std::int16_t pac = 0;

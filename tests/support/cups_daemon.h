@@ -2,7 +2,7 @@
 // The tests' own CUPS daemon (tests/support/cups_daemon.sh), started by CTest before every
 // test of an executable registered with CUPS_DAEMON and stopped after them. Its printers:
 // Oficina (the daemon's default), Etiquetas, Informes (stopped), EnEspera (stopped), Reservada
-// (stopped), Avisos (ready, warning that its toner is low) and Listados (ready); each writes what
+// (stopped), Avisos (ready, warning that its toner is low), Listados and Facturas (ready); each writes what
 // it prints to its own file.
 //
 // Tests of several executables run at once against it: each test prints on a printer no other

@@ -11,6 +11,7 @@
 #   Reservada    stopped, never printed on
 #   Avisos       ready, and reporting the warning that its toner is low
 #   Listados     ready, for reports printed through the driver on a chosen printer
+#   Facturas     ready, for CFD printouts through the driver on the user's chosen default
 #
 #   cups_daemon.sh start <folder>   writes the socket's path to <folder>/server; writes
 #                                   <folder>/unavailable with the reason when the daemon cannot be
@@ -123,6 +124,7 @@ CONF
   printer Reservada Stopped no
   printer Avisos Idle no toner-low-warning
   printer Listados Idle no
+  printer Facturas Idle no
 } > "$root/printers.conf"
 
 setsid "$root/bin/cupsd" -f -c "$root/cupsd.conf" -s "$root/cups-files.conf" \

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/db/connection.h"
+#include "platform/print/cups_spooler.h"
 #include "tests/support/cups_daemon.h"
 #include "tests/support/driver_fixture.h"
 #include "tests/support/terminal_session.h"
@@ -124,6 +125,57 @@ TEST_F(OpenCFDDriver, AnIssuedInvoiceOwingItsFilesPrintsWhileTheServerCannotBeOp
     printed << log.rdbuf();
     EXPECT_NE(printed.str().find("Factura.htm_5-1200.htm"), std::string::npos) << r.out;
     EXPECT_FALSE(stdfs::exists(folder() / "orrick" / "CFD" / "AAA010101AAA_Factura_A120.htm"));
+}
+
+// A long-done invoice printed with PrintCFDHTML while the CFD server cannot be reached: the
+// status refresh tells it once, saying the printout is made from the host's data, and the
+// printout goes on to the printer the clerk has chosen as default.
+TEST_F(OpenCFDDriver, PrintCFDHTMLOfADoneInvoicePrintsWhileTheServerCannotBeReached) {
+    constexpr const char* Lp = "/usr/bin/lp";
+    if (auto why = cups_test::use(folder() / "cups"); !why.empty()) GTEST_SKIP() << why;
+    if (!stdfs::exists(Lp)) GTEST_SKIP() << "no print program " << Lp << " (package cups-client)";
+    ASSERT_TRUE(print::CupsSpooler().setDefaultPrinter("Facturas"));
+    const std::size_t before = cups_test::printed("Facturas").size();
+    ::setenv("ADDIN_BRANTLY_PRINTPROGRAM", Lp, 1);
+    ::setenv("ADDIN_ORRICK_CFDSERVER1_DATASOURCE", (folder() / "no-such-folder" / "server.db").c_str(), 1);
+
+    const auto r = driver_support::run("--db " + (folder() / "host.db").string() + " Orrick.clsMain PrintCFDHTML 5 1200");
+    EXPECT_EQ(r.status, 0) << r.out;
+    const auto box = r.out.find("MSGBOX Conexión al servidor de CFD | information | No se pudo conectar con el "
+                                "servidor de facturación electrónica ");
+    EXPECT_NE(box, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("MSGBOX"), box) << r.out;
+    EXPECT_EQ(r.out.find("MSGBOX", box + 1), std::string::npos) << r.out;  // once
+    EXPECT_NE(r.out.find("El documento se imprime con los datos que ya guarda el sistema", box), std::string::npos)
+        << r.out;
+    ASSERT_TRUE(cups_test::waitForOutput("Facturas", before + 1)) << r.out;
+    const std::string printed = cups_test::printed("Facturas").substr(before);
+    EXPECT_NE(printed.find("<h1>Factura A120</h1>"), std::string::npos) << printed;
+}
+
+// The server has issued the invoice the host still shows handed over, and the host file is
+// read-only: the waiting window's first pull cannot record it. That is told once, naming the
+// file, and the window stops there: no box at each poll, no question whether to try again to
+// issue an invoice that was issued, nothing printed, the host as it was.
+TEST_F(OpenCFDDriver, OnAHostThatCannotBeWrittenTheWaitingWindowTellsItOnceAndStops) {
+    stdfs::create_directories(folder() / "orrick" / "CFD");
+    const std::string host = (folder() / "host.db").string();
+    driver_support::makeReadOnly(host);
+    const auto r = driver_support::runAsOrdinaryUser("--db " + host + " Orrick.clsMain OpenCFD 5 1202");
+    EXPECT_EQ(r.status, 0) << r.out;
+    const std::string box = "MSGBOX Solicitud de factura | information | No se puede escribir en la base de datos «" +
+                            host + "»";
+    const auto told = r.out.find(box);
+    EXPECT_NE(told, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("MSGBOX"), told) << r.out;
+    EXPECT_EQ(r.out.find("MSGBOX", told + 1), std::string::npos) << r.out;  // once
+    EXPECT_EQ(r.out.find("reintentar"), std::string::npos) << r.out;
+    EXPECT_FALSE(stdfs::exists(printLog()));
+    EXPECT_EQ(db::Connection::openFile(host)
+                  ->openRecordset("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=1202")
+                  ->value("CFDStatusID")
+                  .toLong(),
+              2);
 }
 
 // Issued on the server with its stamped XML but no HTML yet, the state the issuing process

@@ -66,5 +66,35 @@ TEST_F(ProgressWindowDriver, CancelClickedDuringTheFirstOfThreeDocumentsLeavesTh
         << run.out;
 }
 
+// The PAC holds its answer to the first of two invoices (a request may wait minutes) and the
+// person clicks Cancelar meanwhile: within a second the window shows that the click was taken and
+// that the run stops once this document's answer is in. The answer then comes: the first invoice
+// is stamped and stored, the second is never sent.
+TEST_F(ProgressWindowDriver, CancelClickedWhileThePacHoldsItsAnswerIsShownAtOnce) {
+    createDatabase("ZVK9", olderLayoutBase(SfAccount) + invoice(1, "NULL") + invoice(2, "NULL"));
+    std::string click = "the PAC was never asked for a stamp", read;
+    sf_->onStampAnswer([&](std::size_t turn) {
+        if (turn != 0) return;
+        click = x_display::clickWord("Generación de CFDI", "Cancelar");
+        if (click.empty()) read = x_display::readWindowAfter("Generación de CFDI", 1000);
+    });
+
+    const auto run = driver_support::run({"--gui", "--db", database_, "--set", "SoftwareZVK=ZVK9", "--set",
+                                          "SoftwareVersion=TV2.5.9", "--set", "DocumentTypeID=5", "--set",
+                                          std::string("CFDIBusinessEntityID=") + SfAccount, "--set", "AllIDs=1, 2",
+                                          "Sellaro.clsMain", "Timbrar"});
+    ASSERT_EQ(run.status, 0) << run.out;
+    ASSERT_EQ(click, "") << run.out;
+    for (const char* word : {"Cancelando", "respuesta"})
+        EXPECT_NE(read.find(word), std::string::npos) << word << " not read in: " << read;
+    EXPECT_EQ(sf_->stampRequests().size(), 1u) << run.out;
+    EXPECT_EQ(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=1").toLong(), 3);
+    EXPECT_NE(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=2").textOr(""), "3");
+    EXPECT_NE(run.out.find("MSGBOX Procesando CFDI | information | Proceso detenido con Cancelar.\\n\\n"
+                           "Documento 1 (ID1): timbrado\\n\\nSin procesar (1): ID2\\n"),
+              std::string::npos)
+        << run.out;
+}
+
 }  // namespace
 }  // namespace stampingdriver

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "platform/automation/error.h"
 #include "platform/http/request.h"
@@ -84,6 +86,26 @@ TEST(HttpRequest, AnErrorStatusIsAnAnswerNotATransportError) {
     Response unreachable = post("http://127.0.0.1:" + std::to_string(http_test::refusedPort()) + "/x", "", {}, quick());
     EXPECT_FALSE(unreachable.httpError());
     EXPECT_FALSE(unreachable.ok());
+}
+
+// What a request runs while its answer is awaited: each piece of work at its own pace, on the
+// thread that sent it.
+std::atomic<int> oftenRuns{0}, seldomRuns{0};
+std::thread::id ranOn;
+void often() {
+    ++oftenRuns;
+    ranOn = std::this_thread::get_id();
+}
+void seldom() { ++seldomRuns; }
+
+TEST(HttpRequest, WorkWhileTheAnswerIsAwaitedRunsEachAtItsOwnPace) {
+    addWhileWaiting(&often, std::chrono::milliseconds(100));
+    addWhileWaiting(&seldom, std::chrono::seconds(1));
+    Response response = post(url("/slow"), "x", {}, quick(1500));
+    EXPECT_EQ(response.error.kind, TransportErrorKind::Timeout);
+    EXPECT_GE(oftenRuns.load(), 5);
+    EXPECT_EQ(seldomRuns.load(), 1);
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
 TEST(HttpRequest, AnAnswerThatDoesNotComeInTimeIsATransportError) {

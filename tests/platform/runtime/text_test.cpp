@@ -40,6 +40,15 @@ TEST_F(TextTest, SingleToTextKeepsSevenSignificantDigits) {
   EXPECT_EQ(runtime::singleToText(1e7f), "1E+07");
 }
 
+// The double of the digits a Single shows, whatever the regional separator.
+TEST_F(TextTest, SingleAsDecimalIsTheDecimalTheSingleShows) {
+  LocaleGuard comma(commaDecimalSettings());
+  struct Case { float value; double decimal; };
+  const Case cases[] = {{19.24f, 19.24}, {1.62f, 1.62}, {-20.86f, -20.86}, {0.1f, 0.1},
+                        {1.0f / 3, 0.3333333}, {16.0f, 16}, {1e7f, 1e7}, {0.0f, 0}};
+  for (const Case& c : cases) EXPECT_EQ(runtime::singleAsDecimal(c.value), c.decimal) << c.value;
+}
+
 TEST_F(TextTest, NumberToTextUsesTheRegionalDecimalSeparator) {
   LocaleGuard comma(commaDecimalSettings());
   EXPECT_EQ(runtime::numberToText(1234.5), "1234,5");

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "platform/automation/registry.h"
+#include "platform/db/connection.h"
 #include "platform/print/cups_spooler.h"
 #include "tests/printing/report/report_test_support.h"
 #include "tests/support/cups_daemon.h"
@@ -227,6 +228,31 @@ TEST(BrantlyDriver, GroupTotalsOfMoneyAreTheAmountsDecimalSums) {
         (report_test::scratchFolder() / "ledger.html").string()});
     EXPECT_EQ(computed.status, 0) << computed.out;
     EXPECT_EQ(computed.out, "A: 0 0.00 0 0.00;B: 0 0.00 0 0.00;C: 225.8288 225.83 19.468 19.47;\n");
+    ::unsetenv("ADDIN_REGISTRY");
+}
+
+// The host keeps an order's VAT as a Single (tvSupplierOrders.VAT), stored as the binary
+// neighbours of what the clerk sees. A report's total of them is the sum of the decimals they
+// show: 19.24 + 1.62 is 20.86, and a group that nets to zero shows 0 (0.00 under a mask with a
+// negative section), never some millionths or (0.00).
+TEST(BrantlyDriver, TotalsOfASingleColumnAreTheSumsOfTheDecimalsItShows) {
+    ASSERT_NO_FATAL_FAILURE(registerBrantly());
+    const auto database = report_test::scratchFolder() / "single_totals.db";
+    fsys::remove(database);
+    const auto made = driver_support::run("new-db --layout ZVK9 " + database.string());
+    ASSERT_EQ(made.status, 0) << made.out;
+    db::Connection::openFile(database.string())
+        ->executeScript("INSERT INTO tvSupplierOrders (SupplierID, VAT) VALUES (1, 19.239999771118164), "
+                        "(1, 1.6200000047683716), (2, 19.239999771118164), (2, 1.6200000047683716), "
+                        "(2, -20.860000610351562);");
+    const auto templateFile = report_test::scratchFolder() / "single_totals.htm";
+    report_test::writeBytes(templateFile, "<GROUPH G SupplierID>[SupplierID]: [SUM(VAT)] "
+                                          "[FORMAT(SUM(VAT),#,##0.00;(#,##0.00))];</GROUPH G>");
+    const auto r = driver_support::run(std::vector<std::string>{
+        "Brantly.Main", "GetHTML2", database.string(), "SELECT SupplierID, VAT FROM tvSupplierOrders ORDER BY OrderID",
+        templateFile.string(), (report_test::scratchFolder() / "single_totals.html").string()});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "1: 20.86 20.86;2: 0 0.00;\n");
     ::unsetenv("ADDIN_REGISTRY");
 }
 

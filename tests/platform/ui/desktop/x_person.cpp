@@ -167,6 +167,27 @@ std::string clickWord(const std::string& windowTitle, const std::string& word) {
     return why;
 }
 
+std::string readWindowAfter(const std::string& windowTitle, int milliseconds) {
+    const auto at = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    DisplayHandle display(XOpenDisplay(nullptr));
+    if (!display) return "(the display cannot be opened)";
+    static std::atomic<int> serial{0};
+    const stdfs::path picture = stdfs::temp_directory_path() / ("x-person-read-" + std::to_string(::getpid()) + "-" +
+                                                                std::to_string(++serial) + ".ppm");
+    std::this_thread::sleep_until(at);
+    const auto window = findWindow(display.get(), DefaultRootWindow(display.get()), windowTitle, 1);
+    if (!window) return "(no window titled \"" + windowTitle + "\" is shown)";
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display.get(), *window, &attributes);
+    if (!savePicture(display.get(), *window, attributes.width, attributes.height, picture))
+        return "(the picture of \"" + windowTitle + "\" cannot be taken)";
+    std::string read;
+    findWord(picture, "", read);
+    std::error_code ignored;
+    stdfs::remove(picture, ignored);
+    return read;
+}
+
 std::string typeInto(const std::string& windowTitle, const std::vector<Keys>& steps) {
     DisplayHandle display(XOpenDisplay(nullptr));
     if (!display) return "the display cannot be opened";

@@ -24,6 +24,11 @@ inline Keys pause(int milliseconds) { return {Keys::Pause, {}, milliseconds}; }
 // twenty seconds for the window to show it (reading takes seconds on a busy machine). Returns an empty text once clicked, else why not.
 std::string clickWord(const std::string& windowTitle, const std::string& word);
 
+// What the person reads in the window titled `windowTitle` as the display shows it `milliseconds`
+// from now: the picture is taken then and read after (reading takes seconds). Every word read,
+// or why none was.
+std::string readWindowAfter(const std::string& windowTitle, int milliseconds);
+
 // Waits up to twenty seconds for the window titled `windowTitle`, gives it the keyboard focus as
 // a click on its caption does, and does the steps on the display's keyboard, in turn. Returns an
 // empty text once done, else why not.

@@ -1,6 +1,5 @@
 #include "operations/ewallet_form.h"
 
-#include "core/to_number.h"
 #include "platform/ui/message_box.h"
 
 namespace operations {
@@ -16,6 +15,7 @@ void EWalletForm::createControls() {
     add<ui::Label>("Label2").setCaption("Puntos");
     auto& points = add<ui::TextBox>("txtAmount");
     points.setText("0");
+    points.setTakesNumber(true);
     points.onGotFocus = [this] { textBox("txtAmount").selectAll(); };
     add<ui::Label>("Label3").setCaption("Descripción");
     add<ui::TextBox>("Text2");
@@ -34,7 +34,7 @@ void EWalletForm::onLoad() {
 void EWalletForm::onActivate() { comboBox("cboDebitCredit").setFocus(); }
 
 void EWalletForm::confirm() {
-    const double points = core::toNumber(automation::Variant(textBox("txtAmount").text()));
+    const double points = textBox("txtAmount").number().value_or(0);
     if (points <= 0) {
         ui::inform("Tiene que asignar una cantidad de puntos", Title);
         textBox("txtAmount").setFocus();

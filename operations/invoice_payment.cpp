@@ -182,7 +182,7 @@ void invoicePayment(core::ClsMain& self) {
         return;
     }
 
-    const PaymentSplit split = splitPayment(interests, core::toNumber(Variant(dialog->textBox("txtAmount").text())));
+    const PaymentSplit split = splitPayment(interests, dialog->textBox("txtAmount").number().value_or(0));
     if (conn) {
         Payment payment{*conn,
                         invoiceId,

@@ -2,7 +2,6 @@
 
 #include "core/diagnostics.h"
 #include "core/thread_state.h"
-#include "core/to_number.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/format.h"
 #include "platform/ui/message_box.h"
@@ -18,6 +17,7 @@ void InvoicePaymentForm::createControls() {
     add<ui::Label>("Label1").setCaption("Monto cobrado");
     auto& amount = add<ui::TextBox>("txtAmount");
     amount.setText("0.00");
+    amount.setTakesNumber(true);
     // The amount due stands there: what the clerk types replaces it.
     amount.onGotFocus = [this] { textBox("txtAmount").selectAll(); };
     add<ui::Label>("lblAMountDetail");
@@ -52,7 +52,7 @@ void InvoicePaymentForm::loadAccounts() {
 }
 
 void InvoicePaymentForm::confirm() {
-    const double amount = core::toNumber(automation::Variant(textBox("txtAmount").text()));
+    const double amount = textBox("txtAmount").number().value_or(0);
     // Each refusal leaves the focus on the field to correct.
     if (amount <= 0) {
         ui::inform("Tiene que especificar un monto", Title);

@@ -8,7 +8,6 @@
 #include "core/data_access.h"
 #include "core/selection.h"
 #include "core/thread_state.h"
-#include "core/to_number.h"
 #include "operations/all_or_nothing.h"
 #include "operations/price_change_form.h"
 #include "operations/price_rounding.h"
@@ -121,7 +120,7 @@ void productPriceChange(core::ClsMain& self) {
 
     Change change{nullptr, 0, {}};
     attempt(Name, [&] {
-        change.percentage = core::toNumber(Variant(dialog->textBox("txtPricePerc").text()));
+        change.percentage = dialog->textBox("txtPricePerc").number().value_or(0);
         change.type = priceType(dialog->comboBox("cboPriceType").text());
         change.rounding = dialog->comboBox("cboRoundPrice").text();
     });

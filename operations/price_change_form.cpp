@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "core/to_number.h"
 #include "operations/price_rounding.h"
 #include "operations/price_types.h"
 #include "platform/ui/message_box.h"
@@ -24,6 +23,7 @@ void PriceChangeForm::createControls() {
     auto& percentage = add<ui::TextBox>("txtPricePerc");
     percentage.setText("100");
     percentage.setAccessibleName("Porcentaje");
+    percentage.setTakesNumber(true);
     add<ui::Label>("Label1").setCaption("%");
     add<ui::Label>("Label2").setCaption("Redondeo");
     add<ui::ComboBox>("cboRoundPrice").setListOnly(true);
@@ -44,7 +44,7 @@ void PriceChangeForm::onLoad() {
 void PriceChangeForm::onActivate() { textBox("txtPricePerc").setFocus(); }
 
 void PriceChangeForm::confirm() {
-    if (core::toNumber(automation::Variant(textBox("txtPricePerc").text())) <= 0) {
+    if (textBox("txtPricePerc").number().value_or(0) <= 0) {
         ui::inform("Tiene que especificar un porcentage", Title);
         textBox("txtPricePerc").setFocus();
         return;

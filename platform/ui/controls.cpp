@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "platform/automation/error.h"
-#include "platform/locale/locale.h"
 #include "platform/ui/form.h"
 #include "platform/ui/typed_text.h"
 
@@ -99,6 +98,12 @@ void TextBox::type(std::string text) {
     if (locked_) throw std::logic_error("cannot type into " + name() + " of " + form().name() + ": it is locked");
     setFocus();
     setText(std::move(text));
+}
+
+std::optional<double> TextBox::number() const { return typedNumber(text_); }
+
+std::string TextBox::refusal(std::string_view field) const {
+    return takesNumber_ ? notANumber(field, text_) : std::string();
 }
 
 // ---- ComboBox
@@ -379,13 +384,12 @@ std::string Grid::refusal(int row, int column) const {
         return where + ": " + notAnEntry(col.caption, *typed, col.texts());
     }
     if (!col.quantity) return {};
-    const std::string example = "escriba la cantidad en cifras, por ejemplo 10 o 2" + locale::current().decimalSeparator + "5.";
     const std::string at = where + ", columna " + col.caption + ": ";
     const Variant& value = rows_[row][column];
     const std::string text = typed ? *typed : value.textOr();
-    if (text.find_first_not_of(" \t") == std::string::npos) return at + "está vacía; " + example;
+    if (text.find_first_not_of(" \t") == std::string::npos) return at + "está vacía; " + numberAdvice(text);
     const auto number = typed ? typedNumber(*typed) : value.isNumeric() ? std::optional(value.toDouble()) : typedNumber(text);
-    if (!number) return at + "\"" + text + "\" no es un número; " + example;
+    if (!number) return at + "\"" + text + "\" no es un número; " + numberAdvice(text);
     if (*number < 0) return at + text + " es menor que 0; escriba una cantidad de 0 o más.";
     return {};
 }

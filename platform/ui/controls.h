@@ -111,9 +111,20 @@ public:
     void type(std::string text);
     std::function<void()> onChange;
 
+    // A box that takes a number reads its text as typed_text.h reads one.
+    bool takesNumber() const { return takesNumber_; }
+    void setTakesNumber(bool takes) { takesNumber_ = takes; }
+    // The number the text is; nullopt when it is none (an empty text too).
+    std::optional<double> number() const;
+    // The sentence that refuses the text, naming the field by `field`: in a box that takes a
+    // number, a text that is none. Empty otherwise, and for an empty box, of which the form
+    // itself says what it needs.
+    std::string refusal(std::string_view field) const;
+
 private:
     std::string text_;
     bool locked_ = false;
+    bool takesNumber_ = false;
     int selStart_ = 0, selLength_ = 0;
 };
 

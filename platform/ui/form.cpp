@@ -153,6 +153,8 @@ bool Form::typedTextsTaken(std::string_view title) {
         std::string refusal;
         if (control->kind() == ControlKind::ComboBox)
             refusal = static_cast<const ComboBox&>(*control).refusal(fieldName(*control));
+        else if (control->kind() == ControlKind::TextBox)
+            refusal = static_cast<const TextBox&>(*control).refusal(fieldName(*control));
         else if (control->kind() == ControlKind::Grid)
             refusal = static_cast<const Grid&>(*control).refusal();
         if (refusal.empty()) continue;

@@ -102,7 +102,8 @@ public:
     void press(std::string_view buttonName) { button(buttonName).press(); }
 
     // What the clerk typed is what a button that saves goes on with: a list's text that names
-    // no entry, or a grid's cell that does not hold what its column must, is refused in a box
+    // no entry, a number box's text that is no number, or a grid's cell that does not hold what
+    // its column must, is refused in a box
     // titled `title` naming the field, and the focus goes back to it. False when refused.
     bool typedTextsTaken(std::string_view title);
     // The words that name a field to the clerk (fieldCaption), else its name.

@@ -229,7 +229,10 @@ void TerminalUi::promptField(const ArrangedLine& line, std::size_t index) {
         case ControlKind::TextBox: {
             auto& box = static_cast<TextBox&>(control);
             out_ << "  " << before << " [" << box.text() << "]" << after << ": ";
-            if (readLine(answer) && !answer.empty() && answer != Cancelling) box.type(answer);
+            if (!readLine(answer) || answer.empty() || answer == Cancelling) break;
+            box.type(answer);
+            // The window refuses a number that is none at its button; the person is told now.
+            if (const std::string refusal = box.refusal(before); !refusal.empty()) out_ << "  (" << refusal << ")\n";
             break;
         }
         case ControlKind::ComboBox: {

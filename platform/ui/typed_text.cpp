@@ -29,6 +29,20 @@ bool beginsAWord(const std::string& entry, const std::string& wanted) {
     return false;
 }
 
+std::string_view trimmedBlanks(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// "la coma", "el punto": the separator as a clerk calls it.
+std::string separatorName(const std::string& separator) {
+    if (separator == ",") return "la coma";
+    if (separator == ".") return "el punto";
+    if (separator == " ") return "el espacio";
+    return "\"" + separator + "\"";
+}
+
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // "a", "b" o "c"; the first few only of a long run.
@@ -67,8 +81,9 @@ std::string foldedForSearch(std::string_view text) {
 
 TypedEntry findTypedEntry(const std::vector<std::string>& entries, std::string_view typed) {
     TypedEntry found;
-    const std::string wanted = foldedForSearch(typed);
-    if (wanted.find_first_not_of(' ') == std::string::npos) return found;
+    // Blanks at the ends are no part of a name: "Cuenta BBVA " is "Cuenta BBVA".
+    const std::string wanted = foldedForSearch(trimmedBlanks(typed));
+    if (wanted.empty()) return found;
     std::vector<std::string> folded;
     folded.reserve(entries.size());
     for (const auto& entry : entries) folded.push_back(foldedForSearch(entry));
@@ -103,9 +118,8 @@ std::string notAnEntryShort(std::string_view typed, const std::vector<std::strin
 }
 
 std::optional<double> typedNumber(std::string_view typed) {
-    const auto first = typed.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return std::nullopt;
-    typed = typed.substr(first, typed.find_last_not_of(" \t") - first + 1);
+    typed = trimmedBlanks(typed);
+    if (typed.empty()) return std::nullopt;
     const locale::Settings& region = locale::current();
     std::string plain;
     if (typed.front() == '-' || typed.front() == '+') {
@@ -144,6 +158,21 @@ std::optional<double> typedNumber(std::string_view typed) {
     const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
     if (error != std::errc() || end != plain.data() + plain.size()) return std::nullopt;
     return value;
+}
+
+std::string numberAdvice(std::string_view typed) {
+    const locale::Settings& region = locale::current();
+    std::string advice = "escriba la cantidad en cifras, por ejemplo 10 o 2" + region.decimalSeparator + "5";
+    const std::string& thousands = region.thousandsSeparator;
+    if (!thousands.empty() && typed.find(thousands) != std::string_view::npos)
+        advice += "; " + separatorName(thousands) + " solo separa los miles, de tres en tres cifras, como en 1" +
+                  thousands + "500";
+    return advice + ".";
+}
+
+std::string notANumber(std::string_view field, std::string_view typed) {
+    if (trimmedBlanks(typed).empty() || typedNumber(typed)) return {};
+    return quoted(typed) + " en " + quoted(field) + " no es un número; " + numberAdvice(typed);
 }
 
 }  // namespace ui

@@ -10,7 +10,9 @@
 //
 // A number: digits with the regional decimal separator and, between groups of three, its
 // thousands separator, optionally signed; blanks around it aside. Anything else ("diez",
-// "10 cajas", an empty text) is not a number.
+// "10 cajas", an empty text) is not a number: "1,500" is 1500, but "110,5" names no number
+// the clerk meant (a comma not followed by exactly three digits groups no thousands). Every box
+// and cell that takes a number reads it so.
 
 #include <optional>
 #include <string>
@@ -38,5 +40,11 @@ std::string notAnEntry(std::string_view field, std::string_view typed, const std
 std::string notAnEntryShort(std::string_view typed, const std::vector<std::string>& entries);
 
 std::optional<double> typedNumber(std::string_view typed);
+// What to type instead of a text that is no number ("escriba la cantidad en cifras ..."), which
+// explains the thousands separator to one who typed it.
+std::string numberAdvice(std::string_view typed);
+// The sentence that refuses `typed` in the box `field`, which takes a number; empty for a number
+// or for nothing typed (of which the window says what it needs).
+std::string notANumber(std::string_view field, std::string_view typed);
 
 }  // namespace ui

@@ -240,6 +240,53 @@ TEST_F(OperationsDriver, AListFilledByItsTextIsReadAsTheClerksTyping) {
               automation::Variant("12.5 25 11"));
 }
 
+// The driver's fills type a number as a clerk does: every box that takes one reads it by the same
+// rule, thousands grouped by three; a comma that groups no thousands makes no number, refused
+// by Aceptar naming the box, and nothing is saved.
+TEST_F(OperationsDriver, ANumberFilledIsReadByTheOneRuleOfEveryBox) {
+    const std::string wallet = "--set ModuleID=6001 --set AllIDs=6001 --set UserID=7 --answer OK --fill frmeWallet.txtAmount=";
+    const std::string walletEnd = " --press frmeWallet.cmdOK --press frmeWallet.cmdCancel Orrick.clsMain ExecuteFunction "
+                                  "eWalletAddRemove";
+    const std::string price = "--set AllIDs=6001 --answer OK --fill frmProductPriceChange.txtPricePerc=";
+    const std::string priceEnd = " --press frmProductPriceChange.cmdOK --press frmProductPriceChange.cmdCancel "
+                                 "Orrick.clsMain ExecuteFunction ProductPriceChange";
+    const std::string pay = "--set AllIDs=6001 --answer OK --fill frmInvoicePayment.txtAmount=";
+    const std::string payEnd = " --fill 'frmInvoicePayment.cboAccount=Cuenta de cheques demo' --fill "
+                               "frmInvoicePayment.dtpDateOperation=2026-12-10 --press frmInvoicePayment.cmdOK --press "
+                               "frmInvoicePayment.cmdCancel Orrick.clsMain ExecuteFunction InvoicePayment";
+    const std::string comma = "; escriba la cantidad en cifras, por ejemplo 10 o 2.5; la coma solo separa los miles, de "
+                              "tres en tres cifras, como en 1,500.\nRefreshGrid=False\n";
+    const std::string walletRows = "SELECT ifnull(group_concat(printf('%g', Credit)), 'none') FROM engeWallet";
+    const std::string costs = "SELECT printf('%g', CostPrice) FROM tvStock WHERE StockID = 6001";
+    const std::string payments = "SELECT Count(*) FROM tvBank WHERE InvoiceID = 6001";
+    const std::string paid = value(payments).textOr();
+    const struct {
+        std::string arguments;
+        std::string out;  // its end
+        std::string query;
+        std::string saved;
+    } cases[] = {
+        {wallet + "2,5" + walletEnd,
+         "MSGBOX Añadir/Quitar puntos Monedero electrónico | information | \"2,5\" en \"Puntos\" no es un número" + comma, walletRows, "none"},
+        {price + "110,5" + priceEnd,
+         "MSGBOX Cambio masivo de precios | information | \"110,5\" en \"Porcentaje\" no es un número" + comma, costs,
+         "12.5"},
+        {price + "5,0" + priceEnd,
+         "MSGBOX Cambio masivo de precios | information | \"5,0\" en \"Porcentaje\" no es un número" + comma, costs,
+         "12.5"},
+        {pay + "100,5" + payEnd, "MSGBOX Pago de factura | information | \"100,5\" en \"Monto cobrado\" no es un número" + comma,
+         payments, paid},
+        // Thousands grouped by three are a number.
+        {wallet + "1,500" + walletEnd, "RefreshGrid=True\n", walletRows, "1500"},
+        {price + "1,000" + priceEnd, "RefreshGrid=True\n", costs, "125"},
+    };
+    for (const auto& c : cases) {
+        const std::string out = onDatabase(c.arguments);
+        EXPECT_TRUE(out.ends_with(c.out)) << out;
+        EXPECT_EQ(value(c.query).textOr(), c.saved) << c.arguments;
+    }
+}
+
 // Another desk holds the host's write lock while a payment, a price change, an e-wallet entry
 // and a weekly balance rebuild run (each in a driver process of its own, all at once). Held 3 s,
 // each waits and is saved in that run; held 10 s, past the wait, each says once, in Spanish,

@@ -131,7 +131,10 @@ TEST_F(EWallet, TheDialogWantsPositivePoints) {
     });
     run("eWalletAddRemove", "1", ClientsModule);
     const std::string refusal = "Monedero electrónico|Tiene que asignar una cantidad de puntos";
-    EXPECT_EQ(titledMessages(), std::vector<std::string>(4, refusal));
+    EXPECT_EQ(titledMessages(), (std::vector<std::string>{refusal, refusal, refusal,
+                                                          "Añadir/Quitar puntos Monedero electrónico|\"muchos\" en "
+                                                          "\"Puntos\" no es un número; escriba la cantidad en cifras, "
+                                                          "por ejemplo 10 o 2.5."}));
     EXPECT_EQ(selections, (std::vector<std::string>{"0", "-3", "", "muchos"}));
     // Cancel writes nothing and leaves RefreshGrid alone.
     EXPECT_TRUE(movements().empty());

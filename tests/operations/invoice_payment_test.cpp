@@ -364,7 +364,10 @@ TEST_F(InvoicePayment, TheDialogRefusesWhatCannotBeBooked) {
     // Accounts without a name are not offered; the others come by bank.
     EXPECT_EQ(accounts, (std::vector<std::string>{"Dolares", "Cheques"}));
     const std::string noAmount = "Pago de factura|Tiene que especificar un monto";
-    EXPECT_EQ(titledMessages(), (std::vector<std::string>{noAmount, noAmount, noAmount, noAmount,
+    // A text that is no number is refused as such, naming the box.
+    EXPECT_EQ(titledMessages(), (std::vector<std::string>{noAmount, noAmount, noAmount,
+                                                          "Pago de factura|\"abc\" en \"Monto cobrado\" no es un número; "
+                                                          "escriba la cantidad en cifras, por ejemplo 10 o 2.5.",
                                                           "Pago de factura|El monto no puede ser superior al balance total",
                                                           "Pago de factura|Tiene que especificar una cuenta bancaria"}));
     // After the amount was too large the label shows the largest amount accepted.

@@ -193,7 +193,10 @@ TEST_F(PriceChange, TheDialogWantsAPositivePercentageAndCancelChangesNothing) {
         dialog.press("cmdCancel");
     });
     run("ProductPriceChange", "1");
-    EXPECT_EQ(titledMessages(), std::vector<std::string>(4, "Cambio masivo de precios|Tiene que especificar un porcentage"));
+    const std::string noPercentage = "Cambio masivo de precios|Tiene que especificar un porcentage";
+    EXPECT_EQ(titledMessages(), (std::vector<std::string>{noPercentage, noPercentage, noPercentage,
+                                                          "Cambio masivo de precios|\"diez\" en \"Porcentaje\" no es "
+                                                          "un número; escriba la cantidad en cifras, por ejemplo 10 o 2.5."}));
     EXPECT_DOUBLE_EQ(price(1, "CostPrice"), 100);
     EXPECT_FALSE(refreshGrid());
 

@@ -345,6 +345,150 @@ TEST_F(KeyboardDriver, ThePriceTypedIsThePriceChangedAndNoOtherAndTheBoxNamesIt)
     }
 }
 
+// The list opened (Alt+Down) before the clerk types: the keys go to the reading of the closed
+// field, never to a search of the list's own that picks another entry; blanks at the ends of the
+// text are no part of it. What names no entry is refused at Aceptar and nothing is saved.
+TEST_F(KeyboardDriver, ThePriceTypedIntoTheOpenedListIsThePriceTheClosedFieldTakes) {
+    const struct {
+        std::vector<x_display::Keys> price;
+        const char* changed;  // "CostPrice PriceList EbusinessPromotionPrice" of product 6001 after
+        const char* box;
+    } cases[] = {
+        {{key("Alt+Down"), pause(500), typed("Promo")}, "12.5 25 11", "Se cambió el precio P. Promo de 1 producto."},
+        {{key("Alt+Down"), pause(500), typed("Lista")}, "12.5 12.5 22", "Se cambió el precio P. Lista de 1 producto."},
+        {{key("Alt+Down"), pause(500), typed("Promo ")}, "12.5 25 11", "Se cambió el precio P. Promo de 1 producto."},
+        {{typed("Promo ")}, "12.5 25 11", "Se cambió el precio P. Promo de 1 producto."},
+        {{key("Alt+Down"), pause(500), typed("Mayoreo")}, "12.5 25 22",
+         "\"Mayoreo\" no está en la lista \"Precio\": escriba el nombre de una de sus entradas o elíjala en la lista."},
+    };
+    for (const auto& c : cases) {
+        fresh();
+        std::vector<x_display::Keys> keys{key("BackSpace"), key("BackSpace"), key("BackSpace"), typed("50"), key("Tab")};
+        keys.insert(keys.end(), c.price.begin(), c.price.end());
+        keys.insert(keys.end(), {key("Return"), pause(1500), key("Escape")});
+        const auto r = typedInto("--db " + onDesktop() + " --set AllIDs=6001 --answer OK "
+                                 "Orrick.clsMain ExecuteFunction ProductPriceChange",
+                                 "Cambio masivo de precios", keys);
+        ASSERT_EQ(r.notTyped, "");
+        EXPECT_NE(r.out.find("MSGBOX Cambio masivo de precios | information | " + std::string(c.box) + "\n"),
+                  std::string::npos)
+            << c.changed << ": " << r.out;
+        EXPECT_EQ(value("SELECT printf('%g %g %g', CostPrice, PriceList, EbusinessPromotionPrice) FROM tvStock "
+                        "WHERE StockID = 6001"),
+                  c.changed)
+            << r.out;
+    }
+}
+
+TEST_F(KeyboardDriver, TheAccountTypedIntoTheOpenedListIsTheAccountBookedOn) {
+    const struct {
+        std::vector<x_display::Keys> account;
+        std::vector<std::string> booked;  // the interest, then the principal; none when refused
+    } cases[] = {
+        {{key("Alt+Down"), pause(500), typed("BBVA")}, {"513 2026-12-10 35", "513 2026-12-10 100"}},
+        {{key("Alt+Down"), pause(500), typed("Cuenta BBVA ")}, {"513 2026-12-10 35", "513 2026-12-10 100"}},
+        {{typed("Cuenta BBVA ")}, {"513 2026-12-10 35", "513 2026-12-10 100"}},
+        {{key("Alt+Down"), pause(500), typed("Cuenta en pesos")}, {}},
+    };
+    for (const auto& c : cases) {
+        fresh();
+        std::vector<x_display::Keys> keys{typed("135"), key("Tab")};
+        keys.insert(keys.end(), c.account.begin(), c.account.end());
+        keys.insert(keys.end(), {key("Tab"), typed("10/12/2026"), key("Return"), pause(1500), key("Escape")});
+        const auto r = typedInto("--db " + onDesktop() + " --answer OK --set AllIDs=6001 Orrick.clsMain ExecuteFunction "
+                                 "InvoicePayment",
+                                 "Pago de factura", keys);
+        ASSERT_EQ(r.notTyped, "");
+        EXPECT_EQ(booked(), c.booked) << r.out;
+        if (c.booked.empty())
+            EXPECT_EQ(r.out, "FORM frmInvoicePayment | Pago de factura | modal\nMSGBOX Pago de factura | information | "
+                             "\"Cuenta en pesos\" no está en la lista \"Cuenta\": escriba el nombre de una de sus entradas "
+                             "o elíjala en la lista.\nRefreshGrid=False\n");
+    }
+}
+
+TEST_F(KeyboardDriver, TheActionTypedIntoTheOpenedListIsTheWayThePointsGo) {
+    const std::string caption = "Añadir/Quitar puntos Monedero electrónico";
+    const struct {
+        std::vector<x_display::Keys> action;
+        const char* movement;  // "Credit Debit" of the client's movement; nullptr: refused, none written
+    } cases[] = {
+        {{key("Alt+Down"), pause(500), typed("restar")}, nullptr},
+        {{key("Alt+Down"), pause(500), typed("quitar")}, "0 50"},
+        {{key("Alt+Down"), pause(500), typed("Añadir puntos ")}, "50 0"},
+        {{typed("Añadir puntos ")}, "50 0"},
+    };
+    for (const auto& c : cases) {
+        fresh();
+        std::vector<x_display::Keys> keys = c.action;
+        keys.insert(keys.end(), {key("Tab"), typed("50"), key("Tab"), typed("Promoción"), key("Return"), pause(1500),
+                                 key("Escape")});
+        const auto r = typedInto("--db " + onDesktop() + " --answer OK --set ModuleID=6001 --set AllIDs=6001 --set UserID=7 "
+                                 "Orrick.clsMain ExecuteFunction eWalletAddRemove",
+                                 caption, keys);
+        ASSERT_EQ(r.notTyped, "");
+        if (!c.movement) {
+            EXPECT_EQ(r.out, "FORM frmeWallet | " + caption + " | modal\nMSGBOX " + caption + " | information | "
+                             "\"restar\" no está en la lista \"Acción\": escriba el nombre de una de sus entradas o "
+                             "elíjala en la lista.\nRefreshGrid=False\n");
+            EXPECT_EQ(value("SELECT Count(*) FROM engeWallet"), "0");
+            continue;
+        }
+        EXPECT_EQ(value("SELECT Count(*) FROM engeWallet"), "1") << r.out;
+        EXPECT_EQ(value("SELECT printf('%g %g', ifnull(Credit, 0), ifnull(Debit, 0)) FROM engeWallet"), c.movement)
+            << r.out;
+    }
+}
+
+// Every box that takes a number reads it by the one rule: the host's decimal point, thousands
+// only in groups of three. Anything else is refused as the clerk leaves the box and again at
+// Aceptar, naming the box, and nothing is saved.
+TEST_F(KeyboardDriver, ANumberThatIsNoneIsRefusedInEveryBoxAndNothingIsSaved) {
+    const std::string wallet = "Añadir/Quitar puntos Monedero electrónico";
+    const struct {
+        std::string arguments, window;
+        std::vector<x_display::Keys> toTheBox;
+        const char* typed;
+        const char* field;
+        const char* saved;  // what the run leaves in the database
+        const char* query;
+    } cases[] = {
+        {"--set AllIDs=6001 Orrick.clsMain ExecuteFunction ProductPriceChange", "Cambio masivo de precios",
+         {key("BackSpace"), key("BackSpace"), key("BackSpace")}, "110,5", "Porcentaje", "12.5 25 22",
+         "SELECT printf('%g %g %g', CostPrice, PriceList, EbusinessPromotionPrice) FROM tvStock WHERE StockID = 6001"},
+        {"--set AllIDs=6001 Orrick.clsMain ExecuteFunction ProductPriceChange", "Cambio masivo de precios",
+         {key("BackSpace"), key("BackSpace"), key("BackSpace")}, "5,0", "Porcentaje", "12.5 25 22",
+         "SELECT printf('%g %g %g', CostPrice, PriceList, EbusinessPromotionPrice) FROM tvStock WHERE StockID = 6001"},
+        {"--set AllIDs=6001 Orrick.clsMain ExecuteFunction InvoicePayment", "Pago de factura", {}, "100,5",
+         "Monto cobrado", "0", "SELECT Count(*) FROM tvCreditNotes WHERE CreditNoteID > 6002"},
+        {"--set ModuleID=6001 --set AllIDs=6001 --set UserID=7 Orrick.clsMain ExecuteFunction eWalletAddRemove", wallet,
+         {key("Tab")}, "2,5", "Puntos", "0", "SELECT Count(*) FROM engeWallet"},
+    };
+    for (const auto& c : cases) {
+        fresh();
+        std::vector<x_display::Keys> keys = c.toTheBox;
+        keys.insert(keys.end(), {typed(c.typed), key("Tab"), pause(1500), key("Return"), pause(1500), key("Escape")});
+        const auto r = typedInto("--db " + onDesktop() + " --answer OK --answer OK " + c.arguments, c.window, keys);
+        ASSERT_EQ(r.notTyped, "");
+        const std::string refusal = "MSGBOX " + c.window + " | information | \"" + c.typed + "\" en \"" + c.field +
+                                    "\" no es un número; escriba la cantidad en cifras, por ejemplo 10 o 2.5; la coma "
+                                    "solo separa los miles, de tres en tres cifras, como en 1,500.\n";
+        EXPECT_NE(r.out.find(refusal + refusal + "RefreshGrid=False\n"), std::string::npos) << c.typed << ": " << r.out;
+        EXPECT_EQ(value(c.query), c.saved) << c.typed;
+        if (c.window == "Pago de factura") {
+            EXPECT_TRUE(booked().empty());
+        }
+    }
+
+    // Thousands grouped by three are a number.
+    fresh();
+    const auto r = typedInto("--db " + onDesktop() + " --set ModuleID=6001 --set AllIDs=6001 --set UserID=7 "
+                             "Orrick.clsMain ExecuteFunction eWalletAddRemove",
+                             wallet, {key("Tab"), typed("1,500"), key("Tab"), typed("Promoción"), key("Return")});
+    ASSERT_EQ(r.notTyped, "");
+    EXPECT_EQ(value("SELECT printf('%g', Credit) FROM engeWallet"), "1500") << r.out;
+}
+
 // A reorder window on an empty work table, with a supplier whose name begins as the preset
 // one's and one the toolkit's own type-ahead reached after a pause.
 class ReorderKeyboard : public KeyboardDriver {
@@ -479,4 +623,35 @@ TEST_F(ReorderKeyboard, ASupplierTypedThatNamesNoneOrSeveralIsRefusedHoweverTheC
         EXPECT_EQ(ordered(), std::vector<std::string>{"6001 Cuaderno profesional 40 13 611"}) << c.supplier << " " << c.leave;
     }
 }
+
+// The supplier's list opened in its cell (F2, then Alt+Down) and the supplier typed a key every
+// 0.6 s: the supplier ordered from is the one typed, as in the closed cell.
+TEST_F(ReorderKeyboard, TheSupplierTypedIntoTheOpenedListOfItsCellIsTheSupplierOrderedFrom) {
+    std::vector<x_display::Keys> keys = addedRowsQuantity();
+    keys.insert(keys.end(), {typed("40"), key("Return"), pause(500), key("Right"), key("F2"), key("Alt+Down"), pause(500)});
+    for (const char letter : std::string("Papelera del Sur")) keys.insert(keys.end(), {typed(std::string(1, letter)), pause(600)});
+    keys.push_back(key("Return"));
+    const auto r = typedInto("--db " + onDesktop() + " Orrick.clsMain ExecuteFunction OpenSupplierReorder",
+                             "Productos por ordenar", keys,
+                             [] { return x_display::clickWord("Productos por ordenar", "Generar"); });
+    ASSERT_EQ(r.notTyped, "");
+    EXPECT_NE(r.out.find("OpenDocument SupplierOrder"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("MSGBOX"), std::string::npos) << r.out;
+    EXPECT_EQ(ordered(), std::vector<std::string>{"6001 Cuaderno profesional 40 13 611"});
+}
+
+// Delete on the quantity cell empties it for the clerk to type anew and leaves the row, whose
+// quantity, thousands grouped by three, is ordered as typed.
+TEST_F(ReorderKeyboard, ADeleteOnAQuantityCellLeavesTheRowAndItsNewQuantityIsOrdered) {
+    std::vector<x_display::Keys> keys = addedRowsQuantity();
+    keys.insert(keys.end(), {typed("40"), key("Return"), pause(500), key("Delete"), pause(300), typed("1,500"),
+                             key("Return"), pause(500)});
+    const auto r = typedInto("--db " + onDesktop() + " Orrick.clsMain ExecuteFunction OpenSupplierReorder",
+                             "Productos por ordenar", keys,
+                             [] { return x_display::clickWord("Productos por ordenar", "Generar"); });
+    ASSERT_EQ(r.notTyped, "");
+    EXPECT_EQ(r.out.find("MSGBOX"), std::string::npos) << r.out;
+    EXPECT_EQ(ordered(), std::vector<std::string>{"6001 Cuaderno profesional 1500 12.5 6001"});
+}
+
 }  // namespace

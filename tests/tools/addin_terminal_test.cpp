@@ -120,6 +120,28 @@ TEST_F(TerminalDriver, ThePriceTypedByItsTextIsReadAsTheDesktopReadsIt) {
               "12.5 25 11");
 }
 
+// The percentage is read by the number rule of every box: a comma that groups no thousands is
+// told at once and refused by Aceptar, naming the box; a list's text ends in a blank as typed.
+TEST_F(TerminalDriver, APercentageThatIsNoNumberIsToldAndRefused) {
+    const std::string shown = answered({"--set", "AllIDs=6001", "Orrick.clsMain", "ExecuteFunction", "ProductPriceChange"},
+                                       {{"Precio [Costo] (número): ", "lista "},
+                                        {"Porcentaje [100] %: ", "110,5"},
+                                        {"Redondeo [(Ningun)] (número): ", ""},
+                                        {"\n> ", "1"},
+                                        {"Enter: Aceptar > ", ""},
+                                        {"Porcentaje [110,5] %: ", "110.5"},
+                                        {"\n> ", "1"},
+                                        {"Enter: Aceptar > ", ""}});
+    const std::string refusal = "\"110,5\" en \"Porcentaje\" no es un número; escriba la cantidad en cifras, por ejemplo "
+                                "10 o 2.5; la coma solo separa los miles, de tres en tres cifras, como en 1,500.";
+    EXPECT_NE(shown.find("  (" + refusal + ")\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(refusal + "\nEnter: Aceptar > "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Se cambió el precio P. Lista de 1 producto."), std::string::npos) << shown;
+    EXPECT_EQ(cell("SELECT printf('%g %g %g', CostPrice, PriceList, EbusinessPromotionPrice) FROM tvStock "
+                   "WHERE StockID=6001").textOr(),
+              "12.5 27.625 22");
+}
+
 // The reorder window stays open for the person after the call: its grid is edited, a row is
 // added by its product (one that names no product is refused), and the orders are generated.
 TEST_F(TerminalDriver, TheReorderWindowIsEditedAndAddedToOnTheTerminal) {

@@ -79,9 +79,16 @@ public:
         });
     }
 
+    // A box that takes a number is left only with a number in it (or nothing, of which the form
+    // says what it needs).
+    std::string settle(std::string_view caption) override {
+        return takesNumber_ ? notANumber(caption, edit_->text().toStdString()) : std::string();
+    }
+
 protected:
     void pullValue(Control& control) override {
         auto& box = static_cast<TextBox&>(control);
+        takesNumber_ = box.takesNumber();
         if (edit_->text().toStdString() != box.text()) edit_->setText(qt(box.text()));
         edit_->setReadOnly(box.locked());
         // A selection the form's code made (a field that selects its text when it gets the focus).
@@ -96,6 +103,7 @@ protected:
 private:
     QLineEdit* edit_;
     std::pair<int, int> selection_{0, 0};
+    bool takesNumber_ = false;
 };
 
 class ComboBoxView final : public ControlView {

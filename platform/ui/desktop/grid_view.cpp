@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <algorithm>
@@ -52,7 +53,8 @@ class GridView final : public ControlView {
 public:
     GridView(FormWindow& window, Grid& grid, QWidget* parent)
         : ControlView(window, grid, new QTableWidget(parent)), table_(static_cast<QTableWidget*>(widget())) {
-        table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+        // A click picks a cell; a row is chosen whole by its header.
+        table_->setSelectionBehavior(QAbstractItemView::SelectItems);
         table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
         table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                 QAbstractItemView::AnyKeyPressed);
@@ -61,7 +63,7 @@ public:
 
         table_->installEventFilter(&deleteKey_);
         auto* remove = new QAction(QString::fromUtf8("Eliminar las filas elegidas"), table_);
-        QObject::connect(remove, &QAction::triggered, table_, [this] { deleteSelectedRows(); });
+        QObject::connect(remove, &QAction::triggered, table_, [this] { deleteRows(chosenRows(true)); });
         table_->addAction(remove);
         table_->setContextMenuPolicy(Qt::ActionsContextMenu);
 
@@ -118,12 +120,14 @@ protected:
     }
 
 private:
-    // The Delete key on the table (not in a cell's editor) deletes the selected rows.
+    // The Delete key on the table (not in a cell's editor) clears the cell the clerk is on; only
+    // rows chosen whole go, once the clerk says so.
     struct DeleteKey final : QObject {
         explicit DeleteKey(GridView& view) : view(view) {}
         bool eventFilter(QObject*, QEvent* event) override {
             if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Delete) return false;
-            view.deleteSelectedRows();
+            if (const auto rows = view.chosenRows(false); !rows.empty()) view.deleteRows(rows);
+            else view.clearCurrentCell();
             return true;
         }
         GridView& view;
@@ -195,16 +199,41 @@ private:
         });
     }
 
-    void deleteSelectedRows() {
+    // The rows chosen whole by their headers, last first; with `orCurrent`, when none is, the
+    // row of the current cell.
+    std::set<int, std::greater<>> chosenRows(bool orCurrent) const {
         std::set<int, std::greater<>> rows;
         for (const auto& index : table_->selectionModel()->selectedRows()) rows.insert(index.row());
-        if (rows.empty() && table_->currentRow() >= 0) rows.insert(table_->currentRow());
+        if (rows.empty() && orCurrent && table_->currentRow() >= 0) rows.insert(table_->currentRow());
+        return rows;
+    }
+
+    void deleteRows(const std::set<int, std::greater<>>& rows) {
         act([rows](Control& control) {
             auto& grid = static_cast<Grid&>(control);
-            if (!grid.allowDelete()) return;
+            std::vector<int> held;
             for (int row : rows)
-                if (row < grid.rowCount()) grid.deleteRow(row);
+                if (row < grid.rowCount()) held.push_back(row);
+            if (!grid.allowDelete() || held.empty()) return;
+            std::string named;
+            for (std::size_t i = held.size(); i-- > 0;)
+                named += (named.empty() ? "" : i == 0 ? " y " : ", ") + std::to_string(held[i] + 1);
+            const std::string question =
+                held.size() == 1 ? "¿Eliminar la fila " + named + "?" : "¿Eliminar las filas " + named + "?";
+            if (!askYesNo(question, grid.form().caption())) return;
+            for (int row : held) grid.deleteRow(row);
         });
+    }
+
+    // Delete on a cell empties it for the clerk to type anew, as if its text were all erased;
+    // leaving it so is refused where the column needs a value.
+    void clearCurrentCell() {
+        QTableWidgetItem* item = table_->currentItem();
+        if (!item || !(item->flags() & Qt::ItemIsEditable)) return;
+        table_->editItem(item);
+        if (auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            editor && table_->viewport()->isAncestorOf(editor))
+            editor->clear();
     }
 
     QTableWidget* table_;

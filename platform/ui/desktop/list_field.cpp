@@ -1,8 +1,11 @@
 #include "platform/ui/desktop/list_field.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPalette>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/typed_text.h"
@@ -54,28 +57,88 @@ ListField::ListField(QWidget* parent) : QComboBox(parent) {
     QPalette colors = palette();
     colors.setColor(QPalette::PlaceholderText, QColor(0xb0, 0x00, 0x20));
     setPalette(colors);
+    // The opened list's keys come here before the list's own search sees them.
+    view()->installEventFilter(this);
+    // An entry picked in the opened list is the field's entry, whatever was typed before.
+    connect(this, &QComboBox::activated, this, [this] { typed_.clear(); });
+}
+
+bool ListField::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type kind = event->type();
+    if (watched != view() || isEditable() ||
+        (kind != QEvent::KeyPress && kind != QEvent::KeyRelease && kind != QEvent::InputMethod &&
+         kind != QEvent::ShortcutOverride))
+        return QComboBox::eventFilter(watched, event);
+    // Keys typed right after the first may still come this way once the list has closed: they
+    // are the field's, Tab and Enter included (which the list itself, even closed, would take
+    // as the pick of the entry it highlights).
+    if (!view()->isVisible()) {
+        // To the field, or to the one a Tab among them has moved to.
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused || focused == view() || view()->isAncestorOf(focused)) focused = this;
+        QCoreApplication::sendEvent(focused, event);
+        return true;
+    }
+    // A letter composed of several keys (a dead key's accent) may come whole, as an input
+    // method's.
+    if (kind == QEvent::InputMethod) {
+        const QString letters = static_cast<const QInputMethodEvent&>(*event).commitString();
+        if (letters.trimmed().isEmpty()) return true;
+        hidePopup();
+        if (std::exchange(openedAnew_, false)) typed_.clear();
+        typed_ += letters;
+        search();
+        return true;
+    }
+    if (kind != QEvent::KeyPress) return QComboBox::eventFilter(watched, event);
+    const auto& key = static_cast<const QKeyEvent&>(*event);
+    const bool letter = writesLetter(key);
+    if (!letter && key.key() != Qt::Key_Backspace) return QComboBox::eventFilter(watched, event);
+    // A blank before the text is no part of it: the list stays open.
+    if (letter && openedAnew_ && key.text() == QLatin1String(" ")) return true;
+    // Typing into the opened list types a text of its own into the field.
+    hidePopup();
+    if (letter && std::exchange(openedAnew_, false)) typed_.clear();
+    type(key);
+    return true;
+}
+
+void ListField::showPopup() {
+    openedAnew_ = true;
+    QComboBox::showPopup();
+    // Before the list's own handling, which the opening may have put first: that one would
+    // take Enter or Tab typed after the text as the pick of the entry it highlights.
+    view()->installEventFilter(this);
 }
 
 void ListField::keyPressEvent(QKeyEvent* event) {
     if (isEditable()) return QComboBox::keyPressEvent(event);
     if (isModifier(event->key())) return;
     if (writesLetter(*event)) {
-        const QString text = event->text();
         // Before anything is typed the space opens the list, as it does on the desktop.
-        if (typed_.isEmpty() && text == QLatin1String(" ")) return QComboBox::keyPressEvent(event);
-        typed_ += text;
-        return search();
+        if (typed_.isEmpty() && event->text() == QLatin1String(" ")) return QComboBox::keyPressEvent(event);
+        type(*event);
+        return;
     }
-    if (event->key() == Qt::Key_Backspace && !typed_.isEmpty()) {
-        typed_.chop(1);
-        return search();
-    }
+    if (event->key() == Qt::Key_Backspace && type(*event)) return;
     // Enter and Tab leave the field with its text: a grid's cell reads the text once the key
     // has gone through, so they must not forget it.
     if (leavesWithText(event->key())) return QComboBox::keyPressEvent(event);
     // The arrows, the mouse's list and the like pick an entry as it stands.
     typed_.clear();
     QComboBox::keyPressEvent(event);
+}
+
+bool ListField::type(const QKeyEvent& event) {
+    if (writesLetter(event)) {
+        typed_ += event.text();
+    } else if (event.key() == Qt::Key_Backspace && !typed_.isEmpty()) {
+        typed_.chop(1);
+    } else {
+        return false;
+    }
+    search();
+    return true;
 }
 
 void ListField::search() {
@@ -103,9 +166,17 @@ void ListField::showNotInList(const QString& saying) {
     setMinimumWidth(saying.isEmpty() ? 0 : fontMetrics().horizontalAdvance(saying) + ArrowRoom);
 }
 
+void ListField::inputMethodEvent(QInputMethodEvent* event) {
+    if (isEditable()) return QComboBox::inputMethodEvent(event);
+    // A composed letter is typed as any other, never searched for by the list itself.
+    if (event->commitString().isEmpty()) return;
+    typed_ += event->commitString();
+    search();
+}
+
 void ListField::focusInEvent(QFocusEvent* event) {
-    // Each visit types its own text.
-    typed_.clear();
+    // Each visit types its own text; back from its opened list, the field is where it was.
+    if (event->reason() != Qt::PopupFocusReason) typed_.clear();
     QComboBox::focusInEvent(event);
 }
 

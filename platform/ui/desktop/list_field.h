@@ -6,6 +6,10 @@
 // modifier keys are part of typing a letter and never start the text over. While the clerk
 // types, the space is a letter of the entry, after a pause as well; only before typing does it
 // open the list. An entry picked with the mouse or the arrows is taken as picked.
+//
+// The opened list (its arrow clicked, Alt+Down) is one more way into the same field: the keys
+// that write go to no search of the list's own; the first closes the list and begins a text
+// typed into the field, read as above.
 
 #include <QComboBox>
 #include <QString>
@@ -29,14 +33,21 @@ public:
     // Told of every change of the text typed, after the field has shown what it names.
     std::function<void(const QString&)> onTyped;
 
+    void showPopup() override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A key typed into the field, closed; false for a key that writes nothing.
+    bool type(const QKeyEvent& event);
     void search();
 
     QString typed_;
+    bool openedAnew_ = false;  // the list was opened and nothing is typed into it yet
 };
 
 }  // namespace ui::desktop

@@ -139,14 +139,29 @@ int XKeyboard::type(std::string_view text) {
 
 int XKeyboard::press(std::string_view keyName) {
     ::Display* x = display_->x;
+    // The keys held down around the last one, in the order named.
+    std::vector<KeyCode> held;
+    for (std::size_t plus; (plus = keyName.find('+')) != std::string_view::npos && plus + 1 < keyName.size();) {
+        const std::string_view modifier = keyName.substr(0, plus);
+        const KeySym sym = modifier == "Alt" ? XK_Alt_L : modifier == "Shift" ? XK_Shift_L
+                         : modifier == "Control" ? XK_Control_L : NoSymbol;
+        Place place;
+        if (sym == NoSymbol || !find(x, sym, place))
+            throw std::invalid_argument("the keyboard has no modifier " + std::string(modifier));
+        held.push_back(place.key);
+        keyName.remove_prefix(plus + 1);
+    }
     const KeySym sym = XStringToKeysym(std::string(keyName).c_str());
     Place place;
     if (sym == NoSymbol || !find(x, sym, place) || place.level != 0)
         throw std::invalid_argument("the keyboard has no key " + std::string(keyName));
+    for (const KeyCode modifier : held) XTestFakeKeyEvent(x, modifier, True, CurrentTime);
     XTestFakeKeyEvent(x, place.key, True, CurrentTime);
     XTestFakeKeyEvent(x, place.key, False, CurrentTime);
+    for (auto modifier = held.rbegin(); modifier != held.rend(); ++modifier)
+        XTestFakeKeyEvent(x, *modifier, False, CurrentTime);
     XFlush(x);
-    return 2;
+    return 2 + 2 * static_cast<int>(held.size());
 }
 
 void XKeyboard::sync() { XSync(display_->x, False); }

@@ -26,8 +26,9 @@ public:
     // found or lent for. Returns how many key presses and releases went out (a capital typed with Shift
     // is four), for whoever waits for them to arrive.
     int type(std::string_view text);
-    // A key by its X name: "Tab", "Return", "Escape", "BackSpace", "Delete", "Down". Returns the
-    // presses and releases sent (two). Throws std::invalid_argument for a name the layout lacks.
+    // A key by its X name: "Tab", "Return", "Escape", "BackSpace", "Delete", "Down", held with
+    // the modifiers named before it ("Alt+Down", "Shift+Tab"; Alt, Shift, Control). Returns the
+    // presses and releases sent. Throws std::invalid_argument for a name the layout lacks.
     int press(std::string_view keyName);
     // Returns once the server has taken every key sent so far.
     void sync();

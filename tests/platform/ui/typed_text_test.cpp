@@ -12,6 +12,7 @@ TEST(TypedText, AnEntryIsNamedWholeThenByItsBeginningThenByAWordsBeginningAndOnl
     const std::vector<std::string> accounts{"Banorte Inversión", "Nómina Banorte", "Cuenta de cheques",
                                             "Cuenta de cheques demo", "Cuenta en dólares", "Año Ñandú"};
     const std::vector<std::string> prices{"Costo", "P. Lista", "P. Promo"};
+    const std::vector<std::string> actions{"Añadir puntos", "Quitar puntos"};
     const struct {
         const std::vector<std::string>& entries;
         const char* typed;
@@ -34,6 +35,13 @@ TEST(TypedText, AnEntryIsNamedWholeThenByItsBeginningThenByAWordsBeginningAndOnl
         {accounts, "Cuenta BBVA", -1},
         {accounts, "", -1},
         {accounts, "  ", -1},
+        // Blanks at the ends are no part of the name.
+        {accounts, "Nómina Banorte ", 1},
+        {accounts, "\tcuenta en dólares  ", 4},
+        {accounts, "Cuenta de cheques ", 2},      // still whole, not the beginning of two
+        {actions, "Añadir puntos ", 0},
+        {prices, "Promo ", 2},
+        {prices, " Lista", 1},
         {prices, "Promo", 2},
         {prices, "P. P", 2},
         {prices, "p. lista", 1},
@@ -62,11 +70,24 @@ TEST(TypedText, ANumberIsDigitsWithTheRegionalSeparatorsAndNothingElse) {
     } cases[] = {
         {"10", 10},        {" 2.5 ", 2.5},  {"1,000", 1000},     {"1,234,567.25", 1234567.25},
         {"-5", -5},        {"+3", 3},       {".5", 0.5},         {"40.", 40},
+        {"1,500", 1500},   {"1,050.00", 1050}, {"110.5", 110.5}, {"\t50 ", 50},
         {"diez", {}},      {"10 cajas", {}}, {"", {}},           {"   ", {}},
         {"1,00", {}},      {"12,3456", {}}, {"1.2.3", {}},       {"-", {}},
         {"1e3", {}},       {"10,", {}},     {",100", {}},        {"0x10", {}},
+        // A comma not followed by exactly three digits groups no thousands: no number meant.
+        {"110,5", {}},     {"2,5", {}},     {"100,5", {}},       {"5,0", {}},
+        {"1500,00", {}},   {"1,5000", {}},  {"1234,567", {}},    {"1,500,5", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(ui::typedNumber(c.typed), c.number) << c.typed;
+
+    // The refusal names the box and the text; it tells one who typed a comma what the comma is.
+    EXPECT_EQ(ui::notANumber("Porcentaje", "110,5"),
+              "\"110,5\" en \"Porcentaje\" no es un número; escriba la cantidad en cifras, por ejemplo 10 o 2.5; la "
+              "coma solo separa los miles, de tres en tres cifras, como en 1,500.");
+    EXPECT_EQ(ui::notANumber("Puntos", "diez"),
+              "\"diez\" en \"Puntos\" no es un número; escriba la cantidad en cifras, por ejemplo 10 o 2.5.");
+    // A number, or nothing typed (the window says what it needs), is not refused here.
+    for (const char* taken : {"1,500", "-5", "", "  "}) EXPECT_EQ(ui::notANumber("Puntos", taken), "") << taken;
 }
 
 }  // namespace

@@ -197,12 +197,31 @@ TEST_F(DesktopTest, AWindowShownWithoutAModalLoopKeepsWorkingAfterTheCall) {
     ASSERT_EQ(table->rowCount(), 3);
     EXPECT_EQ(table->horizontalHeaderItem(2)->text().toStdString(), "Proveedor");
     EXPECT_EQ(table->item(1, 2)->text().toStdString(), "Bolt");  // the supplier's name, not its number
-    // The person picks a supplier in the drop-down column and deletes the second row.
+    // The person picks a supplier in the drop-down column.
     table->item(0, 2)->setText("Acme");
-    table->setCurrentCell(1, 0);
-    table->selectRow(1);
+    // Delete on a cell empties it for the person to type anew; the row stays.
+    table->setCurrentCell(1, 1);
     table->setFocus();
     key(*table, "Delete");
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text().toStdString(), "");
+    desktop::typeKeys(*editor, "4");
+    key(*editor, "Return");
+    EXPECT_EQ(form->grid("jgdItems").rowCount(), 3);
+    EXPECT_EQ(form->grid("jgdItems").cellText(1, 1), "4");
+    // A row chosen whole by its header goes once the person says so.
+    std::vector<std::string> asked;
+    desktop->onMessageShown([&](QMessageBox& box, const ui::Message& message) {
+        asked.push_back(message.title + ": " + message.text);
+        box.button(asked.size() == 1 ? QMessageBox::No : QMessageBox::Yes)->click();
+    });
+    for (int time = 0; time < 2; ++time) {
+        table->selectRow(1);
+        table->setFocus();
+        key(*table, "Delete");
+    }
+    EXPECT_EQ(asked, std::vector<std::string>(2, "Productos por ordenar: ¿Eliminar la fila 2?"));
     EXPECT_EQ(form->grid("jgdItems").rowCount(), 2);
     EXPECT_EQ(table->rowCount(), 2);
     // A read-only column cannot be edited.
@@ -633,7 +652,10 @@ TEST_F(DesktopTest, AListChosenByTypingPicksTheEntryWhoseTextWasTyped) {
         typeHere(" demo");  // "Caja chica demo": no entry
         EXPECT_EQ(list->currentIndex(), -1);
         for (int i = 0; i < 15; ++i) keyHere("BackSpace");
+        // A blank at the end is no part of the name; the text goes on after it.
         typeHere("Cuenta de cheques ");
+        EXPECT_EQ(list->currentIndex(), 0);
+        typeHere("demo");
         EXPECT_EQ(list->currentIndex(), 1);
         EXPECT_EQ(list->notInList().toStdString(), "");
         list->clearFocus();
@@ -645,6 +667,51 @@ TEST_F(DesktopTest, AListChosenByTypingPicksTheEntryWhoseTextWasTyped) {
     });
     form->show(ui::Modality::Modal);
     EXPECT_EQ(form->comboBox("cboAccount").listIndex(), 1);
+}
+
+// The list opened (Alt+Down, F4) takes the keys typed into
+// it as the closed field does: the first closes it and begins a text of its own, read by the
+// same rule; no search of the list's own ever picks an entry the text does not name.
+TEST_F(DesktopTest, ATextTypedIntoTheOpenedListIsReadAsTheClosedFieldReadsIt) {
+    const struct {
+        const char* opens;
+        std::vector<const char*> typed;  // with a pause of more than a second between parts
+        int entry;
+        const char* notInList;
+    } cases[] = {
+        {"Alt+Down", {"dólares"}, 3, ""},
+        {"Alt+Down", {"Caja chica "}, 2, ""},
+        {"Alt+Down", {"Cuenta de ch"}, -1, "\"Cuenta de ch\" es más de una entrada"},
+        {"Alt+Down", {"Banco"}, -1, "\"Banco\" no está en la lista"},
+        {"Alt+Down", {"Cuenta de cheques", " demo"}, 1, ""},
+        {"F4", {"Cuenta en"}, 3, ""},
+    };
+    for (const auto& c : cases) {
+        auto form = std::make_shared<AccountsForm>();
+        whenShown([&](ui::Form&, FormWindow& window) {
+            ASSERT_TRUE(active(window));
+            auto* list = dynamic_cast<desktop::ListField*>(widget<QComboBox>(window, "cboAccount"));
+            ASSERT_NE(list, nullptr);
+            list->setFocus();
+            // Something typed before the list is opened is not part of what is typed into it.
+            typeHere("Caja");
+            keyHere(c.opens);
+            ASSERT_TRUE(until([&] { return list->view()->isVisible(); })) << c.opens;
+            for (std::size_t i = 0; i < c.typed.size(); ++i) {
+                if (i > 0) runFor(1200);
+                const QString part = QString::fromUtf8(c.typed[i]);
+                if (list->view()->isVisible()) desktop::typeKeys(*list->view(), part);
+                else typeHere(part);
+            }
+            EXPECT_TRUE(until([&] { return !list->view()->isVisible(); })) << c.typed[0];
+            EXPECT_EQ(list->currentIndex(), c.entry) << c.typed[0];
+            EXPECT_EQ(list->notInList().toStdString(), c.notInList) << c.typed[0];
+            desktop::press(window, "cmdOK");
+        });
+        form->show(ui::Modality::Modal);
+        EXPECT_EQ(form->comboBox("cboAccount").listIndex(), c.entry) << c.typed[0];
+        EXPECT_EQ(form->comboBox("cboAccount").untaken().empty(), c.entry >= 0) << c.typed[0];
+    }
 }
 
 TEST_F(DesktopTest, TheToolkitsOwnMenusSpeakSpanish) {

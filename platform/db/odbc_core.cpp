@@ -334,7 +334,6 @@ void OdbcCore::rollbackSavepoint(int id, bool outermost) {
 // The catalog's own names are written as SQL Server spells them (INFORMATION_SCHEMA.TABLES,
 // TABLE_NAME), which a database of a case-sensitive collation requires; PostgreSQL folds them to
 // its lower-case names.
-
 std::string OdbcCore::catalogName(std::string_view name) const {
     // PostgreSQL keeps the unquoted names of the schema in lower case, and the layer quotes
     // names in lower case; SQL Server compares the name as written by its catalog's collation,

@@ -21,9 +21,10 @@
 //   - a table's or column's name, or a catalog view's (INFORMATION_SCHEMA.COLUMNS, TABLE_NAME),
 //     spelled in another case than the catalog's: it models a database of a case-sensitive
 //     collation (208, 207). The catalog's rows compare names as written.
-// Its tables are those of the SQLite file, whose declared types are the server's (the CFD
-// server's schema declares its files VARBINARY(MAX)); a table's identity is its one-column
-// INTEGER key.
+// Its tables are those of the SQLite file, whose declared types are the server's: the CFD
+// server's files are VARBINARY, which it takes as varbinary(max) (SQLite takes no "(MAX)"; the
+// script for a real server, tests/fixtures/schema/cfd_server_sqlserver.sql, says it); a table's
+// identity is its one-column INTEGER key.
 //
 // What it does not model, so that a test through it proves nothing of these:
 //   - any other conversion the engine refuses or makes (numbers, dates, texts among themselves;

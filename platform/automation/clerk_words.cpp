@@ -34,6 +34,7 @@ FailureKind kindOfNumber(int number) {
     case errors::DatabaseReadOnly: return FailureKind::DatabaseReadOnly;
     case errors::DatabaseUnreachable: return FailureKind::DatabaseUnreachable;
     case errors::DatabaseLoginRefused: return FailureKind::DatabaseLoginRefused;
+    case errors::DatabaseNotUpdatable: return FailureKind::DatabaseNotUpdatable;
     case errors::DiskFull: return FailureKind::DiskFull;
     case errors::FileNotFound:
     case errors::PathNotFound: return FailureKind::FileMissing;
@@ -234,6 +235,13 @@ std::string words(FailureKind kind, const Failure& f) {
                           : what + " " + quoted(s)) +
                "; puede que le falte una actualización. Avise al administrador.";
     }
+    case FailureKind::DatabaseNotUpdatable:
+        if (s.empty())
+            return "No se pudo guardar: la consulta de la base de datos no deja modificar sus datos. Avise al "
+                   "administrador.";
+        return "No se puede guardar en la tabla " + quoted(s) +
+               " de la base de datos: no tiene una clave de una sola columna de números enteros que identifique "
+               "sus filas. Avise al administrador de la base de datos.";
     case FailureKind::Own: break;
     }
     return f.original;

@@ -39,6 +39,9 @@
 //   Printer            print::SpoolerError and the print layer's own failures
 //   ServiceUnusable    errors::ServiceUnusable: a web service's description or answer the SOAP
 //                      client cannot use (the service's address as the subject)
+//   DatabaseNotUpdatable db::errors::NotUpdatable: a table the layer cannot write to (it has no
+//                      key that identifies its rows; the table as the subject), or a set that is
+//                      read only
 //   DatabaseMissing    errors::MissingColumn, ItemNotFound, MissingTable: the database lacks a
 //                      column or a table a query names (the column or table as the subject);
 //                      NoCurrentRecord: a row that was to be there is not
@@ -63,6 +66,7 @@ inline constexpr int DatabaseInUse = 3211;
 inline constexpr int DatabaseReadOnly = 3027;
 inline constexpr int DatabaseUnreachable = 3051;
 inline constexpr int DatabaseLoginRefused = 3029;  // not a valid account name or password
+inline constexpr int DatabaseNotUpdatable = 3251;  // the operation needs an updatable set
 inline constexpr int DeviceIOError = 57;
 inline constexpr int PermissionDenied = 70;
 inline constexpr int PathFileAccessError = 75;
@@ -103,6 +107,7 @@ enum class FailureKind {
     Printer,
     ServiceUnusable,
     DatabaseMissing,
+    DatabaseNotUpdatable,
 };
 
 FailureKind failureKind(const std::exception& failure);

@@ -100,17 +100,24 @@ long ConnectionCore::updateRow(const std::string& table, std::int64_t rowid, con
     sql += " WHERE " + rowIdentity(table) + " = ?";
     std::vector<Variant> params = values;
     params.push_back(Variant(rowid));
-    return run(sql, params);
+    return runOnColumns(sql, params, table, columns);
 }
 
-void ConnectionCore::restoreRow(const std::string& table, std::int64_t rowid) {
-    run("INSERT INTO " + quote(table) + " (" + rowIdentity(table) + ") VALUES (?)",
-        {Variant(rowid)});
+void ConnectionCore::restoreRow(const std::string& table, std::int64_t rowid, const std::vector<std::string>& columns,
+                                const std::vector<Variant>& values) {
+    std::string list, marks;
+    for (const std::string& c : columns) {
+        list += quote(c) + ", ";
+        marks += "?, ";
+    }
+    std::vector<Variant> params = values;
+    params.push_back(Variant(rowid));
+    runOnColumns("INSERT INTO " + quote(table) + " (" + list + rowIdentity(table) + ") VALUES (" + marks + "?)", params,
+                 table, columns);
 }
 
 void ConnectionCore::deleteRow(const std::string& table, std::int64_t rowid) {
-    run("DELETE FROM " + quote(table) + " WHERE " + rowIdentity(table) + " = ?",
-        {Variant(rowid)});
+    runOnColumns("DELETE FROM " + quote(table) + " WHERE " + rowIdentity(table) + " = ?", {Variant(rowid)}, table, {});
 }
 
 void ConnectionCore::attach(RecordsetState* s) { recordsets_.push_back(s); }

@@ -90,8 +90,10 @@ public:
     // Sets columns of the row; the rows changed (0 when it is gone).
     long updateRow(const std::string& table, std::int64_t rowid, const std::vector<std::string>& columns,
                    const std::vector<automation::Variant>& values);
-    // Writes the row again with only its identity (a new row lost with a rolled-back frame).
-    void restoreRow(const std::string& table, std::int64_t rowid);
+    // Writes the row again with its identity and these columns (a new row lost with a
+    // rolled-back frame).
+    virtual void restoreRow(const std::string& table, std::int64_t rowid, const std::vector<std::string>& columns,
+                            const std::vector<automation::Variant>& values);
     void deleteRow(const std::string& table, std::int64_t rowid);
     // Reads the row into `values`, for the fields that come from the table.
     virtual void readRow(const std::string& table, std::int64_t rowid, const std::vector<FieldInfo>& fields,
@@ -105,6 +107,14 @@ protected:
     virtual std::string quote(std::string_view name) const = 0;
     // The engine's own name for the identity of a table's rows, quoted.
     virtual std::string rowIdentity(const std::string& table) = 0;
+    // One statement whose parameters are written to the columns of the table, in order; the
+    // parameters after those are the row's identity. An engine that types its parameters binds
+    // each as its column's type.
+    virtual long runOnColumns(std::string_view sql, const std::vector<automation::Variant>& params,
+                              const std::string& table, const std::vector<std::string>& columns) {
+        (void)table, (void)columns;
+        return run(sql, params);
+    }
     virtual void closeEngine() noexcept = 0;
     // True when the engine ended the transaction on its own (an error rolled it back): the frames
     // went with it.

@@ -15,7 +15,9 @@ inline constexpr int ItemNotFound = automation::errors::ItemNotFound;  // no fie
 // A statement names a column or a table the database does not have (the name as the subject).
 inline constexpr int MissingColumn = automation::errors::MissingColumn;
 inline constexpr int MissingTable = automation::errors::MissingTable;
-inline constexpr int NotUpdatable = 3251;            // the operation needs an updatable set
+// The operation needs an updatable set; the table as the subject when it is one the layer
+// cannot write to.
+inline constexpr int NotUpdatable = automation::errors::DatabaseNotUpdatable;
 inline constexpr int ObjectClosed = 3704;            // the connection or recordset is closed
 inline constexpr int InvalidName = 3125;             // a name from data that is not plain
 inline constexpr int NoTransaction = 3034;           // commit or rollback without a begin

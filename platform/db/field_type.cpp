@@ -54,7 +54,8 @@ FieldType fieldTypeFromDeclaration(std::string_view declaredType) {
         // declare LONGTEXT for long texts, so TEXT stays Text.
         return FieldType::Text;
     if (is({"UNIQUEIDENTIFIER", "GUID"})) return FieldType::Guid;
-    if (is({"BLOB", "BINARY", "VARBINARY", "LONGBINARY", "IMAGE", "OLEOBJECT", "GENERAL"})) return FieldType::Binary;
+    if (is({"BLOB", "BINARY", "VARBINARY", "LONGBINARY", "IMAGE", "OLEOBJECT", "GENERAL", "BYTEA"}))
+        return FieldType::Binary;
     return FieldType::Unknown;
 }
 

@@ -27,8 +27,8 @@ enum class FieldType {
 
 // The declared type of a column ("BOOLEAN", "CURRENCY", "DATETIME", "SMALLINT", "INTEGER",
 // "SINGLE", "DOUBLE", "TEXT", "LONGTEXT", "BLOB" and their usual synonyms, SQL Server's "BIT",
-// "MONEY", "NVARCHAR(50)", "NTEXT", "VARBINARY" ...). Letter case and a size in parentheses are
-// ignored; an empty or unknown declaration gives Unknown.
+// "MONEY", "NVARCHAR(50)", "NTEXT", "VARBINARY", "IMAGE" ..., PostgreSQL's "BYTEA"). Letter case
+// and a size in parentheses are ignored; an empty or unknown declaration gives Unknown.
 // A schema declares long texts as LONGTEXT, not MEMO: SQLite gives a type name without "TEXT",
 // "CHAR" or "CLOB" numeric affinity, and would store the text "0012" as the number 12.
 FieldType fieldTypeFromDeclaration(std::string_view declaredType);

@@ -47,6 +47,13 @@ std::string currentSchema(SqlTarget target) {
     return target == SqlTarget::SqlServer ? "SCHEMA_NAME()" : "current_schema()";
 }
 
+// A list of "?" marks for n parameters.
+std::string marksFor(std::size_t n) {
+    std::string marks;
+    for (std::size_t i = 0; i < n; ++i) marks += i ? ", ?" : "?";
+    return marks;
+}
+
 SqlTarget targetOf(const std::string& dbmsName) {
     const std::string name = lower(dbmsName);
     if (name.find("postgres") != std::string::npos) return SqlTarget::PostgreSQL;
@@ -152,17 +159,61 @@ void OdbcCore::forgetColumnsOnChange(const automation::AutomationError& failure)
     if (failure.number() == errors::MissingColumn || failure.number() == errors::MissingTable) columns_.clear();
 }
 
-long OdbcCore::run(std::string_view sql, const std::vector<Variant>& params) {
+long OdbcCore::run(std::string_view sql, const std::vector<Variant>& params) { return runTyped(sql, params, {}); }
+
+long OdbcCore::runTyped(std::string_view sql, const std::vector<Variant>& params,
+                        const std::vector<FieldType>& columns) {
     // A table created, changed or dropped is looked up again.
     if (checkOneStatement(sql)) columns_.clear();
     try {
         odbc::Statement st = statement();
-        st.execute(sql, params);
+        st.execute(sql, params, columns);
         return st.columnCount() == 0 ? st.rowCount() : 0;
     } catch (const automation::AutomationError& failure) {
         forgetColumnsOnChange(failure);
         throw;
     }
+}
+
+std::vector<FieldType> OdbcCore::parameterTypes(const std::string& table, const std::vector<std::string>& columns,
+                                                std::size_t count) {
+    std::vector<FieldType> types(count, FieldType::Unknown);
+    const auto known = tableColumns(table);
+    if (!known) return types;
+    const auto typeOf = [&](const auto& match) {
+        for (const ColumnInfo& c : *known)
+            if (match(c)) return fieldTypeFromDeclaration(c.declaredType);
+        return FieldType::Unknown;
+    };
+    for (std::size_t i = 0; i < count; ++i)
+        types[i] = i < columns.size() ? typeOf([&](const ColumnInfo& c) { return detail::iequals(c.name, columns[i]); })
+                                      : typeOf([](const ColumnInfo& c) { return c.rowidAlias; });
+    return types;
+}
+
+long OdbcCore::runOnColumns(std::string_view sql, const std::vector<Variant>& params, const std::string& table,
+                            const std::vector<std::string>& columns) {
+    return runTyped(sql, params, parameterTypes(table, columns, params.size()));
+}
+
+void OdbcCore::restoreRow(const std::string& table, std::int64_t rowid, const std::vector<std::string>& columns,
+                          const std::vector<Variant>& values) {
+    if (target_ != SqlTarget::SqlServer) return ConnectionCore::restoreRow(table, rowid, columns, values);
+    // SQL Server takes a value for an identity column only while the session allows it for that
+    // one table; it is allowed for this insert alone.
+    const std::string allow = "SET IDENTITY_INSERT " + quote(table);
+    run(allow + " ON");
+    try {
+        ConnectionCore::restoreRow(table, rowid, columns, values);
+    } catch (...) {
+        try {
+            run(allow + " OFF");
+        } catch (...) {
+            // The failed insert is the failure to tell.
+        }
+        throw;
+    }
+    run(allow + " OFF");
 }
 
 void OdbcCore::script(std::string_view sql) {
@@ -280,19 +331,29 @@ void OdbcCore::rollbackSavepoint(int id, bool outermost) {
 
 // ---- catalog ----
 
+// The catalog's own names are written as SQL Server spells them (INFORMATION_SCHEMA.TABLES,
+// TABLE_NAME), which a database of a case-sensitive collation requires; PostgreSQL folds them to
+// its lower-case names.
+std::string OdbcCore::catalogName(std::string_view name) const {
+    // PostgreSQL keeps the unquoted names of the schema in lower case, and the layer quotes
+    // names in lower case; SQL Server compares the name as written by its catalog's collation,
+    // as it does the names of a statement.
+    return target_ == SqlTarget::PostgreSQL ? lower(name) : std::string(name);
+}
+
 std::optional<std::vector<ColumnInfo>> OdbcCore::tableColumns(std::string_view table) {
-    const std::string key = lower(table);
+    const std::string key = catalogName(table);
     if (auto cached = columns_.find(key); cached != columns_.end()) return cached->second;
     const bool sqlServer = target_ == SqlTarget::SqlServer;
     const std::string schema = currentSchema(target_);
     const std::string generated =
         sqlServer ? "COLUMNPROPERTY(OBJECT_ID(c.TABLE_SCHEMA + '.' + c.TABLE_NAME), c.COLUMN_NAME, 'IsIdentity') = 1"
-                  : "c.is_identity = 'YES'";
+                  : "c.IS_IDENTITY = 'YES'";
     std::optional<std::vector<ColumnInfo>> result;
     {
         odbc::Statement st = statement();
-        st.execute("SELECT 1 FROM information_schema.tables WHERE table_type = 'BASE TABLE' AND table_schema = " +
-                       schema + " AND lower(table_name) = ?",
+        st.execute("SELECT 1 FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_TYPE = 'BASE TABLE' AND TABLE_SCHEMA = " +
+                       schema + " AND TABLE_NAME = ?",
                    {Variant(key)});
         if (!st.fetch()) {
             shapes_.erase(key);
@@ -303,11 +364,11 @@ std::optional<std::vector<ColumnInfo>> OdbcCore::tableColumns(std::string_view t
     ColumnsShape shape;
     {
         odbc::Statement st = statement();
-        st.execute("SELECT c.column_name, c.data_type, c.is_nullable, CASE WHEN c.column_default IS NOT NULL OR " +
+        st.execute("SELECT c.COLUMN_NAME, c.DATA_TYPE, c.IS_NULLABLE, CASE WHEN c.COLUMN_DEFAULT IS NOT NULL OR " +
                        generated +
-                       " THEN 1 ELSE 0 END, c.character_maximum_length FROM information_schema.columns c WHERE "
-                       "c.table_schema = " +
-                       schema + " AND lower(c.table_name) = ? ORDER BY c.ordinal_position",
+                       " THEN 1 ELSE 0 END, c.CHARACTER_MAXIMUM_LENGTH FROM INFORMATION_SCHEMA.COLUMNS c WHERE "
+                       "c.TABLE_SCHEMA = " +
+                       schema + " AND c.TABLE_NAME = ? ORDER BY c.ORDINAL_POSITION",
                    {Variant(key)});
         while (st.fetch()) {
             ColumnInfo c;
@@ -328,11 +389,11 @@ std::optional<std::vector<ColumnInfo>> OdbcCore::tableColumns(std::string_view t
     std::vector<std::string> keys;
     {
         odbc::Statement st = statement();
-        st.execute("SELECT k.column_name FROM information_schema.table_constraints t JOIN "
-                   "information_schema.key_column_usage k ON k.constraint_name = t.constraint_name AND "
-                   "k.table_schema = t.table_schema AND k.table_name = t.table_name WHERE t.constraint_type = "
-                   "'PRIMARY KEY' AND t.table_schema = " +
-                       schema + " AND lower(t.table_name) = ?",
+        st.execute("SELECT k.COLUMN_NAME FROM INFORMATION_SCHEMA.TABLE_CONSTRAINTS t JOIN "
+                   "INFORMATION_SCHEMA.KEY_COLUMN_USAGE k ON k.CONSTRAINT_NAME = t.CONSTRAINT_NAME AND "
+                   "k.TABLE_SCHEMA = t.TABLE_SCHEMA AND k.TABLE_NAME = t.TABLE_NAME WHERE t.CONSTRAINT_TYPE = "
+                   "'PRIMARY KEY' AND t.TABLE_SCHEMA = " +
+                       schema + " AND t.TABLE_NAME = ?",
                    {Variant(key)});
         while (st.fetch()) keys.push_back(st.value(0, FieldType::Text).textOr(""));
     }
@@ -346,19 +407,20 @@ std::optional<std::vector<ColumnInfo>> OdbcCore::tableColumns(std::string_view t
 
 void OdbcCore::forgetColumnsChangedElsewhere() {
     if (columns_.empty()) return;
-    std::string marks;
+    // Each table by the name it was read with, matched as the catalog matches names.
+    std::string names;
     std::vector<Variant> tables;
     for (const auto& [table, columns] : columns_) {
-        marks += marks.empty() ? "?" : ", ?";
+        names += names.empty() ? "SELECT ? AS tbl" : " UNION ALL SELECT ?";
         tables.emplace_back(table);
     }
     std::map<std::string, ColumnsShape> now;
     {
         odbc::Statement st = statement();
         // SQL Server sums int as int: its long texts (1073741823 each) would overflow it.
-        st.execute("SELECT lower(table_name), count(*), sum(CAST(coalesce(character_maximum_length, 0) AS bigint)) "
-                   "FROM information_schema.columns WHERE table_schema = " +
-                       currentSchema(target_) + " AND lower(table_name) IN (" + marks + ") GROUP BY lower(table_name)",
+        st.execute("SELECT n.tbl, count(*), sum(CAST(coalesce(c.CHARACTER_MAXIMUM_LENGTH, 0) AS bigint)) FROM (" +
+                       names + ") n JOIN INFORMATION_SCHEMA.COLUMNS c ON c.TABLE_NAME = n.tbl AND c.TABLE_SCHEMA = " +
+                       currentSchema(target_) + " GROUP BY n.tbl",
                    tables);
         while (st.fetch()) {
             const std::string table = st.value(0, FieldType::Text).textOr("");
@@ -383,9 +445,9 @@ void OdbcCore::forgetColumnsChangedElsewhere() {
 
 bool OdbcCore::hasTable(std::string_view name) {
     odbc::Statement st = statement();
-    st.execute("SELECT 1 FROM information_schema.tables WHERE table_schema = " + currentSchema(target_) +
-                   " AND lower(table_name) = ?",
-               {Variant(lower(name))});
+    st.execute("SELECT 1 FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = " + currentSchema(target_) +
+                   " AND TABLE_NAME = ?",
+               {Variant(catalogName(name))});
     return st.fetch();
 }
 
@@ -399,7 +461,8 @@ std::string OdbcCore::keyColumn(const std::string& table) {
 std::string OdbcCore::rowIdentity(const std::string& table) {
     const std::string key = keyColumn(table);
     if (key.empty())
-        automation::raise(errors::NotUpdatable, "The table '" + table + "' has no key that identifies its rows.");
+        automation::raiseAbout(errors::NotUpdatable, "The table '" + table + "' has no key that identifies its rows.",
+                               table);
     return quote(key);
 }
 
@@ -408,21 +471,25 @@ std::string OdbcCore::rowIdentity(const std::string& table) {
 std::int64_t OdbcCore::insertRow(const std::string& table, const std::vector<std::string>& columns,
                                  const std::vector<Variant>& values) {
     const std::string key = rowIdentity(table);
-    std::string list, marks;
-    for (const std::string& n : columns) {
-        list += (list.empty() ? "" : ", ") + quote(n);
-        marks += marks.empty() ? "?" : ", ?";
-    }
-    std::string sql = "INSERT INTO " + quote(table);
+    std::string list;
+    for (const std::string& n : columns) list += (list.empty() ? "" : ", ") + quote(n);
+    const std::string rows = columns.empty() ? " DEFAULT VALUES" : " VALUES (" + marksFor(columns.size()) + ")";
+    std::string sql = "INSERT INTO " + quote(table) + (columns.empty() ? "" : " (" + list + ")");
     if (target_ == SqlTarget::SqlServer) {
-        sql += (columns.empty() ? "" : " (" + list + ")") + " OUTPUT INSERTED." + key +
-               (columns.empty() ? " DEFAULT VALUES" : " VALUES (" + marks + ")");
+        // The key comes back through a table of the batch: SQL Server refuses an OUTPUT clause
+        // without INTO on a table with an enabled trigger. The one batch of the layer that holds
+        // more than one statement.
+        sql = "DECLARE @acc_key TABLE (k bigint); " + sql + " OUTPUT INSERTED." + key + " INTO @acc_key" + rows +
+              "; SELECT k FROM @acc_key";
     } else {
-        sql += (columns.empty() ? " DEFAULT VALUES" : " (" + list + ") VALUES (" + marks + ")") + " RETURNING " + key;
+        sql += rows + " RETURNING " + key;
     }
     odbc::Statement st = statement();
     try {
-        st.execute(sql, values);
+        st.execute(sql, values, parameterTypes(table, columns, values.size()));
+        // The insert's count of rows comes first on SQL Server.
+        while (st.columnCount() == 0)
+            if (!st.moreResults()) automation::raise(errors::DatabaseError, "The new row of " + table + " has no key.");
     } catch (const automation::AutomationError& failure) {
         forgetColumnsOnChange(failure);
         throw;
@@ -461,6 +528,8 @@ std::shared_ptr<Recordset> OdbcCore::query(std::string_view sql, bool updatable,
                 state->table = shape.table;
                 tableColumns = *this->tableColumns(shape.table);
                 text.insert(shape.columnsOffset, " " + quote(key) + " AS acc_rowid_,");
+            } else if (this->tableColumns(shape.table)) {
+                state->unkeyedTable = shape.table;
             }
         }
     }
@@ -488,7 +557,7 @@ std::shared_ptr<Recordset> OdbcCore::query(std::string_view sql, bool updatable,
     // A column the table did not have when its columns were read: another session changed the
     // table since; its columns are read again, once.
     if (withRowid && std::any_of(described.begin(), described.end(), [&](const odbc::Column& c) { return !matching(c); })) {
-        columns_.erase(lower(state->table));
+        columns_.erase(catalogName(state->table));
         tableColumns = this->tableColumns(state->table).value_or(std::vector<ColumnInfo>{});
     }
     for (const odbc::Column& c : described) {

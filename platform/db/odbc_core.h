@@ -43,6 +43,8 @@ public:
 
     std::int64_t insertRow(const std::string& table, const std::vector<std::string>& columns,
                            const std::vector<automation::Variant>& values) override;
+    void restoreRow(const std::string& table, std::int64_t rowid, const std::vector<std::string>& columns,
+                    const std::vector<automation::Variant>& values) override;
     void readRow(const std::string& table, std::int64_t rowid, const std::vector<FieldInfo>& fields,
                  std::vector<automation::Variant>& values) override;
 
@@ -51,6 +53,8 @@ public:
 protected:
     std::string quote(std::string_view name) const override;
     std::string rowIdentity(const std::string& table) override;
+    long runOnColumns(std::string_view sql, const std::vector<automation::Variant>& params, const std::string& table,
+                      const std::vector<std::string>& columns) override;
     void closeEngine() noexcept override;
     bool transactionEnded() override;
     void openSavepoint(int id, bool outermost) override;
@@ -65,6 +69,14 @@ private:
     void endTransaction(SQLSMALLINT completion);
     // Ends the outermost transaction as the engine's transactions end (server_transaction.h).
     void endServerTransaction(bool commit);
+    long runTyped(std::string_view sql, const std::vector<automation::Variant>& params,
+                  const std::vector<FieldType>& columns);
+    // The types of the columns the parameters are written to, in order; the parameters after
+    // `columns` are the row identity.
+    std::vector<FieldType> parameterTypes(const std::string& table, const std::vector<std::string>& columns,
+                                          std::size_t count);
+    // A table's name as the catalog is asked it, and as its columns are kept by.
+    std::string catalogName(std::string_view name) const;
     // The table's key column, the identity of its rows; empty when it has none.
     std::string keyColumn(const std::string& table);
     // The engine's failure says a column or table is not as it was read: the columns are read
@@ -79,7 +91,7 @@ private:
     SqlTarget target_;
     bool transactionLost_ = false;
     bool linkLost_ = false;
-    std::map<std::string, std::optional<std::vector<ColumnInfo>>> columns_;  // by lower-case table name
+    std::map<std::string, std::optional<std::vector<ColumnInfo>>> columns_;  // by catalogName
     // What the catalog said of each table's columns when they were read: their number and the
     // sum of their sizes.
     struct ColumnsShape {

@@ -140,12 +140,47 @@ void Statement::check(SQLRETURN rc) {
     raiseFailure(SQL_HANDLE_STMT, h_, linkLost_);
 }
 
-void Statement::bind(const std::vector<Variant>& params, SQLUSMALLINT first) {
+namespace {
+
+// How a Null written to a column of the type is bound: as that type, so that the engine takes it
+// whatever the column (a Null of no type is bound as a character one).
+struct NullBinding {
+    SQLSMALLINT cType = SQL_C_CHAR;
+    SQLSMALLINT sqlType = SQL_VARCHAR;
+    SQLULEN size = 1;  // as a value of the type is bound
+};
+
+NullBinding nullBinding(FieldType column) {
+    switch (column) {
+    case FieldType::Boolean: return {SQL_C_BIT, SQL_BIT};
+    case FieldType::Byte: return {SQL_C_SSHORT, SQL_TINYINT, 3};
+    case FieldType::Integer: return {SQL_C_SSHORT, SQL_SMALLINT, 5};
+    case FieldType::Long: return {SQL_C_SLONG, SQL_INTEGER, 10};
+    case FieldType::BigInt: return {SQL_C_SBIGINT, SQL_BIGINT, 19};
+    case FieldType::Currency:
+    case FieldType::Single:
+    case FieldType::Double: return {SQL_C_DOUBLE, SQL_DOUBLE, 15};
+    case FieldType::Date: return {SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19};
+    case FieldType::Text:
+    case FieldType::Guid: return {SQL_C_WCHAR, SQL_WVARCHAR};
+    case FieldType::Memo: return {SQL_C_WCHAR, SQL_WLONGVARCHAR};
+    case FieldType::Binary: return {SQL_C_BINARY, SQL_VARBINARY};
+    case FieldType::Unknown: break;
+    }
+    return {};
+}
+
+}  // namespace
+
+void Statement::bind(const std::vector<Variant>& params, SQLUSMALLINT first, const std::vector<FieldType>& columns) {
     buffers_.clear();
     buffers_.reserve(params.size());
     lengths_.assign(params.size(), 0);
     for (std::size_t i = 0; i < params.size(); ++i) {
-        const Variant& v = params[i];
+        const FieldType column = i < columns.size() ? columns[i] : FieldType::Unknown;
+        // A value goes as its column's type, converted as the layer converts what a recordset
+        // writes.
+        const Variant v = column == FieldType::Unknown ? params[i] : detail::toFieldType(params[i], column);
         auto& buffer = buffers_.emplace_back();
         SQLLEN& length = lengths_[i];
         SQLSMALLINT cType = SQL_C_CHAR, sqlType = SQL_VARCHAR, digits = 0;
@@ -156,7 +191,12 @@ void Statement::bind(const std::vector<Variant>& params, SQLUSMALLINT first) {
         };
         switch (v.type()) {
         case VarType::Empty:
-        case VarType::Null: length = SQL_NULL_DATA; break;
+        case VarType::Null: {
+            const NullBinding n = nullBinding(column);
+            cType = n.cType, sqlType = n.sqlType, size = n.size;
+            length = SQL_NULL_DATA;
+            break;
+        }
         case VarType::Boolean: {
             const SQLSMALLINT b = *v.get<bool>() ? 1 : 0;
             store(&b, sizeof b);
@@ -219,10 +259,11 @@ void Statement::bind(const std::vector<Variant>& params, SQLUSMALLINT first) {
     }
 }
 
-void Statement::execute(std::string_view sql, const std::vector<Variant>& params) {
+void Statement::execute(std::string_view sql, const std::vector<Variant>& params,
+                        const std::vector<FieldType>& columns) {
     SQLFreeStmt(h_, SQL_CLOSE);
     SQLFreeStmt(h_, SQL_RESET_PARAMS);
-    bind(params);
+    bind(params, 1, columns);
     std::u16string text = toWide(sql);
     check(SQLExecDirectW(h_, wide(text), static_cast<SQLINTEGER>(text.size())));
 }

@@ -55,8 +55,13 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    // Runs the text with its "?" parameters bound in order.
-    void execute(std::string_view sql, const std::vector<automation::Variant>& params = {});
+    // Runs the text with its "?" parameters bound in order. `columns` gives, in the same order,
+    // the type of the column each parameter is written to or compared with (Unknown, or none
+    // given: the value's own type). The engine types a parameter by how it is bound, Null
+    // included, and converts it to its column only where it converts implicitly: SQL Server
+    // takes no character parameter, not even a Null one, into a binary column.
+    void execute(std::string_view sql, const std::vector<automation::Variant>& params = {},
+                 const std::vector<FieldType>& columns = {});
     // Runs a procedure call in the ODBC escape "{? = call name(?, ...)}" and returns its return
     // code, which comes back in the first parameter once every result is read; `params` are
     // the call's arguments, bound from the second on.
@@ -72,8 +77,10 @@ public:
 
 private:
     void check(SQLRETURN);  // raises the driver's diagnostics on a failure
-    // Binds the values as input parameters from the number `first` on.
-    void bind(const std::vector<automation::Variant>& params, SQLUSMALLINT first = 1);
+    // Binds the values as input parameters from the number `first` on, each as its column's
+    // type when `columns` gives it.
+    void bind(const std::vector<automation::Variant>& params, SQLUSMALLINT first = 1,
+              const std::vector<FieldType>& columns = {});
 
     SQLHSTMT h_ = SQL_NULL_HSTMT;
     bool* linkLost_;

@@ -40,6 +40,10 @@ void RecordsetState::requireOpen() const {
 
 void RecordsetState::requireUpdatable() const {
     requireOpen();
+    if (!updatable && !unkeyedTable.empty())
+        automation::raiseAbout(errors::NotUpdatable,
+                               "The table '" + unkeyedTable + "' has no key that identifies its rows: it cannot be updated.",
+                               unkeyedTable);
     if (!updatable)
         automation::raise(errors::NotUpdatable,
                           "Current Recordset does not support updating. This may be a limitation of the provider, "
@@ -175,8 +179,8 @@ void RecordsetState::save() {
     if (!columns.empty()) {
         long changed = core->updateRow(table, rowid, columns, values);
         if (changed == 0 && mode == EditMode::Adding) {
-            core->restoreRow(table, rowid);
-            changed = core->updateRow(table, rowid, columns, values);
+            core->restoreRow(table, rowid, columns, values);
+            changed = 1;
         }
         if (changed == 0)
             automation::raise(errors::DatabaseError,

@@ -26,6 +26,7 @@ struct RecordsetState {
     std::vector<Row> rows;
     std::string table;  // the table written to; empty for a read-only set
     bool updatable = false;
+    std::string unkeyedTable;  // the one table of a set asked to be updatable that has no row key
 
     // -1 is BOF, rows.size() is EOF.
     long position = -1;

@@ -1,7 +1,7 @@
 // The CFD road through the host driver with the CFD server on SQL Server: the server database is
 // reached through the tests' ODBC driver that answers as that engine
-// (tests/support/fake_sqlserver_odbc), which records every statement it is given and answers the
-// write lock as the test chooses. Uploads and cancellations send each write transaction as
+// (tests/support/fake_sqlserver_odbc), which records every statement it is given, refuses what
+// the engine refuses (its driver.cpp says what) and answers the write lock as the test chooses. Uploads and cancellations send each write transaction as
 // BEGIN TRANSACTION, the lock, the writes, COMMIT TRANSACTION, one statement at a time; a busy
 // lock leaves the documents queued; a refused lock or login is told in the clerk's words.
 
@@ -55,6 +55,10 @@ protected:
         ASSERT_EQ(driver_support::run("new-db --layout SERVER " + serverFile()).status, 0);
         server()->execute("INSERT INTO orgBusinessEntity (BusinessEntityID, CFDOnTest, CFDRequestor, CFDI) VALUES "
                           "(7, 0, 'AAA010101AAA', 0)");
+        // The maker's server keeps triggers of its own on the tables the upload writes.
+        for (const char* table : {"docDocumentCFD", "docDocumentCFDItem"})
+            server()->execute(std::string("CREATE TRIGGER ") + table + "_Audit AFTER INSERT ON " + table +
+                              " BEGIN SELECT 1; END");
         test_files::writeBytes(serverFile() + ".password", "Pa55-word\n");
         answerLockWith(0);
         ::setenv(ProfileKeys[1], "cfd", 1);
@@ -128,7 +132,7 @@ protected:
     // one write, COMMIT TRANSACTION; every statement is one statement. Returns how many there were.
     std::size_t expectWellFormedWrites() {
         const auto texts = sent();
-        for (const std::string& text : texts) EXPECT_EQ(text.find(';'), std::string::npos) << text;
+        for (const std::string& text : texts) EXPECT_TRUE(fake_sqlserver::isOneStatementOrNewRowsInsert(text)) << text;
         const auto written = transactions(texts);
         for (const auto& t : written) {
             if (t.size() < 4 || !isLockCall(t[1])) {
@@ -174,6 +178,67 @@ TEST_F(SqlServerDriver, UploadPullBackAndCancellationReachTheEngineInsideExplici
         EXPECT_EQ(invoice(id, "CFDStatusCancelledID"), Variant(std::int16_t{2})) << id;
         EXPECT_EQ(serverRow(id, "CFDStatusCancelledID").toLong(), 2) << id;
     }
+}
+
+// New invoices reach a server that refuses what SQL Server refuses (a character parameter into a
+// binary column, Null included; an OUTPUT without INTO beside a trigger; a value for an identity
+// column): their rows are stored with the files nobody set left Null, and handed over. The issuing
+// process gives one its files, another its XML alone, and refuses a third; the pull-back brings
+// each back as the server has it (the one without its HTML owes it, in the clerk's words), and
+// the one refused, sent again, rewrites its row, keeping the files the server holds. A
+// cancellation reaches the server too.
+TEST_F(SqlServerDriver, NewInvoicesWithAndWithoutTheirFilesReachTheServerAndTheHostAgreesWithIt) {
+    const std::vector<int> ids = {8001, 8002, 8003};
+    onHost("UPDATE tvInvoices SET Ticket=0 WHERE InvoiceID=8003");  // a ticket is not sent
+    EXPECT_EQ(processCFD("8001, 8002, 8003"), "RefreshGrid=True\n");
+    EXPECT_EQ(expectWellFormedWrites(), 3u);
+    for (const int id : ids) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(invoice(id, "CFDStatusID"), Variant(std::int16_t{2}));
+        EXPECT_EQ(serverRow(id, "CFDStatusID").toLong(), 2);
+        for (const char* file : {"CFDFileXML", "CFDFileHTML", "CFDFilePDF"}) EXPECT_TRUE(serverRow(id, file).isNull());
+    }
+    for (const int id : ids)
+        EXPECT_GT(server()->scalar("SELECT count(*) FROM docDocumentCFDItem i JOIN docDocumentCFD d ON "
+                                   "d.DocumentCFDID = i.DocumentCFDID WHERE d.DocumentID = ?",
+                                   {Variant(id)}).toLong(), 0) << id;
+
+    const std::string xml = "<Comprobante sello=\"c2VsbG8=\" noCertificado=\"1\"/>", html = "<b>FOLIO FISCAL: </b>F<";
+    const automation::Bytes xmlBytes(xml.begin(), xml.end()), htmlBytes(html.begin(), html.end());
+    server()->execute("UPDATE docDocumentCFD SET CFDStatusID=3, CFDFolio=201, CFDSerial='A', CFDFileXML=?, "
+                      "CFDFileHTML=?, CFDFilePDF=? WHERE DocumentID=8001",
+                      {Variant(xmlBytes), Variant(htmlBytes), Variant(automation::Bytes{'%', 'P', 'D', 'F'})});
+    server()->execute("UPDATE docDocumentCFD SET CFDStatusID=3, CFDFolio=202, CFDSerial='A', CFDFileXML=? WHERE "
+                      "DocumentID=8002",
+                      {Variant(xmlBytes)});
+    server()->execute("UPDATE docDocumentCFD SET CFDStatusID=-1, CFDStatusError='RFC del receptor no válido', "
+                      "CFDFileXML=? WHERE DocumentID=8003",
+                      {Variant(xmlBytes)});
+    // The one whose HTML is not in is issued, and owes its files to the next pull-back.
+    EXPECT_EQ(pullBack(), "MSGBOX SetCFDStatus | information | El documento 8002 ya fue emitido en el servidor de CFD, "
+                          "pero no se pudieron traer sus archivos de timbre; se volverá a intentar en la siguiente "
+                          "actualización. El servidor de CFD todavía no tiene el archivo HTML del documento\n"
+                          "RefreshGrid=False\n");
+    EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{3}));
+    EXPECT_EQ(invoice(8001, "InvoiceNumber"), Variant("201"));
+    EXPECT_EQ(invoice(8002, "CFDStatusID"), Variant(std::int16_t{3}));
+    EXPECT_EQ(invoice(8002, "InvoiceNumber"), Variant("202"));
+    EXPECT_EQ(invoice(8003, "CFDStatusID"), Variant(std::int16_t{-1}));
+    EXPECT_EQ(invoice(8003, "CFDStatusError"), Variant("RFC del receptor no válido"));
+    EXPECT_TRUE(std::filesystem::exists(folder() / "CFD" / "AAA010101AAA_Factura_A201.xml"));
+
+    // Sent again: the row the server has is rewritten, its files kept.
+    EXPECT_EQ(processCFD("8003"), "RefreshGrid=True\n");
+    EXPECT_EQ(invoice(8003, "CFDStatusID"), Variant(std::int16_t{2}));
+    EXPECT_EQ(serverRow(8003, "CFDStatusID").toLong(), 2);
+    EXPECT_EQ(serverRow(8003, "CFDFileXML"), Variant(xmlBytes));
+    EXPECT_EQ(server()->scalar("SELECT count(*) FROM docDocumentCFD").toLong(), 3);
+
+    onHost("UPDATE tvInvoices SET Canceled=1, CFDStatusCancelledID=NULL WHERE InvoiceID=8001");
+    EXPECT_EQ(processCFD("8001"), "RefreshGrid=True\n");
+    EXPECT_EQ(invoice(8001, "CFDStatusCancelledID"), Variant(std::int16_t{2}));
+    EXPECT_EQ(serverRow(8001, "CFDStatusCancelledID").toLong(), 2);
+    expectWellFormedWrites();
 }
 
 // The lock not granted within the wait (-1) or this session chosen to break a deadlock (-3): a

@@ -6,11 +6,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 
 #include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
+#include "platform/db/field_type.h"
 #include "tests/fixtures/db_fixture.h"
 #include "tests/support/fake_sqlserver_odbc/fake_sqlserver.h"
 #include "tests/support/test_files.h"
@@ -81,7 +85,7 @@ TEST_F(SqlServerThroughODBC, WriteTransactionsSendBeginTheLockTheWritesAndCommit
         for (std::size_t i = 1; i <= k.locks; ++i) EXPECT_TRUE(isLockCall(texts[i])) << texts[i];
         EXPECT_FALSE(isLockCall(texts[k.locks + 1])) << texts[k.locks + 1];
         EXPECT_EQ(texts.back(), "COMMIT TRANSACTION");
-        for (const std::string& text : texts) EXPECT_EQ(text.find(';'), std::string::npos) << text;
+        for (const std::string& text : texts) EXPECT_TRUE(fake_sqlserver::isOneStatementOrNewRowsInsert(text)) << text;
     }
     EXPECT_EQ(rows(*c), 2);
     EXPECT_EQ(c->scalar("SELECT count(*) FROM docDocumentCFD WHERE CFDStatusID = 2").toLong(), 2);
@@ -206,6 +210,152 @@ TEST_F(SqlServerThroughODBC, ANewRowKeepsTheIdentityItsInsertGave) {
     for (const std::string& text : sent())
         if (text.starts_with("UPDATE"))
             EXPECT_EQ(text.substr(0, text.find(" WHERE ")).find("\"DocumentCFDID\""), std::string::npos) << text;
+}
+
+// What the engine refuses, the tests' driver refuses with the engine's numbers and texts; a
+// test through it proves the statements the layer writes are ones SQL Server takes.
+TEST_F(SqlServerThroughODBC, TheDriverRefusesWhatTheEngineRefuses) {
+    auto c = open();
+    db::Connection::openFile((folder / "server.db").string())
+        ->execute("CREATE TRIGGER docDocumentCFDItem_Audit AFTER INSERT ON docDocumentCFDItem BEGIN SELECT 1; END");
+    struct Case {
+        const char* sql;
+        std::vector<Variant> params;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"INSERT INTO docDocumentCFD (DocumentID, CFDFileXML) VALUES (1, ?)", {Variant::null()},
+         "Implicit conversion from data type varchar to varbinary(max) is not allowed. Use the CONVERT function to run "
+         "this query."},
+        {"UPDATE docDocumentCFD SET CFDFilePDF = ? WHERE DocumentID = 1", {Variant("%PDF")},
+         "Implicit conversion from data type nvarchar to varbinary(max) is not allowed."},
+        {"INSERT INTO docDocumentCFD (DocumentCFDID, DocumentID) VALUES (5, 1)", {},
+         "Cannot insert explicit value for identity column in table 'docDocumentCFD' when IDENTITY_INSERT is set to "
+         "OFF."},
+        {"INSERT INTO docDocumentCFDItem (DocumentCFDID) OUTPUT INSERTED.DocumentCFDItemID VALUES (1)", {},
+         "The target table 'dbo.docDocumentCFDItem' of the DML statement cannot have any enabled triggers if the "
+         "statement contains an OUTPUT clause without INTO clause."},
+        {"SELECT count(*) FROM docdocumentcfd", {}, "Invalid object name 'docdocumentcfd'."},
+        {"SELECT COUNT(*) FROM information_schema.tables", {}, "Invalid object name 'information_schema'."},
+        {"UPDATE docDocumentCFD SET cfdStatusID = 2", {}, "Invalid column name 'cfdStatusID'."},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.sql);
+        try {
+            c->execute(k.sql, k.params);
+            ADD_FAILURE() << "taken";
+        } catch (const automation::AutomationError& e) {
+            EXPECT_NE(e.description().find(k.answer), std::string::npos) << e.description();
+        }
+    }
+    EXPECT_EQ(rows(*c), 0);
+    // What the engine takes: a binary value into a binary column, the key read back through a table
+    // of the batch beside a trigger.
+    c->execute("INSERT INTO docDocumentCFD (DocumentID, CFDFileXML) VALUES (1, ?)",
+               {Variant(automation::Bytes{'<', 'x', '/', '>'})});
+    EXPECT_EQ(rows(*c), 1);
+}
+
+// A new row's first save writes every column it shows, the files nobody set among them: each
+// parameter goes as its column's type, a Null file as binary. Its key comes back through a table
+// of the batch, which the engine takes on a table with a trigger, as the server's may have.
+TEST_F(SqlServerThroughODBC, ANewRowWithItsFilesUnsetIsStoredBesideATrigger) {
+    auto c = open();
+    db::Connection::openFile((folder / "server.db").string())
+        ->execute("CREATE TRIGGER docDocumentCFD_Audit AFTER UPDATE ON docDocumentCFD BEGIN SELECT 1; END");
+    sent();
+    addRow(*c, 8001);
+    auto rs = c->openRecordset("SELECT * FROM docDocumentCFD WHERE DocumentID = 8001", db::CursorKind::Keyset,
+                               db::LockKind::Optimistic);
+    ASSERT_FALSE(rs->eof());
+    EXPECT_TRUE(rs->value("CFDFileXML").isNull());
+    EXPECT_EQ(rs->value("TotalLetter"), Variant("(CIEN PESOS 00/100 M.N.)"));
+    const auto texts = sent();
+    const auto insert = std::find_if(texts.begin(), texts.end(), [](const std::string& t) { return t.find("INSERT") != std::string::npos; });
+    ASSERT_NE(insert, texts.end());
+    EXPECT_EQ(*insert, "DECLARE @acc_key TABLE (k bigint); INSERT INTO \"docDocumentCFD\" OUTPUT "
+                       "INSERTED.\"DocumentCFDID\" INTO @acc_key DEFAULT VALUES; SELECT k FROM @acc_key");
+    // A file set later goes as bytes, and comes back as written.
+    rs->setValue("CFDFileXML", Variant(automation::Bytes{'<', 'x', '/', '>'}));
+    rs->update();
+    EXPECT_EQ(c->scalar("SELECT CFDFileXML FROM docDocumentCFD WHERE DocumentID = 8001"),
+              Variant(automation::Bytes{'<', 'x', '/', '>'}));
+}
+
+// A new row lost with the transaction it was added in is written again under its key when it is
+// saved: the engine takes the key's value only while IDENTITY_INSERT is on, for that insert alone.
+TEST_F(SqlServerThroughODBC, ANewRowLostWithItsTransactionIsWrittenAgainUnderItsKey) {
+    auto c = open();
+    auto rs = c->openRecordset("SELECT * FROM docDocumentCFD WHERE DocumentCFDID = 0", db::CursorKind::Keyset,
+                               db::LockKind::Optimistic);
+    c->beginTrans();
+    rs->addNew();
+    const Variant key = rs->value("DocumentCFDID");
+    c->rollbackTrans();
+    EXPECT_EQ(rows(*c), 0);
+    sent();
+    rs->setValue("DocumentID", 8001);
+    rs->update();
+    EXPECT_EQ(c->scalar("SELECT DocumentID FROM docDocumentCFD WHERE DocumentCFDID = ?", {key}).toLong(), 8001);
+    const auto texts = sent();
+    const auto on = std::find(texts.begin(), texts.end(), "SET IDENTITY_INSERT \"docDocumentCFD\" ON");
+    ASSERT_NE(on, texts.end());
+    ASSERT_LT(on + 2, texts.end());
+    EXPECT_TRUE(on[1].starts_with("INSERT INTO \"docDocumentCFD\" (")) << on[1];
+    EXPECT_EQ(on[2], "SET IDENTITY_INSERT \"docDocumentCFD\" OFF");
+}
+
+// A table without a one-column integer key cannot be written through a recordset: the clerk is
+// told so, naming the table.
+TEST_F(SqlServerThroughODBC, ATableWithoutARowKeyIsNamedInTheClerksWords) {
+    auto c = open();
+    auto rs = c->openRecordset("SELECT * FROM engParameter", db::CursorKind::Keyset, db::LockKind::Optimistic);
+    try {
+        rs->addNew();
+        ADD_FAILURE() << "a row was added";
+    } catch (const automation::AutomationError& e) {
+        EXPECT_EQ(e.number(), db::errors::NotUpdatable);
+        EXPECT_EQ(automation::clerkWords(e),
+                  "No se puede guardar en la tabla «engParameter» de la base de datos: no tiene una clave de una sola "
+                  "columna de números enteros que identifique sus filas. Avise al administrador de la base de datos.");
+    }
+}
+
+// The script a desk makes its SQL Server's tables with has the tables, the columns in their order,
+// their kinds and text limits of the server the tests run against.
+TEST_F(SqlServerThroughODBC, TheServersScriptForSqlServerHasTheTestsServerTables) {
+    std::ifstream in(std::string(ADDIN_SOURCE_DIR) + "/tests/fixtures/schema/cfd_server_sqlserver.sql");
+    ASSERT_TRUE(in);
+    const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto sqlite = db::Connection::openFile((folder / "server.db").string());
+    const auto kind = [](const std::string& declared) {
+        const db::FieldType t = db::fieldTypeFromDeclaration(declared);
+        return t == db::FieldType::Memo ? db::FieldType::Text : t;
+    };
+    const std::regex table(R"(CREATE TABLE dbo\.(\w+) \(\n([^;]*)\n\);)");
+    const std::regex column(R"(^\s*\[?(\w+)\]?\s+(\w+(\(\w+\))?))");
+    std::size_t tables = 0;
+    for (auto t = std::sregex_iterator(script.begin(), script.end(), table); t != std::sregex_iterator(); ++t) {
+        const std::string name = (*t)[1];
+        SCOPED_TRACE(name);
+        ++tables;
+        auto expected = sqlite->openRecordset("SELECT name, type FROM pragma_table_info('" + name + "')",
+                                              db::CursorKind::ForwardOnly, db::LockKind::ReadOnly);
+        std::istringstream lines((*t)[2].str());
+        for (std::string line; std::getline(lines, line); expected->moveNext()) {
+            std::smatch m;
+            ASSERT_TRUE(std::regex_search(line, m, column)) << line;
+            ASSERT_FALSE(expected->eof()) << "an extra column: " << line;
+            EXPECT_EQ(m[1].str(), expected->value("name").toText());
+            const std::string declared = expected->value("type").toText();
+            EXPECT_EQ(kind(m[2]), kind(declared)) << line;
+            EXPECT_EQ(db::textSizeFromDeclaration(m[2].str()), db::textSizeFromDeclaration(declared)) << line;
+        }
+        EXPECT_TRUE(expected->eof()) << "a column missing after " << (*t)[0].str().substr(0, 40);
+    }
+    EXPECT_EQ(tables, 4u);
+    EXPECT_EQ(sqlite->scalar("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite%'").toLong(),
+              4);
 }
 
 }  // namespace

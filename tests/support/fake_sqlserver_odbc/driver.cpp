@@ -3,12 +3,42 @@
 //   Driver=<this library>;Database=<SQLite file>;Record=<file>;LockAnswer=<code>;UID=..;PWD=..
 // It reports "Microsoft SQL Server" as its engine, appends every statement text it is given to
 // the Record file (one a line, line breaks written as "\n"), and runs the statements on the
-// SQLite file once the T-SQL spellings are undone (tsql.h). Like the engine it refuses a lock
-// owned by a transaction asked outside one (-999), a COMMIT without a transaction, and a login
-// whose password is not the one written in the file "<SQLite file>.password" (when there is
-// one), and an UPDATE that sets the identity column. Unlike the engine it refuses a text of
-// several statements: the layer promises one per call. sp_getapplock answers LockAnswer (0 when
-// not given) inside a transaction.
+// SQLite file once the T-SQL spellings are undone (tsql.h). sp_getapplock answers LockAnswer (0
+// when not given) inside a transaction.
+//
+// What it refuses as the engine does, with the engine's numbers and texts:
+//   - a lock owned by a transaction asked outside one (the call's answer -999), a COMMIT or
+//     ROLLBACK without a transaction (3902, 3903), SAVE TRANSACTION outside one (628);
+//   - a login whose password is not the one in the file "<SQLite file>.password" (18456);
+//   - an UPDATE that sets the identity column (8102), and a value for the identity column in an
+//     INSERT while IDENTITY_INSERT is not on for its table (544); IDENTITY_INSERT on for one
+//     table at a time (8107), and only for a table with an identity (8106);
+//   - a parameter bound as characters (SQL_CHAR ... SQL_WLONGVARCHAR), Null included, written by
+//     INSERT ... VALUES or UPDATE ... SET to a column declared binary (VARBINARY, VARBINARY(MAX),
+//     BINARY, IMAGE, BLOB): 257, "Implicit conversion from data type varchar to varbinary(max) is
+//     not allowed. ..." (refusals.h);
+//   - an OUTPUT clause without INTO in an INSERT or UPDATE of a table that has a trigger (334);
+//   - a table's or column's name, or a catalog view's (INFORMATION_SCHEMA.COLUMNS, TABLE_NAME),
+//     spelled in another case than the catalog's: it models a database of a case-sensitive
+//     collation (208, 207). The catalog's rows compare names as written.
+// Its tables are those of the SQLite file, whose declared types are the server's: the CFD
+// server's files are VARBINARY, which it takes as varbinary(max) (SQLite takes no "(MAX)"; the
+// script for a real server, tests/fixtures/schema/cfd_server_sqlserver.sql, says it); a table's
+// identity is its one-column INTEGER key.
+//
+// What it does not model, so that a test through it proves nothing of these:
+//   - any other conversion the engine refuses or makes (numbers, dates, texts among themselves;
+//     binary parameters into text columns), a parameter compared in a WHERE clause, text longer
+//     than its column (SQLite keeps it), numbers out of a column's range;
+//   - texts compared in data (SQLite's collations: the schema's NOCASE); names of the statement
+//     that name no table or column of the database (functions, keywords, aliases);
+//   - batches: a text of several statements is refused (the layer promises one per call), except
+//     the one a new row is inserted with: DECLARE @v TABLE (...); INSERT ... OUTPUT INSERTED.key
+//     INTO @v ...; SELECT k FROM @v, which answers the insert's count of rows, then the key;
+//   - locks between sessions beyond SQLite's own (one writer per file, a busy file answered as
+//     the engine's lock time-out, 1222), isolation levels, a session the server ends, triggers'
+//     own effects (the trigger runs as SQLite runs it).
+// Unlike the engine it refuses a text of several statements (above).
 
 #include <sql.h>
 #include <sqlext.h>
@@ -21,6 +51,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fake_sqlserver_odbc/refusals.h"
 #include "tests/support/fake_sqlserver_odbc/tsql.h"
 #include "tests/support/fake_sqlserver_odbc/wire.h"
 
@@ -50,11 +81,13 @@ struct Dbc : Handle {
     std::string record;
     int lockAnswer = 0;
     int trancount = 0;
+    std::string identityInsert;  // the table IDENTITY_INSERT is on for
 };
 
 struct Param {
     SQLSMALLINT io = SQL_PARAM_INPUT;
     SQLSMALLINT cType = SQL_C_CHAR;
+    SQLSMALLINT sqlType = SQL_VARCHAR;  // as the engine types the parameter
     SQLPOINTER value = nullptr;
     SQLLEN bufferLength = 0;
     SQLLEN* indicator = nullptr;
@@ -73,11 +106,17 @@ struct Column {
     SQLSMALLINT sqlType = SQL_WVARCHAR;
 };
 
+struct Result {
+    std::vector<Column> columns;
+    std::vector<std::vector<Cell>> rows;
+};
+
 struct Stmt : Handle {
     Dbc* dbc = nullptr;
     std::map<SQLUSMALLINT, Param> params;
     std::vector<Column> columns;
     std::vector<std::vector<Cell>> rows;
+    std::vector<Result> later;  // the results of a batch's later statements, in order
     std::size_t next = 0;  // the row after the current one
     SQLLEN changes = -1;
     int readingColumn = -1;   // the column SQLGetData is reading in parts
@@ -87,6 +126,7 @@ struct Stmt : Handle {
     void close() {
         columns.clear();
         rows.clear();
+        later.clear();
         next = 0;
         changes = -1;
         readingColumn = -1;
@@ -194,6 +234,13 @@ SQLRETURN endTransaction(Dbc& d, bool commit) {
     return SQL_SUCCESS;
 }
 
+fake_sqlserver::BoundTypes boundTypes(const Stmt& s) {
+    fake_sqlserver::BoundTypes types;
+    for (const auto& [number, p] : s.params)
+        if (p.io == SQL_PARAM_INPUT) types[number] = p.sqlType;
+    return types;
+}
+
 SQLRETURN appLock(Stmt& s) {
     Dbc& d = *s.dbc;
     const auto ret = s.params.find(1);
@@ -294,13 +341,36 @@ SQLRETURN execute(Stmt& s, const std::string& text) {
     case StatementKind::RollbackTo: return runOnSqlite(s, "ROLLBACK TO " + statement.name);
     case StatementKind::LockTimeout: sqlite3_busy_timeout(d.db, std::atoi(statement.name.c_str())); return SQL_SUCCESS;
     case StatementKind::AppLock: return appLock(s);
+    case StatementKind::IdentityInsert:
+        if (statement.on && !d.identityInsert.empty() && d.identityInsert != statement.name)
+            return s.fail("42000", 8107, "IDENTITY_INSERT is already ON for table 'dbo." + d.identityInsert +
+                                             "'. Cannot perform SET operation for table '" + statement.name + "'.");
+        if (fake_sqlserver::identityOf(d.db, statement.name).empty())
+            return s.fail("42000", 8106, "Table '" + statement.name +
+                                             "' does not have the identity property. Cannot perform SET operation.");
+        d.identityInsert = statement.on ? statement.name : std::string();
+        return SQL_SUCCESS;
     case StatementKind::Several:
         return s.fail("42000", 0, "The layer promised one statement and sent several: " + text);
-    case StatementKind::Plain:
+    case StatementKind::InsertReadingKey:
+    case StatementKind::Plain: {
+        if (const auto refused = fake_sqlserver::refusal(d.db, text, boundTypes(s), d.identityInsert))
+            return s.fail(refused->state.c_str(), refused->native, refused->message);
         if (statement.readsCatalog) fake_sqlserver::refreshCatalog(d.db);
         if (const std::string identity = fake_sqlserver::updatedIdentity(d.db, text); !identity.empty())
             return s.fail("42000", 8102, "Cannot update identity column '" + identity + "'.");
-        return runOnSqlite(s, statement.sqlite);
+        const SQLRETURN rc = runOnSqlite(s, statement.sqlite);
+        if (statement.kind == StatementKind::InsertReadingKey && SQL_SUCCEEDED(rc)) {
+            // The insert's count of rows, then the SELECT of the key.
+            Result key{std::move(s.columns), std::move(s.rows)};
+            if (!key.columns.empty()) key.columns.front().name = statement.name;
+            s.columns.clear();
+            s.rows.clear();
+            s.changes = static_cast<SQLLEN>(key.rows.size());
+            s.later.push_back(std::move(key));
+        }
+        return rc;
+    }
     }
     return SQL_ERROR;
 }
@@ -529,9 +599,10 @@ SQLRETURN SQL_API SQLEndTran(SQLSMALLINT type, SQLHANDLE h, SQLSMALLINT completi
     return endTransaction(as<Dbc>(h), completion == SQL_COMMIT);
 }
 
-SQLRETURN SQL_API SQLBindParameter(SQLHSTMT h, SQLUSMALLINT number, SQLSMALLINT io, SQLSMALLINT cType, SQLSMALLINT,
-                                   SQLULEN, SQLSMALLINT, SQLPOINTER value, SQLLEN bufferLength, SQLLEN* indicator) {
-    as<Stmt>(h).params[number] = Param{io, cType, value, bufferLength, indicator};
+SQLRETURN SQL_API SQLBindParameter(SQLHSTMT h, SQLUSMALLINT number, SQLSMALLINT io, SQLSMALLINT cType,
+                                   SQLSMALLINT sqlType, SQLULEN, SQLSMALLINT, SQLPOINTER value, SQLLEN bufferLength,
+                                   SQLLEN* indicator) {
+    as<Stmt>(h).params[number] = Param{io, cType, sqlType, value, bufferLength, indicator};
     return SQL_SUCCESS;
 }
 
@@ -621,8 +692,19 @@ SQLRETURN SQL_API SQLFetch(SQLHSTMT h) {
 }
 
 SQLRETURN SQL_API SQLMoreResults(SQLHSTMT h) {
-    as<Stmt>(h).close();
-    return SQL_NO_DATA;
+    Stmt& s = as<Stmt>(h);
+    if (s.later.empty()) {
+        s.close();
+        return SQL_NO_DATA;
+    }
+    Result next = std::move(s.later.front());
+    s.later.erase(s.later.begin());
+    s.columns = std::move(next.columns);
+    s.rows = std::move(next.rows);
+    s.next = 0;
+    s.changes = -1;
+    s.readingColumn = -1;
+    return SQL_SUCCESS;
 }
 
 SQLRETURN SQL_API SQLGetData(SQLHSTMT h, SQLUSMALLINT number, SQLSMALLINT cType, SQLPOINTER target, SQLLEN length,

@@ -3,6 +3,7 @@
 // database file, and the statement texts the driver was given. A file "<database>.password"
 // holds the only password the driver's login takes.
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -34,6 +35,15 @@ inline std::vector<std::string> recorded(const std::string& file) {
     std::ifstream in(file);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+// The layer sends one statement a call, but for a new row's insert, whose batch reads the key
+// back: DECLARE @acc_key TABLE (...); INSERT ... OUTPUT ... INTO @acc_key ...; SELECT k FROM @acc_key.
+inline bool isOneStatementOrNewRowsInsert(const std::string& text) {
+    if (text.find(';') == std::string::npos) return true;
+    return std::count(text.begin(), text.end(), ';') == 2 &&
+           text.starts_with("DECLARE @acc_key TABLE (k bigint); INSERT INTO ") &&
+           text.ends_with("; SELECT k FROM @acc_key");
 }
 
 }  // namespace fake_sqlserver

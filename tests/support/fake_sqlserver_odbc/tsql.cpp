@@ -143,6 +143,12 @@ bool toSqlite(const std::string& in, std::string& out) {
                 const std::size_t start = j;
                 j = in[j] == '[' || in[j] == '"' ? closing(in, j) : j + wordAt(in, j).size();
                 returning = in.substr(start, j - start);
+                // OUTPUT ... INTO @table: the rows come back as the batch's last SELECT reads them.
+                const std::size_t into = skipBlanks(in, j);
+                if (upper(wordAt(in, into)) == "INTO") {
+                    const std::size_t target = skipBlanks(in, into + 4);
+                    if (target < in.size() && in[target] == '@') j = target + wordAt(in, target).size();
+                }
                 i = j;
                 continue;
             }
@@ -201,7 +207,8 @@ void schemaName(sqlite3_context* context, int, sqlite3_value**) {
 
 void objectId(sqlite3_context* context, int, sqlite3_value** argv) { sqlite3_result_value(context, argv[0]); }
 
-// The one-column integer key is the table's identity: its name in lower case, or empty.
+}  // namespace
+
 std::string identityOf(sqlite3* db, const std::string& table) {
     sqlite3_stmt* st = nullptr;
     int keys = 0;
@@ -217,6 +224,8 @@ std::string identityOf(sqlite3* db, const std::string& table) {
     sqlite3_finalize(st);
     return keys == 1 ? identity : std::string();
 }
+
+namespace {
 
 void columnProperty(sqlite3_context* context, int, sqlite3_value** argv) {
     std::string table = textOf(argv[0]);
@@ -235,6 +244,35 @@ std::string unquoted(std::string name) {
 }
 
 void exec(sqlite3* db, const std::string& sql) { sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
+
+// DECLARE @v TABLE (...); INSERT ... OUTPUT INSERTED.key INTO @v ...; SELECT k FROM @v, blanks
+// folded: the INSERT for SQLite (returning the key) and the column the SELECT reads.
+bool insertReadingKey(const std::string& f, Statement& s) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= f.size(); ++i) {
+        if (i < f.size() && (f[i] == '\'' || f[i] == '"' || f[i] == '[')) {
+            i = closing(f, i) - 1;
+            continue;
+        }
+        if (i == f.size() || f[i] == ';') {
+            std::string part = f.substr(start, i - start);
+            while (!part.empty() && part.front() == ' ') part.erase(0, 1);
+            while (!part.empty() && part.back() == ' ') part.pop_back();
+            parts.push_back(part);
+            start = i + 1;
+        }
+    }
+    if (parts.size() != 3) return false;
+    const std::string declare = upper(parts[0]), insert = upper(parts[1]), select = upper(parts[2]);
+    if (!declare.starts_with("DECLARE @") || declare.find(" TABLE (") == std::string::npos) return false;
+    const std::string table = declare.substr(8, declare.find(' ', 8) - 8);
+    if (!insert.starts_with("INSERT ") || insert.find(" INTO " + table) == std::string::npos) return false;
+    if (!select.starts_with("SELECT ") || !select.ends_with(" FROM " + table)) return false;
+    s.name = parts[2].substr(7, parts[2].size() - 7 - 6 - table.size());
+    s.sqlite.clear();
+    return toSqlite(parts[1], s.sqlite);
+}
 
 }  // namespace
 
@@ -261,8 +299,12 @@ Statement classify(const std::string& text) {
         s.name = f.substr(17);
     } else if (u.starts_with("{? = CALL SP_GETAPPLOCK(")) {
         s.kind = StatementKind::AppLock;
+    } else if (u.starts_with("SET IDENTITY_INSERT ") && (u.ends_with(" ON") || u.ends_with(" OFF"))) {
+        s.kind = StatementKind::IdentityInsert;
+        s.on = u.ends_with(" ON");
+        s.name = unquoted(f.substr(20, f.size() - 20 - (s.on ? 3 : 4)));
     } else if (!toSqlite(text, s.sqlite)) {
-        s.kind = StatementKind::Several;
+        s.kind = insertReadingKey(f, s) ? StatementKind::InsertReadingKey : StatementKind::Several;
     } else {
         s.readsCatalog = lower(text).find("information_schema.") != std::string::npos;
     }

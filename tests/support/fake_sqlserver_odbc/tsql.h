@@ -18,18 +18,27 @@ enum class StatementKind {
     RollbackTo,        // ROLLBACK TRANSACTION name
     LockTimeout,       // SET LOCK_TIMEOUT n
     AppLock,           // {? = call sp_getapplock(?, ?, ?)}
-    Several,           // more than one statement: refused, the layer promised one
+    IdentityInsert,    // SET IDENTITY_INSERT table ON|OFF
+    // DECLARE @v TABLE (...); INSERT ... OUTPUT INSERTED.key INTO @v ...; SELECT k FROM @v: the
+    // one batch of several statements the layer sends, a new row that reads its key back
+    InsertReadingKey,
+    Several,           // any other text of more than one statement: refused, the layer promised one
     Plain,             // anything else, run on SQLite as `sqlite`
 };
 
 struct Statement {
     StatementKind kind = StatementKind::Plain;
-    std::string name;     // the savepoint's name; the time-out in milliseconds
+    std::string name;     // the savepoint's name; the time-out in milliseconds; the table of
+                          // IDENTITY_INSERT; the column the key is read back as
+    bool on = false;      // IDENTITY_INSERT ON
     std::string sqlite;   // the text SQLite runs
     bool readsCatalog = false;  // names information_schema
 };
 
 Statement classify(const std::string& text);
+
+// The one-column integer key of a table, its identity: its name in lower case, or empty.
+std::string identityOf(sqlite3* db, const std::string& table);
 
 // The identity column an UPDATE sets, which the engine refuses whatever the value; empty when
 // it sets none.

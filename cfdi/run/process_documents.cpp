@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -229,11 +230,37 @@ bool processDocuments(model::Documents& documents) {
     const auto all = documents.records();
     Counts counts;
     removeLeftTemporaries();
+    // Once stopped, the clerk reads which documents were done and which were not (a document
+    // whose waiting stamp went in first is done, wherever it stands in the selection).
+    std::vector<std::string> done;
+    LeftToOtherDesks left;
+    std::set<const model::Document*> storedFirst;
+    auto stop = [&](std::size_t next, const std::string& why, bool whateverShowMsg) {
+        unloadStatusWindow();
+        left.tell();
+        std::vector<std::string> notDone;
+        for (std::size_t i = next; i < all.size(); ++i)
+            if (!storedFirst.count(all[i].get())) notDone.push_back("ID" + std::to_string(all[i]->DocumentID));
+        if (whateverShowMsg || hostContext().showMsg)
+            ui::messageBox(stoppedText(why, done, notDone), ui::Buttons::OK, ui::Icon::Information, RunTitle);
+    };
     // Stamps of earlier runs that wait in their records go in before any request.
-    const auto storedFirst = storeWaitingStamps(
-        all, [&](model::Document& d, std::int16_t outcome, bool selected, const FoundRow& found) {
+    std::optional<std::string> busyAtRecords;
+    storedFirst = storeWaitingStamps(
+        all,
+        [&](model::Document& d, std::int16_t outcome, bool selected, const FoundRow& found) {
             guarded(d, counts, [&] { finish(d, outcome, false, counts, selected, found); });
-        });
+        },
+        busyAtRecords);
+    // Every document's claim would wait for the other desk again: the run has waited once.
+    if (busyAtRecords) {
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (storedFirst.count(all[i].get()))
+                done.push_back("Documento " + std::to_string(i + 1) + " (ID" + std::to_string(all[i]->DocumentID) +
+                               "): timbrado con el timbre que esperaba");
+        stop(0, "Proceso detenido. " + *busyAtRecords, true);
+        return false;
+    }
     for (const auto& d : all) {
         if (d->CFDStatusID != Stamped) ++counts.toStamp;
         else if (hasCancellationDate(*d) && d->CFDStatusCancelledID != Stamped) ++counts.toCancel;
@@ -252,17 +279,6 @@ bool processDocuments(model::Documents& documents) {
     // A click on Cancel waits in the message loop until the run yields: the run yields and then
     // reads the flag, so that a click made while one document was under way stops the run before
     // the next one begins.
-    // Once stopped, the clerk reads which documents were done and which were not.
-    std::vector<std::string> done;
-    LeftToOtherDesks left;
-    auto stop = [&](std::size_t next, const std::string& why, bool whateverShowMsg) {
-        unloadStatusWindow();
-        left.tell();
-        std::vector<std::string> notDone;
-        for (std::size_t i = next; i < all.size(); ++i) notDone.push_back("ID" + std::to_string(all[i]->DocumentID));
-        if (whateverShowMsg || hostContext().showMsg)
-            ui::messageBox(stoppedText(why, done, notDone), ui::Buttons::OK, ui::Icon::Information, RunTitle);
-    };
     auto cancelledMeanwhile = [&](std::size_t next) {
         ui::doEvents();
         if (!threadState().runCancelled) return false;

@@ -144,7 +144,7 @@ std::vector<pac::RecordedDocument> companyRecords() {
 }  // namespace
 
 std::set<const model::Document*> storeWaitingStamps(const std::vector<std::shared_ptr<model::Document>>& selection,
-                                                    const FinishWaiting& finish) {
+                                                    const FinishWaiting& finish, std::optional<std::string>& busyHost) {
     std::set<const model::Document*> done;
     for (const pac::RecordedDocument& recorded : companyRecords()) {
         const std::shared_ptr<model::Document> selected = inSelection(selection, recorded);
@@ -156,10 +156,11 @@ std::set<const model::Document*> storeWaitingStamps(const std::vector<std::share
             record = pac::readStampRecord(recorded.file);
         } catch (const std::exception& failure) {
             // A host database busy past the wait says nothing of the record: it waits for the
-            // next run, and so do the others, whose claims would each wait again (the run meets
-            // the same at its first document's claim, and tells it).
+            // next run, and so do the others, whose claims would each wait again; the run has
+            // waited once and stops there.
             if (automation::failureKind(failure) == automation::FailureKind::DatabaseBusy) {
                 core::logSkippedFailure("SolicitudTimbre", failure);
+                busyHost = automation::clerkWords(failure);
                 break;
             }
             // One of the selection is told when its document comes; another once, not at every run.

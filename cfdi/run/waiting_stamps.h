@@ -17,7 +17,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "cfdi/model/document.h"
@@ -32,8 +34,10 @@ using FinishWaiting =
     std::function<void(model::Document&, std::int16_t outcome, bool selected, const FoundRow& found)>;
 
 // The documents of the selection whose waiting stamp was tried: they are done with for the run.
+// A host database another desk keeps past the wait ends the round: its words go to `busyHost`,
+// and every other record waits for the next run.
 std::set<const model::Document*> storeWaitingStamps(const std::vector<std::shared_ptr<model::Document>>& selection,
-                                                    const FinishWaiting& finish);
+                                                    const FinishWaiting& finish, std::optional<std::string>& busyHost);
 
 // A stamped document's files from its record of the stored stamp, as above, asking no PAC.
 // False when the document has no such record (or it cannot be read: the log says why); raises

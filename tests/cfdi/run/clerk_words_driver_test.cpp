@@ -124,5 +124,47 @@ TEST_F(StampingDriver, AHostKeptPastTheWaitEndsTheCallAfterOneWaitWithOneBox) {
     }
 }
 
+// A stamp that waits in its record from a desk ended before the store is the first thing a run
+// claims: held there by another desk, the run still waits once, and ends with the one box;
+// the record stays, and the run after the hold stores that stamp without a second request.
+TEST_F(StampingDriver, AHostKeptPastTheWaitAtAWaitingStampEndsTheRunAfterOneWait) {
+    std::string sales;
+    for (int id = 1; id <= 10; ++id) sales += invoice(id, "NULL");
+    createDatabase("ZVK9", olderLayoutBase(SfAccount) + sales);
+    ::setenv("ADDIN_FAULT_POINT", "stamp-answered", 1);
+    const auto ended = olderLayoutCall(SfAccount, "1", {"Timbrar"});
+    ::unsetenv("ADDIN_FAULT_POINT");
+    ASSERT_NE(ended.status, 0) << ended.out;
+    ASSERT_EQ(sf_->stampRequests().size(), 1u) << ended.out;
+    ASSERT_TRUE(stdfs::exists(recordOf(SfAccount, 1)));
+
+    driver_support::Result run;
+    {
+        auto desk = db::Connection::openFile(database_);
+        desk->executeScript("BEGIN IMMEDIATE;");
+        run = olderLayoutCall(SfAccount, "1, 2, 3, 4, 5, 6, 7, 8, 9, 10", {"Timbrar"});
+        desk->executeScript("ROLLBACK;");
+    }
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(boxes(run.out),
+              std::vector<std::string>{
+                  "MSGBOX Procesando CFDI | information | Proceso detenido. Otro usuario está guardando en la base de "
+                  "datos y no terminó a tiempo; espere un momento y vuelva a intentar.\\n\\nNingun documento "
+                  "procesado.\\n\\nSin procesar (10): ID1, ID2, ID3, ID4, ID5, ID6, ID7, ID8, ID9, ID10\\n"})
+        << run.out;
+    std::size_t waits = 0;
+    for (auto at = run.out.find("(error 3218)"); at != std::string::npos; at = run.out.find("(error 3218)", at + 1))
+        ++waits;
+    EXPECT_EQ(waits, 1u) << run.out;
+    EXPECT_EQ(sf_->stampRequests().size(), 1u) << run.out;
+    EXPECT_TRUE(stdfs::exists(recordOf(SfAccount, 1)));
+    expectOnlySpanish(run.out);
+
+    const auto after = olderLayoutCall(SfAccount, "1", {"Timbrar"});
+    EXPECT_NE(after.out.find("Documentos timbrados: 1"), std::string::npos) << after.out;
+    EXPECT_EQ(sf_->stampRequests().size(), 1u) << "no second stamp request";
+    EXPECT_EQ(uuidOf(1), sf_->stampRequests()[0].argument);
+}
+
 }  // namespace
 }  // namespace stampingdriver

@@ -57,6 +57,8 @@ const std::string& thisDesk() {
     return desk;
 }
 
+}  // namespace
+
 // The machine's name, and its installation's id where the system keeps one (two machines may
 // carry one name).
 const std::string& thisMachine() {
@@ -69,6 +71,8 @@ const std::string& thisMachine() {
     }();
     return machine;
 }
+
+namespace {
 
 bool processRuns(std::int32_t process) { return process > 0 && (::kill(process, 0) == 0 || errno == EPERM); }
 
@@ -135,6 +139,12 @@ std::chrono::seconds settlingDelay() {
     // covers the request's way there (connecting and sending) and a PAC a little slower still.
     const auto wait = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::milliseconds(http::answerWaitMs()));
     return wait + std::max<std::chrono::seconds>(wait / 4, 1s);
+}
+
+double requestFirstSeen(db::Connection& host, const std::string& record, double sign) {
+    // Apart from the claim's own watch, which goes with the claim: a desk that claims the record
+    // to look it up and lets it go keeps watching the request.
+    return firstSeen(host, record + " Solicitud", sign);
 }
 
 std::optional<ClaimHolder> claimHolder(db::Connection& host, const std::string& record) {

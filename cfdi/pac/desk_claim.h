@@ -29,6 +29,10 @@ namespace cfdi::pac {
 // How long another desk's claim counts after its last renewal.
 std::chrono::seconds claimLease();
 
+// This machine as claims and records name it: its name, and its installation's id where the
+// system keeps one.
+const std::string& thisMachine();
+
 // Another desk's claim on a record, as this desk judges it.
 struct ClaimHolder {
     std::string machine;  // the name of its machine
@@ -46,6 +50,11 @@ bool claimedElsewhere(db::Connection& host, const std::string& record);
 // still issue it: the longest a desk waits for a PAC's answer (http::answerWaitMs) and a margin.
 // Until then a lookup that finds nothing issued proves nothing.
 std::chrono::seconds settlingDelay();
+// When this machine first saw the request of a record (named by its file name) sent from another
+// machine, whose latest sign of life is `sign` by that machine's clock (compared only with
+// itself): seconds since the epoch by this machine's clock. A sign not seen before starts the
+// watch, kept beside the claims' own. Raises what the database raised.
+double requestFirstSeen(db::Connection& host, const std::string& record, double sign);
 
 // Under a transaction of `host`: the record claimed by this desk, over any claim that is not live.
 // Of another desk's claim it replaced: its last renewal (seconds since the epoch).

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -67,6 +69,7 @@ std::string serialised(const StampRecord& record) {
     if (record.testMode) put(text, "Modo", *record.testMode ? ModeTest : ModeProduction);
     put(text, "Solicitado", record.requestedOn);
     put(text, "Fecha", record.fecha);
+    if (!record.machine.empty()) put(text, "Equipo", record.machine);
     if (record.sentAt > 0) put(text, "Enviado", runtime::decimalText(record.sentAt, 3));
     if (record.unansweredAt > 0) put(text, "SinRespuesta", runtime::decimalText(record.unansweredAt, 3));
     for (const auto& [name, value] : record.sealed) put(text, name, value);
@@ -101,10 +104,28 @@ double sentAtOf(const StampRecord& record) {
     }
 }
 
+// The name the host database knows a record by: the file's, which names the company, the
+// document's kind and the document.
+std::string claimName(const stdfs::path& file) { return file.filename().string(); }
+
+// The latest sign of the request by this machine's clock (issuableUntil).
+double lastSignOf(const StampRecord& record, std::optional<double> takenOverRenewed) {
+    const double ownTimes = std::max({sentAtOf(record), record.unansweredAt, takenOverRenewed.value_or(0)});
+    db::Connection* host = hostConnection();
+    // Without the host database no other machine shares the records.
+    if (record.machine == thisMachine() || !host) return ownTimes;
+    try {
+        return requestFirstSeen(*host, claimName(record.file), std::max(record.sentAt, record.unansweredAt));
+    } catch (const std::exception& failure) {
+        core::logSkippedFailure("SolicitudTimbre", failure);
+        return secondsNow();
+    }
+}
+
 // As the public one, with the last renewal of the claim this desk replaced.
 std::optional<double> issuableUntil(const StampRecord& record, std::optional<double> takenOverRenewed) {
     if (!record.answer.empty()) return std::nullopt;
-    const double lastSign = std::max({sentAtOf(record), record.unansweredAt, takenOverRenewed.value_or(0)});
+    const double lastSign = lastSignOf(record, takenOverRenewed);
     const double until = lastSign + std::chrono::duration<double>(settlingDelay()).count();
     if (secondsNow() >= until) return std::nullopt;
     return until;
@@ -145,6 +166,7 @@ StampRecord parsed(const stdfs::path& file, const std::string& text) {
         else if (name == "Modo") record.testMode = value == ModeTest;
         else if (name == "Solicitado") record.requestedOn = std::move(value);
         else if (name == "Fecha") record.fecha = std::move(value);
+        else if (name == "Equipo") record.machine = std::move(value);
         else if (name == "Enviado") record.sentAt = secondsIn(value);
         else if (name == "SinRespuesta") record.unansweredAt = secondsIn(value);
         else if (name == "CFDI") record.cfdi = std::move(value);
@@ -197,10 +219,6 @@ void renewWhileWaiting() {
     }
     for (RecordClaim* claim : claims) claim->renew(false);
 }
-
-// The name the host database knows a record by: the file's, which names the company, the
-// document's kind and the document.
-std::string claimName(const stdfs::path& file) { return file.filename().string(); }
 
 stdfs::path documentsFolder() { return fs::localPath(model::documentsFolder()); }
 
@@ -292,6 +310,15 @@ std::optional<double> issuableUntil(const StampRecord& record) {
     return issuableUntil(record, claim ? claim->takenOverRenewed() : std::nullopt);
 }
 
+std::string clockTextOf(double secondsSinceEpoch) {
+    const std::time_t t = static_cast<std::time_t>(std::ceil(secondsSinceEpoch));
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%H:%M:%S", &local);
+    return text;
+}
+
 std::unique_ptr<RecordClaim> claimStampRecord(const stdfs::path& file) {
     if (heldRecord(file)) return nullptr;  // held by this desk, further up
     db::Connection* host = hostConnection();
@@ -378,6 +405,7 @@ StampRecord recordStampRequest(const model::Document& document, std::int32_t pac
     record.rfc = accountRfc();
     record.testMode = serviceAccount().testMode;
     record.requestedOn = runtime::format(runtime::now(), "yyyy-mm-dd hh:nn:ss");
+    record.machine = thisMachine();
     record.sentAt = secondsNow();
     record.fecha = document.FechaExpedicion;
     record.cfdi = cfdi;
@@ -403,6 +431,10 @@ void recordStampAnswer(StampRecord& record, const std::string& answer, const std
 void recordNoAnswer(StampRecord& record) {
     StampRecord unanswered = record;
     unanswered.unansweredAt = secondsNow();
+    if (unanswered.machine != thisMachine()) {
+        unanswered.machine = thisMachine();
+        unanswered.sentAt = unanswered.unansweredAt;
+    }
     try {
         writeRecord(record.file, serialised(unanswered));
         record = std::move(unanswered);

@@ -50,8 +50,10 @@ struct StampRecord {
     std::string rfc;      // the RFC the request went under
     std::optional<bool> testMode;  // the mode it went in; nothing in a record that does not say
     std::string requestedOn;  // "yyyy-mm-dd hh:mm:ss"
-    // Seconds since the epoch by the clock of the desk that sent it: when the request was about to
-    // leave, and when that desk stopped waiting for its answer (0 when it did not say).
+    // The machine of the desk that sent it (desk_claim.h); empty in a record of the previous version.
+    std::string machine;
+    // Seconds since the epoch by the clock of that machine: when the request was about to
+    // leave, and when its desk stopped waiting for its answer (0 when it did not say).
     double sentAt = 0, unansweredAt = 0;
     std::string fecha;        // the CFDI's own date, "yyyy-mm-ddThh:mm:ss"
     std::string cfdi;         // the text as sent
@@ -111,10 +113,16 @@ std::unique_ptr<RecordClaim> claimStampRecord(const std::filesystem::path& file)
 // the settling delay (desk_claim.h) after the latest sign of it this desk knows: when it was
 // about to leave, when its desk stopped waiting for the answer, the last renewal of the claim of
 // the desk that sent it. Nothing once that time has passed, or for a record holding an answer.
+// Those times are by the clock of the machine that sent the request, which may run behind this
+// one's by any amount: a request of another machine (or of a record that names none) counts
+// from when this machine first saw it as it stands (desk_claim.h), or from now when that cannot
+// be read.
 // Until then a lookup that finds nothing issued proves nothing, whoever sent the request and
 // whatever became of its claim. A claim taken over meanwhile is left, when the record stays, with
 // the last renewal it replaced, so that the next desk waits out the same time.
 std::optional<double> issuableUntil(const StampRecord& record);
+// A time by this machine's clock as the clerk is told it, "hh:mm:ss", rounded up (never before it).
+std::string clockTextOf(double secondsSinceEpoch);
 // Whether another desk holds the record file now.
 bool stampRecordHeldElsewhere(const std::filesystem::path& file);
 // Another desk's claim on the record in the host database, as this desk judges it (desk_claim.h);
@@ -141,7 +149,8 @@ StampRecord recordStampRequest(const model::Document& document, std::int32_t pac
 // written (the record stays as it was).
 void recordStampAnswer(StampRecord& record, const std::string& answer, const std::string& uuid);
 // Adds to the record that its desk stopped waiting for the answer now; a record that cannot be
-// written is logged (the time it was sent still counts).
+// written is logged (the time it was sent still counts). A request another machine recorded, sent
+// again from this one, is this machine's from then on, with its times.
 void recordNoAnswer(StampRecord& record);
 // Marks the record as refused when sent again, with the PAC's words; raises when it cannot be
 // written (the record stays as it was).

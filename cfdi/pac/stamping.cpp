@@ -64,11 +64,20 @@ std::int16_t outcomeOf(Stage stage) {
 constexpr const char* MayBeStamped = " El PAC pudo haberlo timbrado: el siguiente Timbrar de este documento le pedirá "
                                      "ese timbre antes de timbrar otro; no lo capture de nuevo.";
 
+// Of a PAC that issues a request itself some time after it received it: until when it may still
+// issue this one. A Timbrar before then only waits for its word (issuableUntil, stamp_journal.h),
+// and tells the same time.
+std::string whenIssued(std::int32_t pac, std::optional<double> issuableUntil) {
+    if (!issuableUntil) return {};
+    return " Vuelva a timbrarlo después de las " + clockTextOf(*issuableUntil) + ": hasta entonces " + pacName(pac) +
+           " aún puede emitirlo.";
+}
+
 std::string sendFailureText(const std::exception& failure, const model::Document& document, std::int32_t pac,
-                            bool recordKept) {
+                            bool recordKept, std::optional<double> issuableUntil) {
     std::string text = noAnswerText(document.DocumentID, pacName(pac), failure);
     if (recordKept)
-        text += MayBeStamped;
+        text += MayBeStamped + whenIssued(pac, issuableUntil);
     else
         text += " La solicitud no salió de este equipo y el documento no quedó timbrado: vuelva a timbrarlo "
                 "cuando haya conexión.";
@@ -79,7 +88,8 @@ std::string sendFailureText(const std::exception& failure, const model::Document
 // record that could not be written with where; a request without answer as above; any other
 // failure by its stage, with a SOAP fault's own text.
 std::string failureText(Stage stage, const std::exception& failure, const model::Document& document,
-                        const std::string& answer, std::int32_t pac, bool recordKept) {
+                        const std::string& answer, std::int32_t pac, bool recordKept,
+                        std::optional<double> issuableUntil) {
     switch (stage) {
     case Stage::Build:
         return dynamic_cast<const model::SealFailure*>(&failure) ? automation::clerkWords(failure)
@@ -87,9 +97,11 @@ std::string failureText(Stage stage, const std::exception& failure, const model:
     case Stage::Record:
         return "No se pudo registrar la solicitud de timbrado del documento " + std::to_string(document.DocumentID) +
                " en '" + stampRecordFile(document).string() + "'; no se envió al PAC.\n" + automation::clerkWords(failure);
-    case Stage::Send: return sendFailureText(failure, document, pac, recordKept);
+    case Stage::Send: return sendFailureText(failure, document, pac, recordKept, issuableUntil);
     // The request's record stays: the next Timbrar settles it with the PAC.
-    case Stage::Answer: return unreadableAnswerText(document.DocumentID, pacName(pac), answer) + MayBeStamped;
+    case Stage::Answer:
+        return unreadableAnswerText(document.DocumentID, pacName(pac), answer) + MayBeStamped +
+               whenIssued(pac, issuableUntil);
     case Stage::Validation: break;
     }
     return automation::clerkWords(failure);
@@ -288,8 +300,9 @@ std::int16_t StampingPacClient::stamp(model::Document& document) {
     Stage stage = Stage::Validation;
     std::string answer;
     bool recordKept = false;  // of a request sent without answer
+    std::optional<StampRecord> record;
     try {
-        std::optional<StampRecord> record = readStampRecord(document);
+        record = readStampRecord(document);
         // Stamped before, not stored: no request at all.
         if (record && !record->answer.empty()) return keepRecordedStamp(document, *record);
         bool resend = false;
@@ -367,7 +380,11 @@ std::int16_t StampingPacClient::stamp(model::Document& document) {
         }
         if (stage != Stage::Validation) core::logSkippedFailure(logName_, failure);
         document.CFDStatusID = -1;
-        document.RespuestaError = failureText(stage, failure, document, answer, pac_, recordKept);
+        // A request left without its answer, to a PAC that may issue it later still: until when.
+        const bool unanswered = stage == Stage::Send ? recordKept : stage == Stage::Answer;
+        const std::optional<double> issuable =
+            unanswered && record && issuesRequestsLate() ? issuableUntil(*record) : std::nullopt;
+        document.RespuestaError = failureText(stage, failure, document, answer, pac_, recordKept, issuable);
         if (hostContext().showMsg && !toldBySealing(stage, failure)) ui::inform(document.RespuestaError, StampTitle);
         return outcomeOf(stage);
     }

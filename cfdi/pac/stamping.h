@@ -111,6 +111,10 @@ protected:
         std::string failure;
     };
     virtual std::optional<IssuedWord> whatWasIssued(model::Document&) { return std::nullopt; }
+    // Whether the PAC issues a request itself some time after receiving it (its lookup may find
+    // nothing yet): a request left without answer is then settled only once it could no longer be
+    // issued (issuableUntil). A PAC that stamps as it answers gives a text sent again its stamp.
+    virtual bool issuesRequestsLate() const { return false; }
     // Reads what identifies the stamp into the document, touching no database. Raises.
     virtual void takeStamp(model::Document& document, const std::string& cfdi, const std::string& answer) = 0;
     // Whether the PAC gave the document its number with the stamp; else the store gives it the

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -43,16 +41,6 @@ bool filesWrittenThere(const model::Document& document) {
                        ui::Buttons::OK, ui::Icon::Information, "Archivos del documento");
     }
     return false;
-}
-
-// A time of today by this machine's clock, "hh:mm:ss" (rounded up: not before it).
-std::string clockText(double secondsSinceEpoch) {
-    const std::time_t t = static_cast<std::time_t>(std::ceil(secondsSinceEpoch));
-    std::tm local{};
-    localtime_r(&t, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%H:%M:%S", &local);
-    return text;
 }
 
 }  // namespace
@@ -127,7 +115,7 @@ void LeftToOtherDesks::tell() const {
         text += std::string(inProgress_.size() == 1 ? " " : "") +
                 "Si esa estación termina de timbrarlo, queda guardado desde allá. Si no queda timbrado, vuelva a "
                 "timbrarlo desde esta" +
-                (lapsesAt > 0 ? " después de las " + clockText(lapsesAt) : std::string(" en unos minutos")) +
+                (lapsesAt > 0 ? " después de las " + pac::clockTextOf(lapsesAt) : std::string(" en unos minutos")) +
                 ": si para entonces esa estación dejó de trabajar en él, se timbrará desde esta.\r\n";
     }
     if (!toSettle_.empty()) {
@@ -138,7 +126,7 @@ void LeftToOtherDesks::tell() const {
             text += "El documento " + std::to_string(toSettle_[0].id) + " se envió a MySuite el " + toSettle_[0].sentOn +
                     " y la respuesta no llegó; MySuite todavía no lo tiene emitido, pero aún puede emitirlo. No se "
                     "envió de nuevo, para que no quede emitido dos veces. Vuelva a timbrarlo después de las " +
-                    clockText(until) + ": entonces se guardará lo que MySuite haya emitido, o se enviará si no emitió "
+                    pac::clockTextOf(until) + ": entonces se guardará lo que MySuite haya emitido, o se enviará si no emitió "
                     "nada.\r\n";
         else {
             text += "Estos documentos se enviaron a MySuite y las respuestas no llegaron; MySuite todavía no los tiene "
@@ -146,7 +134,7 @@ void LeftToOtherDesks::tell() const {
                     "veces:\r\n";
             for (const ToSettle& t : toSettle_)
                 text += "- Documento " + std::to_string(t.id) + ", enviado el " + t.sentOn + "\r\n";
-            text += "Vuelva a timbrarlos después de las " + clockText(until) +
+            text += "Vuelva a timbrarlos después de las " + pac::clockTextOf(until) +
                     ": entonces se guardará lo que MySuite haya emitido, o se enviarán los que no emitió.\r\n";
         }
     }

@@ -52,6 +52,7 @@ private:
     bool numbersItsDocuments() const override { return true; }
     void writeStampedFiles(model::Document& document, const std::string& answer, bool mayAskThePac) override;
     std::optional<IssuedWord> whatWasIssued(model::Document& document) override;
+    bool issuesRequestsLate() const override { return true; }
     // The lookup, its failure told to nobody.
     IssuedWord lookUpIssued(model::Document& document);
 };

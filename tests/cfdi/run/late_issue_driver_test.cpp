@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <set>
 
 #include "tests/cfdi/run/stamping_driver_fixture.h"
@@ -102,19 +103,35 @@ protected:
     }
 };
 
-// The link drops 1 s in while MySuite issues the request at 8 s; the clerk runs Timbrar again at
-// once: the lookup finds nothing yet, and nothing is sent. Once MySuite has issued it, the next
-// Timbrar stores it.
+// The time a box tells to try again after, "hh:mm:ss"; empty when it tells none.
+std::string retryTimeIn(const std::string& box) {
+    const std::string after = "Vuelva a timbrarlo después de las ";
+    const auto at = box.find(after);
+    return at == std::string::npos ? std::string() : box.substr(at + after.size(), 8);
+}
+
+// The link drops 1 s in while MySuite issues the request at 8 s: the box at the cut tells when
+// MySuite's word can be had. The clerk runs Timbrar again at once: the lookup finds nothing yet,
+// nothing is sent, and the box tells the same time. Once MySuite has issued it, the next Timbrar
+// stores it.
 TEST_F(LateIssue, ALinkThatDropsWhileThePacIssuesLeavesTheInvoiceToThePacsWord) {
     const auto cut = timbrar();
     EXPECT_EQ(cut.status, 0) << cut.out;
     expectNoFalseWord(cut);
     ASSERT_EQ(pac().stampRequests().size(), 1u) << cut.out;
+    std::vector<std::string> cutBoxes;
+    for (const auto& box : boxesShown(cut.out))
+        if (box.find("El PAC pudo haberlo timbrado") != std::string::npos) cutBoxes.push_back(box);
+    ASSERT_EQ(cutBoxes.size(), 1u) << cut.out;
+    const std::string retryTime = retryTimeIn(cutBoxes[0]);
+    EXPECT_EQ(retryTime.size(), 8u) << cutBoxes[0];
 
     const auto again = timbrar();
     EXPECT_EQ(pac().stampRequests().size(), 1u) << "nothing sent again: " << again.out;
     expectLeftForThePacsWord(again);
     expectNoFalseWord(again);
+    for (const auto& box : boxesShown(again.out))
+        if (!retryTimeIn(box).empty()) EXPECT_EQ(retryTimeIn(box), retryTime) << box;
 
     expectStoredOnceIssued();
 }
@@ -183,6 +200,68 @@ TEST_F(LateIssue, ARequestThePacNeverIssuedIsSentAgainOnceItCouldNoLongerBe) {
     EXPECT_EQ(uuidsGiven(), std::set<std::string>{pac().stampRequests()[1].argument});
     EXPECT_EQ(uuidOf(1), pac().stampRequests()[1].argument);
     EXPECT_FALSE(stdfs::exists(recordOf(FullServiceAccount, 1)));
+}
+
+// The record as a desk on another machine, whose clock runs an hour behind this one's, would
+// have left it: its machine named, its times an hour early.
+void fromAMachineAnHourBehind(const stdfs::path& file) {
+    const std::string text = readText(file);
+    std::string rewritten;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t equals = text.find('=', at), newline = text.find('\n', at);
+        const std::string name = text.substr(at, equals - at);
+        const std::size_t length = std::stoul(text.substr(equals + 1, newline - equals - 1));
+        std::string value = text.substr(newline + 1, length);
+        at = newline + 1 + length + 1;
+        if (name == "Equipo") value = "otra-caja";
+        if (name == "Enviado" || name == "SinRespuesta")
+            value = std::to_string(static_cast<long long>(std::stod(value)) - 3600);
+        rewritten += name + "=" + std::to_string(value.size()) + "\n" + value + "\n";
+    }
+    ASSERT_NE(rewritten.find("Equipo=9\notra-caja\n"), std::string::npos) << text;
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << rewritten;
+}
+
+// A request sent from another machine whose clock runs an hour behind, which let its claim go
+// as a desk does once its link dropped: by that machine's times the PAC could no longer issue
+// it, yet it does 8 s after receipt. The run right after counts from when this machine first saw
+// the request: it sends nothing, and the PAC's one UUID is stored once issued.
+TEST_F(LateIssue, ARequestOfAMachineWhoseClockRunsBehindIsNotSentAgainWhileThePacMayIssueIt) {
+    const auto cut = timbrar();
+    ASSERT_EQ(pac().stampRequests().size(), 1u) << cut.out;
+    fromAMachineAnHourBehind(recordOf(FullServiceAccount, 1));
+
+    const auto again = timbrar();
+    EXPECT_EQ(pac().stampRequests().size(), 1u) << "nothing sent again: " << again.out;
+    expectLeftForThePacsWord(again);
+    expectNoFalseWord(again);
+
+    expectStoredOnceIssued();
+}
+
+// The same request, never issued by the PAC: the runs count from when this machine first saw it
+// (not from each run's own look), so once a desk's wait and the margin have passed since, the
+// lookup's word settles it and the invoice is sent once more: one UUID.
+TEST_F(LateIssue, ARequestOfAMachineWhoseClockRunsBehindIsSettledOnceSeenForTheWholeDelay) {
+    pac().setStampAnswers({StampAnswer::DropConnection, StampAnswer::Success});
+    const std::vector<std::string> shortWait{"ADDIN_HTTP_ANSWER_WAIT_SECONDS=3"};  // it settles 4 s on
+    const auto cut = timbrar(shortWait);
+    ASSERT_EQ(pac().stampRequests().size(), 1u) << cut.out;
+    fromAMachineAnHourBehind(recordOf(FullServiceAccount, 1));
+
+    const auto firstSeenAt = std::chrono::steady_clock::now();
+    const auto seen = timbrar(shortWait);
+    expectLeftForThePacsWord(seen);
+    std::this_thread::sleep_until(firstSeenAt + 2s);
+    expectLeftForThePacsWord(timbrar(shortWait));
+    EXPECT_EQ(pac().stampRequests().size(), 1u);
+
+    std::this_thread::sleep_until(firstSeenAt + 6s);
+    const auto settled = timbrar(shortWait);
+    EXPECT_NE(settled.out.find("Documentos timbrados: 1"), std::string::npos) << settled.out;
+    ASSERT_EQ(pac().stampRequests().size(), 2u) << settled.out;
+    EXPECT_EQ(uuidsGiven(), std::set<std::string>{pac().stampRequests()[1].argument});
+    EXPECT_EQ(uuidOf(1), pac().stampRequests()[1].argument);
 }
 
 class WaitingStampOfASale : public StampingDriver {};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "cfdi/pac/mysuite/client.h"
 #include "cfdi/pac/stamping.h"
 #include "cfdi/pac/stamp_journal.h"
@@ -123,7 +125,7 @@ TEST_F(VerifyStampTest, StampErrorsEndAtTheirStage) {
          -4,
          stage4 + "\nDocumento {id}: MySuite respondió con un error: Server was unable. El PAC pudo haberlo timbrado: "
                   "el siguiente Timbrar de este documento le pedirá ese timbre antes de timbrar otro; no lo capture de "
-                  "nuevo.",
+                  "nuevo. Vuelva a timbrarlo después de las {time}: hasta entonces MySuite aún puede emitirlo.",
          {"Error al momento de timbrar"}},
         // No answer came: the request fails at sending, told once, naming the document, why and
         // what comes next.
@@ -155,7 +157,10 @@ TEST_F(VerifyStampTest, StampErrorsEndAtTheirStage) {
         std::string error = c.error;
         if (const auto id = error.find("{id}"); id != std::string::npos)
             error.replace(id, 4, std::to_string(d->DocumentID));
-        EXPECT_EQ(d->RespuestaError, error) << c.why;
+        // The time to try again after is the clock's: named alike.
+        const std::string told =
+            std::regex_replace(d->RespuestaError, std::regex("después de las \\d\\d:\\d\\d:\\d\\d"), "después de las {time}");
+        EXPECT_EQ(told, error) << c.why;
         EXPECT_EQ(d->CFDStatusID, -1) << c.why;
         EXPECT_EQ(titles(), c.titles) << c.why;
         if (c.outcome >= -1) EXPECT_EQ(production.received().size(), before) << c.why;

@@ -215,6 +215,35 @@ protected:
         return atStatus;
     }
 
+    // Two users run ProcessCFD on the same 200 new invoices of one host database at once: each
+    // waits a bounded time for the other's writes, says at most once that the other held
+    // documents, and when both have ended every host status agrees with the server, which holds
+    // one row of each.
+    void twoRunsOfTheSameInvoicesAtOnce() {
+        constexpr int Count = 200;
+        copiesOf8001(9001, Count);
+        const std::string ids = keys(9001, Count);
+
+        driver_support::Result runs[2];
+        std::thread other([&] { runs[1] = driver_support::run("--db " + hostFile() + " " + processCFDArguments(ids)); });
+        runs[0] = driver_support::run("--db " + hostFile() + " " + processCFDArguments(ids));
+        other.join();
+
+        for (const auto& run : runs) {
+            EXPECT_EQ(run.status, 0) << run.out;
+            const std::size_t boxes = boxesIn(run.out);
+            EXPECT_LE(boxes, 1u) << run.out;
+            if (boxes == 1) {
+                EXPECT_NE(run.out.find("Otro envío a facturación electrónica, de esta o de otra empresa"),
+                          std::string::npos)
+                    << run.out;
+            }
+            EXPECT_NE(run.out.find("RefreshGrid=True"), std::string::npos) << run.out;
+        }
+        EXPECT_EQ(expectHostAgreesWithServer(9001, Count, 2), Count);
+        EXPECT_EQ(server().scalar("SELECT count(*) FROM docDocumentCFD").toLong(), Count);
+    }
+
     // Company 8's desk uploads a long new invoice, and company 7's desk, once that upload holds
     // its lock on the server, runs 20 new ones: company 7's invoices go, none skipped, and company
     // 8's is handed over. (On a server engine company 8's transaction outlasts the five seconds a
@@ -563,31 +592,8 @@ TEST_P(EngineDriver, ClientNameLongerThanTheServerTakesIsRefusedBeforeTheUpload)
     EXPECT_EQ(serverRow(8002, "CFDStatusID").toLong(), 2);
 }
 
-// Two users run ProcessCFD on the same invoices of one host database at once: each waits a
-// bounded time for the other's writes, says at most once that the other held documents, and
-// when both have ended every host status agrees with the server.
-TEST_P(EngineDriver, TwoRunsOfTheSameInvoicesAtOnceEndAgreeingWithTheServer) {
-    constexpr int Count = 200;
-    copiesOf8001(9001, Count);
-    const std::string ids = keys(9001, Count);
-
-    driver_support::Result runs[2];
-    std::thread other([&] { runs[1] = driver_support::run("--db " + hostFile() + " " + processCFDArguments(ids)); });
-    runs[0] = driver_support::run("--db " + hostFile() + " " + processCFDArguments(ids));
-    other.join();
-
-    for (const auto& run : runs) {
-        EXPECT_EQ(run.status, 0) << run.out;
-        const std::size_t boxes = boxesIn(run.out);
-        EXPECT_LE(boxes, 1u) << run.out;
-        if (boxes == 1) {
-            EXPECT_NE(run.out.find("Otro envío a facturación electrónica, de esta o de otra empresa"), std::string::npos) << run.out;
-        }
-        EXPECT_NE(run.out.find("RefreshGrid=True"), std::string::npos) << run.out;
-    }
-    EXPECT_EQ(expectHostAgreesWithServer(9001, Count, 2), Count);
-    EXPECT_EQ(server().scalar("SELECT count(*) FROM docDocumentCFD").toLong(), Count);
-}
+// Each run waits a bounded time for the other's writes.
+TEST_P(EngineDriver, TwoRunsOfTheSameInvoicesAtOnceEndAgreeingWithTheServer) { twoRunsOfTheSameInvoicesAtOnce(); }
 
 // The demonstration's case: an invoice the CFDI component stamped (status 3, its fiscal folio
 // and PAC in tvInvoicesCFD), whose earlier upload the CFD server refused. The pull-back and a run
@@ -774,6 +780,12 @@ protected:
 TEST_P(EngineDriverUnderSqlServersIndexRule, NewDocumentsOfTwoCompaniesUploadedAtOnceBothGoThrough) {
     const TwoCompanies desks = uploadBesideAnotherCompanysLongUpload();
     EXPECT_EQ(boxesIn(desks.company8.out), 0u) << desks.company8.out;
+}
+
+// The index that leaves out rows naming no document keeps one row per document all the same: two
+// runs of the same new invoices at once store each once.
+TEST_P(EngineDriverUnderSqlServersIndexRule, TwoRunsOfTheSameNewInvoicesAtOnceStoreEachOnce) {
+    twoRunsOfTheSameInvoicesAtOnce();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EngineDriverUnderSqlServersIndexRule, ::testing::Values(Engine::PostgreSQL),

@@ -168,7 +168,8 @@ long OdbcCore::runTyped(std::string_view sql, const std::vector<Variant>& params
     try {
         odbc::Statement st = statement();
         st.execute(sql, params, columns);
-        return st.columnCount() == 0 ? st.rowCount() : 0;
+        // A trigger's own counts come before the statement's, and never stand for it.
+        return st.readToTheEnd().rowsChanged;
     } catch (const automation::AutomationError& failure) {
         forgetColumnsOnChange(failure);
         throw;
@@ -485,17 +486,18 @@ std::int64_t OdbcCore::insertRow(const std::string& table, const std::vector<std
         sql += rows + " RETURNING " + key;
     }
     odbc::Statement st = statement();
+    std::optional<Variant> given;
     try {
         st.execute(sql, values, parameterTypes(table, columns, values.size()));
-        // The insert's count of rows comes first on SQL Server.
-        while (st.columnCount() == 0)
-            if (!st.moreResults()) automation::raise(errors::DatabaseError, "The new row of " + table + " has no key.");
+        // The key is the batch's last answer: on SQL Server the insert's count and whatever a
+        // trigger of the table returns come before it.
+        given = st.readToTheEnd().lastAnswer;
     } catch (const automation::AutomationError& failure) {
         forgetColumnsOnChange(failure);
         throw;
     }
-    if (!st.fetch()) automation::raise(errors::DatabaseError, "The new row of " + table + " has no key.");
-    return static_cast<std::int64_t>(st.value(0, FieldType::BigInt).toDouble());
+    if (!given || given->isNull()) automation::raise(errors::DatabaseError, "The new row of " + table + " has no key.");
+    return static_cast<std::int64_t>(given->toDouble());
 }
 
 void OdbcCore::readRow(const std::string& table, std::int64_t rowid, const std::vector<FieldInfo>& fields,

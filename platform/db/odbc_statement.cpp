@@ -87,8 +87,9 @@ void raiseFailure(SQLSMALLINT handleType, SQLHANDLE handle, bool* linkLost) {
     // engine chose this session to break a deadlock; SQL Server's lock time-out (1222).
     if (code == "55P03" || code == "HYT00" || code == "40001" || code == "40P01" || native == 1222)
         automation::raise(errors::Locked, message);
-    // 53100: the server's disk is full.
-    if (code == "53100") automation::raise(errors::DiskFull, message);
+    // The server has no room left to write: PostgreSQL's full disk (53100); SQL Server's full
+    // data file (1105) or transaction log (9002).
+    if (code == "53100" || native == 1105 || native == 9002) automation::raise(errors::DiskFull, message);
     // 57P01 to 57P03: the server shut the session down.
     if (linkLost && (code.starts_with("08") || code.starts_with("57P0"))) *linkLost = true;
     // A name the database lacks: PostgreSQL's and SQL Server's states.
@@ -284,6 +285,20 @@ int Statement::callForReturnCode(std::string_view sql, const std::vector<Variant
     if (returnCodeLength_ == SQL_NULL_DATA)
         automation::raise(errors::DatabaseError, "The procedure call returned no code.");
     return returnCode_;
+}
+
+Statement::Outcome Statement::readToTheEnd() {
+    Outcome outcome;
+    do {
+        if (columnCount() == 0) {
+            outcome.rowsChanged = rowCount();
+        } else {
+            // Read as the column is typed: a trigger's rows may be of any type.
+            outcome.lastAnswer.reset();
+            if (fetch()) outcome.lastAnswer = value(0, column(0).type);
+        }
+    } while (moreResults());
+    return outcome;
 }
 
 long Statement::rowCount() {

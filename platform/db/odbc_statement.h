@@ -5,6 +5,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,7 +67,18 @@ public:
     // code, which comes back in the first parameter once every result is read; `params` are
     // the call's arguments, bound from the second on.
     int callForReturnCode(std::string_view sql, const std::vector<automation::Variant>& params);
-    // Rows changed by the statement run.
+    // What the statement run came to, once every result it gave is read. A trigger of a table
+    // the statement writes gives its results before the statement's own, on SQL Server: the rows
+    // its SELECTs read, and each of its statements' counts of rows changed unless it sets NOCOUNT
+    // on. So the statement's own count is the last count given, and a batch's own answer (the
+    // key a new row's insert reads back) is its last result with columns.
+    struct Outcome {
+        long rowsChanged = 0;                          // the last count given; 0 when none was
+        std::optional<automation::Variant> lastAnswer;  // the first value of the last result with
+                                                        // columns, of its first row; none without
+    };
+    Outcome readToTheEnd();
+    // Rows changed by the statement run, as the current result gives them.
     long rowCount();
     int columnCount();
     Column column(int index);  // 0-based

@@ -215,6 +215,83 @@ protected:
         return atStatus;
     }
 
+    // Two users run ProcessCFD on the same 200 new invoices of one host database at once: each
+    // waits a bounded time for the other's writes, says at most once that the other held
+    // documents, and when both have ended every host status agrees with the server, which holds
+    // one row of each.
+    void twoRunsOfTheSameInvoicesAtOnce() {
+        constexpr int Count = 200;
+        copiesOf8001(9001, Count);
+        const std::string ids = keys(9001, Count);
+
+        driver_support::Result runs[2];
+        std::thread other([&] { runs[1] = driver_support::run("--db " + hostFile() + " " + processCFDArguments(ids)); });
+        runs[0] = driver_support::run("--db " + hostFile() + " " + processCFDArguments(ids));
+        other.join();
+
+        for (const auto& run : runs) {
+            EXPECT_EQ(run.status, 0) << run.out;
+            const std::size_t boxes = boxesIn(run.out);
+            EXPECT_LE(boxes, 1u) << run.out;
+            if (boxes == 1) {
+                EXPECT_NE(run.out.find("Otro envío a facturación electrónica, de esta o de otra empresa"),
+                          std::string::npos)
+                    << run.out;
+            }
+            EXPECT_NE(run.out.find("RefreshGrid=True"), std::string::npos) << run.out;
+        }
+        EXPECT_EQ(expectHostAgreesWithServer(9001, Count, 2), Count);
+        EXPECT_EQ(server().scalar("SELECT count(*) FROM docDocumentCFD").toLong(), Count);
+    }
+
+    // Company 8's desk uploads a long new invoice, and company 7's desk, once that upload holds
+    // its lock on the server, runs 20 new ones: company 7's invoices go, none skipped, and company
+    // 8's is handed over. (On a server engine company 8's transaction outlasts the five seconds a
+    // lock is waited for.) Gives what each desk's run said.
+    struct TwoCompanies {
+        driver_support::Result company8;
+        std::string company7;
+    };
+    TwoCompanies uploadBesideAnotherCompanysLongUpload() {
+        server().execute("INSERT INTO orgBusinessEntity (BusinessEntityID, CFDOnTest, CFDRequestor, CFDI) VALUES "
+                         "(8, 0, 'BBB010101BBB', 0)");
+        const std::string otherHost = (folder() / "host-8.db").string();
+        EXPECT_EQ(driver_support::run("new-db --layout ZVK9 --seed " + std::string(ADDIN_SOURCE_DIR) +
+                                      "/tests/fixtures/seed/cfd_demo.sql " + otherHost)
+                      .status,
+                  0);
+        {
+            const auto host = db::Connection::openFile(otherHost);
+            host->executeScript("UPDATE engParameters SET Value='8' WHERE Key='BusinessEntityID';"
+                                "UPDATE tvInvoices SET CFDStatusID=1 WHERE InvoiceID=8001;"
+                                "WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                                std::to_string(remote ? LongInvoiceLines : LongInvoiceLinesOnSQLite) +
+                                ") INSERT INTO tvInvoicesItems (InvoiceID, LineNbr, StockID, Quantity, Description, "
+                                "\"Price Unit\", Total, VATPerc, \"Key\") SELECT 8001, i, 8501, 1, 'Tornillo 10 mm', 1, 1, "
+                                "16, 'TOR-10' FROM n;");
+        }
+        copiesOf8001(9001, 20);
+        driver_support::Result company8;
+        std::atomic<bool> finished8 = false;
+        std::thread desk8([&] {
+            company8 = driver_support::run("--db " + otherHost + " " + processCFDArguments("8002"));
+            finished8 = true;
+        });
+        // Company 8's upload holds its lock on the server before company 7's desk starts.
+        waitForUploadUnderWay(finished8);
+        const std::string company7 = processCFD(keys(9001, 20));
+        desk8.join();
+
+        EXPECT_EQ(company8.status, 0) << company8.out;
+        EXPECT_EQ(boxesIn(company7), 0u) << company7;
+        EXPECT_EQ(expectHostAgreesWithServer(9001, 20, 2), 20);
+        EXPECT_EQ(server().scalar("SELECT CFDStatusID FROM docDocumentCFD WHERE BusinessEntityID=8 AND DocumentID=8001")
+                      .toLong(),
+                  2)
+            << company8.out;
+        return {company8, company7};
+    }
+
     // The documents folder cannot be made: a file stands where it would be.
     void blockDocuments() const { std::ofstream(documents()) << "not a folder"; }
     void unblockDocuments() const { stdfs::remove(documents()); }
@@ -515,31 +592,8 @@ TEST_P(EngineDriver, ClientNameLongerThanTheServerTakesIsRefusedBeforeTheUpload)
     EXPECT_EQ(serverRow(8002, "CFDStatusID").toLong(), 2);
 }
 
-// Two users run ProcessCFD on the same invoices of one host database at once: each waits a
-// bounded time for the other's writes, says at most once that the other held documents, and
-// when both have ended every host status agrees with the server.
-TEST_P(EngineDriver, TwoRunsOfTheSameInvoicesAtOnceEndAgreeingWithTheServer) {
-    constexpr int Count = 200;
-    copiesOf8001(9001, Count);
-    const std::string ids = keys(9001, Count);
-
-    driver_support::Result runs[2];
-    std::thread other([&] { runs[1] = driver_support::run("--db " + hostFile() + " " + processCFDArguments(ids)); });
-    runs[0] = driver_support::run("--db " + hostFile() + " " + processCFDArguments(ids));
-    other.join();
-
-    for (const auto& run : runs) {
-        EXPECT_EQ(run.status, 0) << run.out;
-        const std::size_t boxes = boxesIn(run.out);
-        EXPECT_LE(boxes, 1u) << run.out;
-        if (boxes == 1) {
-            EXPECT_NE(run.out.find("Otro envío a facturación electrónica, de esta o de otra empresa"), std::string::npos) << run.out;
-        }
-        EXPECT_NE(run.out.find("RefreshGrid=True"), std::string::npos) << run.out;
-    }
-    EXPECT_EQ(expectHostAgreesWithServer(9001, Count, 2), Count);
-    EXPECT_EQ(server().scalar("SELECT count(*) FROM docDocumentCFD").toLong(), Count);
-}
+// Each run waits a bounded time for the other's writes.
+TEST_P(EngineDriver, TwoRunsOfTheSameInvoicesAtOnceEndAgreeingWithTheServer) { twoRunsOfTheSameInvoicesAtOnce(); }
 
 // The demonstration's case: an invoice the CFDI component stamped (status 3, its fiscal folio
 // and PAC in tvInvoicesCFD), whose earlier upload the CFD server refused. The pull-back and a run
@@ -704,47 +758,38 @@ TEST_P(EngineDriver, ServerThatCannotBeOpenedStopsTheRunWithOneMessage) {
     EXPECT_EQ(host->scalar("SELECT count(*) FROM tvInvoices WHERE CFDStatusID IS NOT NULL AND InvoiceID <> 8005").toLong(), 0);
 }
 
-// Company 8's desk uploads a long invoice while company 7's desk runs: the upload's lock covers
-// its one document, so company 7's invoices go, none skipped. (On a server engine company 8's
-// transaction outlasts the five seconds a lock is waited for.)
+// An upload holds the lock of its one document.
 TEST_P(EngineDriver, AnotherCompanysLongUploadDoesNotMakeThisCompanySkipItsInvoices) {
-    server().execute("INSERT INTO orgBusinessEntity (BusinessEntityID, CFDOnTest, CFDRequestor, CFDI) VALUES "
-                     "(8, 0, 'BBB010101BBB', 0)");
-    const std::string otherHost = (folder() / "host-8.db").string();
-    ASSERT_EQ(driver_support::run("new-db --layout ZVK9 --seed " + std::string(ADDIN_SOURCE_DIR) +
-                                  "/tests/fixtures/seed/cfd_demo.sql " + otherHost)
-                  .status,
-              0);
-    {
-        const auto host = db::Connection::openFile(otherHost);
-        host->executeScript("UPDATE engParameters SET Value='8' WHERE Key='BusinessEntityID';"
-                            "UPDATE tvInvoices SET CFDStatusID=1 WHERE InvoiceID=8001;"
-                            "WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                            std::to_string(remote ? LongInvoiceLines : LongInvoiceLinesOnSQLite) +
-                            ") INSERT INTO tvInvoicesItems (InvoiceID, LineNbr, StockID, Quantity, Description, "
-                            "\"Price Unit\", Total, VATPerc, \"Key\") SELECT 8001, i, 8501, 1, 'Tornillo 10 mm', 1, 1, "
-                            "16, 'TOR-10' FROM n;");
-    }
-    copiesOf8001(9001, 20);
-    driver_support::Result company8;
-    std::atomic<bool> finished8 = false;
-    std::thread desk8([&] {
-        company8 = driver_support::run("--db " + otherHost + " " + processCFDArguments("8002"));
-        finished8 = true;
-    });
-    // Company 8's upload holds its lock on the server before company 7's desk starts.
-    waitForUploadUnderWay(finished8);
-    const std::string company7 = processCFD(keys(9001, 20));
-    desk8.join();
-
-    EXPECT_EQ(company8.status, 0) << company8.out;
-    EXPECT_EQ(boxesIn(company7), 0u) << company7;
-    EXPECT_EQ(expectHostAgreesWithServer(9001, 20, 2), 20);
-    EXPECT_EQ(server().scalar("SELECT CFDStatusID FROM docDocumentCFD WHERE BusinessEntityID=8 AND DocumentID=8001")
-                  .toLong(),
-              2)
-        << company8.out;
+    uploadBesideAnotherCompanysLongUpload();
 }
+
+// The CFD server's unique index as the script for SQL Server makes it, under that engine's rule
+// that Null values in a unique index are equal, on PostgreSQL (NULLS NOT DISTINCT): a new row is
+// stored before its document is written into it.
+class EngineDriverUnderSqlServersIndexRule : public EngineDriver {
+protected:
+    void SetUp() override {
+        EngineDriver::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        ASSERT_EQ(remote->takeSqlServersUniqueIndexes(), 1);
+    }
+};
+
+// New documents of two companies uploaded about a second apart both go through, neither waiting
+// for the other.
+TEST_P(EngineDriverUnderSqlServersIndexRule, NewDocumentsOfTwoCompaniesUploadedAtOnceBothGoThrough) {
+    const TwoCompanies desks = uploadBesideAnotherCompanysLongUpload();
+    EXPECT_EQ(boxesIn(desks.company8.out), 0u) << desks.company8.out;
+}
+
+// The index that leaves out rows naming no document keeps one row per document all the same: two
+// runs of the same new invoices at once store each once.
+TEST_P(EngineDriverUnderSqlServersIndexRule, TwoRunsOfTheSameNewInvoicesAtOnceStoreEachOnce) {
+    twoRunsOfTheSameInvoicesAtOnce();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, EngineDriverUnderSqlServersIndexRule, ::testing::Values(Engine::PostgreSQL),
+                         engineName);
 
 // A pull-back over a host of 5,000 invoices issued long ago, whose files came in before (done,
 // their stamp data in their detail rows, no CFDSello of their own, as the first run after an

@@ -75,8 +75,11 @@ protected:
     }
 
     // What sp_getapplock answers inside a transaction from the next run on.
-    void answerLockWith(int code) const {
-        ::setenv(ProfileKeys[0], fake_sqlserver::connectionText({serverFile(), recordFile(), code}).c_str(), 1);
+    void answerLockWith(int code) const { reachServerAs({serverFile(), recordFile(), code}); }
+    // The server's data file (1105) or transaction log (9002) is full from the next run on.
+    void fillServerFile(int number) const { reachServerAs({serverFile(), recordFile(), 0, number}); }
+    void reachServerAs(const fake_sqlserver::Options& options) const {
+        ::setenv(ProfileKeys[0], fake_sqlserver::connectionText(options).c_str(), 1);
     }
 
     std::string orrick(const std::string& arguments) const {
@@ -119,6 +122,16 @@ protected:
         EXPECT_EQ(pullBack(), "RefreshGrid=False\n");
         ASSERT_EQ(invoice(id, "CFDStatusID"), Variant(std::int16_t{3}));
         onHost("UPDATE tvInvoices SET Canceled=1, CFDStatusCancelledID=NULL WHERE InvoiceID=?", {Variant(id)});
+    }
+
+    // Every value of the rows the query reads on the server, row after row.
+    std::vector<Variant> serverValues(const std::string& query) const {
+        const auto connection = server();
+        auto rows = connection->openRecordset(query, db::CursorKind::ForwardOnly, db::LockKind::ReadOnly);
+        std::vector<Variant> values;
+        for (; !rows->eof(); rows->moveNext())
+            for (std::size_t i = 0; i < rows->fieldCount(); ++i) values.push_back(rows->value(i));
+        return values;
     }
 
     // The statements sent since the last call.
@@ -239,6 +252,83 @@ TEST_F(SqlServerDriver, NewInvoicesWithAndWithoutTheirFilesReachTheServerAndTheH
     EXPECT_EQ(invoice(8001, "CFDStatusCancelledID"), Variant(std::int16_t{2}));
     EXPECT_EQ(serverRow(8001, "CFDStatusCancelledID").toLong(), 2);
     expectWellFormedWrites();
+}
+
+// The maker's server keeps triggers on both tables the upload writes, for every insert, update and
+// delete, that return what SQL Server gives a client of a trigger without SET NOCOUNT ON: the
+// count of a first statement that changes no row, then a row of their own (1, the key of another
+// company's document). New invoices are stored under the keys their inserts gave, each save
+// reaches its own row, one refused is sent again over its row, and the other company's document
+// and its line are left as they were.
+TEST_F(SqlServerDriver, NewDocumentsUploadBesideTriggersThatReturnRowsAndNoOtherRowChanges) {
+    const auto sqlite = server();
+    sqlite->execute("INSERT INTO orgBusinessEntity (BusinessEntityID, CFDOnTest, CFDRequestor, CFDI) VALUES (8, 0, "
+                    "'BBB010101BBB', 0)");
+    sqlite->execute("INSERT INTO docDocumentCFD (BusinessEntityID, DocumentID, DocumentTypeID, OfficialName1, Total, "
+                    "CFDStatusID, CFDStatusCancelledID, CFDFolio, CFDSerial) VALUES (8, 8001, 5, 'Cliente de otra "
+                    "empresa', 116, 3, 0, 77, 'B')");
+    sqlite->execute("INSERT INTO docDocumentCFDItem (DocumentCFDID, Quantity, Description, UnitPrice, Total) VALUES "
+                    "(1, 1, 'Servicio', 100, 100)");
+    ASSERT_EQ(sqlite->scalar("SELECT DocumentCFDID FROM docDocumentCFD WHERE BusinessEntityID=8").toLong(), 1);
+    for (const char* table : {"docDocumentCFD", "docDocumentCFDItem"})
+        for (const char* event : {"INSERT", "UPDATE", "DELETE"})
+            sqlite->execute(std::string("CREATE TRIGGER ") + table + "_" + event + "_Log AFTER " + event + " ON " +
+                            table + " BEGIN UPDATE engParameter SET \"Value\" = \"Value\" WHERE \"Key\" = 'ninguna'; "
+                                    "SELECT 1; END");
+    const std::string otherCompany = "SELECT * FROM docDocumentCFD WHERE BusinessEntityID <> 7";
+    const std::string otherLines = "SELECT * FROM docDocumentCFDItem WHERE DocumentCFDID = 1";
+    const std::vector<Variant> otherRow = serverValues(otherCompany), otherLine = serverValues(otherLines);
+
+    EXPECT_EQ(processCFD("8001, 8002"), "RefreshGrid=True\n");
+    for (const int id : {8001, 8002}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(invoice(id, "CFDStatusID"), Variant(std::int16_t{2}));
+        EXPECT_EQ(serverRow(id, "CFDStatusID").toLong(), 2);
+        EXPECT_EQ(serverRow(id, "UserName"), Variant("admin"));
+        EXPECT_EQ(serverRow(id, "Total").toDouble(), invoice(id, "Total").toDouble());
+        EXPECT_GT(server()->scalar("SELECT count(*) FROM docDocumentCFDItem i JOIN docDocumentCFD d ON d.DocumentCFDID "
+                                   "= i.DocumentCFDID WHERE d.BusinessEntityID = 7 AND d.DocumentID = ?",
+                                   {Variant(id)}).toLong(), 0);
+    }
+    EXPECT_EQ(server()->scalar("SELECT count(*) FROM docDocumentCFD").toLong(), 3);
+
+    // Refused by the issuing process, sent again: its row and lines are rewritten where they are.
+    server()->execute("UPDATE docDocumentCFD SET CFDStatusID=-1, CFDStatusError='RFC del receptor no válido' WHERE "
+                      "BusinessEntityID=7 AND DocumentID=8002");
+    EXPECT_EQ(pullBack(), "RefreshGrid=False\n");
+    ASSERT_EQ(invoice(8002, "CFDStatusID"), Variant(std::int16_t{-1}));
+    const Variant key = serverRow(8002, "DocumentCFDID");
+    EXPECT_EQ(processCFD("8002"), "RefreshGrid=True\n");
+    EXPECT_EQ(invoice(8002, "CFDStatusID"), Variant(std::int16_t{2}));
+    EXPECT_EQ(serverRow(8002, "CFDStatusID").toLong(), 2);
+    EXPECT_EQ(serverRow(8002, "DocumentCFDID"), key);
+    EXPECT_EQ(server()->scalar("SELECT count(*) FROM docDocumentCFD").toLong(), 3);
+
+    EXPECT_EQ(serverValues(otherCompany), otherRow);
+    EXPECT_EQ(serverValues(otherLines), otherLine);
+    EXPECT_EQ(server()->scalar("SELECT count(*) FROM docDocumentCFDItem WHERE DocumentCFDID = 1").toLong(), 1);
+}
+
+// The server's data file or its transaction log is full: the clerk is told so in Spanish, as a
+// full disk under any engine is; nothing reaches the server, the invoice goes back to "not
+// submitted" and is sent once there is room.
+TEST_F(SqlServerDriver, AFullDataFileOrLogIsToldInTheClerksWordsAndNothingIsSent) {
+    for (const int number : {1105, 9002}) {
+        SCOPED_TRACE(number);
+        fillServerFile(number);
+        // One box; the engine's own text goes to the diagnostic log alone.
+        const std::string out = processCFD("8001");
+        EXPECT_NE(out.find("MSGBOX Orrick | information | El disco está lleno; libere espacio y vuelva a intentar.\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find("RefreshGrid=True\n"), std::string::npos) << out;
+        EXPECT_EQ(out.find("MSGBOX"), out.rfind("MSGBOX")) << out;
+        EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{0}));
+        EXPECT_EQ(server()->scalar("SELECT count(*) FROM docDocumentCFD").toLong(), 0);
+    }
+    answerLockWith(0);
+    EXPECT_EQ(processCFD("8001"), "RefreshGrid=True\n");
+    EXPECT_EQ(serverRow(8001, "CFDStatusID").toLong(), 2);
 }
 
 // The lock not granted within the wait (-1) or this session chosen to break a deadlock (-3): a

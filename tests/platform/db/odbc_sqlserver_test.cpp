@@ -282,6 +282,50 @@ TEST_F(SqlServerThroughODBC, ANewRowWithItsFilesUnsetIsStoredBesideATrigger) {
               Variant(automation::Bytes{'<', 'x', '/', '>'}));
 }
 
+// Triggers of the table that give their own results first, as a trigger without SET NOCOUNT ON
+// does on SQL Server: a count of a statement that changes no row, then a row holding another
+// row's key. The new row's key is the one its insert gave, a save counts the rows it changed
+// itself, and the other row is left alone.
+TEST_F(SqlServerThroughODBC, ATriggersOwnResultsStandNeitherForANewRowsKeyNorForAStatementsCount) {
+    auto c = open();
+    addRow(*c, 8001);
+    const auto sqlite = db::Connection::openFile((folder / "server.db").string());
+    for (const char* event : {"INSERT", "UPDATE", "DELETE"})
+        sqlite->execute(std::string("CREATE TRIGGER docDocumentCFD_") + event + " AFTER " + event +
+                        " ON docDocumentCFD BEGIN UPDATE engParameter SET \"Value\" = 'x' WHERE \"Key\" = 'ninguna'; "
+                        "SELECT 1; SELECT 'texto'; END");
+    addRow(*c, 8002);
+    EXPECT_EQ(c->scalar("SELECT DocumentCFDID FROM docDocumentCFD WHERE DocumentID = 8002").toLong(), 2);
+    EXPECT_EQ(c->scalar("SELECT DocumentID FROM docDocumentCFD WHERE DocumentCFDID = 1").toLong(), 8001);
+    EXPECT_EQ(c->scalar("SELECT TotalLetter FROM docDocumentCFD WHERE DocumentCFDID = 1"),
+              Variant("(CIEN PESOS 00/100 M.N.)"));
+    EXPECT_EQ(rows(*c), 2);
+    EXPECT_EQ(c->execute("UPDATE docDocumentCFD SET CFDStatusID = 2 WHERE DocumentID = ?", {Variant(8002)}), 1);
+    EXPECT_EQ(c->execute("UPDATE docDocumentCFD SET CFDStatusID = 2 WHERE DocumentID = 9999"), 0);
+    EXPECT_EQ(c->execute("DELETE FROM docDocumentCFD WHERE DocumentID = 8002"), 1);
+    EXPECT_EQ(rows(*c), 1);
+}
+
+// The server's data file (1105) or its transaction log (9002) is full: a write is refused as a
+// full disk, in the clerk's words, as PostgreSQL's full disk is.
+TEST_F(SqlServerThroughODBC, AFullDataFileOrLogIsAFullDisk) {
+    for (const int number : {1105, 9002}) {
+        SCOPED_TRACE(number);
+        db::ConnectionDescription d;
+        d.dataSource = fake_sqlserver::connectionText(
+            {(folder / "server.db").string(), (folder / "sent.log").string(), 0, number});
+        auto c = db::Connection::open(d);
+        try {
+            addRow(*c, 8001);
+            ADD_FAILURE() << "the row was written";
+        } catch (const automation::AutomationError& e) {
+            EXPECT_EQ(e.number(), db::errors::DiskFull);
+            EXPECT_EQ(automation::clerkWords(e), "El disco está lleno; libere espacio y vuelva a intentar.");
+        }
+        EXPECT_EQ(rows(*c), 0);
+    }
+}
+
 // A new row lost with the transaction it was added in is written again under its key when it is
 // saved: the engine takes the key's value only while IDENTITY_INSERT is on, for that insert alone.
 TEST_F(SqlServerThroughODBC, ANewRowLostWithItsTransactionIsWrittenAgainUnderItsKey) {

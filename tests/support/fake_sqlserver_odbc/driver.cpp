@@ -4,7 +4,14 @@
 // It reports "Microsoft SQL Server" as its engine, appends every statement text it is given to
 // the Record file (one a line, line breaks written as "\n"), and runs the statements on the
 // SQLite file once the T-SQL spellings are undone (tsql.h). sp_getapplock answers LockAnswer (0
-// when not given) inside a transaction.
+// when not given) inside a transaction. With FullFile=1105 (the data file) or FullFile=9002 (the
+// transaction log) in the connection text, that file of the server is full: every INSERT, UPDATE
+// and DELETE is refused with that number, as the engine refuses a write it finds no room for.
+//
+// What a trigger gives the client, as the engine gives it (triggers.h): a trigger of the SQLite
+// file fires once per INSERT, UPDATE or DELETE of its table, even one that changes no row, and
+// each statement of its body, as in a body without SET NOCOUNT ON, gives a result before the
+// statement's own: a SELECT its rows, a write its count of rows changed.
 //
 // What it refuses as the engine does, with the engine's numbers and texts:
 //   - a lock owned by a transaction asked outside one (the call's answer -999), a COMMIT or
@@ -34,24 +41,33 @@
 //     that name no table or column of the database (functions, keywords, aliases);
 //   - batches: a text of several statements is refused (the layer promises one per call), except
 //     the one a new row is inserted with: DECLARE @v TABLE (...); INSERT ... OUTPUT INSERTED.key
-//     INTO @v ...; SELECT k FROM @v, which answers the insert's count of rows, then the key;
+//     INTO @v ...; SELECT k FROM @v, which answers what the insert's triggers give, the insert's
+//     count of rows, then the key;
+//   - of triggers: SET NOCOUNT ON in a body; a SELECT of the rows changed (inserted and deleted;
+//     NEW and OLD in SQLite), for each SELECT of a body is run again on its own once the
+//     statement has run; the counts of a body of several writes, all given as the first one's;
+//     triggers' own effects beyond that (the trigger runs as SQLite runs it, once a row);
+//   - a unique index's rule that Null values are equal to one another (SQLite keeps them apart;
+//     the tests model that rule on PostgreSQL, with NULLS NOT DISTINCT);
 //   - locks between sessions beyond SQLite's own (one writer per file, a busy file answered as
-//     the engine's lock time-out, 1222), isolation levels, a session the server ends, triggers'
-//     own effects (the trigger runs as SQLite runs it).
+//     the engine's lock time-out, 1222), isolation levels, a session the server ends.
 // Unlike the engine it refuses a text of several statements (above).
 
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "tests/support/fake_sqlserver_odbc/refusals.h"
+#include "tests/support/fake_sqlserver_odbc/triggers.h"
 #include "tests/support/fake_sqlserver_odbc/tsql.h"
 #include "tests/support/fake_sqlserver_odbc/wire.h"
 
@@ -80,6 +96,7 @@ struct Dbc : Handle {
     sqlite3* db = nullptr;
     std::string record;
     int lockAnswer = 0;
+    int fullFile = 0;  // the engine's number for the file that is full (1105, 9002); 0 for none
     int trancount = 0;
     std::string identityInsert;  // the table IDENTITY_INSERT is on for
 };
@@ -106,9 +123,11 @@ struct Column {
     SQLSMALLINT sqlType = SQL_WVARCHAR;
 };
 
+// One result of a statement: rows under columns, or a count of rows changed (-1 for none).
 struct Result {
     std::vector<Column> columns;
     std::vector<std::vector<Cell>> rows;
+    SQLLEN changes = -1;
 };
 
 struct Stmt : Handle {
@@ -116,7 +135,7 @@ struct Stmt : Handle {
     std::map<SQLUSMALLINT, Param> params;
     std::vector<Column> columns;
     std::vector<std::vector<Cell>> rows;
-    std::vector<Result> later;  // the results of a batch's later statements, in order
+    std::vector<Result> later;  // the results after the current one, in order
     std::size_t next = 0;  // the row after the current one
     SQLLEN changes = -1;
     int readingColumn = -1;   // the column SQLGetData is reading in parts
@@ -312,6 +331,72 @@ SQLRETURN runOnSqlite(Stmt& s, const std::string& sql) {
     return SQL_SUCCESS;
 }
 
+// The server found no room for a write: its data file (1105) or its transaction log (9002) is
+// full.
+SQLRETURN fullFile(Stmt& s, int native) {
+    if (native == 9002)
+        return s.fail("HY000", 9002, "The transaction log for database 'cfd' is full due to 'LOG_BACKUP'.");
+    return s.fail("HY000", 1105,
+                  "Could not allocate space for object in database 'cfd' because the 'PRIMARY' filegroup is full. "
+                  "Create disk space by deleting unneeded files, dropping objects in the filegroup, adding additional "
+                  "files to the filegroup, or setting autogrowth on for existing files in the filegroup.");
+}
+
+// The statement's current result, taken out of it.
+Result takeCurrent(Stmt& s) {
+    Result r{std::move(s.columns), std::move(s.rows), s.changes};
+    s.columns.clear();
+    s.rows.clear();
+    s.changes = -1;
+    return r;
+}
+
+// The results in the order the client reads them: the first is current, the others wait for
+// SQLMoreResults.
+void deliver(Stmt& s, std::vector<Result> results) {
+    Result& first = results.front();
+    s.columns = std::move(first.columns);
+    s.rows = std::move(first.rows);
+    s.changes = first.changes;
+    s.later.assign(std::make_move_iterator(results.begin() + 1), std::make_move_iterator(results.end()));
+}
+
+// Runs a statement that may fire triggers, and gives its results as the engine does: whatever the
+// triggers it fires give, then its own (for the batch that inserts a new row, the insert's count,
+// then the key it reads back).
+SQLRETURN runFiringTriggers(Stmt& s, const fake_sqlserver::Statement& statement) {
+    sqlite3* db = s.dbc->db;
+    const sqlite3_int64 before = sqlite3_total_changes64(db);
+    if (const SQLRETURN rc = runOnSqlite(s, statement.sqlite); !SQL_SUCCEEDED(rc)) return rc;
+    std::vector<Result> own;
+    if (statement.kind == StatementKind::InsertReadingKey) {
+        Result key = takeCurrent(s);
+        if (!key.columns.empty()) key.columns.front().name = statement.name;
+        const auto inserted = static_cast<SQLLEN>(key.rows.size());
+        key.changes = -1;
+        own.push_back(Result{{}, {}, inserted});
+        own.push_back(std::move(key));
+    } else {
+        own.push_back(takeCurrent(s));
+    }
+    const SQLLEN ownChanges = std::max<SQLLEN>(own.front().changes, 0);
+    // The rows the triggers' writes changed, all told as the first write's count.
+    SQLLEN byTriggers = static_cast<SQLLEN>(sqlite3_total_changes64(db) - before) - ownChanges;
+    std::vector<Result> results;
+    for (const fake_sqlserver::TriggerStep& step : fake_sqlserver::triggerSteps(db, statement.sqlite)) {
+        if (!step.selects) {
+            results.push_back(Result{{}, {}, byTriggers});
+            byTriggers = 0;
+            continue;
+        }
+        if (const SQLRETURN rc = runOnSqlite(s, step.sql); !SQL_SUCCEEDED(rc)) return rc;
+        results.push_back(takeCurrent(s));
+    }
+    for (Result& r : own) results.push_back(std::move(r));
+    deliver(s, std::move(results));
+    return SQL_SUCCESS;
+}
+
 SQLRETURN execute(Stmt& s, const std::string& text) {
     s.close();
     Dbc& d = *s.dbc;
@@ -359,17 +444,8 @@ SQLRETURN execute(Stmt& s, const std::string& text) {
         if (statement.readsCatalog) fake_sqlserver::refreshCatalog(d.db);
         if (const std::string identity = fake_sqlserver::updatedIdentity(d.db, text); !identity.empty())
             return s.fail("42000", 8102, "Cannot update identity column '" + identity + "'.");
-        const SQLRETURN rc = runOnSqlite(s, statement.sqlite);
-        if (statement.kind == StatementKind::InsertReadingKey && SQL_SUCCEEDED(rc)) {
-            // The insert's count of rows, then the SELECT of the key.
-            Result key{std::move(s.columns), std::move(s.rows)};
-            if (!key.columns.empty()) key.columns.front().name = statement.name;
-            s.columns.clear();
-            s.rows.clear();
-            s.changes = static_cast<SQLLEN>(key.rows.size());
-            s.later.push_back(std::move(key));
-        }
-        return rc;
+        if (d.fullFile != 0 && statement.writes) return fullFile(s, d.fullFile);
+        return runFiringTriggers(s, statement);
     }
     }
     return SQL_ERROR;
@@ -412,6 +488,7 @@ SQLRETURN connect(Dbc& d, const std::string& text) {
     }
     d.record = get("RECORD");
     d.lockAnswer = a.contains("LOCKANSWER") ? std::atoi(get("LOCKANSWER").c_str()) : 0;
+    d.fullFile = a.contains("FULLFILE") ? std::atoi(get("FULLFILE").c_str()) : 0;
     fake_sqlserver::prepareDatabase(d.db);
     return SQL_SUCCESS;
 }
@@ -702,7 +779,7 @@ SQLRETURN SQL_API SQLMoreResults(SQLHSTMT h) {
     s.columns = std::move(next.columns);
     s.rows = std::move(next.rows);
     s.next = 0;
-    s.changes = -1;
+    s.changes = next.changes;
     s.readingColumn = -1;
     return SQL_SUCCESS;
 }

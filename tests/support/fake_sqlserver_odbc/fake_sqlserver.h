@@ -14,6 +14,7 @@ struct Options {
     std::string database;        // the SQLite file behind the driver, with the CFD server's tables
     std::string record;          // the file the driver appends every statement text to
     int lockAnswer = 0;          // what sp_getapplock answers inside a transaction
+    int fullFile = 0;            // 1105 (data file) or 9002 (transaction log): full, every write refused
 };
 
 inline std::string braced(const std::string& value) {
@@ -26,6 +27,7 @@ inline std::string braced(const std::string& value) {
 inline std::string connectionText(const Options& o) {
     std::string text = std::string("Driver=") + FAKE_SQLSERVER_ODBC + ";Database=" + braced(o.database) +
                        ";Record=" + braced(o.record) + ";LockAnswer=" + std::to_string(o.lockAnswer);
+    if (o.fullFile != 0) text += ";FullFile=" + std::to_string(o.fullFile);
     return text;
 }
 

@@ -305,8 +305,10 @@ Statement classify(const std::string& text) {
         s.name = unquoted(f.substr(20, f.size() - 20 - (s.on ? 3 : 4)));
     } else if (!toSqlite(text, s.sqlite)) {
         s.kind = insertReadingKey(f, s) ? StatementKind::InsertReadingKey : StatementKind::Several;
+        s.writes = s.kind == StatementKind::InsertReadingKey;
     } else {
         s.readsCatalog = lower(text).find("information_schema.") != std::string::npos;
+        s.writes = u.starts_with("INSERT ") || u.starts_with("UPDATE ") || u.starts_with("DELETE ");
     }
     return s;
 }

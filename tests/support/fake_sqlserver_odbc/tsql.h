@@ -33,6 +33,7 @@ struct Statement {
     bool on = false;      // IDENTITY_INSERT ON
     std::string sqlite;   // the text SQLite runs
     bool readsCatalog = false;  // names information_schema
+    bool writes = false;        // an INSERT, UPDATE or DELETE (the new row's batch included)
 };
 
 Statement classify(const std::string& text);

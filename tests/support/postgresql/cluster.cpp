@@ -5,7 +5,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <regex>
 
 #include "tests/fixtures/db_fixture.h"
 
@@ -74,6 +76,21 @@ ServerDatabase::ServerDatabase() {
     openAdministration()->execute("CREATE DATABASE " + name_);
     conn_ = db::Connection::open(db::ConnectionDescription::parse(connectionText()));
     conn_->executeScript(db::fixtures::postgresqlServerSchemaText());
+}
+
+int ServerDatabase::takeSqlServersUniqueIndexes() {
+    std::ifstream in(std::string(ADDIN_SOURCE_DIR) + "/tests/fixtures/schema/cfd_server_sqlserver.sql");
+    const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // CREATE UNIQUE INDEX name ON dbo.table (columns) [WHERE filter];
+    const std::regex index(R"(CREATE UNIQUE INDEX (\w+) ON dbo\.(\w+) (\([^)]*\))([^;]*);)");
+    int made = 0;
+    for (auto i = std::sregex_iterator(script.begin(), script.end(), index); i != std::sregex_iterator(); ++i, ++made) {
+        const std::smatch& m = *i;
+        conn_->execute("DROP INDEX IF EXISTS " + m[1].str());
+        conn_->execute("CREATE UNIQUE INDEX " + m[1].str() + " ON " + m[2].str() + " " + m[3].str() +
+                       " NULLS NOT DISTINCT" + m[4].str());
+    }
+    return made;
 }
 
 ServerDatabase::~ServerDatabase() {

@@ -33,6 +33,11 @@ public:
     ServerDatabase(const ServerDatabase&) = delete;
     ServerDatabase& operator=(const ServerDatabase&) = delete;
 
+    // Its unique indexes become those the CFD server's script for SQL Server declares
+    // (tests/fixtures/schema/cfd_server_sqlserver.sql), under that engine's rule that Null values
+    // in a unique index are equal: PostgreSQL's NULLS NOT DISTINCT. Returns how many it made.
+    int takeSqlServersUniqueIndexes();
+
     const std::string& name() const { return name_; }
     std::string connectionText() const { return cluster().connectionText(name_); }
     db::Connection& conn() { return *conn_; }

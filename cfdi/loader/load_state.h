@@ -105,11 +105,12 @@ void settleCfdiAmounts(Document& document, bool linesCarryTheirDiscounts, const 
 // kept to finer decimals, to the header's own; as the host's total tells. Where no one rule makes
 // it, each tax lies between the two. What a total's lines lack goes onto that tax's own lines.
 // A host that keeps finer figures (a subtotal, or taxes to four decimals) and rounds its total to
-// the cent is carried to the cent, each figure no further than its own rounding: the subtotal to
-// a cent beside it with taxes a host to the cent books; or, where the finer taxes' sum rounds to
-// the total, each tax within half a cent of its finer figure, to the cent under the subtotal's
-// nearer cent, else in the finer decimals under the subtotal as booked. A total no such figures
-// make is refused, the amounts named as booked. `subTotal` and `total` are the host's, in
+// the cent is carried to the cent, each figure no further than its own rounding: taxes a host to
+// the cent books under the subtotal's nearer cent; or, where the finer taxes' sum rounds to the
+// total, each tax within half a cent of its finer figure, to the cent under that same cent, else
+// in the finer decimals under the subtotal as booked; last, taxes to the cent under the
+// subtotal's other cent (a total cut down). A total no such figures make is refused, the amounts
+// named as booked. `subTotal` and `total` are the host's, in
 // millionths; gives the subtotal (net of discounts) the CFDI carries.
 long long settleTaxes(Document& document, long long subTotal, long long total, const std::vector<HostTax>& host);
 // Refuses the document's figures, saying why in the clerk's words (the first refusal stands).

@@ -325,6 +325,7 @@ TEST_F(OlderLayoutTest, TaxesKeptToFourDecimalsGoOutWithinTheirRoundingOrAreRefu
         double vat, ieps;     // the host's (when accepted)
         double subTotalOut;   // what the CFDI carries net of discounts
         const char* refusal;  // "" accepted
+        bool asBooked = false;  // each tax exactly the host's
     };
     const std::vector<double> cents = {192.87, 130.98}, zeros = {79.7757, 55.3573},
                               fourDecimals = {28.9504, 10.6851, 0.9999, 123.9043};
@@ -335,7 +336,8 @@ TEST_F(OlderLayoutTest, TaxesKeptToFourDecimalsGoOutWithinTheirRoundingOrAreRefu
          "Los importes del documento no cuadran: su total es 401.56, pero su subtotal 323.85 más impuestos "
          "trasladados (77.73) menos impuestos retenidos (0.00) da 401.58. El CFDI no se genera con importes "
          "distintos de los registrados; corrija el documento"},
-        {"a four-decimal header whose figures end in zeros", zeros, 135.133, 167.565, 21.6213, 10.8107, 135.133, ""},
+        {"a four-decimal header whose figures end in zeros", zeros, 135.133, 167.565, 21.6213, 10.8107, 135.133, "",
+         true},
         {"a four-decimal subtotal, the total rounded to the cent", fourDecimals, 164.5397, 204.03, 26.3264, 13.1631,
          164.54, ""},
         {"a four-decimal subtotal, the total a cent above its rounding", fourDecimals, 164.5397, 204.04, 0, 0, 0,
@@ -361,9 +363,9 @@ TEST_F(OlderLayoutTest, TaxesKeptToFourDecimalsGoOutWithinTheirRoundingOrAreRefu
         EXPECT_NEAR(d->TotalIEPSTrasladado, c.ieps, 0.005 + 1e-9);
         EXPECT_DOUBLE_EQ(d->TotalesSubTotal, c.subTotalOut);
         EXPECT_DOUBLE_EQ(d->TotalesTotal, c.total);
-        if (std::string(c.why).find("zeros") != std::string::npos) {
-            EXPECT_DOUBLE_EQ(d->TotalesImpuestoIVAMonto16, c.vat) << "kept to four decimals";
-            EXPECT_DOUBLE_EQ(d->TotalIEPSTrasladado, c.ieps) << "kept to four decimals";
+        if (c.asBooked) {
+            EXPECT_DOUBLE_EQ(d->TotalesImpuestoIVAMonto16, c.vat);
+            EXPECT_DOUBLE_EQ(d->TotalIEPSTrasladado, c.ieps);
         }
         acceptedCfdi(*d);
         EXPECT_EQ(booked_sales::nativeArithmetic(fullServiceInvoice(*d)), "");

@@ -104,10 +104,13 @@ void settleCfdiAmounts(Document& document, bool linesCarryTheirDiscounts, const 
 // total its lines' taxes each rounded, or its exact sum rounded, to the cent or, under a header
 // kept to finer decimals, to the header's own; as the host's total tells. Where no one rule makes
 // it, each tax lies between the two. What a total's lines lack goes onto that tax's own lines.
-// A host that rounded a subtotal of finer decimals into a total to the cent is carried rounded
-// to the cent: the subtotal to a cent beside it (the nearer first), each tax to a cent beside
-// what its lines give, so that they make the host's total exactly. A total no such figures make
-// is refused, the amounts named as booked. `subTotal` and `total` are the host's, in
+// A host that keeps finer figures (a subtotal, or taxes to four decimals) and rounds its total to
+// the cent is carried to the cent, each figure no further than its own rounding: taxes a host to
+// the cent books under the subtotal's nearer cent; or, where the finer taxes' sum rounds to the
+// total, each tax within half a cent of its finer figure, to the cent under that same cent, else
+// in the finer decimals under the subtotal as booked; last, taxes to the cent under the
+// subtotal's other cent (a total cut down). A total no such figures make is refused, the amounts
+// named as booked. `subTotal` and `total` are the host's, in
 // millionths; gives the subtotal (net of discounts) the CFDI carries.
 long long settleTaxes(Document& document, long long subTotal, long long total, const std::vector<HostTax>& host);
 // Refuses the document's figures, saying why in the clerk's words (the first refusal stands).

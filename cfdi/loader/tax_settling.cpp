@@ -1,14 +1,17 @@
 // The document's taxes as the host booked them. A host rounds all the taxes of a document one
 // way: each line's tax, every tax of a kind and rate the sum of its lines; or each tax as the
-// exact sum of its lines rounded; to the cent or, a host that keeps its header to finer
-// decimals, to those. The host's total tells which; the settled total is put on the lines of
-// that tax, so that the CFDI's lines still add up to it. The host's figures are those of its
-// lines before a rebate is spread over them: where the spread lines round otherwise, the
-// difference goes onto that tax's own lines. Every figure moves in whole units of the precision
-// it is kept in, so each step reaches its target or gives up at once.
+// exact sum of its lines rounded; to the cent or, a host that keeps its taxes to finer decimals
+// (four, or those its header shows), to those. The host's total tells which; a host that keeps
+// finer taxes and rounds its total to the cent is carried to the cent, each figure moving no
+// further than its own rounding. The settled total is put on the lines of that tax, so that the
+// CFDI's lines still add up to it. The host's figures are those of its lines before a rebate is
+// spread over them: where the spread lines round otherwise, the difference goes onto that tax's
+// own lines. Every figure moves in whole units of the precision it is kept in, so each step
+// reaches its target or gives up at once.
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,11 @@ using figures::PerCent;
 using model::DocumentItem;
 using model::LineTax;
 
+// The finer decimals hosts keep a tax to: four.
+constexpr Micros FourDecimals = 100;
+// How far a figure rounded to the cent lies from what it rounds, at most.
+constexpr Micros HalfACent = PerCent / 2;
+
 struct LineShare {
     DocumentItem* line;
     Micros exact;  // the line's tax as the host's figures give it, to the millionth
@@ -39,6 +47,7 @@ struct TaxTotal {
     std::vector<LineShare> lines;
     Micros exact = 0;    // the sum of the lines' exact taxes
     Micros settled = 0;  // what the CFDI carries
+    Micros unit = PerCent;  // the precision it is settled in
     const HostTax* host = nullptr;  // the host's of the same tax and rate
 
     Micros sign() const { return tax->transferred ? 1 : -1; }
@@ -59,6 +68,10 @@ struct TaxTotal {
     }
     Micros onItsSum(Micros headerUnit) const { return figures::toUnit(host ? host->exact : exact, in(headerUnit)); }
 };
+
+// One way a host rounds every tax, in the unit it keeps them to.
+using Rule = Micros (TaxTotal::*)(Micros) const;
+constexpr Rule Rules[] = {&TaxTotal::byLines, &TaxTotal::onItsSum};
 
 // Each line's taxes, gathered by kind and rate, each beside the host's.
 std::vector<TaxTotal> gatherLineTaxes(Document& d, const std::vector<HostTax>& host) {
@@ -87,17 +100,25 @@ std::vector<TaxTotal> gatherLineTaxes(Document& d, const std::vector<HostTax>& h
     return totals;
 }
 
+// What the taxes make by `rule` in `unit`s: the transferred less the withheld.
+Micros sumBy(const std::vector<TaxTotal>& totals, Rule rule, Micros unit) {
+    Micros sum = 0;
+    for (const TaxTotal& t : totals) sum += t.sign() * (t.*rule)(unit);
+    return sum;
+}
+
 // Where one tax may lie: from `start`, within `low` to `high`, in whole `unit`s.
 struct Room {
     Micros start, low, high, unit;
 };
 
 // Every tax by one rule, when their figures make `taxes` (transferred less withheld).
-bool byOneRule(std::vector<TaxTotal>& totals, Micros taxes, const std::function<Micros(const TaxTotal&)>& rule) {
-    Micros sum = 0;
-    for (const TaxTotal& t : totals) sum += t.sign() * rule(t);
-    if (sum != taxes) return false;
-    for (TaxTotal& t : totals) t.settled = rule(t);
+bool byOneRule(std::vector<TaxTotal>& totals, Micros taxes, Rule rule, Micros unit) {
+    if (sumBy(totals, rule, unit) != taxes) return false;
+    for (TaxTotal& t : totals) {
+        t.settled = (t.*rule)(unit);
+        t.unit = t.in(unit);
+    }
     return true;
 }
 
@@ -124,35 +145,71 @@ bool withinRoom(std::vector<TaxTotal>& totals, Micros taxes, Micros unit,
         left -= (left > 0 ? 1 : -1) * move;
     }
     if (left != 0) return false;
-    for (std::size_t n = 0; n < totals.size(); ++n) totals[n].settled = settled[n];
+    for (std::size_t n = 0; n < totals.size(); ++n) {
+        totals[n].settled = settled[n];
+        totals[n].unit = roomOf(totals[n]).unit;
+    }
     return true;
 }
 
-// The host's rule in one precision: every tax from its lines, or every tax on its sum; where
-// neither makes it, each tax from its lines towards its sum, never beyond.
-bool inPrecision(std::vector<TaxTotal>& totals, Micros taxes, Micros unit) {
-    return byOneRule(totals, taxes, [unit](const TaxTotal& t) { return t.byLines(unit); }) ||
-           byOneRule(totals, taxes, [unit](const TaxTotal& t) { return t.onItsSum(unit); }) ||
-           withinRoom(totals, taxes, unit, [unit](const TaxTotal& t) {
-               const Micros lines = t.byLines(unit), sum = t.onItsSum(unit);
-               return Room{lines, std::min(lines, sum), std::max(lines, sum), t.in(unit)};
-           });
+// The host's rule in one precision: every tax from its lines, or every tax on its sum.
+bool byAnyRule(std::vector<TaxTotal>& totals, Micros taxes, Micros unit) {
+    for (Rule rule : Rules)
+        if (byOneRule(totals, taxes, rule, unit)) return true;
+    return false;
 }
 
-// To the cent: each tax from its figure in the header's decimals rounded, within the cents on
-// either side of what its lines give in those decimals.
-Room centsBeside(const TaxTotal& t, Micros fine) {
-    const Micros lines = t.byLines(fine), sum = t.onItsSum(fine);
-    return Room{figures::toUnit(lines, PerCent), figures::downToUnit(std::min(lines, sum), PerCent),
-                figures::upToUnit(std::max(lines, sum), PerCent), PerCent};
+// Where neither rule makes it: each tax from its lines towards its sum, never beyond.
+bool mixingRules(std::vector<TaxTotal>& totals, Micros taxes, Micros unit) {
+    return withinRoom(totals, taxes, unit, [unit](const TaxTotal& t) {
+        const Micros lines = t.byLines(unit), sum = t.onItsSum(unit);
+        return Room{lines, std::min(lines, sum), std::max(lines, sum), t.in(unit)};
+    });
 }
 
-// The settled total on the tax's lines: each line's tax to the unit of the total's last decimal
-// (the cent at the coarsest), and what they lack a unit at a time to the lines whose own
-// rounding left it (the largest remainder first), round after round.
+// A total to the cent of figures kept finer: the subtotal (`subTotal`, or carried to a cent
+// beside it) and the taxes carried so that they make the host's total exactly, each figure
+// moving no further than its own rounding. First as a host that keeps its taxes to the cent
+// books them under the subtotal's nearer cent; then, where the host's finer taxes by one rule
+// round to its total (the total within half a cent of their sum), each tax to the cent within
+// half a cent of its finer figure under that same cent, or else each tax within half a cent of
+// that figure in the finer decimals under the subtotal as booked; last, the taxes to the cent
+// under the subtotal's other cent (a host that cut its total down). Gives the subtotal carried,
+// or nothing.
+std::optional<Micros> carriedToTheCent(std::vector<TaxTotal>& totals, Micros subTotal, Micros total, Micros fine) {
+    const Micros nearer = figures::toUnit(subTotal, PerCent);
+    if (nearer != subTotal && byAnyRule(totals, total - nearer, PerCent)) return nearer;
+    auto rounded = [&](Rule rule) {
+        const Micros off = total - subTotal - sumBy(totals, rule, fine);
+        return off >= -HalfACent && off <= HalfACent;
+    };
+    for (Rule rule : Rules) {
+        if (rounded(rule) && withinRoom(totals, total - nearer, PerCent, [&](const TaxTotal& t) {
+                const Micros figure = (t.*rule)(fine);
+                return Room{figures::toUnit(figure, PerCent), figures::upToUnit(figure - HalfACent, PerCent),
+                            figures::downToUnit(figure + HalfACent, PerCent), PerCent};
+            }))
+            return nearer;
+    }
+    for (Rule rule : Rules) {
+        if (rounded(rule) && withinRoom(totals, total - subTotal, fine, [&](const TaxTotal& t) {
+                const Micros figure = (t.*rule)(fine), unit = t.in(fine);
+                return Room{figure, figures::upToUnit(figure - HalfACent, unit),
+                            figures::downToUnit(figure + HalfACent, unit), unit};
+            }))
+            return subTotal;
+    }
+    const Micros other = nearer > subTotal ? nearer - PerCent : nearer + PerCent;
+    if (nearer != subTotal && byAnyRule(totals, total - other, PerCent)) return other;
+    return std::nullopt;
+}
+
+// The settled total on the tax's lines: each line's tax to the unit the total was settled in,
+// and what they lack a unit at a time to the lines whose own rounding left it (the largest
+// remainder first), round after round.
 void pinOnLines(TaxTotal& t) {
     if (t.lines.empty()) return;
-    const Micros unit = figures::unitOf(t.settled);
+    const Micros unit = t.unit;
     Micros sum = 0;
     for (const LineShare& share : t.lines) {
         const Micros rounded = figures::toUnit(share.exact, unit);
@@ -235,32 +292,31 @@ std::vector<HostTax> bookedTaxes(Document& d) {
 
 Micros settleTaxes(Document& d, Micros subTotal, Micros total, const std::vector<HostTax>& host) {
     std::vector<TaxTotal> totals = gatherLineTaxes(d, host);
-    // The header's own precision: the cent, or the finer decimals its subtotal or total is kept to.
-    const Micros fine = std::min(figures::unitOf(subTotal), figures::unitOf(total));
-    bool settled = inPrecision(totals, total - subTotal, PerCent) ||
-                   (fine < PerCent && inPrecision(totals, total - subTotal, fine));
+    // A header that shows fractions of a cent is kept to the finer decimals hosts keep (four),
+    // or to those it shows beyond them; one that shows none may still keep its taxes so.
+    const bool fineHeader = subTotal % PerCent != 0 || total % PerCent != 0;
+    const Micros fine = std::min({FourDecimals, figures::unitOf(subTotal), figures::unitOf(total)});
+    const Micros taxes = total - subTotal;
+    bool settled = byAnyRule(totals, taxes, PerCent);
+    if (!settled && fineHeader)
+        settled = mixingRules(totals, taxes, PerCent) || byAnyRule(totals, taxes, fine) ||
+                  mixingRules(totals, taxes, fine);
     Micros carried = subTotal;
-    if (!settled && total % PerCent == 0 && subTotal % PerCent != 0) {
+    if (!settled && total % PerCent == 0) {
         // The host rounded its total to the cent: the figures are carried to the cent.
-        const Micros nearer = figures::toUnit(subTotal, PerCent);
-        const Micros other = nearer > subTotal ? nearer - PerCent : nearer + PerCent;
-        for (Micros cents : {nearer, other}) {
-            if (settled) break;
-            settled = byOneRule(totals, total - cents, [](const TaxTotal& t) { return t.byLines(PerCent); }) ||
-                      byOneRule(totals, total - cents, [](const TaxTotal& t) { return t.onItsSum(PerCent); });
-            if (settled) carried = cents;
-        }
-        for (Micros cents : {nearer, other}) {
-            if (settled) break;
-            settled =
-                withinRoom(totals, total - cents, PerCent, [fine](const TaxTotal& t) { return centsBeside(t, fine); });
-            if (settled) carried = cents;
+        if (const auto subTotalCarried = carriedToTheCent(totals, subTotal, total, fine)) {
+            settled = true;
+            carried = *subTotalCarried;
         }
     }
+    if (!settled && !fineHeader) settled = mixingRules(totals, taxes, PerCent);
     if (!settled) {
+        // Named in the decimals the host booked its header in.
+        const Micros booked = fineHeader ? fine : PerCent;
         Micros transferred = 0, withheld = 0;
         for (TaxTotal& t : totals) {
-            t.settled = t.byLines(fine);
+            t.settled = t.byLines(booked);
+            t.unit = t.in(booked);
             (t.tax->transferred ? transferred : withheld) += t.settled;
         }
         refuseFigures(d, "su total es " + model::microsText(total) + ", pero su subtotal " +

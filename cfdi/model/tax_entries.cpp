@@ -22,10 +22,14 @@ struct EntryForm {
 const EntryForm CfdiForm{"impuesto", "tasa", false};
 const EntryForm NativeForm{"Impuesto", "Tasa", true};
 
+// The native invoice writes a tax as it writes its subtotal and total: the cents at least, and
+// every finer decimal the figure was settled in, so that its figures add up as the CFDI's do.
+constexpr const char* NativeAmountFormat = "0.00####";
+
 void write(xml::Node& entry, const EntryForm& form, const TaxAtRate& tax) {
     entry.setAttribute(form.rateAttribute, rateText(tax.rate));
     if (form.amountInText)
-        entry.setText(applyFieldFormat(automation::Variant(tax.amount), "0.00").toText());
+        entry.setText(applyFieldFormat(automation::Variant(tax.amount), NativeAmountFormat).toText());
     else
         entry.setAttribute("importe", runtime::decimalText(tax.amount, 6));
 }

@@ -1,5 +1,7 @@
 #include "cfdi/pac/earlier_request.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <vector>
@@ -23,7 +25,24 @@ namespace {
 // before and after the discounts (SubTotalBruto, SubTotal), a CFDI the one before (subTotal) and
 // the discount; the native invoice lists the local taxes among its taxes ("LOCAL", by rate), a
 // CFDI in the local-taxes complement (by name and rate). Each figure is compared with the same
-// figure of the other text.
+// figure of the other text. A tax is compared at the precision of the coarser of the two: an
+// earlier version wrote the native invoice's taxes to the cent where the CFDI of the same sale
+// carries the four decimals the host keeps.
+struct TaxAmount {
+    long long millionths = 0;
+    int decimals = 2;  // the finest its entries are written with, the cent at the coarsest
+
+    bool operator==(const TaxAmount& other) const {
+        long long unit = 1;
+        for (int n = std::min(decimals, other.decimals); n < 6; ++n) unit *= 10;
+        const auto rounded = [unit](long long amount) {
+            const long long units = (std::llabs(amount) + unit / 2) / unit;
+            return amount < 0 ? -units : units;
+        };
+        return rounded(millionths) == rounded(other.millionths);
+    }
+};
+
 struct Sale {
     std::map<std::string, std::string> head;  // parties, currency and rate, total
     std::optional<long long> before, after;    // the subtotal before and after the discounts
@@ -31,7 +50,7 @@ struct Sale {
     std::vector<std::string> lines;  // quantity, unit, description, unit price and amount
     // "<kind> <tax> <rate>" → amount (federal taxes, those not zero); "<kind> local" → total of
     // the local taxes of that kind, and by kind, their amounts by rate.
-    std::map<std::string, long long> taxes;
+    std::map<std::string, TaxAmount> taxes;
     std::map<std::string, std::map<std::string, long long>> localByRate;
 };
 
@@ -89,16 +108,26 @@ std::string valueOf(const xml::Node& element, const std::string& name) {
     return {};
 }
 
+// How many decimals an amount is written with, the cent at the coarsest.
+int decimalsOf(const std::string& text) {
+    const std::string value = figure(text);
+    const std::size_t point = value.find('.');
+    return std::max<int>(2, point == std::string::npos ? 0 : static_cast<int>(value.size() - point - 1));
+}
+
 void addTax(Sale& sale, const std::string& key, const std::string& text) {
     const auto value = amount(text);
-    if (value && *value != 0) sale.taxes[key] += *value;
+    if (!value || *value == 0) return;
+    TaxAmount& tax = sale.taxes[key];
+    tax.millionths += *value;
+    tax.decimals = std::max(tax.decimals, decimalsOf(text));
 }
 
 // A local tax of either text: its kind ("traslado", "retencion"), rate and amount.
 void addLocalTax(Sale& sale, const std::string& kind, const std::string& rate, const std::string& text) {
     const auto value = amount(text);
     if (!value || *value == 0) return;
-    sale.taxes[kind + " local"] += *value;
+    addTax(sale, kind + " local", text);
     sale.localByRate[kind][rate] += *value;
 }
 

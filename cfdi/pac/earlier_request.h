@@ -18,7 +18,7 @@ namespace cfdi::pac {
 // before the discounts with the one before them, or after with after, the discount, every tax by
 // kind and rate, local taxes included, the total, and each line's quantity, unit, description,
 // unit price and amount), in a CFDI and in the full service's native invoice alike, each figure
-// with the same figure of the other text. What a new building of an unchanged sale gives anew
+// with the same figure of the other text (a tax at the precision of the coarser of the two). What a new building of an unchanged sale gives anew
 // (the date of issue, the seal and certificate, numbers and the rest) does not count. A text
 // that cannot be read, or holds no such field, is no proof of the same sale.
 bool sameSale(const std::string& recorded, const std::string& current);

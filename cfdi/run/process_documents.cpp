@@ -186,6 +186,15 @@ std::string reportText(const Counts& c, const std::vector<std::string>& document
     return text;
 }
 
+// The selected documents the load left out, each with why: none of them was sent, whether the
+// run ends or stops.
+std::vector<std::string> loadFailures(const model::Documents& documents) {
+    std::vector<std::string> lines;
+    for (const auto& out : documents.leftOut())
+        lines.push_back("Documento (ID" + out.hostId + "): no se pudo cargar: " + out.why);
+    return lines;
+}
+
 // What a stopped run did and did not do, document by document, after why it stopped.
 std::string stoppedText(const std::string& why, const std::vector<std::string>& done,
                         const std::vector<std::string>& notDone) {
@@ -241,8 +250,10 @@ bool processDocuments(model::Documents& documents) {
         std::vector<std::string> notDone;
         for (std::size_t i = next; i < all.size(); ++i)
             if (!storedFirst.count(all[i].get())) notDone.push_back("ID" + std::to_string(all[i]->DocumentID));
+        std::vector<std::string> told = done;
+        for (const auto& line : loadFailures(documents)) told.push_back(line);
         if (whateverShowMsg || hostContext().showMsg)
-            ui::messageBox(stoppedText(why, done, notDone), ui::Buttons::OK, ui::Icon::Information, RunTitle);
+            ui::messageBox(stoppedText(why, told, notDone), ui::Buttons::OK, ui::Icon::Information, RunTitle);
     };
     // Stamps of earlier runs that wait in their records go in before any request.
     std::optional<std::string> busyAtRecords;
@@ -333,9 +344,9 @@ bool processDocuments(model::Documents& documents) {
     }
 
     // A selected document the load left out was not sent: the report names it and why.
-    for (const auto& out : documents.leftOut()) {
+    for (const auto& line : loadFailures(documents)) {
         ++counts.errors;
-        done.push_back("Documento (ID" + out.hostId + "): no se pudo cargar: " + out.why);
+        done.push_back(line);
     }
     left.tell();
     const std::string report = reportText(counts, done);

@@ -107,8 +107,12 @@ std::string text(long long micros) {
 }
 
 std::string Sale::describe() const {
-    static const char* ways[] = {"line by line", "each tax on its sum", "discounted unit price",
-                                 "four-decimal lines under a header to the cent", "a header kept to four decimals"};
+    static const char* ways[] = {"line by line",
+                                 "each tax on its sum",
+                                 "discounted unit price",
+                                 "four-decimal lines under a header to the cent",
+                                 "a header kept to four decimals",
+                                 "taxes kept to four decimals under lines to the cent"};
     std::ostringstream out;
     out << (layout == Layout::Older ? "older" : "newer") << " sale " << id << " in " << currency << ", booked "
         << ways[static_cast<int>(way)] << (taxesOnTheirSums ? ", taxes on their sums" : "") << ", subtotal "
@@ -188,10 +192,12 @@ void toTheCent(std::vector<Micros>& shown, Micros subTotal) {
 Sale book(Sale sale, int amountDecimals) {
     const bool fourDecimalLines = sale.way == Way::FourDecimalLines;
     const bool fourDecimalHeader = sale.way == Way::FourDecimalHeader;
+    const bool fourDecimalTaxes = fourDecimalHeader || sale.way == Way::FourDecimalTaxes;
     const int lineDecimals = fourDecimalLines || fourDecimalHeader ? 4 : amountDecimals;
     const int headerDecimals = fourDecimalLines ? 2 : lineDecimals;
-    const int taxDecimals = fourDecimalHeader ? 4 : 2;
+    const int taxDecimals = fourDecimalTaxes ? 4 : 2;
     if (sale.way == Way::TaxesOnTheirSums) sale.taxesOnTheirSums = true;
+    if (sale.way == Way::FourDecimalTaxes) sale.totalToTheCent = true;
 
     // Each line: its amount, how the CFDI shows it, its taxes.
     Micros lines = 0;
@@ -280,7 +286,7 @@ Sale book(Sale sale, int amountDecimals) {
     sale.alike.clear();
     for (const auto& [onSums, decimals] : std::vector<std::pair<bool, int>>{
              {!sale.taxesOnTheirSums, taxDecimals}, {false, 2}, {true, 2}}) {
-        if (decimals != taxDecimals && !fourDecimalHeader) continue;
+        if (decimals != taxDecimals && !fourDecimalTaxes) continue;
         Figures other = figuresOf(onSums, decimals);
         if (other["total"] == sale.figures["total"] && other != sale.figures &&
             std::find(sale.alike.begin(), sale.alike.end(), other) == sale.alike.end())
@@ -373,15 +379,17 @@ std::string differences(const Sale& sale, const Figures& cfdi) {
     std::map<std::string, std::pair<std::optional<long long>, std::optional<long long>>> both;
     for (const auto& [name, amount] : sale.figures) both[name].first = amount;
     for (const auto& [name, amount] : cfdi) both[name].second = amount;
-    // Carried to the cent: a cent beside the host's (or another rounding's) at most, the total
-    // exactly.
+    // Carried to the cent: each tax within half a cent of the host's (or another rounding's),
+    // the subtotal and the lines a cent beside them at most, the total exactly.
     auto beside = [&](const std::string& name, const auto& amounts) {
         if (!sale.totalToTheCent || name == "total") return false;
+        const bool tax = name.find("Traslado") != std::string::npos || name.find("Retencion") != std::string::npos;
+        const long long room = tax ? 5000 : 10000;
         const long long carried = amounts.second.value_or(0);
-        if (std::llabs(amounts.first.value_or(0) - carried) <= 10000) return true;
+        if (std::llabs(amounts.first.value_or(0) - carried) <= room) return true;
         return std::any_of(sale.alike.begin(), sale.alike.end(), [&](const Figures& other) {
             const auto found = other.find(name);
-            return std::llabs((found == other.end() ? 0 : found->second) - carried) <= 10000;
+            return std::llabs((found == other.end() ? 0 : found->second) - carried) <= room;
         });
     };
     for (const auto& [name, amounts] : both) {
@@ -460,6 +468,24 @@ std::string sql(const Sale& sale, long issuerEntity) {
                    text(discount.amount) + ");";
     }
     return out;
+}
+
+std::string nativeArithmetic(const std::string& native) {
+    xml::Document document = xml::Document::parse(native);
+    const xml::Node totals = document.documentElement().selectSingleNode("Totales");
+    auto micros = [](const xml::Node& node) { return node.isNull() ? 0 : std::llround(std::stod(node.text()) * 1e6); };
+    auto child = [&](const char* name) { return micros(totals.selectSingleNode(name)); };
+    long long taxes = 0;
+    for (const xml::Node& tax : totals.selectNodes("Traslado")) taxes += micros(tax);
+    for (const xml::Node& tax : totals.selectNodes("Retencion")) taxes -= micros(tax);
+    std::ostringstream out;
+    if (child("SubTotalBruto") - child("Descuento") != child("SubTotal"))
+        out << "SubTotalBruto " << text(child("SubTotalBruto")) << " - Descuento " << text(child("Descuento"))
+            << " is not SubTotal " << text(child("SubTotal")) << "\n";
+    if (child("SubTotal") + taxes != child("Total"))
+        out << "SubTotal " << text(child("SubTotal")) << " + taxes " << text(taxes) << " is not Total "
+            << text(child("Total")) << "\n";
+    return out.str();
 }
 
 Figures cfdiFigures(const std::string& cfdi) {

@@ -16,7 +16,9 @@
 // - a header kept to four decimals: each line, the subtotal and each federal tax (its lines'
 //   taxes each to four decimals, or their exact sum so rounded) to four decimals, local taxes
 //   to the cent (their complement carries no more), the total their sum, or that sum rounded to
-//   the cent.
+//   the cent;
+// - taxes kept to four decimals under lines to the cent: each line and the subtotal to the
+//   cent, each federal tax to four decimals as above, the total their sum rounded to the cent.
 // A sale comes as the SQL that puts it in a host database of either layout, and with the
 // figures its CFDI must carry.
 
@@ -30,7 +32,14 @@ namespace booked_sales {
 
 enum class Layout { Older, Newer };
 
-enum class Way { LineByLine, TaxesOnTheirSums, DiscountedUnitPrice, FourDecimalLines, FourDecimalHeader };
+enum class Way {
+    LineByLine,
+    TaxesOnTheirSums,
+    DiscountedUnitPrice,
+    FourDecimalLines,
+    FourDecimalHeader,
+    FourDecimalTaxes,
+};
 
 struct Line {
     std::string quantity, price;  // as the host keeps them
@@ -54,7 +63,7 @@ struct Sale {
     Layout layout = Layout::Older;
     Way way = Way::LineByLine;
     bool taxesOnTheirSums = false;  // the way of its taxes (always so for Way::TaxesOnTheirSums)
-    bool totalToTheCent = false;    // a header kept to four decimals whose total is rounded to the cent
+    bool totalToTheCent = false;    // taxes kept to four decimals under a total rounded to the cent
     std::string currency, exchangeRate;
     std::vector<Line> lines;
     std::vector<double> documentDiscountRates;  // the document's own discounts
@@ -66,9 +75,9 @@ struct Sale {
     // "importe 1".. (the kept lines in order), and each tax as the CFDI groups them
     // ("Traslado IVA 16", "Traslado IEPS 26.5", "Retencion IVA", "Retencion ISR",
     // "Local Traslado 2", "Local Retencion 3").
-    // Under a header kept to four decimals whose total is rounded to the cent, the CFDI may
-    // carry them rounded to the cent instead: each a cent beside the host's at most, the total
-    // exactly the host's.
+    // Where taxes kept to four decimals come under a total rounded to the cent, the CFDI may
+    // carry the figures carried to the cent instead: each tax within half a cent of the host's,
+    // the subtotal and each line a cent beside the host's at most, the total exactly the host's.
     Figures figures;
     // The figures of the other ways of rounding taxes (on their sums or line by line, to the
     // cent or to the header's four decimals) whose total is the same, so that the total cannot
@@ -94,6 +103,12 @@ std::string sql(const Sale& sale, long issuerEntity = 70);
 
 // What a CFDI says of the figures above, in millionths, read from its XML.
 Figures cfdiFigures(const std::string& cfdi);
+
+// Whether the full service's native invoice adds up as the CFDI it makes of it must: its subtotal
+// before discounts less its discount is its subtotal, and that plus its transferred taxes less
+// its withheld ones (local ones included) is its total, to the millionth. "" when it does, else
+// the sums that do not.
+std::string nativeArithmetic(const std::string& native);
 
 // The CFDI carries the sale's figures (or, where its total cannot tell the way of its taxes,
 // those of the other way); says which differ otherwise.

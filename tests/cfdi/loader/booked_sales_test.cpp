@@ -1,10 +1,11 @@
 // Sales as hosts book them, made from many seeds in every way hosts book (line by line, each tax
 // on its sum, the discounted unit price rounded, four-decimal lines under a header to the cent, a
-// header kept to four decimals),
+// header kept to four decimals, taxes kept to four decimals under lines to the cent),
 // with line discounts, rebates and the document's own discounts together, loaded from host
 // databases of both layouts: none is refused, and the CFDI of each is valid against the
 // authority's schema, adds up as a PAC checks it, and carries every figure the host booked (each
-// line's amount, the discount, each tax by kind and rate, the total).
+// line's amount, the discount, each tax by kind and rate, the total); the full service's native
+// invoice of each adds up too.
 
 #include <gtest/gtest.h>
 
@@ -55,16 +56,19 @@ protected:
         if (cascading) setParameter("CascadingDiscountSumItem", Variant("1"));
         auto documents = load(5, Variant(ids));
         EXPECT_TRUE(messageTexts().empty()) << messageTexts()[0];
-        const auto templateFile = std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/XMLSAT.Standard.xml";
+        const auto templates = std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi";
         for (const Sale& sale : sales) {
             if (sale.cascading != cascading) continue;
             SCOPED_TRACE(sale.describe());
             auto d = documents->item(Variant("ID" + std::to_string(sale.id)));
             ASSERT_TRUE(d);
             EXPECT_EQ(d->amountsRefusal(), "");
-            const std::string xml = cfdi::model::fillTemplateFile(templateFile, *d);
+            const std::string xml = cfdi::model::fillTemplateFile(templates / "XMLSAT.Standard.xml", *d);
             sat_reference::expectAcceptedByPac(xml, false);
             EXPECT_EQ(booked_sales::differences(sale, booked_sales::cfdiFigures(xml)), "");
+            EXPECT_EQ(booked_sales::nativeArithmetic(
+                          cfdi::model::fillTemplateFile(templates / "XMLMySuite.Standard.xml", *d)),
+                      "");
             ++checked;
         }
     }
@@ -123,6 +127,30 @@ TEST_P(BookedSales, SalesOfAHeaderKeptToFourDecimalsGoOutWithTheHostsFigures) {
     EXPECT_EQ(checked, 120);
     EXPECT_GT(toTheCent, 30);
     EXPECT_LT(toTheCent, 90);
+}
+
+// Hosts that keep each tax to four decimals under lines and a total to the cent, with every
+// kind of discount, rebate and tax of the other ways: none is refused, and each CFDI carries the
+// host's lines and total, and each tax within half a cent of the host's.
+TEST_P(BookedSales, TaxesKeptToFourDecimalsUnderATotalToTheCentGoOutWithinHalfACent) {
+    std::vector<Sale> sales;
+    std::string sql;
+    int severalTaxes = 0;
+    for (std::uint32_t seed = 1; seed <= 120; ++seed) {
+        sales.push_back(booked_sales::generate(seed * 4507 + (newer() ? 1 : 0), layout(), static_cast<int>(seed), 200,
+                                               booked_sales::Way::FourDecimalTaxes));
+        sql += booked_sales::sql(sales.back(), customer);
+        int taxes = 0;
+        for (const auto& [name, amount] : sales.back().figures)
+            taxes += amount != 0 && name.rfind("importe", 0) != 0 && name != "subTotal" && name != "descuento" &&
+                     name != "total";
+        severalTaxes += taxes > 1;
+    }
+    db->conn().executeScript(sql);
+    expectEachAsBooked(sales, false);
+    expectEachAsBooked(sales, true);
+    EXPECT_EQ(checked, 120);
+    EXPECT_GT(severalTaxes, 40);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, BookedSales,

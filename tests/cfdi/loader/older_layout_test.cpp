@@ -15,8 +15,9 @@
 #include "platform/runtime/date.h"
 #include "platform/runtime/rounding.h"
 #include "platform/runtime/text.h"
-#include "tests/support/sat_reference.h"
+#include "tests/cfdi/booked_sales.h"
 #include "tests/cfdi/loader/loader_fixture.h"
+#include "tests/support/sat_reference.h"
 
 namespace loadertest {
 namespace {
@@ -83,6 +84,12 @@ public:
                                               {"Description", Variant("Artículo")},
                                               {"Unit", Variant("PIEZA")},
                                               {"Comments", Variant("  con nota  ")}});
+    }
+
+    // The full service's native invoice of the document.
+    static std::string fullServiceInvoice(Document& d) {
+        return cfdi::model::fillTemplateFile(
+            std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi/XMLMySuite.Standard.xml", d);
     }
 
     // The document's CFDI as the authority's template makes it, checked as a PAC checks it.
@@ -298,6 +305,70 @@ TEST_F(OlderLayoutTest, AHeaderKeptToFourDecimalsGoesOutAsBookedOrIsRefused) {
                 << runtime::numberToText(d->TotalesTotal);
         EXPECT_EQ(figures.str(), c.figures);
         acceptedCfdi(*d);
+        EXPECT_EQ(booked_sales::nativeArithmetic(fullServiceInvoice(*d)), "");
+    }
+}
+
+// Hosts that keep each tax to four decimals. Lines of 192.87 and 130.98, each with VAT at 16 %
+// and IEPS at 8 %, under a subtotal to the cent: the host keeps VAT 51.8160 and IEPS 25.9080 and
+// rounds the total 401.574 to 401.57, which goes out with each tax within half a cent of the
+// host's; 401.58 is what a host of taxes to the cent books; 401.56 is refused. A header whose
+// four decimals happen to end in zeros (135.1330, 167.5650) keeps its taxes to four decimals. A
+// four-decimal subtotal whose total lies a cent beyond the rounding of its figures (204.0292,
+// booked 204.04 or 204.00) is refused, as a sale to the cent one cent off is; 204.03 goes out.
+// In every case the CFDI and the full service's native invoice add up.
+TEST_F(OlderLayoutTest, TaxesKeptToFourDecimalsGoOutWithinTheirRoundingOrAreRefused) {
+    struct Case {
+        const char* why;
+        std::vector<double> lines;
+        double subTotal, total;
+        double vat, ieps;     // the host's (when accepted)
+        double subTotalOut;   // what the CFDI carries net of discounts
+        const char* refusal;  // "" accepted
+        bool asBooked = false;  // each tax exactly the host's
+    };
+    const std::vector<double> cents = {192.87, 130.98}, zeros = {79.7757, 55.3573},
+                              fourDecimals = {28.9504, 10.6851, 0.9999, 123.9043};
+    const Case cases[] = {
+        {"taxes to four decimals under a total to the cent", cents, 323.85, 401.57, 51.816, 25.908, 323.85, ""},
+        {"taxes to the cent", cents, 323.85, 401.58, 51.82, 25.91, 323.85, ""},
+        {"a total a cent below the rounding of its figures", cents, 323.85, 401.56, 0, 0, 0,
+         "Los importes del documento no cuadran: su total es 401.56, pero su subtotal 323.85 más impuestos "
+         "trasladados (77.73) menos impuestos retenidos (0.00) da 401.58. El CFDI no se genera con importes "
+         "distintos de los registrados; corrija el documento"},
+        {"a four-decimal header whose figures end in zeros", zeros, 135.133, 167.565, 21.6213, 10.8107, 135.133, "",
+         true},
+        {"a four-decimal subtotal, the total rounded to the cent", fourDecimals, 164.5397, 204.03, 26.3264, 13.1631,
+         164.54, ""},
+        {"a four-decimal subtotal, the total a cent above its rounding", fourDecimals, 164.5397, 204.04, 0, 0, 0,
+         "Los importes del documento no cuadran: su total es 204.04, pero su subtotal 164.5397 más impuestos "
+         "trasladados (39.4895) menos impuestos retenidos (0.00) da 204.0292. El CFDI no se genera con importes "
+         "distintos de los registrados; corrija el documento"},
+        {"a four-decimal subtotal, the total two cents below its rounding", fourDecimals, 164.5397, 204.00, 0, 0, 0,
+         "Los importes del documento no cuadran: su total es 204.00, pero su subtotal 164.5397 más impuestos "
+         "trasladados (39.4895) menos impuestos retenidos (0.00) da 204.0292. El CFDI no se genera con importes "
+         "distintos de los registrados; corrija el documento"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const long id = addInvoice(c.subTotal, {{"RFCReceptor", Variant("ABC010203XY9")}}, {{"Total", Variant(c.total)}});
+        int number = 0;
+        for (double amount : c.lines) addLine(id, ++number, 1, amount, amount, 16);
+        db->conn().execute("UPDATE tvInvoicesItems SET IEPSPerc=8 WHERE InvoiceID=" + std::to_string(id));
+        auto d = only(*load(5, Variant(std::to_string(id))));
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->amountsRefusal(), c.refusal);
+        if (*c.refusal) continue;
+        EXPECT_NEAR(d->TotalesImpuestoIVAMonto16, c.vat, 0.005 + 1e-9);
+        EXPECT_NEAR(d->TotalIEPSTrasladado, c.ieps, 0.005 + 1e-9);
+        EXPECT_DOUBLE_EQ(d->TotalesSubTotal, c.subTotalOut);
+        EXPECT_DOUBLE_EQ(d->TotalesTotal, c.total);
+        if (c.asBooked) {
+            EXPECT_DOUBLE_EQ(d->TotalesImpuestoIVAMonto16, c.vat);
+            EXPECT_DOUBLE_EQ(d->TotalIEPSTrasladado, c.ieps);
+        }
+        acceptedCfdi(*d);
+        EXPECT_EQ(booked_sales::nativeArithmetic(fullServiceInvoice(*d)), "");
     }
 }
 

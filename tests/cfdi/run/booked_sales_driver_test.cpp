@@ -2,17 +2,20 @@
 // stand-ins over HTTPS: sold by weight, prices of four to seven decimals, a host that keeps four
 // decimals, line discounts over many lines, rebates beside many lines and carrying IEPS, exempt
 // lines, hosts that round each tax on its sum, round the discounted price, or keep lines of four
-// decimals under a subtotal to the cent, the document's own discounts beside a rebate, and
-// sales made from seeds in every one of those ways. Every one is stamped; its CFDI is valid
-// against the authority's schema, its seal verifies over the authority's original string, and it
-// carries every figure the host booked.
+// decimals under a subtotal to the cent, the document's own discounts beside a rebate, hosts
+// that keep the header or their taxes to four decimals, and sales made from seeds in every one of
+// those ways. Every one is stamped; its CFDI (the one the full service makes too) is valid
+// against the authority's schema, adds up, its seal verifies over the authority's original
+// string, and it carries every figure the host booked.
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
+#include "platform/xml/document.h"
 #include "tests/cfdi/booked_sales.h"
 #include "tests/cfdi/run/stamping_driver_fixture.h"
+#include "tests/platform/crypto/test_credentials.h"
 #include "tests/support/sat_reference.h"
 
 namespace stampingdriver {
@@ -50,6 +53,10 @@ protected:
             ids += (ids.empty() ? "" : ", ") + std::to_string(sale.id);
         }
         createDatabase(newer ? "QN" : "ZVK9", seed);
+        // The full service seals the CFDI it makes with the issuer's certificate it keeps.
+        const auto& credentials = crypto_test::credentials();
+        mySuite_->setIssuerSeal({credentials.certificateDer.string(), credentials.keyClearDer.string(),
+                                 sat_reference::originalStringStylesheet().string()});
         const auto run = newer ? newerLayoutCall(account, ids) : olderLayoutCall(account, ids, {"Timbrar"});
         ASSERT_NE(run.status, driver_support::StoppedAtTheLimit) << "the run did not end:\n" << run.out;
         EXPECT_EQ(run.status, 0) << run.out;
@@ -64,8 +71,38 @@ protected:
             SCOPED_TRACE(sale.describe());
             const std::string cfdi = stampedCfdi(sale);
             if (cfdi.empty()) continue;
-            sat_reference::expectAcceptedByPac(cfdi, true);
+            // The full service's own addenda aside, as a PAC's are no part of the CFDI it checks.
+            xml::Document stamped = xml::Document::parse(cfdi);
+            for (xml::Node addenda : stamped.documentElement().selectNodes("cfdi:Addenda"))
+                stamped.documentElement().removeChild(addenda);
+            sat_reference::expectAcceptedByPac(stamped.xml(), true);
             EXPECT_EQ(booked_sales::differences(sale, booked_sales::cfdiFigures(cfdi)), "");
+        }
+    }
+
+    // Sales made from seeds of `way` with every kind of discount, rebate and tax, in both
+    // layouts, with and without the document's own discounts taken apart: 20 a run through each
+    // PAC that takes a sealed CFDI (each layout and kind of discount to one of them) and 20 a run
+    // through the full service.
+    void expectEveryPacStampsDrawnSales(booked_sales::Way way, std::uint32_t seedStep) {
+        for (Layout layout : {Layout::Older, Layout::Newer}) {
+            for (bool cascading : {false, true}) {
+                std::vector<Sale> sales;
+                for (std::uint32_t seed = 1; sales.size() < 40u && seed < 4000; ++seed) {
+                    Sale s = booked_sales::generate(seed * seedStep + (layout == Layout::Newer), layout,
+                                                    static_cast<int>(sales.size()) + 1, 40, way);
+                    if (s.cascading == cascading) sales.push_back(s);
+                }
+                ASSERT_EQ(sales.size(), 40u);
+                const char* sealed = (layout == Layout::Older) != cascading ? SfAccount : StampOnlyAccount;
+                const std::pair<const char*, std::vector<Sale>> runs[] = {
+                    {sealed, {sales.begin(), sales.begin() + 20}}, {FullServiceAccount, {sales.begin() + 20, sales.end()}}};
+                for (const auto& [account, run] : runs) {
+                    SCOPED_TRACE(std::string(layout == Layout::Older ? "older" : "newer") + " layout, account " +
+                                 account + (cascading ? ", document discounts" : ""));
+                    expectStampedAsBooked(layout, account, run, cascading);
+                }
+            }
         }
     }
 
@@ -186,12 +223,13 @@ TEST_F(BookedSalesDriver, SalesOfEveryWayOfRoundingAreStampedAsBooked) {
     }
 }
 
-// A host that keeps the header to four decimals, selected with ordinary sales in one run: lines
-// of 28.9504, 10.6851, 0.9999 and 123.9043 under a subtotal of 164.5397, the total 190.86 (VAT to
-// the cent, the total rounded to the cent) or 190.8661 (VAT kept to four decimals); 40.6354
-// with a total of 47.14 or 47.1354. Each run ends; every sale whose figures agree is stamped with
-// the host's figures (to the cent beside them where the host rounded its total so), and so are
-// the ordinary ones; one whose subtotal is 0.10 above its lines is refused before any request,
+// A host that keeps the header to four decimals, selected with ordinary sales in one run through
+// every PAC: lines of 28.9504, 10.6851, 0.9999 and 123.9043 under a subtotal of 164.5397, the
+// total 190.86 (VAT to the cent, the total rounded to the cent) or 190.8661 (VAT kept to four
+// decimals, 26.3264, which the full service's CFDI carries too); 40.6354 with a total of 47.14
+// or 47.1354. Each run ends; every sale whose figures agree is stamped with the host's figures
+// (carried to the cent beside them where the host rounded its total so), and so are the
+// ordinary ones; one whose subtotal is 0.10 above its lines is refused before any request,
 // naming the figures as booked.
 TEST_F(BookedSalesDriver, AHeaderKeptToFourDecimalsGoesOutBesideOrdinarySales) {
     using booked_sales::Way;
@@ -200,8 +238,9 @@ TEST_F(BookedSalesDriver, AHeaderKeptToFourDecimalsGoesOutBesideOrdinarySales) {
         s.totalToTheCent = true;
         return booked_sales::book(s, 4);
     };
+    for (const Pac& pac : everyPac())
     for (Layout layout : {Layout::Older, Layout::Newer}) {
-        SCOPED_TRACE(layout == Layout::Older ? "older layout" : "newer layout");
+        SCOPED_TRACE(std::string(layout == Layout::Older ? "older layout" : "newer layout") + ", account " + pac.account);
         const std::vector<Line> probe = {line("1", "28.9504"), line("1", "10.6851"), line("1", "0.9999"),
                                          line("1", "123.9043")};
         const std::vector<Sale> sales = {
@@ -219,33 +258,55 @@ TEST_F(BookedSalesDriver, AHeaderKeptToFourDecimalsGoesOutBesideOrdinarySales) {
         Sale above = sale(6, layout, "MXN", probe, 2, Way::FourDecimalHeader);
         above.subTotal = "164.6397";
         above.total = "190.9661";
-        expectStampedAsBooked(layout, SfAccount, sales, false,
+        expectStampedAsBooked(layout, pac.account, sales, false,
                               {{above, "Los importes del documento no cuadran: sus partidas suman 164.5397, pero su "
                                        "subtotal es 164.6397"}});
+        if (pac.account == FullServiceAccount) {
+            const std::string cfdi = stampedCfdi(sales[1]);
+            EXPECT_NE(cfdi.find("<cfdi:Traslado impuesto=\"IVA\" tasa=\"16.00\" importe=\"26.3264\"/>"),
+                      std::string::npos)
+                << cfdi;
+        }
     }
 }
 
 // Hosts that keep the header to four decimals, sales made from seeds with every kind of
-// discount, rebate and tax, in both layouts, through both PACs that take a sealed CFDI: each run
-// ends, none is refused, every figure the host's (to the cent beside it where the host rounded
-// its total so).
+// discount, rebate and tax, in both layouts, through every PAC: each run ends, none is refused,
+// every figure the host's (carried to the cent where the host rounded its total so: each tax
+// within half a cent of the host's).
 TEST_F(BookedSalesDriver, SalesOfAHeaderKeptToFourDecimalsAreStampedAsBooked) {
     callLimitSeconds = 300;
+    expectEveryPacStampsDrawnSales(booked_sales::Way::FourDecimalHeader, 7877);
+}
+
+// A host that keeps each tax to four decimals under lines and a total to the cent: lines of
+// 192.87 and 130.98, each with VAT at 16 % and IEPS at 8 %, VAT 51.8160 and IEPS 25.9080, the
+// total 401.574 rounded to 401.57; with it, a sale of one tax and one a host of taxes to the
+// cent books (401.58). Through every PAC, in both layouts, each goes out with its lines and
+// total, each tax within half a cent of the host's. Then sales made from seeds of such hosts
+// with every kind of discount, rebate and tax, through every PAC.
+TEST_F(BookedSalesDriver, TaxesKeptToFourDecimalsUnderATotalToTheCentAreStampedThroughEveryPac) {
+    using booked_sales::Way;
+    callLimitSeconds = 300;
+    auto withIeps = [](Line l) {
+        l.ieps = 8;
+        return l;
+    };
+    for (const Pac& pac : everyPac())
     for (Layout layout : {Layout::Older, Layout::Newer}) {
-        for (bool cascading : {false, true}) {
-            std::vector<Sale> sales;
-            for (std::uint32_t seed = 1; sales.size() < 20u && seed < 2000; ++seed) {
-                Sale s = booked_sales::generate(seed * 7877 + (layout == Layout::Newer), layout,
-                                                static_cast<int>(sales.size()) + 1, 40,
-                                                booked_sales::Way::FourDecimalHeader);
-                if (s.cascading == cascading) sales.push_back(s);
-            }
-            const char* account = (layout == Layout::Older) != cascading ? SfAccount : StampOnlyAccount;
-            SCOPED_TRACE(std::string(layout == Layout::Older ? "older" : "newer") + " layout, account " + account +
-                         (cascading ? ", document discounts" : ""));
-            expectStampedAsBooked(layout, account, sales, cascading);
-        }
+        SCOPED_TRACE(std::string(layout == Layout::Older ? "older layout" : "newer layout") + ", account " + pac.account);
+        const std::vector<Line> probe = {withIeps(line("1", "192.87")), withIeps(line("1", "130.98"))};
+        const Sale fourDecimals = sale(1, layout, "MXN", probe, 2, Way::FourDecimalTaxes);
+        EXPECT_EQ(fourDecimals.subTotal + " " + fourDecimals.total, "323.85 401.57");
+        EXPECT_EQ(fourDecimals.figures.at("Traslado IVA 16"), 51816000);
+        EXPECT_EQ(fourDecimals.figures.at("Traslado IEPS 8"), 25908000);
+        const std::vector<Sale> sales = {fourDecimals, sale(2, layout, "MXN", probe),
+                                         sale(3, layout, "USD", {line("3", "41.37"), line("1", "0.99")}, 2,
+                                              Way::FourDecimalTaxes)};
+        EXPECT_EQ(sales[1].total, "401.58");
+        expectStampedAsBooked(layout, pac.account, sales);
     }
+    expectEveryPacStampsDrawnSales(Way::FourDecimalTaxes, 6029);
 }
 
 // Sales made from seeds in every way of booking, in both layouts, with and without the

@@ -266,9 +266,10 @@ TEST_F(LateIssue, ARequestOfAMachineWhoseClockRunsBehindIsSettledOnceSeenForTheW
 
 class WaitingStampOfASale : public StampingDriver {};
 
-// Sales with a 10 % line discount, with a document discount and with a local tax, each ended
-// between the PAC's answer and the store: the next Timbrar stores the waiting stamp without a
-// word of an edited sale. The same sale edited meanwhile is still told.
+// Sales with a header kept to four decimals (40.6354 + VAT 6.5017 = 47.1371), with a 10 % line
+// discount, with a document discount and with a local tax, each ended between the PAC's answer
+// and the store: the next Timbrar stores the waiting stamp without a word of an edited sale. The
+// same sale edited meanwhile is still told.
 TEST_F(WaitingStampOfASale, AnUneditedSaleWithDiscountsOrLocalTaxesIsStoredWithoutAWordOfAnEdit) {
     struct Case {
         const char* why;
@@ -288,7 +289,11 @@ TEST_F(WaitingStampOfASale, AnUneditedSaleWithDiscountsOrLocalTaxesIsStoredWitho
         "INSERT INTO engParameters (\"Key\", \"Value\") VALUES ('CascadingDiscountSumItem', '1');";
     const std::string localTax = newerSale(1, "MXN", "1", "100", "119", "(CIENTO DIECINUEVE PESOS 00/100 M.N.)",
                                            newerLine(1, 1, "1", "100", "100", "3"));
+    const std::string fourDecimals =
+        invoiceHeader(1, "NULL", "MXN", "1", "40.6354", "47.1371", "(CUARENTA Y SIETE PESOS 14/100 M.N.)") +
+        invoiceLine(1, 1, "1", "40.6354", "40.6354");
     const Case cases[] = {
+        {"a header kept to four decimals", "ZVK9", fourDecimals, false},
         {"a 10 % line discount", "ZVK9", lineDiscount, false},
         {"a document discount", "ZVK9", documentDiscount, false},
         {"a local tax", "QN", localTax, false},

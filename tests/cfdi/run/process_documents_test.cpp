@@ -462,6 +462,28 @@ TEST_F(RunTest, CancelStopsTheRunBeforeTheNextDocumentBegins) {
     }
 }
 
+// A document the load left out was never sent: a run stopped with Cancel names it with why, as
+// the report of a run that ends does.
+TEST_F(RunTest, ARunStoppedWithCancelNamesTheDocumentsTheLoadLeftOut) {
+    answers = {{"SFTimbrar:1", 1}, {"SFTimbrar:3", 1}};
+    add(1, 0);
+    add(3, 0);
+    documents.leaveOut("2", "El campo ConceptoExImpuestoTasa de la partida 1 vale 'dieciseis', que no es un número");
+    bool clicked = false;
+    ui->onYield([&] {
+        if (clicked || std::find(steps.begin(), steps.end(), "SFTimbrar:1") == steps.end()) return;
+        clicked = true;
+        cfdi::statusWindow()->press("cmdCancel");
+    });
+    EXPECT_FALSE(run());
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(shown(), (std::vector<cfditest::Shown>{
+                           {"Procesando CFDI",
+                            "Proceso detenido con Cancelar.\r\n\r\nDocumento 1 (ID1): timbrado\r\nDocumento (ID2): no se "
+                            "pudo cargar: El campo ConceptoExImpuestoTasa de la partida 1 vale 'dieciseis', que no es "
+                            "un número\r\n\r\nSin procesar (1): ID3\r\n"}}));
+}
+
 TEST_F(RunTest, ProgressWindowStartsBlankAndItsCancelOnlySetsTheFlag) {
     auto window = cfdi::statusWindow();
     EXPECT_EQ(window->caption(), "Generación de CFDI");

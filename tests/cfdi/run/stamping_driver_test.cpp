@@ -102,6 +102,29 @@ TEST_F(StampingDriver, ADocumentThatFailsToLoadIsNotSent) {
     EXPECT_EQ(cell("SELECT InvoiceNumber FROM tvInvoices WHERE InvoiceID=3").textOr(""), "2");
 }
 
+// A run stopped by a host another desk keeps past the wait still names the document its load
+// left out, beside those it did not get to.
+TEST_F(StampingDriver, ARunStoppedByABusyHostNamesTheDocumentThatFailedToLoad) {
+    createDatabase("ZVK9", olderLayoutBase(SfAccount) + invoice(1, "NULL") +
+                               invoice(2, "NULL", "UPDATE tvInvoicesItems SET VATPerc='dieciseis' WHERE InvoiceID=2;") +
+                               invoice(3, "NULL"));
+    driver_support::Result run;
+    {
+        auto desk = db::Connection::openFile(database_);
+        desk->executeScript("BEGIN IMMEDIATE;");
+        run = olderLayoutCall(SfAccount, "1, 2, 3", {"Timbrar"});
+        desk->executeScript("ROLLBACK;");
+    }
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("MSGBOX Procesando CFDI | information | Proceso detenido. Otro usuario está guardando en la "
+                           "base de datos y no terminó a tiempo; espere un momento y vuelva a intentar.\\n\\n"
+                           "Documento (ID2): no se pudo cargar: El campo ConceptoExImpuestoTasa de la partida 1 vale "
+                           "'dieciseis', que no es un número\\n\\nSin procesar (2): ID1, ID3\\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_TRUE(sf_->stampRequests().empty()) << run.out;
+}
+
 // A missing XML of a stamped document comes back from where the stamp lives: the host's copy
 // beside the stamp, or the file service of the PAC that stamped it. No stamp request is sent,
 // and UUID and number stay as they were.

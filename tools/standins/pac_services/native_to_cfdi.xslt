@@ -99,12 +99,13 @@
       </cfdi:Conceptos>
       <xsl:variable name="transferred" select="$totals/Traslado[not(@Impuesto = 'LOCAL')]"/>
       <xsl:variable name="withheld" select="$totals/Retencion[not(@Impuesto = 'LOCAL')]"/>
+      <!-- Each tax total keeps the decimals of the taxes it sums (the cents at least). -->
       <cfdi:Impuestos>
         <xsl:if test="$withheld">
-          <xsl:attribute name="totalImpuestosRetenidos"><xsl:value-of select="format-number(sum($withheld), '0.00')"/></xsl:attribute>
+          <xsl:attribute name="totalImpuestosRetenidos"><xsl:value-of select="format-number(sum($withheld), '0.00####')"/></xsl:attribute>
         </xsl:if>
         <xsl:if test="$transferred">
-          <xsl:attribute name="totalImpuestosTrasladados"><xsl:value-of select="format-number(sum($transferred), '0.00')"/></xsl:attribute>
+          <xsl:attribute name="totalImpuestosTrasladados"><xsl:value-of select="format-number(sum($transferred), '0.00####')"/></xsl:attribute>
         </xsl:if>
         <xsl:if test="$withheld">
           <cfdi:Retenciones>
@@ -136,8 +137,8 @@
     <xsl:param name="transferred"/>
     <xsl:param name="withheld"/>
     <xsl:if test="$transferred or $withheld">
-      <implocal:ImpuestosLocales version="1.0" TotaldeRetenciones="{format-number(sum($withheld), '0.00')}"
-                                 TotaldeTraslados="{format-number(sum($transferred), '0.00')}">
+      <implocal:ImpuestosLocales version="1.0" TotaldeRetenciones="{format-number(sum($withheld), '0.00####')}"
+                                 TotaldeTraslados="{format-number(sum($transferred), '0.00####')}">
         <xsl:for-each select="$withheld">
           <implocal:RetencionesLocales ImpLocRetenido="IMPUESTO LOCAL" TasadeRetencion="{format-number(@Tasa, '0.00')}"
                                        Importe="{normalize-space(.)}"/>

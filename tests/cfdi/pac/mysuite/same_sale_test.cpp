@@ -116,6 +116,41 @@ TEST(SameSale, DiscountsAndLocalTaxesAreComparedFigureByFigureAcrossBothForms) {
     }
 }
 
+// A sale whose header is kept to four decimals (40.6354 + VAT 6.5017 = 47.1371): its CFDI and
+// its native invoice carry the VAT to four decimals; a native invoice an earlier version recorded
+// carries it to the cent, and is the same sale all the same. A VAT of other figures is another
+// sale, at either precision.
+TEST(SameSale, TaxesAreComparedAtThePrecisionOfTheCoarserText) {
+    Figures fourDecimals;
+    fourDecimals.gross = fourDecimals.net = fourDecimals.price = "40.6354";
+    fourDecimals.discount = "0";
+    fourDecimals.vat = "6.5017";
+    fourDecimals.total = "47.1371";
+    Figures toTheCent = fourDecimals;  // the native invoice as an earlier version wrote it
+    toTheCent.vat = "6.50";
+    Figures otherVat = fourDecimals;
+    otherVat.vat = "6.5049";
+    Figures otherCent = fourDecimals;
+    otherCent.vat = "6.5117";
+    struct Case {
+        const char* why;
+        std::string recorded, current;
+        bool same;
+    };
+    const Case cases[] = {
+        {"the native invoice and the CFDI, four decimals both", nativeOf(fourDecimals), cfdiOf(fourDecimals), true},
+        {"an earlier native invoice to the cent and the CFDI", nativeOf(toTheCent), cfdiOf(fourDecimals), true},
+        {"an earlier native invoice to the cent and the native invoice", nativeOf(toTheCent), nativeOf(fourDecimals),
+         true},
+        {"another VAT to four decimals", nativeOf(fourDecimals), cfdiOf(otherVat), false},
+        {"another VAT to the cent", nativeOf(toTheCent), cfdiOf(otherCent), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(cfdi::pac::sameSale(c.recorded, c.current), c.same);
+    }
+}
+
 TEST(SameSale, OnlyThePartiesAndFiguresTell) {
     struct Case {
         const char* why;

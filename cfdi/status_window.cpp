@@ -47,6 +47,8 @@ void FrmStatus::createControls() {
     add<ui::Label>("lblStatusDocuments").setCaption("Documentos");
     auto& cancel = add<ui::Button>("cmdCancel");
     cancel.setCaption("Cancelar");
+    // Escape too.
+    cancel.setCancel(true);
     // The run stops between documents: the window says at once that the click was taken, and,
     // while a request is out, that the run waits for its answer first.
     cancel.onClick = [this] {
@@ -56,6 +58,14 @@ void FrmStatus::createControls() {
     };
     add<ui::ProgressBar>("pgbStatusDocuments");
     add<ui::ProgressBar>("pgbStatusProcess");
+}
+
+void FrmStatus::onQueryUnload(bool& cancel, ui::UnloadMode mode) {
+    // The close box stops the run as Cancelar does: the window stays, saying so, until the run
+    // ends and closes it; a window gone from the screen would hide a run that goes on.
+    if (mode != ui::UnloadMode::ControlMenu) return;
+    cancel = true;
+    if (auto& stop = button("cmdCancel"); stop.enabled()) stop.click();
 }
 
 void FrmStatus::onLoad() {

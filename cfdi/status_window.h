@@ -1,7 +1,8 @@
 #pragma once
 // frmStatus, the one progress window of a stamping or cancelling run on a thread. The run and
 // the account-service connection write into its documents row, the loader and the per-document
-// steps into its process row; its Cancel button sets RunCancelled and says it was taken. The first
+// steps into its process row; its Cancel button (Escape and the close box alike) sets
+// RunCancelled and says it was taken, and the window stays until the run closes it. The first
 // access loads it hidden; writers yield to the message loop after each change themselves, and
 // while a request of the thread waits for its answer the window is served from that wait, so a
 // click is seen at once however long the PAC takes.
@@ -20,6 +21,7 @@ public:
 protected:
     void createControls() override;
     void onLoad() override;
+    void onQueryUnload(bool& cancel, ui::UnloadMode mode) override;
 };
 
 // The thread's window, loaded (hidden) when it was not.

@@ -226,29 +226,38 @@ void TerminalUi::promptField(const ArrangedLine& line, std::size_t index) {
 
     std::string answer;
     switch (control.kind()) {
+        // A text the field cannot take is told at once and the same field is asked again, so that
+        // the correction lands where it belongs; an empty answer leaves the field as it stands,
+        // for the window to refuse at its button.
         case ControlKind::TextBox: {
             auto& box = static_cast<TextBox&>(control);
-            out_ << "  " << before << " [" << box.text() << "]" << after << ": ";
-            if (!readLine(answer) || answer.empty() || answer == Cancelling) break;
-            box.type(answer);
-            // The window refuses a number that is none at its button; the person is told now.
-            if (const std::string refusal = box.refusal(before); !refusal.empty()) out_ << "  (" << refusal << ")\n";
+            for (;;) {
+                out_ << "  " << before << " [" << box.text() << "]" << after << ": ";
+                if (!readLine(answer) || answer.empty() || answer == Cancelling) break;
+                box.type(answer);
+                const std::string refusal = box.refusal(before);
+                if (refusal.empty()) break;
+                out_ << "  (" << refusal << ")\n";
+            }
             break;
         }
         case ControlKind::ComboBox: {
             auto& combo = static_cast<ComboBox&>(control);
-            for (int i = 0; i < combo.listCount(); ++i)
-                out_ << "    " << (i == combo.listIndex() ? "*" : " ") << i + 1 << ") " << combo.list(i) << "\n";
-            out_ << "  " << before << " [" << combo.text() << "]" << after << " (n\xC3\xBAmero): ";
-            if (!readLine(answer) || answer.empty()) break;
-            if (auto number = wholeNumber(answer); number && *number >= 1 && *number <= combo.listCount()) {
-                combo.choose(*number - 1);
-                break;
+            for (;;) {
+                for (int i = 0; i < combo.listCount(); ++i)
+                    out_ << "    " << (i == combo.listIndex() ? "*" : " ") << i + 1 << ") " << combo.list(i) << "\n";
+                out_ << "  " << before << " [" << combo.text() << "]" << after << " (n\xC3\xBAmero): ";
+                if (!readLine(answer) || answer.empty()) break;
+                if (auto number = wholeNumber(answer); number && *number >= 1 && *number <= combo.listCount()) {
+                    combo.choose(*number - 1);
+                    break;
+                }
+                // An entry by its text, read as every presenter reads it.
+                combo.typeIn(answer);
+                const std::string refusal = combo.refusal(before);
+                if (refusal.empty()) break;
+                out_ << "  (" << refusal << ")\n";
             }
-            // An entry by its text, read as every presenter reads it; the window refuses a text
-            // that names none at its button, and the person is told now.
-            combo.typeIn(answer);
-            if (const std::string refusal = combo.refusal(before); !refusal.empty()) out_ << "  (" << refusal << ")\n";
             break;
         }
         case ControlKind::CheckBox: {

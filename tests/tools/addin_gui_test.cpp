@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -489,6 +490,210 @@ TEST_F(KeyboardDriver, ANumberThatIsNoneIsRefusedInEveryBoxAndNothingIsSaved) {
     EXPECT_EQ(value("SELECT printf('%g', Credit) FROM engeWallet"), "1500") << r.out;
 }
 
+// ---------------------------------------------------------------- an opened list, step by step
+
+// One thing the clerk does, then what the test reads of it.
+struct Step {
+    std::function<std::string()> act;  // why it could not be done; empty once done
+    std::function<void()> look;        // a second after the act; nothing when empty
+};
+
+Step keys(std::vector<x_display::Keys> typed, std::function<void()> look = {}) {
+    return {[typed = std::move(typed)] { return x_display::typeKeys(typed); }, std::move(look)};
+}
+
+// The list that has the focus opened as the clerk opens it: by a key, or its arrow clicked where
+// the clerk sees the list framed by the focus.
+Step opened(const std::string& way, const std::string& window) {
+    if (way != "arrow") return keys({key(way), pause(500)});
+    return {[window] {
+                x_display::Area list;
+                if (auto why = x_display::focusFrame(window, list); !why.empty()) return why;
+                if (auto why = x_display::clickAt(list.x + list.width - 10, list.y + list.height / 2); !why.empty())
+                    return why;
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                return std::string();
+            },
+            {}};
+}
+
+// Runs the driver on the display, leaving its windows to the person, who does the steps in the
+// window titled `title`, in turn (see typedInto).
+TypedRun steppedInto(const std::string& arguments, const std::string& title, const std::vector<Step>& steps) {
+    return typedInto(arguments, title, {}, [&] {
+        for (const Step& step : steps) {
+            if (auto why = step.act(); !why.empty()) return why;
+            if (!step.look) continue;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            step.look();
+        }
+        return std::string();
+    });
+}
+
+class OpenedList : public KeyboardDriver {
+protected:
+    static constexpr const char* Payment = "Pago de factura";
+    static constexpr const char* PriceChange = "Cambio masivo de precios";
+    static constexpr const char* Wallet = "Añadir/Quitar puntos Monedero electrónico";
+
+    std::string payment() const {
+        return "--db " + onDesktop() + " --set AllIDs=6001 Orrick.clsMain ExecuteFunction InvoicePayment";
+    }
+    std::string priceChange() const {
+        return "--db " + onDesktop() + " --answer OK --set AllIDs=6001 Orrick.clsMain ExecuteFunction ProductPriceChange";
+    }
+    std::string wallet() const {
+        return "--db " + onDesktop() + " --set ModuleID=6001 --set AllIDs=6001 --set UserID=7 Orrick.clsMain "
+               "ExecuteFunction eWalletAddRemove";
+    }
+    std::string prices() const {
+        return value("SELECT printf('%g %g %g', CostPrice, PriceList, EbusinessPromotionPrice) FROM tvStock "
+                     "WHERE StockID = 6001");
+    }
+    std::string walletMovements() const {
+        return value("SELECT ifnull(group_concat(printf('%g %g %s', Credit, Debit, Description), '; '), '') "
+                     "FROM engeWallet");
+    }
+    // What a look after a key of the opened list finds: the window still open, nothing saved.
+    std::function<void()> stillOpenWithNothingSaved(const char* window) {
+        return [this, window] {
+            EXPECT_TRUE(x_display::windowShown(window)) << window << " closed";
+            EXPECT_TRUE(booked().empty());
+            EXPECT_EQ(prices(), "12.5 25 22");
+            EXPECT_EQ(walletMovements(), "");
+        };
+    }
+};
+
+const char* const OpeningWays[] = {"Alt+Down", "F4", "arrow"};
+
+// The account picked in the opened list with Enter is the field's entry, and the window stays
+// for the date; Aceptar then books the amount, the account and the date the clerk gave.
+TEST_F(OpenedList, EnterPicksTheAccountAndOnlyAceptarBooksThePayment) {
+    for (const std::string way : OpeningWays) {
+        SCOPED_TRACE(way);
+        fresh();
+        const auto r = steppedInto(payment(), Payment,
+                                   {keys({typed("135"), key("Tab"), pause(500)}), opened(way, Payment),
+                                    keys({key("End"), key("Up"), key("Return")}, stillOpenWithNothingSaved(Payment)),
+                                    keys({key("Tab"), typed("10/12/2026"), key("Return")})});
+        ASSERT_EQ(r.notTyped, "");
+        EXPECT_EQ(r.out, "FORM frmInvoicePayment | Pago de factura | modal\nRefreshGrid=True\n");
+        // The accounts go by their banks: the last but one is Nómina Banorte.
+        EXPECT_EQ(booked(), (std::vector<std::string>{"512 2026-12-10 35", "512 2026-12-10 100"}));
+    }
+}
+
+// The price picked in its opened list leaves the window to the clerk, who picks the rounding in
+// its own list too; the prices change only at Aceptar, and as both lists say.
+TEST_F(OpenedList, EnterPicksThePriceAndTheRoundingAndOnlyAceptarChangesThePrice) {
+    for (const std::string way : OpeningWays) {
+        SCOPED_TRACE(way);
+        fresh();
+        const auto r = steppedInto(
+            priceChange(), PriceChange,
+            {keys({key("BackSpace"), key("BackSpace"), key("BackSpace"), typed("110"), key("Tab"), pause(500)}),
+             opened(way, PriceChange), keys({key("Down"), key("Return")}, stillOpenWithNothingSaved(PriceChange)),
+             // Past Aceptar and Cancelar to the rounding.
+             keys({key("Tab"), key("Tab"), key("Tab"), key("Alt+Down"), pause(500), key("Down"), key("Return")},
+                  stillOpenWithNothingSaved(PriceChange)),
+             keys({key("Return")})});
+        ASSERT_EQ(r.notTyped, "");
+        EXPECT_EQ(r.out, "FORM frmProductPriceChange | Cambio masivo de precios | modal\n"
+                         "MSGBOX Cambio masivo de precios | information | Se cambió el precio P. Lista de 1 producto.\n"
+                         "RefreshGrid=True\n");
+        EXPECT_EQ(prices(), "12.5 27.5862 22");  // 25 and 10 %, to the whole peso with VAT: 32 / 1.16
+    }
+}
+
+// The action picked in its opened list after the points leaves the window for the description,
+// which is saved with them at Aceptar.
+TEST_F(OpenedList, EnterPicksTheActionAndOnlyAceptarSavesThePointsWithTheirDescription) {
+    for (const std::string way : OpeningWays) {
+        SCOPED_TRACE(way);
+        fresh();
+        // The window opens in the action's list: the points first, then back to it.
+        const auto r = steppedInto(wallet(), Wallet,
+                                   {keys({key("Tab"), typed("50"), key("Shift+Tab"), pause(500)}), opened(way, Wallet),
+                                    keys({key("Down"), key("Return")}, stillOpenWithNothingSaved(Wallet)),
+                                    keys({key("Tab"), key("Tab"), typed("Promoción"), key("Return")})});
+        ASSERT_EQ(r.notTyped, "");
+        EXPECT_EQ(r.out, "FORM frmeWallet | " + std::string(Wallet) + " | modal\nRefreshGrid=True\n");
+        EXPECT_EQ(walletMovements(), "0 50 Promoción");
+    }
+}
+
+// Escape closes the opened list keeping the entry the field had; F4, Alt+Up and Alt+Down take the
+// entry it highlights. The window stays with nothing saved, and Aceptar then saves what the
+// clerk finished.
+TEST_F(OpenedList, EscapeF4AltUpAndAltDownCloseTheListAndLeaveTheWindowOpen) {
+    const struct {
+        const char* window;
+        std::vector<x_display::Keys> before;  // up to the list
+        const char* move;                     // in the opened list, to the entry beside the field's
+        const char* closing;
+        std::vector<x_display::Keys> after;
+        std::function<void()> saved;
+    } cases[] = {
+        {Payment, {typed("135"), key("Tab"), typed("BBVA")}, "Up", "Escape", {key("Tab"), typed("10/12/2026"), key("Return")},
+         [this] { EXPECT_EQ(booked(), (std::vector<std::string>{"513 2026-12-10 35", "513 2026-12-10 100"})); }},
+        {Payment, {typed("135"), key("Tab"), typed("BBVA")}, "Up", "F4", {key("Tab"), typed("10/12/2026"), key("Return")},
+         [this] { EXPECT_EQ(booked(), (std::vector<std::string>{"512 2026-12-10 35", "512 2026-12-10 100"})); }},
+        {Payment, {typed("135"), key("Tab"), typed("BBVA")}, "Up", "Alt+Up", {key("Tab"), typed("10/12/2026"), key("Return")},
+         [this] { EXPECT_EQ(booked(), (std::vector<std::string>{"512 2026-12-10 35", "512 2026-12-10 100"})); }},
+        {Payment, {typed("135"), key("Tab"), typed("BBVA")}, "Up", "Alt+Down", {key("Tab"), typed("10/12/2026"), key("Return")},
+         [this] { EXPECT_EQ(booked(), (std::vector<std::string>{"512 2026-12-10 35", "512 2026-12-10 100"})); }},
+        {PriceChange, {key("BackSpace"), key("BackSpace"), key("BackSpace"), typed("110"), key("Tab")}, "Down", "Escape",
+         {key("Return")}, [this] { EXPECT_EQ(prices(), "13.75 25 22"); }},
+        {PriceChange, {key("BackSpace"), key("BackSpace"), key("BackSpace"), typed("110"), key("Tab")}, "Down", "Alt+Up",
+         {key("Return")}, [this] { EXPECT_EQ(prices(), "12.5 27.5 22"); }},
+        {Wallet, {key("Tab"), typed("50"), key("Shift+Tab")}, "Down", "Escape",
+         {key("Tab"), key("Tab"), typed("Promoción"), key("Return")},
+         [this] { EXPECT_EQ(walletMovements(), "50 0 Promoción"); }},
+        {Wallet, {key("Tab"), typed("50"), key("Shift+Tab")}, "Down", "F4",
+         {key("Tab"), key("Tab"), typed("Promoción"), key("Return")},
+         [this] { EXPECT_EQ(walletMovements(), "0 50 Promoción"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.window) + ", " + c.closing);
+        fresh();
+        const std::string window = c.window;
+        const std::string arguments = window == Payment ? payment() : window == PriceChange ? priceChange() : wallet();
+        std::vector<x_display::Keys> toTheList = c.before;
+        toTheList.insert(toTheList.end(), {pause(300), key("Alt+Down"), pause(500), key(c.move), key(c.closing)});
+        const auto r = steppedInto(arguments, c.window,
+                                   {keys(toTheList, stillOpenWithNothingSaved(c.window)), keys(c.after)});
+        ASSERT_EQ(r.notTyped, "");
+        EXPECT_NE(r.out.find("RefreshGrid=True"), std::string::npos) << r.out;
+        c.saved();
+    }
+}
+
+// Scrolling the payment window with the wheel over the account's list, the focus in the date,
+// leaves the account the clerk chose; in the list, the wheel turns it.
+TEST_F(OpenedList, TheWheelOverTheAccountTurnsItOnlyWhileItHasTheFocus) {
+    for (const bool inTheList : {false, true}) {
+        SCOPED_TRACE(inTheList ? "in the list" : "in the date");
+        fresh();
+        x_display::Area list;
+        auto wheel = [&] { return x_display::wheelAt(list.x + list.width / 2, list.y + list.height / 2, -1); };
+        const auto r = steppedInto(
+            payment(), Payment,
+            {keys({typed("135"), key("Tab"), pause(500)}),
+             {[&] { return x_display::focusFrame(Payment, list); }, {}},
+             keys(inTheList ? std::vector<x_display::Keys>{typed("BBVA"), pause(500)}
+                            : std::vector<x_display::Keys>{typed("BBVA"), key("Tab"), pause(500)}),
+             {wheel, {}},
+             keys(inTheList ? std::vector<x_display::Keys>{pause(500), key("Tab"), typed("10/12/2026"), key("Return")}
+                            : std::vector<x_display::Keys>{pause(500), typed("10/12/2026"), key("Return")})});
+        ASSERT_EQ(r.notTyped, "");
+        EXPECT_EQ(r.out, "FORM frmInvoicePayment | Pago de factura | modal\nRefreshGrid=True\n");
+        const std::string account = inTheList ? "512" : "513";
+        EXPECT_EQ(booked(), (std::vector<std::string>{account + " 2026-12-10 35", account + " 2026-12-10 100"}));
+    }
+}
+
 // A reorder window on an empty work table, with a supplier whose name begins as the preset
 // one's and one the toolkit's own type-ahead reached after a pause.
 class ReorderKeyboard : public KeyboardDriver {
@@ -638,6 +843,28 @@ TEST_F(ReorderKeyboard, TheSupplierTypedIntoTheOpenedListOfItsCellIsTheSupplierO
     EXPECT_NE(r.out.find("OpenDocument SupplierOrder"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("MSGBOX"), std::string::npos) << r.out;
     EXPECT_EQ(ordered(), std::vector<std::string>{"6001 Cuaderno profesional 40 13 611"});
+}
+
+// Two active suppliers bear one name: the one picked from the opened list of the cell (Enter
+// takes it and leaves the cell open, a second Enter hands it to the grid) is the one ordered
+// from, never refused as ambiguous.
+TEST_F(ReorderKeyboard, ANamesakeSupplierPickedFromTheListOfItsCellIsTheSupplierOrderedFrom) {
+    auto conn = db::Connection::openFile(onDesktop());
+    conn->execute("INSERT INTO tvSuppliers (SupplierID, Supplier, Deleted) VALUES (7613, 'Papelera del Sur', 0)");
+    conn->execute("INSERT INTO tvStockSupplier (StockSupplierID, StockID, SupplierID, CostPrice, RefSupplier) VALUES "
+                  "(7613, 6001, 7613, 15, 'PS2-CUA100')");
+    conn.reset();
+    std::vector<x_display::Keys> keys = addedRowsQuantity();
+    // The list goes by the suppliers' numbers: the last is the namesake listed second.
+    keys.insert(keys.end(), {typed("40"), key("Return"), pause(500), key("Right"), key("F2"), key("Alt+Down"), pause(500),
+                             key("End"), key("Return"), pause(500), key("Return"), pause(500)});
+    const auto r = typedInto("--db " + onDesktop() + " Orrick.clsMain ExecuteFunction OpenSupplierReorder",
+                             "Productos por ordenar", keys,
+                             [] { return x_display::clickWord("Productos por ordenar", "Generar"); });
+    ASSERT_EQ(r.notTyped, "");
+    EXPECT_EQ(r.out.find("MSGBOX"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("OpenDocument SupplierOrder"), std::string::npos) << r.out;
+    EXPECT_EQ(ordered(), std::vector<std::string>{"6001 Cuaderno profesional 40 15 7613"});
 }
 
 // Delete on the quantity cell empties it for the clerk to type anew and leaves the row, whose

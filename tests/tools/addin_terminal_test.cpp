@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/db/connection.h"
+#include "platform/runtime/format.h"
 #include "tests/support/driver_fixture.h"
 #include "tests/support/terminal_session.h"
 #include "tests/tools/command_output.h"
@@ -103,6 +105,8 @@ TEST_F(TerminalDriver, ThePriceDialogAsksItsFieldsByNameAndAgainOnlyTheRefusedOn
 TEST_F(TerminalDriver, ThePriceTypedByItsTextIsReadAsTheDesktopReadsIt) {
     const std::string shown = answered({"--set", "AllIDs=6001", "Orrick.clsMain", "ExecuteFunction", "ProductPriceChange"},
                                        {{"Precio [Costo] (número): ", "Mayoreo"},
+                                        // Asked again at once; left as it is, Aceptar refuses it.
+                                        {"Precio [] (número): ", ""},
                                         {"Porcentaje [100] %: ", "50"},
                                         {"Redondeo [(Ningun)] (número): ", ""},
                                         {"\n> ", "1"},
@@ -126,6 +130,8 @@ TEST_F(TerminalDriver, APercentageThatIsNoNumberIsToldAndRefused) {
     const std::string shown = answered({"--set", "AllIDs=6001", "Orrick.clsMain", "ExecuteFunction", "ProductPriceChange"},
                                        {{"Precio [Costo] (número): ", "lista "},
                                         {"Porcentaje [100] %: ", "110,5"},
+                                        // Asked again at once; left as it is, Aceptar refuses it.
+                                        {"Porcentaje [110,5] %: ", ""},
                                         {"Redondeo [(Ningun)] (número): ", ""},
                                         {"\n> ", "1"},
                                         {"Enter: Aceptar > ", ""},
@@ -140,6 +146,36 @@ TEST_F(TerminalDriver, APercentageThatIsNoNumberIsToldAndRefused) {
     EXPECT_EQ(cell("SELECT printf('%g %g %g', CostPrice, PriceList, EbusinessPromotionPrice) FROM tvStock "
                    "WHERE StockID=6001").textOr(),
               "12.5 27.625 22");
+}
+
+// A field that refuses what was typed is asked again at once, so that the correction lands in
+// it and not in the field after it: the payment is booked with the amount, account and date the
+// clerk meant.
+TEST_F(TerminalDriver, ARefusedFieldIsAskedAgainAndTheCorrectionLandsInIt) {
+    const std::string seeded = cell("SELECT MAX(BankOperationID) FROM tvBank").textOr("0");
+    const std::string shown = answered({"--set", "AllIDs=6001", "Orrick.clsMain", "ExecuteFunction", "InvoicePayment"},
+                                       {{"Monto cobrado [1,195.00]: ", "100,5"},
+                                        {"Monto cobrado [100,5]: ", "135"},
+                                        {"Cuenta [] (número): ", "Cuenta en pesos"},
+                                        {"Cuenta [] (número): ", "cheques"},
+                                        {"(dd/mm/aaaa): ", "10/12/2026"},
+                                        {"\n> ", "1"}});
+    for (const char* refusal :
+         {"  (\"100,5\" en \"Monto cobrado\" no es un número; escriba la cantidad en cifras, por ejemplo 10 o 2.5; la "
+          "coma solo separa los miles, de tres en tres cifras, como en 1,500.)\n",
+          "  (\"Cuenta en pesos\" no está en la lista \"Cuenta\": escriba el nombre de una de sus entradas o elíjala en "
+          "la lista.)\n"})
+        EXPECT_EQ(times(shown, refusal), 1) << refusal << " in:\n" << shown;
+    EXPECT_EQ(times(shown, "Fecha ["), 1) << shown;
+    EXPECT_NE(shown.find("RefreshGrid=True"), std::string::npos) << shown;
+    std::vector<std::string> booked;
+    auto rs = db::Connection::openFile(database())->openRecordset(
+        "SELECT AccountID, DateOperation, Amount FROM tvBank WHERE BankOperationID > " + seeded +
+        " ORDER BY BankOperationID");
+    for (; !rs->eof(); rs->moveNext())
+        booked.push_back(rs->value(0).textOr() + " " + runtime::format(rs->value(1).toDate(), "yyyy-mm-dd") + " " +
+                         rs->value(2).textOr());
+    EXPECT_EQ(booked, (std::vector<std::string>{"6001 2026-12-10 35", "6001 2026-12-10 100"}));
 }
 
 // The reorder window stays open for the person after the call: its grid is edited, a row is

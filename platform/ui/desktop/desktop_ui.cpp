@@ -90,11 +90,14 @@ DesktopUi::DesktopUi(std::shared_ptr<Clock> clock) : clock_(std::move(clock)) {
         for (const auto& window : windows_)
             if (window->isAncestorOf(now)) return window->focusMoved(now);
     });
+    focusShown_ = std::make_unique<FocusShown>();
+    app.installEventFilter(focusShown_.get());
 }
 
 DesktopUi::~DesktopUi() {
     if (busy_) QApplication::restoreOverrideCursor();
     pump_.reset();
+    focusShown_.reset();
     windows_.clear();
 }
 

@@ -106,6 +106,7 @@ private:
     std::vector<FormWindow*> modalStack_;
     std::vector<QPointer<FormWindow>> unsettled_;  // appeared, hook not run yet
     std::unique_ptr<QTimer> pump_;
+    std::unique_ptr<QObject> focusShown_;  // FocusShown (form_window.h)
     QEventLoop* idleLoop_ = nullptr;
     std::optional<Screenshots> screenshots_;
     WindowHook windowHook_;

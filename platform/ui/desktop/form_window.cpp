@@ -1,6 +1,7 @@
 #include "platform/ui/desktop/form_window.h"
 
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <algorithm>
 #include <QEventLoop>
 #include <QLayout>
@@ -188,6 +189,15 @@ void FormWindow::focusMoved(QWidget* focused) {
         });
         return;
     }
+}
+
+bool FocusShown::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::FocusIn || static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
+        return false;
+    // After the toolkit has decided for itself (it shows the mark only after Tab).
+    if (auto* widget = qobject_cast<QWidget*>(watched))
+        if (auto* window = dynamic_cast<FormWindow*>(widget->window())) window->setAttribute(Qt::WA_KeyboardFocusChange);
+    return false;
 }
 
 void FormWindow::closeEvent(QCloseEvent* event) {

@@ -6,6 +6,7 @@
 #include "platform/ui/typed_text.h"
 
 #include <QAction>
+#include <QBrush>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -13,6 +14,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <algorithm>
+#include <optional>
 #include <set>
 
 namespace ui::desktop {
@@ -23,9 +25,13 @@ namespace {
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
+// Beside the text of a drop-down cell, the entry it shows, by its place in the column's value
+// list: two entries may bear the same text, and the one picked is the one meant.
+constexpr int EntryRole = Qt::UserRole;
+
 // The editor of a drop-down column: the texts of its value list, typed into as any list of a
 // form is. The cell gets the text typed, which the grid reads as lists read it, or the entry
-// picked.
+// picked with its text.
 class ListDelegate final : public QStyledItemDelegate {
 public:
     ListDelegate(QObject* parent, std::vector<QString> texts) : QStyledItemDelegate(parent), texts_(std::move(texts)) {}
@@ -38,11 +44,15 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         auto* box = static_cast<ListField*>(editor);
         if (!box->typed().isEmpty()) return;
-        box->setCurrentIndex(box->findText(index.data(Qt::EditRole).toString()));
+        const QVariant entry = index.data(EntryRole);
+        box->setCurrentIndex(entry.isValid() ? entry.toInt() : -1);
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
         auto* box = static_cast<ListField*>(editor);
-        model->setData(index, box->typed().isEmpty() ? box->currentText() : box->typed(), Qt::EditRole);
+        // In one change, so that the grid reads the text with its entry.
+        const bool picked = box->typed().isEmpty() && box->currentIndex() >= 0;
+        model->setItemData(index, {{Qt::EditRole, picked ? box->currentText() : box->typed()},
+                                   {EntryRole, picked ? QVariant(box->currentIndex()) : QVariant()}});
     }
 
 private:
@@ -93,10 +103,13 @@ protected:
             if (!header) table_->setVerticalHeaderItem(row, new QTableWidgetItem(number));
             else if (header->text() != number) header->setText(number);
             for (int column = 0; column < grid.columnCount(); ++column) {
-                const QString text = newRow ? QString() : qt(grid.cellText(row, column));
                 auto* item = table_->item(row, column);
                 if (!item) table_->setItem(row, column, item = new QTableWidgetItem);
-                if (item->text() != text) item->setText(text);
+                if (newRow) {
+                    if (!item->text().isEmpty()) item->setText({});
+                } else {
+                    pullCell(grid, row, column, *item);
+                }
                 Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
                 if (newRow ? grid.takesOnNewRow(column) : grid.column(column).editable) flags |= Qt::ItemIsEditable;
                 if (item->flags() != flags) item->setFlags(flags);
@@ -120,6 +133,28 @@ protected:
     }
 
 private:
+    // A cell as the grid holds it: a drop-down cell's text with its entry; a text the cell did not
+    // take, in the colour of a refusal, as the lists of the form's fields say what they refuse.
+    static void pullCell(const Grid& grid, int row, int column, QTableWidgetItem& item) {
+        const GridColumn& col = grid.columns()[column];
+        const std::string refusal = grid.refusal(row, column);
+        QString text = qt(grid.cellText(row, column));
+        QVariant entry;
+        if (!col.valueList.empty()) {
+            if (!refusal.empty()) {
+                text = qt(notAnEntryShort(grid.cellText(row, column), col.texts()));
+            } else if (const Variant& value = grid.cell(row, column); !value.isEmptyOrNull()) {
+                for (std::size_t i = 0; i < col.valueList.size() && !entry.isValid(); ++i)
+                    if (col.valueList[i].first.textOr() == value.textOr()) entry = static_cast<int>(i);
+            }
+        }
+        if (item.text() != text) item.setText(text);
+        if (item.data(EntryRole) != entry) item.setData(EntryRole, entry);
+        const QVariant colour = refusal.empty() ? QVariant() : QVariant(QBrush(refusedTextColor()));
+        if (item.data(Qt::ForegroundRole) != colour) item.setData(Qt::ForegroundRole, colour);
+        if (item.toolTip() != qt(refusal)) item.setToolTip(qt(refusal));
+    }
+
     // The Delete key on the table (not in a cell's editor) clears the cell the clerk is on; only
     // rows chosen whole go, once the clerk says so.
     struct DeleteKey final : QObject {
@@ -169,9 +204,20 @@ private:
         sized_ = false;
     }
 
+    // The entry picked from a drop-down cell's list, when the cell shows it still.
+    static std::optional<Variant> pickedValue(const GridColumn& column, const QString& text, const QVariant& entry) {
+        if (!entry.isValid()) return std::nullopt;
+        const int picked = entry.toInt();
+        if (picked < 0 || picked >= static_cast<int>(column.valueList.size()) ||
+            qt(column.valueList[picked].second) != text)
+            return std::nullopt;
+        return column.valueList[picked].first;
+    }
+
     // The value a new row's cell takes from the text the person left in it.
-    static Variant valueOf(const GridColumn& column, const QString& text) {
-        if (const int entry = entryTyped(column.texts(), text.toStdString()); entry >= 0) return column.valueList[entry].first;
+    static Variant valueOf(const GridColumn& column, const QString& text, const QVariant& entry) {
+        if (auto picked = pickedValue(column, text, entry)) return *picked;
+        if (const int typed = entryTyped(column.texts(), text.toStdString()); typed >= 0) return column.valueList[typed].first;
         return Variant(text.toStdString());
     }
 
@@ -179,10 +225,12 @@ private:
         if (pulling()) return;
         const int row = item.row(), column = item.column();
         const QString text = item.text();
-        act([row, column, text](Control& control) {
+        const QVariant entry = item.data(EntryRole);
+        act([row, column, text, entry](Control& control) {
             auto& grid = static_cast<Grid&>(control);
             if (column < 0 || column >= grid.columnCount()) return;
             if (row < grid.rowCount()) {
+                if (auto picked = pickedValue(grid.column(column), text, entry)) return grid.edit(row, column, *picked);
                 // A text the cell cannot take is refused as the clerk leaves the cell; it stays
                 // in the cell to be corrected.
                 grid.type(row, column, text.toStdString());
@@ -190,7 +238,7 @@ private:
                     inform(refusal, grid.form().caption());
                 return;
             }
-            const Variant value = valueOf(grid.column(column), text);
+            const Variant value = valueOf(grid.column(column), text, entry);
             if (grid.allowAddNew() && grid.takesOnNewRow(column) && !text.isEmpty()) {
                 std::vector<Variant> values(grid.columnCount());
                 values[column] = value;

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPalette>
+#include <QWheelEvent>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,17 +48,43 @@ bool writesLetter(const QKeyEvent& event) {
     return !(modifiers & Qt::MetaModifier) && control == alt;
 }
 
+// What a key does to an opened list that closes it: takes the entry it highlights, or keeps the
+// field's entry (Escape).
+enum class Closing { Take, Keep };
+std::optional<Closing> closingKey(const QKeyEvent& event) {
+    const auto modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    switch (event.key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return Closing::Take;
+        case Qt::Key_F4:
+            if (modifiers == Qt::NoModifier) return Closing::Take;
+            return std::nullopt;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            if (modifiers == Qt::AltModifier) return Closing::Take;
+            return std::nullopt;
+        case Qt::Key_Escape:
+            return Closing::Keep;
+        default:
+            return std::nullopt;
+    }
+}
+
 bool leavesWithText(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab;
 }
 
 }  // namespace
 
+QColor refusedTextColor() { return QColor(0xb0, 0x00, 0x20); }
+
 ListField::ListField(QWidget* parent) : QComboBox(parent) {
-    // What the field says of a text it cannot take stands out from an entry.
     QPalette colors = palette();
-    colors.setColor(QPalette::PlaceholderText, QColor(0xb0, 0x00, 0x20));
+    colors.setColor(QPalette::PlaceholderText, refusedTextColor());
     setPalette(colors);
+    // Never given the focus by the wheel, which would then turn it.
+    setFocusPolicy(Qt::StrongFocus);
     // The opened list's keys come here before the list's own search sees them.
     view()->installEventFilter(this);
     // An entry picked in the opened list is the field's entry, whatever was typed before.
@@ -69,20 +97,15 @@ bool ListField::eventFilter(QObject* watched, QEvent* event) {
         (kind != QEvent::KeyPress && kind != QEvent::KeyRelease && kind != QEvent::InputMethod &&
          kind != QEvent::ShortcutOverride))
         return QComboBox::eventFilter(watched, event);
-    // Keys typed right after the first may still come this way once the list has closed: they
-    // are the field's, Tab and Enter included (which the list itself, even closed, would take
-    // as the pick of the entry it highlights).
-    if (!view()->isVisible()) {
-        // To the field, or to the one a Tab among them has moved to.
-        QWidget* focused = QApplication::focusWidget();
-        if (!focused || focused == view() || view()->isAncestorOf(focused)) focused = this;
-        QCoreApplication::sendEvent(focused, event);
-        return true;
-    }
+    return view()->isVisible() ? openedListKey(*event) : closedListKey(*event);
+}
+
+bool ListField::openedListKey(QEvent& event) {
+    const QEvent::Type kind = event.type();
     // A letter composed of several keys (a dead key's accent) may come whole, as an input
     // method's.
     if (kind == QEvent::InputMethod) {
-        const QString letters = static_cast<const QInputMethodEvent&>(*event).commitString();
+        const QString letters = static_cast<const QInputMethodEvent&>(event).commitString();
         if (letters.trimmed().isEmpty()) return true;
         hidePopup();
         if (std::exchange(openedAnew_, false)) typed_.clear();
@@ -90,10 +113,20 @@ bool ListField::eventFilter(QObject* watched, QEvent* event) {
         search();
         return true;
     }
-    if (kind != QEvent::KeyPress) return QComboBox::eventFilter(watched, event);
-    const auto& key = static_cast<const QKeyEvent&>(*event);
+    const auto& key = static_cast<const QKeyEvent&>(event);
+    // The keys that close a list do it as the key comes (its shortcut override, before any
+    // shortcut or button of the window could take it), and are spent there.
+    if (kind != QEvent::KeyRelease) {
+        if (const auto closing = closingKey(key)) {
+            closeList(*closing == Closing::Take);
+            closedBy_ = Key{key.key(), key.timestamp()};
+            event.accept();
+            return true;
+        }
+    }
+    if (kind != QEvent::KeyPress) return QComboBox::eventFilter(view(), &event);
     const bool letter = writesLetter(key);
-    if (!letter && key.key() != Qt::Key_Backspace) return QComboBox::eventFilter(watched, event);
+    if (!letter && key.key() != Qt::Key_Backspace) return QComboBox::eventFilter(view(), &event);
     // A blank before the text is no part of it: the list stays open.
     if (letter && openedAnew_ && key.text() == QLatin1String(" ")) return true;
     // Typing into the opened list types a text of its own into the field.
@@ -101,6 +134,35 @@ bool ListField::eventFilter(QObject* watched, QEvent* event) {
     if (letter && std::exchange(openedAnew_, false)) typed_.clear();
     type(key);
     return true;
+}
+
+bool ListField::closedListKey(QEvent& event) {
+    // The press of the key that closed the list follows it here, and goes nowhere.
+    if (event.type() != QEvent::InputMethod && closedBy_) {
+        const auto& key = static_cast<const QKeyEvent&>(event);
+        if (key.key() == closedBy_->key && key.timestamp() == closedBy_->timestamp) {
+            if (event.type() == QEvent::KeyPress) closedBy_.reset();
+            return true;
+        }
+    }
+    // Keys typed right after the first may still come this way once the list has closed: they
+    // are the field's, Tab and Enter included (which the list itself, even closed, would take
+    // as the pick of the entry it highlights). To the field, or to the one a Tab among them has
+    // moved to.
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || focused == view() || view()->isAncestorOf(focused)) focused = this;
+    QCoreApplication::sendEvent(focused, &event);
+    return true;
+}
+
+void ListField::closeList(bool takeHighlighted) {
+    const QModelIndex highlighted = view()->currentIndex();
+    hidePopup();
+    if (!takeHighlighted || !highlighted.isValid() || !(highlighted.flags() & Qt::ItemIsEnabled)) return;
+    // Picked, as with the mouse.
+    setCurrentIndex(highlighted.row());
+    emit activated(highlighted.row());
+    emit textActivated(itemText(highlighted.row()));
 }
 
 void ListField::showPopup() {
@@ -172,6 +234,12 @@ void ListField::inputMethodEvent(QInputMethodEvent* event) {
     if (event->commitString().isEmpty()) return;
     typed_ += event->commitString();
     search();
+}
+
+void ListField::wheelEvent(QWheelEvent* event) {
+    // A wheel turned to scroll the window, over a list the clerk is not in, is the window's.
+    if (!hasFocus()) return event->ignore();
+    QComboBox::wheelEvent(event);
 }
 
 void ListField::focusInEvent(QFocusEvent* event) {

@@ -7,15 +7,25 @@
 // types, the space is a letter of the entry, after a pause as well; only before typing does it
 // open the list. An entry picked with the mouse or the arrows is taken as picked.
 //
-// The opened list (its arrow clicked, Alt+Down) is one more way into the same field: the keys
+// The opened list (its arrow clicked, Alt+Down, F4) is one more way into the same field: the keys
 // that write go to no search of the list's own; the first closes the list and begins a text
-// typed into the field, read as above.
+// typed into the field, read as above. The keys a list has are the list's and go no further: the
+// arrows move in it, Enter takes the entry it highlights, F4, Alt+Up and Alt+Down take it and
+// close it, Escape closes it keeping the entry the field had.
+//
+// The wheel turns the list only while it has the focus: scrolling a window over it leaves it.
 
+#include <QColor>
 #include <QComboBox>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace ui::desktop {
+
+// The colour of what a field or cell says of a text it cannot take, which stands out from an
+// entry.
+QColor refusedTextColor();
 
 class ListField final : public QComboBox {
 public:
@@ -39,15 +49,27 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A key reaching the opened list's view, or the view once the list has closed.
+    bool openedListKey(QEvent& event);
+    bool closedListKey(QEvent& event);
+    // Closes the opened list, the entry it highlights taken or the field's kept.
+    void closeList(bool takeHighlighted);
     // A key typed into the field, closed; false for a key that writes nothing.
     bool type(const QKeyEvent& event);
     void search();
 
     QString typed_;
     bool openedAnew_ = false;  // the list was opened and nothing is typed into it yet
+    // The key that closed the list: its press, which follows, is the list's too.
+    struct Key {
+        int key;
+        quint64 timestamp;
+    };
+    std::optional<Key> closedBy_;
 };
 
 }  // namespace ui::desktop

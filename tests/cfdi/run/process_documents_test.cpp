@@ -415,8 +415,9 @@ TEST_F(RunTest, DocumentWithoutIdentifierStopsTheRun) {
 }
 
 // A click on Cancel reaches the run when it next yields: the document under way is finished, and
-// the next one never begins, whichever step the click came during. The clerk then reads which
-// documents were done and which were not.
+// the next one never begins, whichever step the click came during. The window's close box does
+// the same and leaves the window saying so. The clerk then reads which documents were done and
+// which were not.
 TEST_F(RunTest, CancelStopsTheRunBeforeTheNextDocumentBegins) {
     const Steps firstDocument{"connect", "SFTimbrar:1", "save:1", "files:1", "report:1"};
     Steps twoDocuments = firstDocument;
@@ -436,29 +437,35 @@ TEST_F(RunTest, CancelStopsTheRunBeforeTheNextDocumentBegins) {
          "Proceso detenido con Cancelar.\r\n\r\nDocumento 1 (ID1): timbrado\r\nDocumento 2 (ID2): timbrado\r\n"
          "\r\nSin procesar (1): ID3\r\n"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.clickedDuring);
-        TearDown();
-        SetUp();
-        steps.clear();
-        documents.clear();
-        answers = {{"SFTimbrar:1", 1}, {"SFTimbrar:2", 1}, {"SFTimbrar:3", 1}};
-        for (int id : {1, 2, 3}) add(id, 0);
-        bool clicked = false;
-        ui->onYield([&] {
-            if (clicked || !cfdi::statusWindowLoaded()) return;
-            auto window = cfdi::statusWindow();
-            const bool during = std::find(steps.begin(), steps.end(), c.clickedDuring) != steps.end() ||
-                                window->label("lblStatusDocuments").caption() == c.clickedDuring;
-            if (!during) return;
-            clicked = true;
-            window->press("cmdCancel");
-        });
-        EXPECT_FALSE(run());
-        EXPECT_TRUE(clicked);
-        EXPECT_EQ(steps, c.done);
-        EXPECT_EQ(shown(), (std::vector<cfditest::Shown>{{"Procesando CFDI", c.told}}));  // and no report
-        EXPECT_FALSE(cfdi::statusWindowLoaded());
+    for (const bool closeBox : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.clickedDuring) + (closeBox ? " (close box)" : ""));
+            TearDown();
+            SetUp();
+            steps.clear();
+            documents.clear();
+            answers = {{"SFTimbrar:1", 1}, {"SFTimbrar:2", 1}, {"SFTimbrar:3", 1}};
+            for (int id : {1, 2, 3}) add(id, 0);
+            bool clicked = false;
+            ui->onYield([&] {
+                if (clicked || !cfdi::statusWindowLoaded()) return;
+                auto window = cfdi::statusWindow();
+                const bool during = std::find(steps.begin(), steps.end(), c.clickedDuring) != steps.end() ||
+                                    window->label("lblStatusDocuments").caption() == c.clickedDuring;
+                if (!during) return;
+                clicked = true;
+                if (!closeBox) return window->press("cmdCancel");
+                EXPECT_FALSE(window->close());
+                EXPECT_TRUE(window->isLoaded());
+                EXPECT_EQ(window->label("lblStatusProcess").caption(), "Cancelando al terminar este documento");
+                EXPECT_FALSE(window->button("cmdCancel").enabled());
+            });
+            EXPECT_FALSE(run());
+            EXPECT_TRUE(clicked);
+            EXPECT_EQ(steps, c.done);
+            EXPECT_EQ(shown(), (std::vector<cfditest::Shown>{{"Procesando CFDI", c.told}}));  // and no report
+            EXPECT_FALSE(cfdi::statusWindowLoaded());
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 // The progress window of a stamping run on the desktop (the host driver with --gui on the tests'
 // virtual display), clicked by a person from outside the program while the run works.
 
+#include <functional>
+
 #include "tests/cfdi/run/stamping_driver_fixture.h"
 #include "tests/platform/ui/desktop/x_display.h"
 #include "tests/platform/ui/desktop/x_person.h"
@@ -67,33 +69,47 @@ TEST_F(ProgressWindowDriver, CancelClickedDuringTheFirstOfThreeDocumentsLeavesTh
 }
 
 // The PAC holds its answer to the first of two invoices (a request may wait minutes) and the
-// person clicks Cancelar meanwhile: within a second the window shows that the click was taken and
-// that the run stops once this document's answer is in. The answer then comes: the first invoice
-// is stamped and stored, the second is never sent.
-TEST_F(ProgressWindowDriver, CancelClickedWhileThePacHoldsItsAnswerIsShownAtOnce) {
-    createDatabase("ZVK9", olderLayoutBase(SfAccount) + invoice(1, "NULL") + invoice(2, "NULL"));
-    std::string click = "the PAC was never asked for a stamp", read;
-    sf_->onStampAnswer([&](std::size_t turn) {
-        if (turn != 0) return;
-        click = x_display::clickWord("Generación de CFDI", "Cancelar");
-        if (click.empty()) read = x_display::readWindowAfter("Generación de CFDI", 1000);
-    });
+// person clicks Cancelar meanwhile, or the window's close box, or presses Escape: within a second
+// the window, still there, shows that the click was taken and that the run stops once this
+// document's answer is in. The answer then comes: the first invoice is stamped and stored, the
+// second is never sent.
+TEST_F(ProgressWindowDriver, CancelarTheCloseBoxOrEscapeWhileThePacHoldsItsAnswerStopTheRunAndSaySoAtOnce) {
+    const std::string window = "Generación de CFDI";
+    const struct {
+        const char* way;
+        std::function<std::string()> stop;
+    } ways[] = {
+        {"Cancelar", [&] { return x_display::clickWord(window, "Cancelar"); }},
+        {"close box", [&] { return x_display::closeBox(window); }},
+        {"Escape", [&] { return x_display::typeInto(window, {x_display::key("Escape")}); }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        SetUp();  // a fresh host database and PAC for each way
+        createDatabase("ZVK9", olderLayoutBase(SfAccount) + invoice(1, "NULL") + invoice(2, "NULL"));
+        std::string stopped = "the PAC was never asked for a stamp", read;
+        sf_->onStampAnswer([&](std::size_t turn) {
+            if (turn != 0) return;
+            stopped = w.stop();
+            if (stopped.empty()) read = x_display::readWindowAfter(window, 1000);
+        });
 
-    const auto run = driver_support::run({"--gui", "--db", database_, "--set", "SoftwareZVK=ZVK9", "--set",
-                                          "SoftwareVersion=TV2.5.9", "--set", "DocumentTypeID=5", "--set",
-                                          std::string("CFDIBusinessEntityID=") + SfAccount, "--set", "AllIDs=1, 2",
-                                          "Sellaro.clsMain", "Timbrar"});
-    ASSERT_EQ(run.status, 0) << run.out;
-    ASSERT_EQ(click, "") << run.out;
-    for (const char* word : {"Cancelando", "respuesta"})
-        EXPECT_NE(read.find(word), std::string::npos) << word << " not read in: " << read;
-    EXPECT_EQ(sf_->stampRequests().size(), 1u) << run.out;
-    EXPECT_EQ(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=1").toLong(), 3);
-    EXPECT_NE(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=2").textOr(""), "3");
-    EXPECT_NE(run.out.find("MSGBOX Procesando CFDI | information | Proceso detenido con Cancelar.\\n\\n"
-                           "Documento 1 (ID1): timbrado\\n\\nSin procesar (1): ID2\\n"),
-              std::string::npos)
-        << run.out;
+        const auto run = driver_support::run({"--gui", "--db", database_, "--set", "SoftwareZVK=ZVK9", "--set",
+                                              "SoftwareVersion=TV2.5.9", "--set", "DocumentTypeID=5", "--set",
+                                              std::string("CFDIBusinessEntityID=") + SfAccount, "--set", "AllIDs=1, 2",
+                                              "Sellaro.clsMain", "Timbrar"});
+        ASSERT_EQ(run.status, 0) << run.out;
+        ASSERT_EQ(stopped, "") << run.out;
+        for (const char* word : {"Cancelando", "respuesta"})
+            EXPECT_NE(read.find(word), std::string::npos) << word << " not read in: " << read;
+        EXPECT_EQ(sf_->stampRequests().size(), 1u) << run.out;
+        EXPECT_EQ(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=1").toLong(), 3);
+        EXPECT_NE(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=2").textOr(""), "3");
+        EXPECT_NE(run.out.find("MSGBOX Procesando CFDI | information | Proceso detenido con Cancelar.\\n\\n"
+                               "Documento 1 (ID1): timbrado\\n\\nSin procesar (1): ID2\\n"),
+                  std::string::npos)
+            << run.out;
+    }
 }
 
 }  // namespace

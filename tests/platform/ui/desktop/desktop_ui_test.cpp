@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <QTimer>
 #include <algorithm>
@@ -25,6 +27,7 @@
 #include "platform/ui/desktop/list_field.h"
 #include "platform/ui/desktop/widget_driver.h"
 #include "tests/platform/ui/desktop/desktop_fixture.h"
+#include "tests/platform/ui/desktop/x_person.h"
 #include "tests/platform/ui/test_forms.h"
 
 namespace {
@@ -711,6 +714,119 @@ TEST_F(DesktopTest, ATextTypedIntoTheOpenedListIsReadAsTheClosedFieldReadsIt) {
         form->show(ui::Modality::Modal);
         EXPECT_EQ(form->comboBox("cboAccount").listIndex(), c.entry) << c.typed[0];
         EXPECT_EQ(form->comboBox("cboAccount").untaken().empty(), c.entry >= 0) << c.typed[0];
+    }
+}
+
+// A dialog whose Aceptar is Enter and whose Cancelar is Escape, its list on its first entry.
+class PickForm : public ui::Form {
+public:
+    PickForm() : Form("frmPick") {}
+    int accepted = 0, cancelled = 0;
+
+protected:
+    void createControls() override {
+        setCaption("Elegir cuenta");
+        add<ui::Label>("Label1").setCaption("Cuenta");
+        auto& accounts = add<ui::ComboBox>("cboAccount");
+        accounts.setListOnly(true);
+        for (const char* name : {"Cuenta de cheques", "Cuenta de cheques demo", "Caja chica", "Cuenta en dólares"})
+            accounts.addItem(name);
+        accounts.setListIndex(0);
+        add<ui::Label>("Label2").setCaption("Referencia");
+        add<ui::TextBox>("txtReference");
+        addOkCancel([this] {
+            ++accepted;
+            hide();
+        });
+        button("cmdCancel").onClick = [this] {
+            ++cancelled;
+            hide();
+        };
+    }
+};
+
+// The middle of the arrow of a list, on the display.
+QPoint arrowOf(const QComboBox& list) {
+    QStyleOptionComboBox option;
+    option.initFrom(&list);
+    option.subControls = QStyle::SC_All;
+    const QRect arrow = list.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, &list);
+    return list.mapToGlobal(arrow.center());
+}
+
+// An opened list keeps the keys a list has: the arrows move in it, Enter takes the entry it
+// highlights, F4, Alt+Up and Alt+Down take it and close it, Escape closes it keeping the entry
+// the field had. None of them goes on to the window's buttons, which a second Enter presses.
+TEST_F(DesktopTest, TheKeysOfAnOpenedListPickOrCloseItAndNeverReachTheWindowsButtons) {
+    const struct {
+        const char* opens;  // a key, or "click" on its arrow
+        std::vector<const char*> keys;
+        int entry;
+    } cases[] = {
+        {"Alt+Down", {"Down", "Return"}, 1},
+        {"F4", {"Down", "Down", "KP_Enter"}, 2},
+        {"click", {"End", "Up", "Return"}, 2},
+        {"Alt+Down", {"Down", "Escape"}, 0},
+        {"click", {"Down", "Escape"}, 0},
+        {"Alt+Down", {"Down", "F4"}, 1},
+        {"F4", {"Down", "Alt+Up"}, 1},
+        {"Alt+Down", {"Down", "Down", "Alt+Down"}, 2},
+    };
+    for (const auto& c : cases) {
+        std::string trace = c.opens;
+        for (const char* k : c.keys) trace += std::string(" ") + k;
+        SCOPED_TRACE(trace);
+        auto form = std::make_shared<PickForm>();
+        whenShown([&](ui::Form&, FormWindow& window) {
+            ASSERT_TRUE(active(window));
+            auto* list = dynamic_cast<desktop::ListField*>(widget<QComboBox>(window, "cboAccount"));
+            ASSERT_NE(list, nullptr);
+            list->setFocus();
+            if (std::string(c.opens) == "click") {
+                // Where the list has settled: a list as wide as its entries takes its width once shown.
+                runFor(300);
+                const QPoint arrow = arrowOf(*list);
+                ASSERT_EQ(x_display::clickAt(arrow.x(), arrow.y()), "");
+            } else {
+                keyHere(c.opens);
+            }
+            ASSERT_TRUE(until([&] { return list->view()->isVisible(); }));
+            for (const char* k : c.keys) desktop::pressKey(*list->view(), k);
+            EXPECT_TRUE(until([&] { return !list->view()->isVisible(); }));
+            runFor(300);
+            EXPECT_TRUE(window.isVisible());
+            EXPECT_EQ(list->currentIndex(), c.entry);
+            EXPECT_EQ(QApplication::focusWidget(), list);
+            // The list closed, the keys are the field's and the window's again.
+            keyHere("Return");
+        });
+        form->show(ui::Modality::Modal);
+        EXPECT_EQ(form->accepted, 1);
+        EXPECT_EQ(form->cancelled, 0);
+        EXPECT_EQ(form->comboBox("cboAccount").listIndex(), c.entry);
+    }
+}
+
+// The wheel over a list the clerk is not in scrolls past it and leaves its entry; in the list, it
+// turns it as the arrows do.
+TEST_F(DesktopTest, TheWheelTurnsAListOnlyWhileItHasTheFocus) {
+    for (const bool inTheList : {false, true}) {
+        auto form = std::make_shared<PickForm>();
+        whenShown([&](ui::Form&, FormWindow& window) {
+            ASSERT_TRUE(active(window));
+            auto* list = widget<QComboBox>(window, "cboAccount");
+            QWidget* other = window.widget("txtReference");
+            (inTheList ? static_cast<QWidget*>(list) : other)->setFocus();
+            ASSERT_TRUE(until([&] { return (inTheList ? static_cast<QWidget*>(list) : other)->hasFocus(); }));
+            const QPoint middle = list->mapToGlobal(list->rect().center());
+            ASSERT_EQ(x_display::wheelAt(middle.x(), middle.y(), 2), "");
+            runFor(500);
+            EXPECT_EQ(list->currentIndex(), inTheList ? 2 : 0) << inTheList;
+            EXPECT_EQ(other->hasFocus(), !inTheList);
+            desktop::press(window, "cmdOK");
+        });
+        form->show(ui::Modality::Modal);
+        EXPECT_EQ(form->comboBox("cboAccount").listIndex(), inTheList ? 2 : 0) << inTheList;
     }
 }
 

@@ -25,6 +25,7 @@
 #include "operations/invoice_payment_form.h"
 #include "operations/price_change_form.h"
 #include "operations/supplier_reorder_form.h"
+#include "platform/ui/desktop/list_field.h"
 #include "platform/ui/desktop/widget_driver.h"
 #include "tests/cfd/files/files_fixture.h"
 #include "tests/core/host_fixture.h"
@@ -159,6 +160,36 @@ TEST_F(OrrickWindows, TabMovesThroughTheFieldsAndButtonsInTheDesignsOrder) {
     }
 }
 
+// Where a window opens with the focus in a list or on a button, the clerk sees it there: the
+// control is drawn with its focus frame, as after a Tab.
+TEST_F(OrrickWindows, TheControlWithTheFocusShowsItWhenTheWindowOpens) {
+    const std::vector<std::pair<std::shared_ptr<ui::Form>, const char*>> cases = {
+        {std::make_shared<operations::EWalletForm>(), "cboDebitCredit"},
+        {[] {
+             auto form = std::make_shared<cfd::dialogs::FrmCFDDocumentType>();
+             form->comboBox("cboDocumentType").addItem("Factura", std::int32_t{1});
+             form->comboBox("cboDocumentType").setListIndex(0);
+             return form;
+         }(),
+         "cboDocumentType"},
+        {std::make_shared<cfd::dialogs::FrmCFDInvoice>(), "cmdPreview"},
+    };
+    for (const auto& [form, focused] : cases) {
+        whenShown([&, focused = focused](ui::Form& shown, FormWindow& window) {
+            ASSERT_TRUE(until([&] { return window.isActiveWindow(); })) << shown.name();
+            QWidget* control = window.widget(focused);
+            ASSERT_TRUE(until([&] { return control->hasFocus(); })) << shown.name();
+            const QImage seen = control->grab().toImage();
+            // The same control, its focus not shown.
+            window.setAttribute(Qt::WA_KeyboardFocusChange, false);
+            const QImage unseen = control->grab().toImage();
+            EXPECT_NE(seen, unseen) << shown.name() << " shows no focus on " << focused;
+            desktop::closeBox(window);
+        });
+        form->show(ui::Modality::Modal);
+    }
+}
+
 TEST_F(OrrickWindows, TheErrorWindowLaysItselfOutWhenThePersonResizesIt) {
     auto window = std::make_shared<cfd::dialogs::FrmCFDError>();
     window->label("txtmsg").setCaption("Hubo un error al generar la factura electrónica");
@@ -283,6 +314,66 @@ TEST_F(OrrickWindows, TheReorderGridsNewRowTakesItsProductFirst) {
         ordered.push_back(lines->value("StockID").textOr() + " " + lines->value("Quantity").textOr() + " " +
                           lines->value("Description").textOr() + " " + lines->value("Price Unit").textOr());
     EXPECT_EQ(ordered, (std::vector<std::string>{"11 2 Tornillo 4.5", "15 3 Lámpara 0"}));
+}
+
+// A supplier typed that names two is refused and stands out in its cell as a list's field says
+// what it refuses; picked from the cell's list, either of two suppliers of one name is the one
+// ordered from.
+TEST_F(OrrickWindows, TheReorderCellTakesTheNamesakePickedFromItsListAndARefusedTextStandsOut) {
+    seed(R"(
+        INSERT INTO tvStock (StockID, "Key", VATPerc, Item, Familly, "Group") VALUES
+            (11, 'T-11', 16, 'Tornillo', 'Ferretería', 'Tornillos');
+        INSERT INTO tvSuppliers (SupplierID, Supplier, Deleted) VALUES (7, 'Acme', 0), (8, 'Acme', 0), (9, 'Bravo', 0);
+        INSERT INTO tvStockSupplier (StockSupplierID, StockID, SupplierID, CostPrice) VALUES (1, 11, 7, 4.5), (2, 11, 8, 5.25);
+        INSERT INTO tvSupplierReorder (StockID, QtyToOrder, SupplierID) VALUES (11, 2, 9);
+    )");
+    auto host = std::make_shared<coretest::RecordingForm>();
+    auto form = std::make_shared<operations::SupplierReorderForm>();
+    form->HostForm = host;
+    form->show();
+    desktop->settle();
+    FormWindow* window = desktop->windowOf(*form);
+    ASSERT_NE(window, nullptr);
+    auto* table = widget<QTableWidget>(*window, "jgdItems");
+    ASSERT_NE(table, nullptr);
+    constexpr int Supplier = 5;
+    const QColor plain = table->item(0, 0)->foreground().color();
+
+    typeIntoCell(*table, 0, Supplier, "acme");
+    const std::string refusal = "Fila 1: \"acme\" puede ser \"Acme\" o \"Acme\" en la lista \"Proveedor\": escriba más "
+                                "de su nombre o elija la entrada en la lista.";
+    EXPECT_EQ(boxes, std::vector<std::string>{refusal});
+    QTableWidgetItem* cell = table->item(0, Supplier);
+    EXPECT_EQ(cell->text().toStdString(), "\"acme\" es más de una entrada");
+    EXPECT_EQ(cell->foreground().color(), desktop::refusedTextColor());
+    EXPECT_EQ(cell->toolTip().toStdString(), refusal);
+
+    // The second Acme, picked in the opened list: Enter takes it and leaves the cell open, a
+    // second Enter hands it to the grid.
+    table->setFocus();
+    table->setCurrentCell(0, Supplier);
+    desktop::pressKey(*table, "F2");
+    auto* list = dynamic_cast<desktop::ListField*>(QApplication::focusWidget());
+    ASSERT_NE(list, nullptr);
+    desktop::pressKey(*list, "Alt+Down");
+    ASSERT_TRUE(until([&] { return list->view()->isVisible(); }));
+    for (const char* key : {"End", "Up", "Return"}) desktop::pressKey(*list->view(), key);
+    ASSERT_TRUE(until([&] { return !list->view()->isVisible(); }));
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    desktop::pressKey(*list, "Return");
+    ASSERT_TRUE(until([&] { return QApplication::focusWidget() == table; }));
+    EXPECT_EQ(form->grid("jgdItems").cell(0, Supplier).textOr(), "8");
+    EXPECT_EQ(cell->text().toStdString(), "Acme");
+    EXPECT_EQ(cell->foreground().color(), plain);
+    EXPECT_EQ(cell->toolTip().toStdString(), "");
+
+    desktop::press(*window, "cmdGenerate");
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(host->opened.size(), 1u);
+    auto order = conn->openRecordset(
+        "SELECT o.SupplierID, i.[Price Unit] FROM tvSupplierOrders o JOIN tvSupplierOrdersItems i ON i.OrderID = o.OrderID");
+    ASSERT_FALSE(order->eof());
+    EXPECT_EQ(order->value(0).textOr() + " " + order->value(1).textOr(), "8 5.25");
 }
 
 // A folder of pictures of this test's own.

@@ -69,6 +69,10 @@ inline constexpr std::int16_t LeftToSettle = -6;
 // Another desk stored the document meanwhile with the very stamp the PAC gave this one: the
 // document is stamped; nothing of this desk's is stored over it.
 inline constexpr std::int16_t StoredMeanwhile = -7;
+// A request sent now and left without its answer, to a PAC that may still issue it: as
+// LeftToSettle, but told already, with the time to try again after; nothing is written over the
+// document's row.
+inline constexpr std::int16_t SentToSettle = -8;
 
 // Where the process bar stands: its maximum, once the CFDI is built, once it is sent, while the
 // files are written (or a refusal is reported), and at the end.

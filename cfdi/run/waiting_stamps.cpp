@@ -8,6 +8,7 @@
 #include "cfdi/model/collections.h"
 #include "cfdi/model/stamp_rules.h"
 #include "cfdi/pac/stamp_journal.h"
+#include "cfdi/pac/stamp_rules.h"
 #include "cfdi/pac/stamping.h"
 #include "cfdi/run/other_desks.h"
 #include "cfdi/run/pac_clients.h"
@@ -196,7 +197,17 @@ std::set<const model::Document*> storeWaitingStamps(const std::vector<std::share
         }
         // Stored from the answer the record holds: no request leaves.
         const FoundRow found = FoundRow::of(*document);
-        const std::int16_t outcome = client->stamp(*document);
+        std::int16_t outcome = pac::NotDone;
+        try {
+            outcome = client->stamp(*document);
+        } catch (const pac::HostKeptAfterStamp& kept) {
+            // Held past the wait at its store, or after it: the record keeps the answer for the
+            // next run, and the run stops here as at a claim.
+            core::logSkippedFailure("SolicitudTimbre", kept);
+            if (selected && kept.stored()) done.insert(selected.get());
+            busyHost = automation::clerkWords(kept);
+            break;
+        }
         if (selected) done.insert(selected.get());
         finish(*document, outcome, selected != nullptr, found);
     }

@@ -127,6 +127,28 @@ TEST_F(OpenCFDDriver, AnIssuedInvoiceOwingItsFilesPrintsWhileTheServerCannotBeOp
     EXPECT_FALSE(stdfs::exists(folder() / "orrick" / "CFD" / "AAA010101AAA_Factura_A120.htm"));
 }
 
+// The same for a kind with no print template, which prints the server's PDF: nothing can be
+// printed without the server, and the one box says so instead of promising a printout from the
+// host's data.
+TEST_F(OpenCFDDriver, AnIssuedInvoicePrintedFromTheServersPdfIsNotPromisedAPrintoutWhileTheServerCannotBeOpened) {
+    hostSql("UPDATE tvInvoices SET CFDSello=NULL WHERE InvoiceID=1200; DELETE FROM tvInvoicesCFD WHERE InvoiceID=1200;"
+            "DELETE FROM engProformatTemplates");
+    ::setenv("ADDIN_ORRICK_CFDSERVER1_DATASOURCE", (folder() / "no-such-folder" / "server.db").c_str(), 1);
+    const auto r = openCFD(1200);
+    EXPECT_EQ(r.status, 0) << r.out;
+    const auto box = r.out.find("MSGBOX Conexión al servidor de CFD | information | No se pudo conectar con el "
+                                "servidor de facturación electrónica ");
+    EXPECT_NE(box, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("MSGBOX"), box) << r.out;
+    EXPECT_EQ(r.out.find("MSGBOX", box + 1), std::string::npos) << r.out;  // once
+    EXPECT_EQ(r.out.find("se imprime con los datos que ya guarda el sistema"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("El documento no se imprimió: se imprime con el PDF que guarda el servidor.", box),
+              std::string::npos)
+        << r.out;
+    EXPECT_FALSE(stdfs::exists(printLog()));
+    EXPECT_TRUE(!stdfs::exists(folder() / "orrick" / "CFD") || stdfs::is_empty(folder() / "orrick" / "CFD"));
+}
+
 // A long-done invoice printed with PrintCFDHTML while the CFD server cannot be reached: the
 // status refresh tells it once, saying the printout is made from the host's data, and the
 // printout goes on to the printer the clerk has chosen as default.

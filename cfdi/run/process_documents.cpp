@@ -87,10 +87,12 @@ std::int16_t outcomeOf(model::Document& d) {
 }
 
 // The files and mail of a stamped document; what fails is that document's message, its stamp stays.
+// A host another desk keeps past the wait stops the run.
 void openAndMail(model::Document& d) {
     try {
         runServices().afterProcessOpenAndMail(d);
     } catch (const std::exception& failure) {
+        if (core::isBusyHost(failure)) throw;
         pac::reportAfterStamp(d, failure, RunTitle);
     }
 }

@@ -66,7 +66,10 @@ StoreOutcome storeStamp(model::Document& document, bool assignNumber, const std:
         tellStampNotKept(document, notKept.settled() ? ui::Icon::Information : ui::Icon::Critical);
         return StoreOutcome::NotKept;
     } catch (const std::exception& failure) {
-        if (core::isBusyHost(failure)) throw HostKeptAfterStamp(failure, false);
+        if (core::isBusyHost(failure)) {
+            document.RespuestaError = whatNext;
+            throw HostKeptAfterStamp(failure, false);
+        }
         tellStampNotStored(document, "no pudo guardarse: " + describe(failure), whatNext);
         return StoreOutcome::Waits;
     }

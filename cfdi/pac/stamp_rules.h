@@ -38,7 +38,8 @@ bool refuseStampedDocument(const model::Document& document);
 // it, or the document was stamped meanwhile from another desk) is told as the store says, but for
 // the stamp another document holds, which the caller tells (tellStampNotKept) or settles by
 // sending a CFDI of the document's own. A host another desk keeps past the wait is no step that
-// failed: storeStamp raises it as HostKeptAfterStamp, not stored, for the run to tell.
+// failed: storeStamp raises it as HostKeptAfterStamp, not stored, for the run to tell, with
+// `whatNext` in RespuestaError.
 enum class StoreOutcome {
     Stored,
     Waits,             // not stored: the answer waits where `whatNext` says

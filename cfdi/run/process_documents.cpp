@@ -233,9 +233,9 @@ std::string outcomeWords(const Counts& before, const Counts& after, bool cancell
     if (after.elsewhere > before.elsewhere) return "lo timbra otra estación, no se envió desde esta";
     if (after.toSettle > before.toSettle) return "por confirmar con el PAC, no se envió desde esta";
     if (after.sentToSettle > before.sentToSettle) return "por confirmar con el PAC";
+    // Where the stamp waits, as the store said (pac::storeStamp).
     if (after.stampWaits > before.stampWaits)
-        return "timbrado por el PAC (UUID " + d.RespuestaCFDIFolioFiscal +
-               "), sin guardar: la siguiente ejecución de timbrado guarda ese timbre sin pedirlo de nuevo";
+        return "timbrado por el PAC (UUID " + d.RespuestaCFDIFolioFiscal + "), sin guardar. " + d.RespuestaError;
     return "sin cambio";
 }
 

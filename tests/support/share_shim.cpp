@@ -88,35 +88,34 @@ int forward(const char* name, int fd, int cmd, va_list list) {
 }
 
 // Whether this read is the one that fails (it fails once).
-bool failsThisRead(int fd, off_t offset) {
+bool failsThisRead(int fd, long long offset) {
     static bool failed = false;
     if (failed || fault() != Fault::ReadFailsOnce) return false;
     const char* at = std::getenv("ADDIN_SHARE_READ_AT");
-    if (!at || std::strtoll(at, nullptr, 10) != static_cast<long long>(offset) || !fdInShare(fd)) return false;
+    if (!at || std::strtoll(at, nullptr, 10) != offset || !fdInShare(fd)) return false;
     failed = true;
     return true;
+}
+
+// A positioned read as the share answers it.
+template <typename Offset>
+ssize_t shareRead(const char* name, int fd, void* buffer, size_t count, Offset offset) {
+    if (failsThisRead(fd, offset)) {
+        errno = EIO;
+        return -1;
+    }
+    static auto real = next<ssize_t (*)(int, void*, size_t, Offset)>(name);
+    return real(fd, buffer, count, offset);
 }
 
 }  // namespace
 
 extern "C" {
 
-ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
-    if (failsThisRead(fd, offset)) {
-        errno = EIO;
-        return -1;
-    }
-    static auto real = next<ssize_t (*)(int, void*, size_t, off_t)>("pread");
-    return real(fd, buffer, count, offset);
-}
+ssize_t pread(int fd, void* buffer, size_t count, off_t offset) { return shareRead("pread", fd, buffer, count, offset); }
 
 ssize_t pread64(int fd, void* buffer, size_t count, off64_t offset) {
-    if (failsThisRead(fd, offset)) {
-        errno = EIO;
-        return -1;
-    }
-    static auto real = next<ssize_t (*)(int, void*, size_t, off64_t)>("pread64");
-    return real(fd, buffer, count, offset);
+    return shareRead("pread64", fd, buffer, count, offset);
 }
 
 int fcntl(int fd, int cmd, ...) {

@@ -183,8 +183,7 @@ const std::string Busy =
 // de generación"). Run again, the three are stamped.
 TEST_F(StampingDriver, AHostHeldPastTheWaitWhileACfdiIsBuiltStopsTheRunWithItsOneBox) {
     createDatabase("ZVK9", olderLayoutBase(SfAccount) + invoice(1, "NULL") + invoice(2, "NULL") + invoice(3, "NULL"));
-    const auto run =
-        timbrarWithTheHostTakenAt("stamp-building", "BEGIN EXCLUSIVE;", std::chrono::seconds(8), SfAccount, "1, 2, 3");
+    const auto run = timbrarWithTheHostTakenAt("stamp-building", "BEGIN EXCLUSIVE;", SfAccount, "1, 2, 3");
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(boxes(run.out), std::vector<std::string>{"MSGBOX Procesando CFDI | information | Proceso detenido. " +
                                                         Busy + "\\n\\nNingun documento procesado.\\n\\nSin "
@@ -208,10 +207,7 @@ TEST_F(StampingDriver, AHostHeldPastTheWaitWhileACfdiIsBuiltStopsTheRunWithItsOn
 TEST_F(StampingDriver, AHostHeldPastTheWaitWhileTheFilesAreWrittenTellsTheStoredStampAsStamped) {
     for (const Pac& pac : {Pac{SfAccount, sf_.get()}, Pac{StampOnlyAccount, mySuite_.get()}}) {
         SCOPED_TRACE(pac.account);
-        SetUp();
-        createDatabase("ZVK9", olderLayoutBase(pac.account) + invoice(1, "NULL") + invoice(2, "NULL"));
-        const auto run =
-            timbrarWithTheHostTakenAt("stamp-stored", "BEGIN IMMEDIATE;", std::chrono::seconds(8), pac.account, "1, 2");
+        const auto run = twoInvoicesStampedWithTheHostTakenAt("stamp-stored", "BEGIN IMMEDIATE;", pac.account);
         EXPECT_EQ(run.status, 0) << run.out;
         // The last box: the stand-in services of this fixture leave a QR service out of reach.
         ASSERT_FALSE(boxes(run.out).empty()) << run.out;
@@ -241,10 +237,7 @@ TEST_F(StampingDriver, AHostHeldPastTheWaitWhileTheFilesAreWrittenTellsTheStored
 TEST_F(StampingDriver, AStampThatCannotBeStoredPastTheWaitIsToldInTheRunsOneBoxAndStoredNextRun) {
     for (const Pac& pac : everyPac()) {
         SCOPED_TRACE(pac.account);
-        SetUp();
-        createDatabase("ZVK9", olderLayoutBase(pac.account) + invoice(1, "NULL") + invoice(2, "NULL"));
-        const auto run =
-            timbrarWithTheHostTakenAt("stamp-answered", "BEGIN EXCLUSIVE;", std::chrono::seconds(8), pac.account, "1, 2");
+        const auto run = twoInvoicesStampedWithTheHostTakenAt("stamp-answered", "BEGIN EXCLUSIVE;", pac.account);
         EXPECT_EQ(run.status, 0) << run.out;
         ASSERT_EQ(pac.service->stampRequests().size(), 1u) << run.out;
         const std::string uuid = pac.service->stampRequests()[0].argument;
@@ -252,8 +245,10 @@ TEST_F(StampingDriver, AStampThatCannotBeStoredPastTheWaitIsToldInTheRunsOneBoxA
                   std::vector<std::string>{
                       "MSGBOX Procesando CFDI | information | Proceso detenido. " + Busy +
                       "\\n\\nDocumento 1 (ID1): timbrado por el PAC (UUID " + uuid +
-                      "), sin guardar: la siguiente ejecución de timbrado guarda ese timbre sin pedirlo de "
-                      "nuevo\\n\\nSin procesar (1): ID2\\n"})
+                      "), sin guardar. La respuesta del PAC quedó en el registro '" +
+                      recordOf(pac.account, 1).string() +
+                      "'; la próxima ejecución de timbrado o cancelación, de este documento o de otro, guardará ese "
+                      "timbre sin pedirlo de nuevo.\\n\\nSin procesar (1): ID2\\n"})
             << run.out;
         EXPECT_EQ(waitsIn(run.out), 1u) << run.out;
         EXPECT_EQ(uuidOf(1), "");

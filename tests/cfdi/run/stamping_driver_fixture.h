@@ -266,9 +266,11 @@ protected:
 
     // A Timbrar of the older layout held at a fault point of the stamping (cfdi/pac/fault_point.h,
     // paused there: tests/support/fault_points.md) while another desk takes the host database
-    // with `begin`; the run goes on at once and the desk keeps it `held`, then lets it go.
-    driver_support::Result timbrarWithTheHostTakenAt(const char* point, const char* begin, std::chrono::seconds held,
-                                                     const std::string& entity, const std::string& ids) const {
+    // with `begin`; the run goes on at once and the desk keeps it 8 s, past the wait, then lets
+    // it go.
+    driver_support::Result timbrarWithTheHostTakenAt(const char* point, const char* begin, const std::string& entity,
+                                                     const std::string& ids) const {
+        constexpr auto held = std::chrono::seconds(8);
         const stdfs::path pause = database_ + ".paused";
         stdfs::remove(pause);
         auto run = std::async(std::launch::async, [&] {
@@ -288,6 +290,20 @@ protected:
         desk->executeScript("ROLLBACK;");
         desk->close();
         return run.get();
+    }
+
+    // The report's count of a document whose request got no answer: to be confirmed with MySuite's
+    // full service, which may still issue it; an error with the PACs that stamp as they answer.
+    static std::string unansweredCount(const std::string& account) {
+        return account == FullServiceAccount ? "Documentos por confirmar con el PAC: " : "Documentos con Error: ";
+    }
+
+    // The same for invoices 1 and 2 of the account in a host database of their own.
+    driver_support::Result twoInvoicesStampedWithTheHostTakenAt(const char* point, const char* begin,
+                                                                const std::string& entity) {
+        SetUp();
+        createDatabase("ZVK9", olderLayoutBase(entity) + invoice(1, "NULL") + invoice(2, "NULL"));
+        return timbrarWithTheHostTakenAt(point, begin, entity, "1, 2");
     }
 
     // The environment of a desk whose documents folder is a network share with `fault`

@@ -161,9 +161,9 @@ void SqliteCore::fail() const {
         [[fallthrough]];
     case SQLITE_IOERR: fileFailed_ = true; automation::raiseAbout(errors::FileFailed, message, dataSource());
     case SQLITE_CORRUPT:
-        // The engine's words for a read the disk or the share failed, too (read_watch_vfs.h):
-        // told as the file that could not be read, never as a damaged one.
-        // Once a read failed inside a transaction the engine refuses the rest of it as damage.
+        // The engine's words for a read the disk or the share failed too (read_watch_vfs.h), and
+        // for the rest of a transaction in which one failed: told as the file that could not be
+        // read, never as a damaged one.
         if (detail::failedReadsOnThisThread() != failedReadsBefore_ ||
             (!sqlite3_get_autocommit(db_) && detail::failedReadsOnThisThread() != failedReadsAtBegin_)) {
             fileFailed_ = true;

@@ -97,14 +97,13 @@ bool failsThisRead(int fd, long long offset) {
     return true;
 }
 
-// A positioned read as the share answers it.
+// A positioned read as the share answers it, else as `real` does.
 template <typename Offset>
-ssize_t shareRead(const char* name, int fd, void* buffer, size_t count, Offset offset) {
+ssize_t shareRead(ssize_t (*real)(int, void*, size_t, Offset), int fd, void* buffer, size_t count, Offset offset) {
     if (failsThisRead(fd, offset)) {
         errno = EIO;
         return -1;
     }
-    static auto real = next<ssize_t (*)(int, void*, size_t, Offset)>(name);
     return real(fd, buffer, count, offset);
 }
 
@@ -112,10 +111,14 @@ ssize_t shareRead(const char* name, int fd, void* buffer, size_t count, Offset o
 
 extern "C" {
 
-ssize_t pread(int fd, void* buffer, size_t count, off_t offset) { return shareRead("pread", fd, buffer, count, offset); }
+ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
+    static auto real = next<ssize_t (*)(int, void*, size_t, off_t)>("pread");
+    return shareRead(real, fd, buffer, count, offset);
+}
 
 ssize_t pread64(int fd, void* buffer, size_t count, off64_t offset) {
-    return shareRead("pread64", fd, buffer, count, offset);
+    static auto real = next<ssize_t (*)(int, void*, size_t, off64_t)>("pread64");
+    return shareRead(real, fd, buffer, count, offset);
 }
 
 int fcntl(int fd, int cmd, ...) {

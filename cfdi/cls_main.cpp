@@ -16,11 +16,11 @@ using automation::ClassBuilder;
 using automation::Variant;
 using V = automation::VarType;
 
-// A method without arguments or result; a host database another desk keeps past the wait is
-// told in a box (core/busy_host.h).
+// A method without arguments or result; a host database another desk keeps past the wait, or
+// whose file could not be read, is told in a box (core/busy_host.h).
 std::function<Variant(ClsMain&, Args&)> plain(void (*operation)()) {
     return [operation](ClsMain&, Args&) {
-        core::tellingBusyHost(operation, core::componentName());
+        core::tellingHostOutOfReach(operation, core::componentName());
         return Variant();
     };
 }
@@ -44,7 +44,7 @@ automation::ClassInfo buildClassInfo() {
         .method("EnviarCFDPorMail", {}, V::Empty, plain(enviarCFDPorMail))
         .method("AbrirDocumento", {{"FileExtension", V::String}}, V::Empty,
                 [](ClsMain&, Args& a) {
-                    core::tellingBusyHost([&] { abrirDocumento(a.text(0)); }, core::componentName());
+                    core::tellingHostOutOfReach([&] { abrirDocumento(a.text(0)); }, core::componentName());
                     return Variant();
                 })
         .method("SFGenerarManifiesto",
@@ -62,7 +62,7 @@ automation::ClassInfo buildClassInfo() {
         .method("SFEnviarManifiesto", {}, V::Boolean, [](ClsMain&, Args&) { return Variant(sfEnviarManifiesto()); })
         .method("ExecuteFunction", {{"FunctionName", V::String}}, V::Empty,
                 [](ClsMain&, Args& a) {
-                    core::tellingBusyHost([&] { executeFunction(a.text(0)); }, core::componentName());
+                    core::tellingHostOutOfReach([&] { executeFunction(a.text(0)); }, core::componentName());
                     return Variant();
                 })
         .build();

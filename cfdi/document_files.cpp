@@ -8,6 +8,7 @@
 #include "cfdi/model/issuer_entity.h"
 #include "cfdi/settings.h"
 #include "cfdi/thread_state.h"
+#include "core/busy_host.h"
 #include "core/component.h"
 #include "core/data_access.h"
 #include "core/diagnostics.h"
@@ -15,7 +16,6 @@
 #include "core/thread_state.h"
 #include "core/to_number.h"
 #include "platform/automation/error.h"
-#include "platform/db/errors.h"
 #include "platform/fs/component_folder.h"
 #include "platform/fs/file_io.h"
 #include "platform/fs/temporaries.h"
@@ -67,9 +67,9 @@ std::string receiverRfc(db::Connection* conn, const RowColumns& columns, const s
             rows->close();
             if (!carried.empty()) return carried;
         } catch (const automation::AutomationError& failure) {
-            // A busy database must not give the file another name; any other failure leaves the
-            // client's RFC, as a host without the view has it.
-            if (failure.number() == db::errors::Locked) throw;
+            // A database out of reach (busy, or its file unreadable) must not give the file another
+            // name; any other failure leaves the client's RFC, as a host without the view has it.
+            if (core::isHostOutOfReach(failure)) throw;
             core::logSkippedFailure("reading the receiver's RFC of " + std::string(kind->cfdView), failure);
         }
     }

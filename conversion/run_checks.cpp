@@ -15,12 +15,13 @@ namespace conversion {
 namespace {
 
 // A failing write-back of a derived name leaves the name unknown, which the check reports; a
-// host another desk keeps past the wait is no unknown name, and goes to the call.
+// host out of reach (another desk keeps it past the wait, its file could not be read) is no
+// unknown name, and goes to the call.
 std::string moduleName(std::string (*lookup)(db::Connection*, std::int32_t), Host& host, std::string_view operation) {
     try {
         return lookup(&host.conn, host.moduleId);
     } catch (const std::exception& failure) {
-        if (core::isBusyHost(failure)) throw;
+        if (core::isHostOutOfReach(failure)) throw;
         core::logSkippedFailure(operation, describeFailure(failure));
         return {};
     }

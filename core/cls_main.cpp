@@ -34,10 +34,10 @@ std::function<Variant(ClsMain&, Args&)> pluggedIn(const char* member) {
 }
 
 // The same for a member that gives nothing back: a host database another desk keeps past the
-// wait is told in a box (busy_host.h).
+// wait, or whose file could not be read, is told in a box (busy_host.h).
 std::function<Variant(ClsMain&, Args&)> pluggedInCall(const char* member) {
     return [member](ClsMain& self, Args& args) {
-        tellingBusyHost([&] { runOperation(member, self, args); }, componentName());
+        tellingHostOutOfReach([&] { runOperation(member, self, args); }, componentName());
         return Variant();
     };
 }
@@ -74,7 +74,7 @@ automation::ClassInfo buildClassInfo() {
         .property("AllIDs", V::String, {}, [](ClsMain&, const Variant& v) { ClsMain::setAllIds(v.toText()); })
         .method("ExecuteFunction", {{"FunctionName", V::String}}, V::Empty,
                 [](ClsMain& s, Args& a) {
-                    tellingBusyHost([&] { s.executeFunction(a.text(0)); }, componentName());
+                    tellingHostOutOfReach([&] { s.executeFunction(a.text(0)); }, componentName());
                     return Variant();
                 })
         .method("Hello", {}, V::Empty, none)
@@ -85,7 +85,7 @@ automation::ClassInfo buildClassInfo() {
                 })
         .method("Validate", {}, V::Empty,
                 [](ClsMain& s, Args&) {
-                    tellingBusyHost([&] { s.validate(); }, componentName());
+                    tellingHostOutOfReach([&] { s.validate(); }, componentName());
                     return Variant();
                 })
         .method("ConvertClOrdersToInvoice", {}, V::Empty, pluggedInCall("ConvertClOrdersToInvoice"))

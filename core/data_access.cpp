@@ -51,7 +51,7 @@ Variant lookupField(db::Connection* conn, std::string_view field, std::string_vi
         rs->close();
         return result;
     } catch (const std::exception& e) {
-        if (isBusyHost(e)) throw;
+        if (isHostOutOfReach(e)) throw;
         ui::messageBox(automation::clerkWords(e), ui::Buttons::OK, ui::Icon::Information, componentName());
     }
     return {};
@@ -68,9 +68,9 @@ Variant getParameter(db::Connection* conn, std::string_view key, std::string_vie
         rs->close();
         return result;
     } catch (const std::exception& failure) {
-        // A database another program holds is no proof that the setting is absent: read as
-        // absent, a switch would silently be off.
-        if (isBusyHost(failure)) throw;
+        // A database another program holds, or a read the disk failed, is no proof that the
+        // setting is absent: read as absent, a switch would silently be off.
+        if (isHostOutOfReach(failure)) throw;
         // By contract a setting that cannot be read for any other reason is an absent setting.
         return {};
     }
@@ -106,7 +106,7 @@ bool tableHasField(db::Connection* conn, std::string_view field, std::string_vie
         rs->close();
         return found;
     } catch (const std::exception& failure) {
-        if (isBusyHost(failure)) throw;
+        if (isHostOutOfReach(failure)) throw;
         return false;  // the probe's answer: the column is not there (or cannot be reached)
     }
 }
@@ -117,7 +117,7 @@ bool tableExists(db::Connection* conn, std::string_view table) {
         rs->close();
         return true;
     } catch (const std::exception& failure) {
-        if (isBusyHost(failure)) throw;
+        if (isHostOutOfReach(failure)) throw;
         return false;  // the probe's answer: the table is not there (or cannot be reached)
     }
 }

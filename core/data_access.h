@@ -19,9 +19,9 @@ namespace core {
 // bracketed unless, upper-cased, it holds the letters "AS" (an expression with an alias); the
 // column read is the alias after the last " AS " (any case) when there is one, else Field.
 // Null when no row matches. Any failure is shown in an information box (in the clerk's words,
-// the component's name as title) and gives Empty, except a database another connection or
-// process held for longer than the engine waits, which is raised (the busy kind of
-// platform/automation/clerk_words.h): the operation tells it once, and reads no further. `where` is pasted as written: values
+// the component's name as title) and gives Empty, except a database out of reach (held by
+// another connection or process for longer than the engine waits, or its file unreadable:
+// core/busy_host.h), which is raised: the operation tells it once, and reads no further. `where` is pasted as written: values
 // that callers put in it are validated numbers or quoted literals (see quoteText).
 automation::Variant lookupField(db::Connection* conn, std::string_view field, std::string_view source,
                                 std::string_view where);
@@ -31,8 +31,8 @@ std::string quoteText(std::string_view text);
 
 // The `Value` of a setting: Null when stored Null, Empty when the key is absent and on any
 // failure (silently: a caller cannot tell a failure from a missing key), except one: a database
-// that another connection or process held for longer than the engine waits raises that failure
-// (the busy kind), since the setting's default must not stand in for its value. The settings
+// out of reach (core/busy_host.h) raises that failure, since the setting's default must not
+// stand in for its value. The settings
 // table is `engParameters` (Orrick, and Sellaro's older layout) or `engParameter` (Sellaro's
 // newer one).
 automation::Variant getParameter(db::Connection* conn, std::string_view key,
@@ -51,8 +51,8 @@ void setParameter(db::Connection* conn, std::string_view key, std::string_view v
                   const automation::Variant& description);
 
 // Whether "SELECT TOP 1 [field] FROM [table]" can be opened (an empty table still counts);
-// names that are not plain identifiers count as missing. A database held past the wait is
-// raised, as by getParameter, here and in tableExists.
+// names that are not plain identifiers count as missing. A database out of reach is raised, as
+// by getParameter, here and in tableExists.
 bool tableHasField(db::Connection* conn, std::string_view field, std::string_view table);
 
 // Whether the set has a column of that name, letter case ignored; false for a missing or
@@ -61,7 +61,7 @@ bool recordsetHasField(std::string_view field, const db::Recordset* recordset);
 
 // Whether a query on the table can be opened ("SELECT TOP 1 * FROM [table]"); false for a
 // missing table, a name that is not a plain identifier and any other failure but a database
-// held past the wait.
+// out of reach.
 bool tableExists(db::Connection* conn, std::string_view table);
 
 // Whether a setting holds exactly the text "1": how a switch is turned on.

@@ -1,5 +1,6 @@
 #include "operations/invoice_payment_form.h"
 
+#include "core/busy_host.h"
 #include "core/diagnostics.h"
 #include "core/thread_state.h"
 #include "platform/runtime/date.h"
@@ -36,7 +37,7 @@ void InvoicePaymentForm::onLoad() {
 
 void InvoicePaymentForm::loadAccounts() {
     // Without the accounts the dialog still opens: OK then refuses for want of an account and
-    // the user can only cancel.
+    // the user can only cancel. A host out of reach is no want of accounts: the call tells it.
     try {
         auto& accounts = comboBox("cboAccount");
         auto rs = core::requireConnection(core::hostConnection())
@@ -47,6 +48,7 @@ void InvoicePaymentForm::loadAccounts() {
         }
         rs->close();
     } catch (const std::exception& failure) {
+        if (core::isHostOutOfReach(failure)) throw;
         core::logSkippedFailure(name(), failure);
     }
 }

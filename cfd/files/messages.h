@@ -17,6 +17,10 @@ inline constexpr const char* PrintFailedText = "No se pudo imprimir el documento
 // Added to the box of a CFD server that cannot be reached when an issued document prints all the same.
 inline constexpr const char* PrintedFromHostText =
     "El documento se imprime con los datos que ya guarda el sistema, sin lo que el servidor pudiera tener de nuevo.";
+// The same for a document that prints from the server's PDF (its kind has no print template).
+inline constexpr const char* NotPrintedWithoutServerText =
+    "El documento no se imprimió: se imprime con el PDF que guarda el servidor. Vuelva a abrirlo cuando el servidor "
+    "responda.";
 
 inline constexpr const char* PdfTitle = "Generación de PDF";
 inline constexpr const char* XmlTitle = "Generación de XML";

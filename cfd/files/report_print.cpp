@@ -24,6 +24,10 @@ constexpr const char* TemplatesTable = "engProformatTemplates";
 
 std::string templateCondition(std::int16_t code) { return "DocumentFormat=1 AND DocumentType=" + std::to_string(code); }
 
+double templateCount(db::Connection* conn, std::int16_t code) {
+    return core::toNumber(core::lookupField(conn, "count(TemplateID) as NbrFiles", TemplatesTable, templateCondition(code)));
+}
+
 std::vector<Variant> reportArguments(const automation::Variant& database, const std::string& sql,
                                      const std::string& templatePath, const std::string& outputPath) {
     return {database, Variant(sql), Variant(templatePath), Variant(outputPath), Variant(ReportLanguage)};
@@ -50,9 +54,10 @@ std::string templateWord(std::int16_t documentType) {
     }
 }
 
+bool hasPrintTemplate(db::Connection* conn, std::int16_t code) { return templateCount(conn, code) != 0; }
+
 TemplateChoice chooseTemplate(db::Connection* conn, std::int16_t code, bool pointerToDefault) {
-    const double count = core::toNumber(core::lookupField(conn, "count(TemplateID) as NbrFiles", TemplatesTable,
-                                                          templateCondition(code)));
+    const double count = templateCount(conn, code);
     if (count == 0) return {TemplateChoice::Outcome::NoTemplate, {}};
     if (count == 1)
         return {TemplateChoice::Outcome::Chosen,

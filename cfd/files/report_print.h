@@ -26,6 +26,10 @@ struct TemplateChoice {
     std::string fileName;  // Chosen: the row's FileName (may be empty)
 };
 
+// Whether a code has a print template: a document of a kind without one prints from the
+// server's PDF.
+bool hasPrintTemplate(db::Connection* conn, std::int16_t code);
+
 // The print template of a code: none when no row has it, the one row's FileName, or the row the
 // user picks in frmCFDDocumentType (the rows in the order the database returns them, the first
 // selected). `pointerToDefault` turns the busy pointer off before the dialog shows. The dialog

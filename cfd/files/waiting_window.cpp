@@ -101,7 +101,7 @@ void FrmeInvoiceRequest::poll() {
         pullDocumentCFDStatus(conn, DocumentTypeID, DocumentID);
     } else if (status == 3) {
         unload();
-        bringOwedFiles();
+        bringOwedFiles(hasPrintTemplate(conn, templateCode(DocumentTypeID)));
         OpenDocument();
     } else if (status == -1) {
         timer("Timer1").setEnabled(false);
@@ -114,14 +114,15 @@ void FrmeInvoiceRequest::poll() {
 
 // Issued: printed as the print road prints it, whether or not its stamp files are in. Files it
 // still owes are tried for once first, so that the printout carries its stamp when they can be
-// had; when they cannot, that is told once (run_notices.h; a server out of reach in its own box,
-// which says the printout goes from the host's data) and the printout goes all the same, without
-// becoming the document's file (OpenDocument).
-void FrmeInvoiceRequest::bringOwedFiles() {
+// had; when they cannot, that is told once (run_notices.h; a server out of reach in its own box)
+// and a printout from a template goes all the same, from the host's data, without becoming the
+// document's file (OpenDocument). A kind without a template prints the server's PDF: the box
+// then says it is not printed, and nothing else is tried of the server in this call.
+void FrmeInvoiceRequest::bringOwedFiles(bool printedFromTemplate) {
     db::Connection* conn = core::hostConnection();
     try {
         if (!filesOwed(core::requireConnection(conn), DocumentTypeID, DocumentID)) return;
-        unlessServerOutOfReach(PrintedFromHostText,
+        unlessServerOutOfReach(printedFromTemplate ? PrintedFromHostText : NotPrintedWithoutServerText,
                                [&] { refreshDocumentCFDStatus(conn, DocumentTypeID, DocumentID); });
     } catch (const std::exception& failure) {
         note(Notice::FilesNotBroughtIn, DocumentID, clerkWords(failure));
@@ -168,7 +169,10 @@ void FrmeInvoiceRequest::OpenServerPDF() {
         ui::inform(NotRegisteredText, PdfTitle);
         return;
     }
-    const auto file = readServerFile(conn, "CFDFilePDF", DocumentTypeID, entity, DocumentID);
+    std::optional<ServerFile> file;
+    if (!unlessServerOutOfReach(NotPrintedWithoutServerText,
+                                [&] { file = readServerFile(conn, "CFDFilePDF", DocumentTypeID, entity, DocumentID); }))
+        return;
     if (!file) {
         ui::inform(NoInformationText, PdfTitle);
         return;

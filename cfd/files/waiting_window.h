@@ -36,7 +36,7 @@ protected:
 private:
     void Timer1_Timer();
     void poll();
-    void bringOwedFiles();
+    void bringOwedFiles(bool printedFromTemplate);
     void OpenServerPDF();
 };
 

@@ -3,6 +3,7 @@
 #include "cfdi/model/host_services.h"
 #include "cfdi/model/operations.h"
 #include "cfdi/model/stamp_rules.h"
+#include "core/busy_host.h"
 #include "core/diagnostics.h"
 #include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
@@ -65,6 +66,10 @@ StoreOutcome storeStamp(model::Document& document, bool assignNumber, const std:
         tellStampNotKept(document, notKept.settled() ? ui::Icon::Information : ui::Icon::Critical);
         return StoreOutcome::NotKept;
     } catch (const std::exception& failure) {
+        if (core::isBusyHost(failure)) {
+            document.RespuestaError = whatNext;
+            throw HostKeptAfterStamp(failure, false);
+        }
         tellStampNotStored(document, "no pudo guardarse: " + describe(failure), whatNext);
         return StoreOutcome::Waits;
     }
@@ -80,6 +85,19 @@ bool keepStamp(model::Document& document, std::int32_t pac, const std::function<
     const StoreOutcome stored = storeStamp(document, assignNumber, whatNext);
     if (stored == StoreOutcome::AnotherDocuments) tellStampNotKept(document);
     return stored == StoreOutcome::Stored;
+}
+
+HostKeptAfterStamp::HostKeptAfterStamp(const std::exception& busy, bool stored)
+    : automation::AutomationError(automation::errors::DatabaseBusy, automation::describeFailure(busy)),
+      stored_(stored) {
+    // The failure's own number (the writer's lock, or the readers') and subject.
+    if (const auto* error = dynamic_cast<const automation::AutomationError*>(&busy))
+        static_cast<automation::AutomationError&>(*this) = *error;
+}
+
+void raiseHostKept(const model::Document& document, const std::exception& busy) {
+    if (dynamic_cast<const HostKeptAfterStamp*>(&busy) || !model::isStamped(document)) throw;
+    throw HostKeptAfterStamp(busy, true);
 }
 
 void reportAfterStamp(model::Document& document, const std::exception& failure, std::string_view title) {

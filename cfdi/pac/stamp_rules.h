@@ -5,7 +5,10 @@
 // - a stamp received is stored first, in one transaction with the document's status and
 //   number, before any file is written; when it cannot be stored, the PAC's answer is written
 //   to a recovery file beside the documents and the user is told so;
-// - a failure after the stored stamp leaves the document stamped.
+// - a failure after the stored stamp leaves the document stamped;
+// - a host database another desk keeps past the wait is met once: the run stops there, and its
+//   one box tells what became of the stamp (HostKeptAfterStamp); the next run finishes it from
+//   its record, with no request.
 
 #include <cstdint>
 #include <exception>
@@ -14,6 +17,7 @@
 #include <string_view>
 
 #include "cfdi/model/document.h"
+#include "platform/automation/error.h"
 #include "platform/ui/message_box.h"
 
 namespace cfdi::pac {
@@ -33,7 +37,9 @@ bool refuseStampedDocument(const model::Document& document);
 // stamp the store refuses as not this document's (model::StampNotKept: another document holds
 // it, or the document was stamped meanwhile from another desk) is told as the store says, but for
 // the stamp another document holds, which the caller tells (tellStampNotKept) or settles by
-// sending a CFDI of the document's own.
+// sending a CFDI of the document's own. A host another desk keeps past the wait is no step that
+// failed: storeStamp raises it as HostKeptAfterStamp, not stored, for the run to tell, with
+// `whatNext` in RespuestaError.
 enum class StoreOutcome {
     Stored,
     Waits,             // not stored: the answer waits where `whatNext` says
@@ -54,5 +60,24 @@ bool keepStamp(model::Document& document, std::int32_t pac, const std::function<
 // What to say and record when a step after the stored stamp fails (files, QR, printed forms):
 // the document stays stamped; the reason is shown under `title` and kept in RespuestaError.
 void reportAfterStamp(model::Document& document, const std::exception& failure, std::string_view title);
+
+// A host database another desk keeps past the wait (core/busy_host.h), met once the PAC gave the
+// document its stamp: the busy failure as it came (the run stops for it and tells it, once), and
+// whether the stamp is stored (what follows the store, its files, is left to the next run) or
+// waits whole in its record for the next run to store it. Either way the record keeps the PAC's
+// answer and nothing is asked of the PAC again.
+class HostKeptAfterStamp : public automation::AutomationError {
+public:
+    HostKeptAfterStamp(const std::exception& busy, bool stored);
+    bool stored() const { return stored_; }
+
+private:
+    bool stored_;
+};
+
+// Raises a host another desk keeps past the wait, met while the document was at the PAC's hands:
+// as it came when the document holds no stamp, else as HostKeptAfterStamp (stored, but for the
+// store's own, which says it was not). Called from the handler of that failure.
+[[noreturn]] void raiseHostKept(const model::Document& document, const std::exception& busy);
 
 }  // namespace cfdi::pac

@@ -14,6 +14,7 @@
 #include "cfdi/pac/stamp_rules.h"
 #include "cfdi/printed_forms.h"
 #include "cfdi/thread_state.h"
+#include "core/busy_host.h"
 #include "core/diagnostics.h"
 #include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
@@ -92,8 +93,11 @@ std::string failureText(Stage stage, const std::exception& failure, const model:
                         std::optional<double> issuableUntil) {
     switch (stage) {
     case Stage::Build:
-        return dynamic_cast<const model::SealFailure*>(&failure) ? automation::clerkWords(failure)
-                                                                 : texts::BuildFailed;
+        // A seal that failed, or a host file that could not be read, as it stands: no fault of
+        // the sale's to look for.
+        return dynamic_cast<const model::SealFailure*>(&failure) || core::isHostOutOfReach(failure)
+                   ? automation::clerkWords(failure)
+                   : texts::BuildFailed;
     case Stage::Record:
         return "No se pudo registrar la solicitud de timbrado del documento " + std::to_string(document.DocumentID) +
                " en '" + stampRecordFile(document).string() + "'; no se envió al PAC.\n" + automation::clerkWords(failure);
@@ -215,6 +219,8 @@ std::optional<bool> StampingPacClient::sameSaleAsRecorded(model::Document& docum
     try {
         return sameSale(record.cfdi, stampRequestText(document));
     } catch (const std::exception& failure) {
+        // The store after it would wait for the other desk again: the run stops here.
+        if (core::isBusyHost(failure)) throw;
         core::logSkippedFailure(logName_, failure);
         return std::nullopt;
     }
@@ -235,9 +241,10 @@ std::int16_t StampingPacClient::keepRecordedStamp(model::Document& document, Sta
     std::int16_t outcome = NotStored;
     try {
         outcome = keep(document, record, record.answer, true);
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
         // Stored, its files not complete: the user hears of the edit before the failure.
-        if (model::isStamped(document)) tellEdited();
+        const auto* kept = dynamic_cast<const HostKeptAfterStamp*>(&failure);
+        if (model::isStamped(document) && (!kept || kept->stored())) tellEdited();
         throw;
     }
     if (outcome == Done) tellEdited();
@@ -326,6 +333,7 @@ std::int16_t StampingPacClient::stamp(model::Document& document) {
                 return NotDone;
             }
             progressMaximum(progress_.maximum);
+            faultPoint(StampBuilding);
             stage = Stage::Build;
             progressStep(-1, "Timbrando - Formando XML...");
             const std::string cfdi = distinctCfdi(document, [&] { return stampRequestText(document); });
@@ -374,6 +382,9 @@ std::int16_t StampingPacClient::stamp(model::Document& document) {
         }
         return NotDone;
     } catch (const std::exception& failure) {
+        // A host another desk keeps past the wait is no failure of this document: nothing of it
+        // is stored as the document's error, and the run stops for it with its one box.
+        if (core::isBusyHost(failure)) raiseHostKept(document, failure);
         if (model::isStamped(document)) {
             reportAfterStamp(document, failure, StampTitle);
             return Done;
@@ -386,7 +397,7 @@ std::int16_t StampingPacClient::stamp(model::Document& document) {
             unanswered && record && issuesRequestsLate() ? issuableUntil(*record) : std::nullopt;
         document.RespuestaError = failureText(stage, failure, document, answer, pac_, recordKept, issuable);
         if (hostContext().showMsg && !toldBySealing(stage, failure)) ui::inform(document.RespuestaError, StampTitle);
-        return outcomeOf(stage);
+        return issuable ? SentToSettle : outcomeOf(stage);
     }
 }
 

@@ -24,8 +24,9 @@
 //     receives it ("(Error 1)" when that fails; a seal that failed is told as it stands), with a
 //     later fecha when the run sent that text already (distinct_cfdi.h), and recorded, and
 //     nothing is sent unless the record is on disk.
-//   - The request ("(Error 2)" when no answer came; a first request the transport says never
-//     left leaves no record), then the answer: written to the record, then read ("(Error 4)"
+//   - The request ("(Error 2)" when no answer came, to be settled with a PAC that may still
+//     issue it: SentToSettle; a first request the transport says never left leaves no record),
+//     then the answer: written to the record, then read ("(Error 4)"
 //     when it cannot be, naming the document; a SOAP fault's own text is told with it). A seal
 //     that failed for a reason of its own was told by the sealing, and is not told again.
 //   - A refusal of a first request is the PAC's word that it holds no stamp for that text: the
@@ -42,6 +43,9 @@
 //     stored, no number or file is given for it, and the record goes. For the first the PAC
 //     holds nothing of this document's, whose own CFDI is then sent with a later fecha (the user
 //     is told only after a few such answers); the second is told.
+//   - A host database another desk keeps past the wait, met at any step, is no failure of the
+//     document: nothing is stored as its error, and the run stops for it (once the PAC gave a
+//     stamp, as stamp_rules.h's HostKeptAfterStamp).
 // The process row of the progress window follows the steps.
 
 #include <cstdint>
@@ -69,6 +73,10 @@ inline constexpr std::int16_t LeftToSettle = -6;
 // Another desk stored the document meanwhile with the very stamp the PAC gave this one: the
 // document is stamped; nothing of this desk's is stored over it.
 inline constexpr std::int16_t StoredMeanwhile = -7;
+// A request sent now and left without its answer, to a PAC that may still issue it: as
+// LeftToSettle, but told already, with the time to try again after; nothing is written over the
+// document's row.
+inline constexpr std::int16_t SentToSettle = -8;
 
 // Where the process bar stands: its maximum, once the CFDI is built, once it is sent, while the
 // files are written (or a refusal is reported), and at the end.

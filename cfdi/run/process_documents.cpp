@@ -46,10 +46,16 @@ RunServices defaultServices() {
 constexpr const char* RunTitle = "Procesando CFDI";
 
 // Only stamps that reached the database count as stamped; cancellations count apart. A document
-// another desk stamped counts as done before; one it still works on, in a line of its own.
+// another desk stamped counts as done before; one it still works on, in a line of its own. A
+// request sent now and left without answer by a PAC that may still issue it is to be settled
+// with the PAC (sentToSettle), as one sent before (toSettle); a stamp the PAC gave that waits in
+// its record for the next run to store it (the host kept past the wait) is one of its own.
 struct Counts {
-    int toStamp = 0, toCancel = 0, stamped = 0, cancelled = 0, doneBefore = 0, errors = 0, elsewhere = 0, toSettle = 0;
-    int processed() const { return stamped + cancelled + doneBefore + errors + elsewhere + toSettle; }
+    int toStamp = 0, toCancel = 0, stamped = 0, cancelled = 0, doneBefore = 0, errors = 0, elsewhere = 0, toSettle = 0,
+        sentToSettle = 0, stampWaits = 0;
+    int processed() const {
+        return stamped + cancelled + doneBefore + errors + elsewhere + toSettle + sentToSettle + stampWaits;
+    }
 };
 
 bool hasCancellationDate(const model::Document& d) { return !d.CancelledOn.isEmptyOrNull(); }
@@ -81,10 +87,12 @@ std::int16_t outcomeOf(model::Document& d) {
 }
 
 // The files and mail of a stamped document; what fails is that document's message, its stamp stays.
+// A host another desk keeps past the wait stops the run.
 void openAndMail(model::Document& d) {
     try {
         runServices().afterProcessOpenAndMail(d);
     } catch (const std::exception& failure) {
+        if (core::isBusyHost(failure)) throw;
         pac::reportAfterStamp(d, failure, RunTitle);
     }
 }
@@ -134,7 +142,19 @@ void stampClaimed(model::Document& d, Counts& counts, LeftToOtherDesks& left) {
     const DocumentClaim claim(d);
     switch (claim.state()) {
     case DocumentClaim::State::Claimed: {
-        const std::int16_t outcome = outcomeOf(d);
+        std::int16_t outcome = pac::NotDone;
+        try {
+            outcome = outcomeOf(d);
+        } catch (const pac::HostKeptAfterStamp& kept) {
+            // What became of the stamp is told in the box of the run that stops.
+            ++(kept.stored() ? counts.stamped : counts.stampWaits);
+            throw;
+        }
+        // The request's own box told when to try again.
+        if (outcome == pac::SentToSettle) {
+            ++counts.sentToSettle;
+            return;
+        }
         if (outcome != pac::LeftToSettle) return finish(d, outcome, false, counts, true, claim.found());
         ++counts.toSettle;
         left.addToSettle(d);
@@ -180,7 +200,8 @@ std::string reportText(const Counts& c, const std::vector<std::string>& document
     if (c.doneBefore > 0) text += "Documentos timbrados anteriormente: " + std::to_string(c.doneBefore) + "\r\n";
     if (c.errors > 0) text += "Documentos con Error: " + std::to_string(c.errors) + "\r\n";
     if (c.elsewhere > 0) text += "Documentos que timbra otra estación: " + std::to_string(c.elsewhere) + "\r\n";
-    if (c.toSettle > 0) text += "Documentos por confirmar con el PAC: " + std::to_string(c.toSettle) + "\r\n";
+    if (c.toSettle + c.sentToSettle > 0)
+        text += "Documentos por confirmar con el PAC: " + std::to_string(c.toSettle + c.sentToSettle) + "\r\n";
     text += "\r\n";
     for (const auto& line : documents) text += line + "\r\n";
     return text;
@@ -220,6 +241,10 @@ std::string outcomeWords(const Counts& before, const Counts& after, bool cancell
     if (after.errors > before.errors) return cancelling ? "con error, no cancelado" : "con error, no timbrado";
     if (after.elsewhere > before.elsewhere) return "lo timbra otra estación, no se envió desde esta";
     if (after.toSettle > before.toSettle) return "por confirmar con el PAC, no se envió desde esta";
+    if (after.sentToSettle > before.sentToSettle) return "por confirmar con el PAC";
+    // Where the stamp waits, as the store said (pac::storeStamp).
+    if (after.stampWaits > before.stampWaits)
+        return "timbrado por el PAC (UUID " + d.RespuestaCFDIFolioFiscal + "), sin guardar. " + d.RespuestaError;
     return "sin cambio";
 }
 

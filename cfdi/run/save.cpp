@@ -9,6 +9,7 @@
 #include "cfdi/run/numbering.h"
 #include "cfdi/thread_state.h"
 #include "core/base64.h"
+#include "core/busy_host.h"
 #include "core/data_access.h"
 #include "core/to_number.h"
 #include "platform/automation/clerk_words.h"
@@ -270,6 +271,7 @@ void saveDocument(const model::Document& document) {
     try {
         save(document);
     } catch (const std::exception& e) {
+        if (core::isBusyHost(e)) throw;
         ui::messageBox("Documento " + std::to_string(document.DocumentID) + ": " + automation::clerkWords(e), ui::Buttons::OK,
                        ui::Icon::Information, "Guardando documento");
     }

@@ -9,7 +9,8 @@
 namespace cfdi::run {
 
 // Traps every failure: the first one is shown under "Guardando documento" and ends the call,
-// leaving what earlier steps wrote.
+// leaving what earlier steps wrote. A host another desk keeps past the wait is raised instead:
+// the run (or the call) that met it stops there and tells it once (core/busy_host.h).
 void saveDocument(const model::Document& document);
 
 // A failure of this desk (a lookup, stamp or cancellation that did not come through): only the

@@ -2,12 +2,14 @@
 
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "cfdi/document_files.h"
 #include "cfdi/model/collections.h"
 #include "cfdi/model/stamp_rules.h"
 #include "cfdi/pac/stamp_journal.h"
+#include "cfdi/pac/stamp_rules.h"
 #include "cfdi/pac/stamping.h"
 #include "cfdi/run/other_desks.h"
 #include "cfdi/run/pac_clients.h"
@@ -15,6 +17,7 @@
 #include "cfdi/run/stamped_xml_check.h"
 #include "cfdi/status_window.h"
 #include "cfdi/thread_state.h"
+#include "core/busy_host.h"
 #include "core/diagnostics.h"
 #include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
@@ -98,6 +101,8 @@ void settleStampedDocument(model::Document& document, const pac::RecordedDocumen
         try {
             finishStoredStamp(document, record);
         } catch (const std::exception& failure) {
+            // Held past the wait: the run stops, the record kept for the next.
+            if (core::isBusyHost(failure)) throw;
             core::logSkippedFailure("SolicitudTimbre", failure);
             std::error_code ec;
             const bool kept = std::filesystem::exists(record.file, ec);
@@ -190,15 +195,28 @@ std::set<const model::Document*> storeWaitingStamps(const std::vector<std::share
             tell(waitingStampText(recorded, *record) + ", pero " + missing + "; no se guardó.");
             continue;
         }
-        if (model::isStamped(*document)) {
-            settleStampedDocument(*document, recorded, *record);
-            continue;
+        std::optional<FoundRow> found;
+        std::int16_t outcome = pac::NotDone;
+        try {
+            if (model::isStamped(*document)) {
+                settleStampedDocument(*document, recorded, *record);
+                continue;
+            }
+            // Stored from the answer the record holds: no request leaves.
+            found = FoundRow::of(*document);
+            outcome = client->stamp(*document);
+        } catch (const std::exception& failure) {
+            // Held past the wait at the store, or after it: the record keeps the answer for the
+            // next run, and the run stops here as at a claim.
+            if (!core::isBusyHost(failure)) throw;
+            core::logSkippedFailure("SolicitudTimbre", failure);
+            const auto* kept = dynamic_cast<const pac::HostKeptAfterStamp*>(&failure);
+            if (selected && kept && kept->stored()) done.insert(selected.get());
+            busyHost = automation::clerkWords(failure);
+            break;
         }
-        // Stored from the answer the record holds: no request leaves.
-        const FoundRow found = FoundRow::of(*document);
-        const std::int16_t outcome = client->stamp(*document);
         if (selected) done.insert(selected.get());
-        finish(*document, outcome, selected != nullptr, found);
+        finish(*document, outcome, selected != nullptr, *found);
     }
     return done;
 }

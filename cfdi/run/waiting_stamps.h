@@ -35,7 +35,8 @@ using FinishWaiting =
 
 // The documents of the selection whose waiting stamp was tried: they are done with for the run.
 // A host database another desk keeps past the wait ends the round: its words go to `busyHost`,
-// and every other record waits for the next run.
+// and every other record waits for the next run; so does a stamp met by it at its store (one met
+// after its store is stored, and is among the documents done with).
 std::set<const model::Document*> storeWaitingStamps(const std::vector<std::shared_ptr<model::Document>>& selection,
                                                     const FinishWaiting& finish, std::optional<std::string>& busyHost);
 

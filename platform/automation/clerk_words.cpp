@@ -39,6 +39,7 @@ FailureKind kindOfNumber(int number) {
     case errors::FileNotFound:
     case errors::PathNotFound: return FailureKind::FileMissing;
     case errors::DeviceIOError:
+    case errors::DatabaseFileFailed:
     case errors::PermissionDenied:
     case errors::PathFileAccessError: return FailureKind::FileAccess;
     case errors::WrongSetting: return FailureKind::WrongSetting;

@@ -26,7 +26,9 @@
 //   DiskFull           errors::DiskFull: a file or database write found no space (ENOSPC, EDQUOT,
 //                      SQLITE_FULL)
 //   FileMissing        errors::FileNotFound, PathNotFound (ENOENT, ENOTDIR)
-//   FileAccess         PermissionDenied, PathFileAccessError, DeviceIOError (EACCES, EIO ...)
+//   FileAccess         PermissionDenied, PathFileAccessError, DeviceIOError (EACCES, EIO ...);
+//                      db::errors::FileFailed: a database's file (the subject) that the disk or the
+//                      share failed to read or write
 //   WrongSetting       errors::WrongSetting (raiseWrongSetting): the setting and what it must hold
 //   Network            the HTTP layer's transport errors (no answer, refused, timed out, TLS)
 //   MailNotConfigured  mail::errors::NotConfigured: a mail setting stops the mail (the setting as the
@@ -67,6 +69,7 @@ inline constexpr int DatabaseReadOnly = 3027;
 inline constexpr int DatabaseUnreachable = 3051;
 inline constexpr int DatabaseLoginRefused = 3029;  // not a valid account name or password
 inline constexpr int DatabaseNotUpdatable = 3251;  // the operation needs an updatable set
+inline constexpr int DatabaseFileFailed = 3043;    // disk or network error
 inline constexpr int DeviceIOError = 57;
 inline constexpr int PermissionDenied = 70;
 inline constexpr int PathFileAccessError = 75;

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "platform/automation/error.h"
+#include "platform/db/read_watch_vfs.h"
 #include "platform/db/sqlite_core.h"
 #include "platform/db/dialect.h"
 #include "platform/db/errors.h"
@@ -32,7 +33,7 @@ std::string trim(std::string_view s) {
 
 std::shared_ptr<ConnectionCore> openCore(const std::string& path, int flags) {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    const int rc = sqlite3_open_v2(path.c_str(), &db, flags, detail::readWatchingVfs());
     if (rc != SQLITE_OK) {
         const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close(db);

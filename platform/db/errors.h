@@ -31,8 +31,9 @@ inline constexpr int InUse = automation::errors::DatabaseInUse;
 // The database cannot be written: its file, its folder or the share it is on is read-only.
 inline constexpr int ReadOnly = automation::errors::DatabaseReadOnly;
 inline constexpr int CannotOpen = automation::errors::DatabaseUnreachable;  // its file or its server
-// The file could not be read or written (an I/O error of the disk or the share).
-inline constexpr int FileFailed = automation::errors::DeviceIOError;
+// The file could not be read or written (an I/O error of the disk or the share): a number of
+// its own, so that a caller tells the database's file from any other.
+inline constexpr int FileFailed = automation::errors::DatabaseFileFailed;
 // The server took the connection but not its user or password (the database as the subject).
 inline constexpr int LoginRefused = automation::errors::DatabaseLoginRefused;
 inline constexpr int DiskFull = automation::errors::DiskFull;    // no space left for the database's file

@@ -10,6 +10,7 @@
 #include "platform/db/dialect.h"
 #include "platform/db/errors.h"
 #include "platform/db/field_type.h"
+#include "platform/db/read_watch_vfs.h"
 #include "platform/db/recordset_state.h"
 #include "platform/db/sql_tokens.h"
 #include "platform/db/values.h"
@@ -51,6 +52,7 @@ sqlite3_stmt* SqliteCore::takeStatement(const std::string& text, bool kept) {
     }
     sqlite3_stmt* statement = nullptr;
     const char* tail = nullptr;
+    noteFailedReads();
     if (sqlite3_prepare_v3(db, text.data(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT, &statement,
                            &tail) != SQLITE_OK)
         fail();
@@ -112,6 +114,7 @@ void Statement::bind(const std::vector<Variant>& params) {
 }
 
 bool Statement::step() {
+    core_.noteFailedReads();
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
@@ -157,6 +160,16 @@ void SqliteCore::fail() const {
         // The file was renamed or deleted under the connection: told as a file that failed.
         [[fallthrough]];
     case SQLITE_IOERR: fileFailed_ = true; automation::raiseAbout(errors::FileFailed, message, dataSource());
+    case SQLITE_CORRUPT:
+        // The engine's words for a read the disk or the share failed too (read_watch_vfs.h), and
+        // for the rest of a transaction in which one failed: told as the file that could not be
+        // read, never as a damaged one.
+        if (detail::failedReadsOnThisThread() != failedReadsBefore_ ||
+            (!sqlite3_get_autocommit(db_) && detail::failedReadsOnThisThread() != failedReadsAtBegin_)) {
+            fileFailed_ = true;
+            automation::raiseAbout(errors::FileFailed, message, dataSource());
+        }
+        break;
     case SQLITE_CANTOPEN:
     case SQLITE_NOTADB: fileFailed_ = true; automation::raiseAbout(errors::CannotOpen, message, dataSource());
     default: break;
@@ -167,6 +180,8 @@ void SqliteCore::fail() const {
         if (message.starts_with(prefix)) automation::raiseAbout(number, message, message.substr(prefix.size()));
     automation::raise(errors::DatabaseError, message);
 }
+
+void SqliteCore::noteFailedReads() const { failedReadsBefore_ = detail::failedReadsOnThisThread(); }
 
 bool SqliteCore::isBroken() {
     if (!db_) return false;
@@ -211,6 +226,7 @@ void SqliteCore::script(std::string_view sql) {
 // waiting. The transaction is therefore begun IMMEDIATE, which waits for the lock through the
 // busy handler, and ends as a transaction does; the savepoints inside it nest as usual.
 void SqliteCore::openSavepoint(int id, bool outermost) {
+    if (outermost) failedReadsAtBegin_ = detail::failedReadsOnThisThread();
     run(outermost ? std::string("BEGIN IMMEDIATE") : "SAVEPOINT " + savepointName(id));
 }
 

@@ -56,8 +56,12 @@ public:
     bool isBroken() override;
     sqlite3* handle() const;  // raises ObjectClosed
     // Raises the engine's last error with its own message: as Locked when another connection
-    // held the database past the wait. A failure of the file itself marks the connection broken.
+    // held the database past the wait, as FileFailed when the file could not be read or written
+    // (damage reported after a read failed since noteFailedReads, or inside the transaction
+    // since it began, included). A failure of the file itself marks the connection broken.
     [[noreturn]] void fail() const;
+    // Before a call into the engine that fail() may follow.
+    void noteFailedReads() const;
 
     std::string translate(std::string_view accessSql) const override;
     long run(std::string_view sqliteSql, const std::vector<automation::Variant>& params = {}) override;
@@ -94,6 +98,8 @@ private:
 
     sqlite3* db_;
     mutable bool fileFailed_ = false;
+    mutable std::uint64_t failedReadsBefore_ = 0;  // before the last call into the engine
+    std::uint64_t failedReadsAtBegin_ = 0;        // when the outermost transaction began
     void dropLeastUsedStatements() noexcept;
 
     struct Kept {

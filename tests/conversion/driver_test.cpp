@@ -361,4 +361,51 @@ TEST_F(ConversionDriver, AHostFileThatCannotBeWrittenIsNamedInOneBoxAndNothingIs
               automation::Variant(0));
 }
 
+// The disk or the share fails one read of the host file: of the page that holds the modules'
+// names (the run's first read), or of the one that holds the selected notes: the conversion tells
+// the file it could not read, in the clerk's words, and writes nothing; no damaged database, no
+// missing module names. Of the invoices' page, met as the first note is checked: the notes of
+// that invoice are given up, each box naming the file, and the other client's is written. The
+// same call run again converts.
+TEST_F(ConversionDriver, AReadOfTheHostFileThatFailsIsToldAsThatFileAndNothingIsWritten) {
+    const std::string unreadable =
+        "No se pudo leer ni escribir el archivo «" + database() + "»; revise el disco y la carpeta y vuelva a intentar.";
+    const struct {
+        const char* table;
+        std::string shown;
+        long invoices;
+    } cases[] = {
+        {"engModules", "MSGBOX Orrick | information | " + unreadable + "\nRefreshGrid=False\n", 0},
+        {"tvClientOrderSendingNote",
+         "MSGBOX Orrick | information | No se pudieron leer los documentos seleccionados; no se facturó "
+         "ninguno.\\n" + unreadable + "\nRefreshGrid=False\n",
+         0},
+        {"tvInvoices",
+         "MSGBOX Orrick | information | No se pudo comprobar si la remisión 7001 ya tiene factura; no se "
+         "facturó.\\n" + unreadable +
+             "\nMSGBOX Orrick | information | No se facturaron estos documentos; no se guardó nada de sus "
+             "facturas:\\n- la remisión 7002, la remisión 7004 (factura del cliente 501)\\n" + unreadable +
+             "\nOpenDocument Invoice 1\nRefreshGrid=True\n",
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        createDatabase();
+        const long long page =
+            value("SELECT rootpage FROM sqlite_master WHERE name = '" + std::string(c.table) + "'").toLong();
+        const auto result = driver_support::run(driver_support::oneReadOfPageFailing(database(), page),
+                                                {"--db", database(), "--set", "ModuleID=202", "--set",
+                                                 "AllIDs=7001, 7002, 7003, 7004", "Orrick.clsMain", "ExecuteFunction",
+                                                 "ConvertClDeliveriesToInvoice"});
+        EXPECT_EQ(result.status, 0) << result.out;
+        EXPECT_EQ(shown(result.out), c.shown) << result.out;
+        EXPECT_EQ(value("SELECT Count(*) FROM tvInvoices").toLong(), c.invoices);
+        EXPECT_EQ(value("SELECT Count(*) FROM tvClientOrderSendingNote WHERE InvoiceIDGlobalized Is Not Null AND "
+                        "SendingNoteID In (7001, 7002, 7004)"),
+                  automation::Variant(0));
+    }
+    convert(202, "7001, 7002, 7003, 7004", "ConvertClDeliveriesToInvoice");
+    EXPECT_GT(value("SELECT Count(*) FROM tvInvoices").toLong(), 0);
+}
+
 }  // namespace

@@ -140,4 +140,24 @@ TEST_F(ValidateDriver, AReadKeptOpenOrAFileThatCannotBeWrittenTogglesNothingAndS
     EXPECT_EQ(flags(), "010");
 }
 
+// The disk or the share fails the first read of the page that holds the modules' names: Validate
+// tells the file it could not read, in the clerk's words, in its one box naming the rows; no flag
+// changes, and no damaged database or missing module names are told.
+TEST_F(ValidateDriver, AReadOfTheHostFileThatFailsIsToldAsThatFileAndNoFlagChanges) {
+    const long long page = db::Connection::openFile(database())
+                               ->scalar("SELECT rootpage FROM sqlite_master WHERE name = 'engModules'")
+                               .toLong();
+    const std::string before = flags();
+    const auto result = driver_support::run(driver_support::oneReadOfPageFailing(database(), page),
+                                            {"--db", database(), "--set", "ModuleID=6", "--set", "AllIDs=12, 15, 6001",
+                                             "Orrick.clsMain", "Validate"});
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_EQ(shown(result.out),
+              "MSGBOX Orrick | information | No se cambió la marca de validado de ninguno de los registros "
+              "seleccionados (12, 15, 6001); todos quedaron como estaban.\\nNo se pudo leer ni escribir el archivo «" +
+                  database() + "»; revise el disco y la carpeta y vuelva a intentar.\nRefreshGrid=False\n")
+        << result.out;
+    EXPECT_EQ(flags(), before);
+}
+
 }  // namespace

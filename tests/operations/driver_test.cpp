@@ -13,6 +13,7 @@
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -358,6 +359,49 @@ TEST_F(OperationsDriver, WritesWaitForAnotherDesksLockAndGiveUpInOneSpanishMessa
         SCOPED_TRACE(operations[i].name);
         EXPECT_EQ(saved[i].find(busy), std::string::npos) << saved[i];
         EXPECT_GT(value(operations[i].saved).toLong(), 0) << saved[i];
+    }
+}
+
+// Another program keeps the host file locked whole (BEGIN EXCLUSIVE) past the wait, readers
+// too: the reorder meets the lock at its first read, waits once and says so in one box; no window
+// opens and the work table keeps what it held. Under a desk's write lock it reads, and its one box
+// says the list was not prepared.
+TEST_F(OperationsDriver, ASupplierReorderUnderAHostHeldPastTheWaitSaysSoInOneBoxAndWritesNothing) {
+    db::Connection::openFile(database())
+        ->execute("INSERT INTO tvSupplierReorder (StockID, QtyToOrder) VALUES (6002, 7)");
+    const std::string busy = "Otro usuario está guardando en la base de datos y no terminó a tiempo; espere un "
+                             "momento y vuelva a intentar.";
+    const struct {
+        const char* begin;
+        std::string shown;
+    } cases[] = {
+        {"BEGIN EXCLUSIVE", "MSGBOX Orrick | information | " + busy + "\nRefreshGrid=False\n"},
+        {"BEGIN IMMEDIATE", "MSGBOX Productos por ordenar | information | No se pudo preparar la lista de productos "
+                            "por ordenar; no cambió nada.\\n" + busy + "\nRefreshGrid=False\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.begin);
+        driver_support::Result result;
+        {
+            auto desk = db::Connection::openFile(database());
+            desk->executeScript(c.begin);
+            result = run("--db " + database() +
+                         " --set ModuleID=6002 --set 'AllIDs=6001, 6003' Orrick.clsMain ExecuteFunction SupplierReorder");
+            desk->executeScript("ROLLBACK");
+        }
+        EXPECT_EQ(result.status, 0) << result.out;
+        std::string shown;
+        std::size_t waits = 0;
+        std::istringstream lines(result.out);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with("MSGBOX ") || line.starts_with("FORM ") || line.starts_with("RefreshGrid="))
+                shown += line + "\n";
+            if (line.find("(error 3218)") != std::string::npos) ++waits;
+        }
+        EXPECT_EQ(shown, c.shown) << result.out;
+        EXPECT_EQ(waits, 1u) << result.out;
+        EXPECT_EQ(value("SELECT Count(*) FROM tvSupplierReorder"), automation::Variant(1));
+        EXPECT_EQ(value("SELECT QtyToOrder FROM tvSupplierReorder WHERE StockID = 6002").toLong(), 7);
     }
 }
 

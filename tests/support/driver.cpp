@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace driver_support {
@@ -30,7 +31,8 @@ void expectNoLowerLayerTextInABox(const std::string& out) {
                                         "Either BOF or EOF", "Invalid procedure call or argument",
                                         "Object variable or With block variable not set", "no such column",
                                         "no such table", "Item cannot be found in the collection",
-                                        "attempt to write a readonly database", "disk I/O error"};
+                                        "attempt to write a readonly database", "disk I/O error",
+                                        "database disk image is malformed"};
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("MSGBOX ", 0) != 0 && line.rfind("ERROR ", 0) != 0) continue;
@@ -97,6 +99,18 @@ void makeReadOnly(const std::string& databaseFile) {
     stdfs::permissions(stdfs::path(databaseFile).parent_path(),
                        perms::owner_all | perms::group_read | perms::group_exec | perms::others_read |
                            perms::others_exec);
+}
+
+std::vector<std::string> oneReadOfPageFailing(const std::string& databaseFile, long long page) {
+    // The page size is the header's two bytes at 16, big-endian; 1 stands for 65536.
+    std::ifstream file(databaseFile, std::ios::binary);
+    unsigned char size[2] = {};
+    file.seekg(16);
+    file.read(reinterpret_cast<char*>(size), 2);
+    EXPECT_TRUE(file) << "no SQLite header in " << databaseFile;
+    const long long pageSize = size[0] == 0 && size[1] == 1 ? 65536 : size[0] * 256 + size[1];
+    return {"LD_PRELOAD=" ADDIN_SHARE_SHIM, "ADDIN_SHARE_FAULT=read-fails-once", "ADDIN_SHARE_FOLDER=" + databaseFile,
+            "ADDIN_SHARE_READ_AT=" + std::to_string((page - 1) * pageSize)};
 }
 
 }  // namespace driver_support

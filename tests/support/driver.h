@@ -44,4 +44,9 @@ Result runAsOrdinaryUser(const std::string& arguments);
 // user read it and its folder.
 void makeReadOnly(const std::string& databaseFile);
 
+// The environment of a run whose first read of that page (numbered from 1) of the SQLite file
+// fails with EIO, once, as a share that drops for a moment or a disk that fails one read
+// (share_shim.cpp, read-fails-once).
+std::vector<std::string> oneReadOfPageFailing(const std::string& databaseFile, long long page);
+
 }  // namespace driver_support

@@ -7,6 +7,10 @@
 //                                    nobrl): the other desk's locks are not there for this one
 //   ADDIN_SHARE_FAULT=locks-refused  every lock fails with ENOLCK, as NFS without its lock service
 //   ADDIN_SHARE_FAULT=links-refused  every hard link fails with EPERM, as FAT, exFAT or CIFS
+//   ADDIN_SHARE_FAULT=read-fails-once  the first read at byte ADDIN_SHARE_READ_AT of a file of the
+//                                    share fails with EIO, once in the process, as a share that
+//                                    drops for a moment or a disk that fails one read; the same
+//                                    read tried again succeeds
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -22,7 +26,7 @@
 
 namespace {
 
-enum class Fault { None, LocksHidden, LocksRefused, LinksRefused };
+enum class Fault { None, LocksHidden, LocksRefused, LinksRefused, ReadFailsOnce };
 
 Fault fault() {
     const char* name = std::getenv("ADDIN_SHARE_FAULT");
@@ -30,6 +34,7 @@ Fault fault() {
     if (std::strcmp(name, "locks-hidden") == 0) return Fault::LocksHidden;
     if (std::strcmp(name, "locks-refused") == 0) return Fault::LocksRefused;
     if (std::strcmp(name, "links-refused") == 0) return Fault::LinksRefused;
+    if (std::strcmp(name, "read-fails-once") == 0) return Fault::ReadFailsOnce;
     return Fault::None;
 }
 
@@ -82,9 +87,39 @@ int forward(const char* name, int fd, int cmd, va_list list) {
     return real(fd, cmd, argument);
 }
 
+// Whether this read is the one that fails (it fails once).
+bool failsThisRead(int fd, long long offset) {
+    static bool failed = false;
+    if (failed || fault() != Fault::ReadFailsOnce) return false;
+    const char* at = std::getenv("ADDIN_SHARE_READ_AT");
+    if (!at || std::strtoll(at, nullptr, 10) != offset || !fdInShare(fd)) return false;
+    failed = true;
+    return true;
+}
+
+// A positioned read as the share answers it, else as `real` does.
+template <typename Offset>
+ssize_t shareRead(ssize_t (*real)(int, void*, size_t, Offset), int fd, void* buffer, size_t count, Offset offset) {
+    if (failsThisRead(fd, offset)) {
+        errno = EIO;
+        return -1;
+    }
+    return real(fd, buffer, count, offset);
+}
+
 }  // namespace
 
 extern "C" {
+
+ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
+    static auto real = next<ssize_t (*)(int, void*, size_t, off_t)>("pread");
+    return shareRead(real, fd, buffer, count, offset);
+}
+
+ssize_t pread64(int fd, void* buffer, size_t count, off64_t offset) {
+    static auto real = next<ssize_t (*)(int, void*, size_t, off64_t)>("pread64");
+    return shareRead(real, fd, buffer, count, offset);
+}
 
 int fcntl(int fd, int cmd, ...) {
     va_list list;

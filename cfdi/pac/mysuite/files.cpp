@@ -9,6 +9,7 @@
 #include "cfdi/pac/mysuite/stamp_readers.h"
 #include "cfdi/pac/mysuite/transport.h"
 #include "core/base64.h"
+#include "core/busy_host.h"
 #include "core/component.h"
 #include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
@@ -68,6 +69,7 @@ automation::Bytes mySuiteGuardarArchivo(const std::string& fileExtension, const 
             }
         }
     } catch (const std::exception& failure) {
+        if (core::isBusyHost(failure)) throw;
         ui::messageBox(automation::clerkWords(failure), ui::Buttons::OK, ui::Icon::Information,
                        "Bajando archivo " + fileExtension);
     }

@@ -3,12 +3,15 @@
 #include "cfdi/model/host_services.h"
 #include "cfdi/pac/mysuite/answer.h"
 #include "cfdi/pac/mysuite/client.h"
+
+#include "core/busy_host.h"
 #include "cfdi/pac/mysuite/stamp_readers.h"
 #include "cfdi/pac/mysuite/transport.h"
 #include "cfdi/pac/progress.h"
 #include "cfdi/pac/stamp_rules.h"
 #include "cfdi/thread_state.h"
 #include "core/base64.h"
+#include "core/busy_host.h"
 #include "core/diagnostics.h"
 #include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
@@ -145,6 +148,7 @@ StampingPacClient::IssuedWord MySuiteFullService::lookUpIssued(model::Document& 
         progressStep(5, "Verificando - Documento timrado con éxito");
         return {outcome, {}};
     } catch (const std::exception& failure) {
+        if (core::isBusyHost(failure)) raiseHostKept(document, failure);
         if (outcome == 1) {
             reportAfterStamp(document, failure, "Error al momento de verificar");
             return {outcome, {}};

@@ -76,6 +76,22 @@ protected:
     void serverSql(const std::string& sql) {
         db::Connection::openFile((folder() / "server.db").string())->executeScript(sql);
     }
+
+    // Invoice 1200 issued and owing its stamp files, the CFD server out of reach.
+    void owingItsFilesWithTheServerAway() {
+        hostSql("UPDATE tvInvoices SET CFDSello=NULL WHERE InvoiceID=1200; DELETE FROM tvInvoicesCFD WHERE InvoiceID=1200");
+        ::setenv("ADDIN_ORRICK_CFDSERVER1_DATASOURCE", (folder() / "no-such-folder" / "server.db").c_str(), 1);
+    }
+    // The run's one box, the server's that could not be reached: where it stands in the output.
+    static std::size_t theServerBoxAlone(const driver_support::Result& r) {
+        EXPECT_EQ(r.status, 0) << r.out;
+        const auto box = r.out.find("MSGBOX Conexión al servidor de CFD | information | No se pudo conectar con el "
+                                    "servidor de facturación electrónica ");
+        EXPECT_NE(box, std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("MSGBOX"), box) << r.out;
+        EXPECT_EQ(r.out.find("MSGBOX", box + 1), std::string::npos) << r.out;  // once
+        return box;
+    }
 };
 
 TEST_F(OpenCFDDriver, ATemplateNameOutsideTheComponentsFolderIsRefused) {
@@ -111,20 +127,32 @@ TEST_F(OpenCFDDriver, OnATerminalTheWaitingWindowIsLeftWithZero) {
 TEST_F(OpenCFDDriver, AnIssuedInvoiceOwingItsFilesPrintsWhileTheServerCannotBeOpened) {
     // The report component asks the spooler for the printer before it starts the print program.
     if (auto why = cups_test::use(folder() / "cups"); !why.empty()) GTEST_SKIP() << why;
-    hostSql("UPDATE tvInvoices SET CFDSello=NULL WHERE InvoiceID=1200; DELETE FROM tvInvoicesCFD WHERE InvoiceID=1200");
-    ::setenv("ADDIN_ORRICK_CFDSERVER1_DATASOURCE", (folder() / "no-such-folder" / "server.db").c_str(), 1);
+    owingItsFilesWithTheServerAway();
     const auto r = openCFD(1200);
-    EXPECT_EQ(r.status, 0) << r.out;
-    const auto box = r.out.find("MSGBOX Conexión al servidor de CFD | information | No se pudo conectar con el "
-                                "servidor de facturación electrónica ");
-    EXPECT_NE(box, std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("MSGBOX"), box) << r.out;
-    EXPECT_EQ(r.out.find("MSGBOX", box + 1), std::string::npos) << r.out;  // once
+    const auto box = theServerBoxAlone(r);
+    EXPECT_NE(r.out.find("El documento se imprime con los datos que ya guarda el sistema", box), std::string::npos)
+        << r.out;
     std::ifstream log(printLog());
     std::stringstream printed;
     printed << log.rdbuf();
     EXPECT_NE(printed.str().find("Factura.htm_5-1200.htm"), std::string::npos) << r.out;
     EXPECT_FALSE(stdfs::exists(folder() / "orrick" / "CFD" / "AAA010101AAA_Factura_A120.htm"));
+}
+
+// The same for a kind with no print template, which prints the server's PDF: nothing can be
+// printed without the server, and the one box says so instead of promising a printout from the
+// host's data.
+TEST_F(OpenCFDDriver, AnIssuedInvoicePrintedFromTheServersPdfIsNotPromisedAPrintoutWhileTheServerCannotBeOpened) {
+    hostSql("DELETE FROM engProformatTemplates");
+    owingItsFilesWithTheServerAway();
+    const auto r = openCFD(1200);
+    const auto box = theServerBoxAlone(r);
+    EXPECT_EQ(r.out.find("se imprime con los datos que ya guarda el sistema"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("El documento no se imprimió: se imprime con el PDF que guarda el servidor.", box),
+              std::string::npos)
+        << r.out;
+    EXPECT_FALSE(stdfs::exists(printLog()));
+    EXPECT_TRUE(!stdfs::exists(folder() / "orrick" / "CFD") || stdfs::is_empty(folder() / "orrick" / "CFD"));
 }
 
 // A long-done invoice printed with PrintCFDHTML while the CFD server cannot be reached: the
@@ -140,12 +168,7 @@ TEST_F(OpenCFDDriver, PrintCFDHTMLOfADoneInvoicePrintsWhileTheServerCannotBeReac
     ::setenv("ADDIN_ORRICK_CFDSERVER1_DATASOURCE", (folder() / "no-such-folder" / "server.db").c_str(), 1);
 
     const auto r = driver_support::run("--db " + (folder() / "host.db").string() + " Orrick.clsMain PrintCFDHTML 5 1200");
-    EXPECT_EQ(r.status, 0) << r.out;
-    const auto box = r.out.find("MSGBOX Conexión al servidor de CFD | information | No se pudo conectar con el "
-                                "servidor de facturación electrónica ");
-    EXPECT_NE(box, std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("MSGBOX"), box) << r.out;
-    EXPECT_EQ(r.out.find("MSGBOX", box + 1), std::string::npos) << r.out;  // once
+    const auto box = theServerBoxAlone(r);
     EXPECT_NE(r.out.find("El documento se imprime con los datos que ya guarda el sistema", box), std::string::npos)
         << r.out;
     ASSERT_TRUE(cups_test::waitForOutput("Facturas", before + 1)) << r.out;

@@ -166,5 +166,101 @@ TEST_F(StampingDriver, AHostKeptPastTheWaitAtAWaitingStampEndsTheRunAfterOneWait
     EXPECT_EQ(uuidOf(1), sf_->stampRequests()[0].argument);
 }
 
+// How many times a run waited out another desk's hold: the engine's refusal was met that often.
+std::size_t waitsIn(const std::string& out) {
+    std::size_t waits = 0;
+    for (const char* number : {"(error 3218)", "(error 3211)"})
+        for (auto at = out.find(number); at != std::string::npos; at = out.find(number, at + 1)) ++waits;
+    return waits;
+}
+
+const std::string Busy =
+    "Otro usuario está guardando en la base de datos y no terminó a tiempo; espere un momento y vuelva a intentar.";
+
+// Another program takes the host file whole, past the wait, just as the first of three invoices
+// has its CFDI built for Solución Factible (the build reads the sale again): the run waits once
+// and stops with its one box, nothing sent and nothing stored as the invoice's error (no "Error
+// de generación"). Run again, the three are stamped.
+TEST_F(StampingDriver, AHostHeldPastTheWaitWhileACfdiIsBuiltStopsTheRunWithItsOneBox) {
+    createDatabase("ZVK9", olderLayoutBase(SfAccount) + invoice(1, "NULL") + invoice(2, "NULL") + invoice(3, "NULL"));
+    const auto run = timbrarWithTheHostTakenAt("stamp-building", "BEGIN EXCLUSIVE;", SfAccount, "1, 2, 3");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(boxes(run.out), std::vector<std::string>{"MSGBOX Procesando CFDI | information | Proceso detenido. " +
+                                                        Busy + "\\n\\nNingun documento procesado.\\n\\nSin "
+                                                        "procesar (3): ID1, ID2, ID3\\n"})
+        << run.out;
+    EXPECT_EQ(waitsIn(run.out), 1u) << run.out;
+    EXPECT_TRUE(sf_->stampRequests().empty()) << run.out;
+    EXPECT_EQ(cell("SELECT Count(*) FROM tvInvoices WHERE CFDStatusID <> 0 OR CFDStatusError Is Not Null"),
+              automation::Variant(0));
+    expectOnlySpanish(run.out);
+
+    const auto again = olderLayoutCall(SfAccount, "1, 2, 3", {"Timbrar"});
+    EXPECT_NE(again.out.find("Documentos timbrados: 3"), std::string::npos) << again.out;
+}
+
+// Another desk takes the host database, past the wait, once the first invoice's stamp is stored
+// and before its files are written (Solución Factible and MySuite's stamp-only service save the
+// rest of the answer with them): the run waits once and stops with its one box, which tells that
+// invoice as stamped, as its stamp is stored; no box says a save did not end. The next run
+// writes its files from its record and asks the PAC nothing more.
+TEST_F(StampingDriver, AHostHeldPastTheWaitWhileTheFilesAreWrittenTellsTheStoredStampAsStamped) {
+    for (const Pac& pac : {Pac{SfAccount, sf_.get()}, Pac{StampOnlyAccount, mySuite_.get()}}) {
+        SCOPED_TRACE(pac.account);
+        const auto run = twoInvoicesStampedWithTheHostTakenAt("stamp-stored", "BEGIN IMMEDIATE;", pac.account);
+        EXPECT_EQ(run.status, 0) << run.out;
+        // The last box: the stand-in services of this fixture leave a QR service out of reach.
+        ASSERT_FALSE(boxes(run.out).empty()) << run.out;
+        EXPECT_EQ(boxes(run.out).back(), "MSGBOX Procesando CFDI | information | Proceso detenido. " + Busy +
+                                             "\\n\\nDocumento 1 (ID1): timbrado\\n\\nSin procesar (1): ID2\\n")
+            << run.out;
+        EXPECT_EQ(waitsIn(run.out), 1u) << run.out;
+        EXPECT_EQ(run.out.find("Guardando"), std::string::npos) << run.out;
+        ASSERT_EQ(pac.service->stampRequests().size(), 1u) << run.out;
+        EXPECT_EQ(uuidOf(1), pac.service->stampRequests()[0].argument);
+        EXPECT_EQ(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID = 1").toLong(), 3);
+        EXPECT_TRUE(stdfs::exists(recordOf(pac.account, 1))) << "its files wait in its record";
+        expectOnlySpanish(run.out);
+
+        const auto after = olderLayoutCall(pac.account, "1", {"Timbrar"});
+        EXPECT_EQ(pac.service->stampRequests().size(), 1u) << after.out;
+        EXPECT_NE(after.out.find("(ID1): timbrado anteriormente"), std::string::npos) << after.out;
+        EXPECT_FALSE(stdfs::exists(recordOf(pac.account, 1))) << after.out;
+        EXPECT_TRUE(stdfs::exists(documentFile("1", "XML"))) << after.out;
+    }
+}
+
+// Another program keeps the host file locked whole past the wait as the PAC's stamp arrives: the
+// stamp cannot be stored, and the run stops with its one box (no critical "no quedó guardado"),
+// which tells the invoice stamped by the PAC and its stamp kept for the next run. The next run
+// stores that stamp without a second request.
+TEST_F(StampingDriver, AStampThatCannotBeStoredPastTheWaitIsToldInTheRunsOneBoxAndStoredNextRun) {
+    for (const Pac& pac : everyPac()) {
+        SCOPED_TRACE(pac.account);
+        const auto run = twoInvoicesStampedWithTheHostTakenAt("stamp-answered", "BEGIN EXCLUSIVE;", pac.account);
+        EXPECT_EQ(run.status, 0) << run.out;
+        ASSERT_EQ(pac.service->stampRequests().size(), 1u) << run.out;
+        const std::string uuid = pac.service->stampRequests()[0].argument;
+        EXPECT_EQ(boxes(run.out),
+                  std::vector<std::string>{
+                      "MSGBOX Procesando CFDI | information | Proceso detenido. " + Busy +
+                      "\\n\\nDocumento 1 (ID1): timbrado por el PAC (UUID " + uuid +
+                      "), sin guardar. La respuesta del PAC quedó en el registro '" +
+                      recordOf(pac.account, 1).string() +
+                      "'; la próxima ejecución de timbrado o cancelación, de este documento o de otro, guardará ese "
+                      "timbre sin pedirlo de nuevo.\\n\\nSin procesar (1): ID2\\n"})
+            << run.out;
+        EXPECT_EQ(waitsIn(run.out), 1u) << run.out;
+        EXPECT_EQ(uuidOf(1), "");
+        EXPECT_TRUE(stdfs::exists(recordOf(pac.account, 1)));
+        expectOnlySpanish(run.out);
+
+        const auto after = olderLayoutCall(pac.account, "2", {"Timbrar"});
+        EXPECT_EQ(uuidOf(1), uuid) << after.out;
+        EXPECT_EQ(pac.service->stampRequests().size(), 2u) << "one more, for invoice 2: " << after.out;
+        EXPECT_FALSE(stdfs::exists(recordOf(pac.account, 1))) << after.out;
+    }
+}
+
 }  // namespace
 }  // namespace stampingdriver

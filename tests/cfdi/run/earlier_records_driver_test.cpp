@@ -175,7 +175,8 @@ TEST_F(EarlierRecords, APreviousVersionsCredentialIsNeverShownAndLeavesTheRewrit
     runOver.set_value();
     holder_.join();
     sf_->onStampRequest({});
-    EXPECT_NE(busy.out.find("MSGBOX Guardando timbre | critical |"), std::string::npos) << busy.out;
+    EXPECT_NE(busy.out.find("MSGBOX Procesando CFDI | information | Proceso detenido. "), std::string::npos) << busy.out;
+    EXPECT_NE(busy.out.find("(ID1): timbrado por el PAC (UUID "), std::string::npos) << busy.out;
     ASSERT_TRUE(stdfs::exists(record)) << busy.out;
     const std::string rewritten = readText(record);
     EXPECT_NE(rewritten.find("timbrarResponse"), std::string::npos) << "the answer is in the record";

@@ -43,7 +43,7 @@ TEST_F(ExactlyOnce, AStampWhoseAnswerWasLostIsTheOneStored) {
         pac.service->setStampAnswers({StampAnswer::StampThenDrop, StampAnswer::Success});
 
         const auto dropped = olderLayoutCall(pac.account, "1", {"Timbrar"});
-        EXPECT_NE(dropped.out.find("Documentos con Error: 1"), std::string::npos) << dropped.out;
+        EXPECT_NE(dropped.out.find(unansweredCount(pac.account) + "1"), std::string::npos) << dropped.out;
         // The lost answer is told once, in Spanish, naming the document and what comes next.
         const auto boxes = boxesShown(dropped.out);
         ASSERT_EQ(boxes.size(), 1u) << dropped.out;
@@ -111,7 +111,7 @@ TEST_F(ExactlyOnce, ASaleEditedAfterAnUnansweredRequestIsNeverStampedWithTheOldF
         createDatabase("ZVK9", olderLayoutBase(pac.account) + invoice(1, "NULL"));
         pac.service->setStampAnswers({StampAnswer::SoapFault, StampAnswer::Success});
         const auto faulted = olderLayoutCall(pac.account, "1", {"Timbrar"});
-        EXPECT_NE(faulted.out.find("Documentos con Error: 1"), std::string::npos) << faulted.out;
+        EXPECT_NE(faulted.out.find(unansweredCount(pac.account) + "1"), std::string::npos) << faulted.out;
         ASSERT_TRUE(stdfs::exists(recordOf(pac.account, 1))) << faulted.out;
 
         editTheSale(1);
@@ -208,8 +208,8 @@ TEST_F(ExactlyOnce, ARequestThatNeverLeftLeavesNoRecord) {
 
 // The host database held by another program while the answer arrives, for every PAC client: for
 // 2 seconds, the run waits and stores the stamp; for longer than the connection waits, the stamp
-// waits in its record, shown with its UUID and path and not counted, and the next run stores it
-// without a stamp request.
+// waits in its record, and the run stops with its one box, which names it with its UUID and path
+// and no alarm; the next run stores it without a stamp request.
 TEST_F(ExactlyOnce, ABusyHostDatabaseDelaysTheStoreOrLeavesItToTheNextRun) {
     for (const Pac& pac : everyPac()) {
         SCOPED_TRACE(pac.account);
@@ -230,15 +230,15 @@ TEST_F(ExactlyOnce, ABusyHostDatabaseDelaysTheStoreOrLeavesItToTheNextRun) {
         pac.service->onStampRequest({});
         ASSERT_EQ(pac.service->stampRequests().size(), 2u) << busy.out;
         const std::string uuid = pac.service->stampRequests()[1].argument;
-        EXPECT_NE(busy.out.find("MSGBOX Guardando timbre | critical |"), std::string::npos) << busy.out;
-        EXPECT_NE(busy.out.find(uuid), std::string::npos) << busy.out;
-        EXPECT_NE(busy.out.find(recordOf(pac.account, 2).string()), std::string::npos) << busy.out;
-        EXPECT_NE(busy.out.find("la próxima ejecución de timbrado o cancelación, de este documento o de otro, guardará"),
-                  std::string::npos)
+        EXPECT_EQ(boxesShown(busy.out),
+                  std::vector<std::string>{"MSGBOX Procesando CFDI | information | Proceso detenido. Otro usuario está "
+                                           "guardando en la base de datos y no terminó a tiempo; espere un momento y "
+                                           "vuelva a intentar.\\n\\nDocumento 1 (ID2): timbrado por el PAC (UUID " +
+                                           uuid + "), sin guardar. La respuesta del PAC quedó en el registro '" +
+                                           recordOf(pac.account, 2).string() +
+                                           "'; la próxima ejecución de timbrado o cancelación, de este documento o de "
+                                           "otro, guardará ese timbre sin pedirlo de nuevo.\\n"})
             << busy.out;
-        EXPECT_EQ(busy.out.find("UUID desconocido"), std::string::npos) << busy.out;
-        EXPECT_EQ(busy.out.find("Documentos timbrados"), std::string::npos) << busy.out;
-        EXPECT_NE(busy.out.find("Documentos con Error: 1"), std::string::npos) << busy.out;
         EXPECT_EQ(uuidOf(2), "");
 
         const auto next = olderLayoutCall(pac.account, "2", {"Timbrar"});

@@ -111,13 +111,19 @@ std::string retryTimeIn(const std::string& box) {
 }
 
 // The link drops 1 s in while MySuite issues the request at 8 s: the box at the cut tells when
-// MySuite's word can be had. The clerk runs Timbrar again at once: the lookup finds nothing yet,
-// nothing is sent, and the box tells the same time. Once MySuite has issued it, the next Timbrar
-// stores it.
+// MySuite's word can be had, and the report lists the invoice as to be confirmed with the PAC,
+// not as an error, its row left as it was. The clerk runs Timbrar again at once: the lookup finds
+// nothing yet, nothing is sent, and the box tells the same time. Once MySuite has issued it, the
+// next Timbrar stores it.
 TEST_F(LateIssue, ALinkThatDropsWhileThePacIssuesLeavesTheInvoiceToThePacsWord) {
     const auto cut = timbrar();
     EXPECT_EQ(cut.status, 0) << cut.out;
     expectNoFalseWord(cut);
+    EXPECT_NE(cut.out.find("Documentos por confirmar con el PAC: 1"), std::string::npos) << cut.out;
+    EXPECT_NE(cut.out.find("(ID1): por confirmar con el PAC\\n"), std::string::npos) << cut.out;
+    EXPECT_EQ(cut.out.find("Documentos con Error"), std::string::npos) << cut.out;
+    EXPECT_EQ(cell("SELECT Count(*) FROM tvInvoices WHERE CFDStatusID = -1 OR CFDStatusError Is Not Null").toLong(), 0)
+        << cut.out;
     ASSERT_EQ(pac().stampRequests().size(), 1u) << cut.out;
     std::vector<std::string> cutBoxes;
     for (const auto& box : boxesShown(cut.out))

@@ -264,6 +264,48 @@ protected:
         return olderLayoutCall(entity, {}, ids, call);
     }
 
+    // A Timbrar of the older layout held at a fault point of the stamping (cfdi/pac/fault_point.h,
+    // paused there: tests/support/fault_points.md) while another desk takes the host database
+    // with `begin`; the run goes on at once and the desk keeps it 8 s, past the wait, then lets
+    // it go.
+    driver_support::Result timbrarWithTheHostTakenAt(const char* point, const char* begin, const std::string& entity,
+                                                     const std::string& ids) const {
+        constexpr auto held = std::chrono::seconds(8);
+        const stdfs::path pause = database_ + ".paused";
+        stdfs::remove(pause);
+        auto run = std::async(std::launch::async, [&] {
+            return olderLayoutCall(entity, {std::string("ADDIN_FAULT_POINT=") + point, "ADDIN_FAULT_PAUSE=" + pause.string()},
+                                   ids, {"Timbrar"});
+        });
+        while (!stdfs::exists(pause) && run.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+        }
+        if (!stdfs::exists(pause)) {
+            ADD_FAILURE() << "the run never came to " << point;
+            return run.get();
+        }
+        auto desk = db::Connection::openFile(database_);
+        desk->executeScript(begin);
+        stdfs::remove(pause);
+        std::this_thread::sleep_for(held);
+        desk->executeScript("ROLLBACK;");
+        desk->close();
+        return run.get();
+    }
+
+    // The report's count of a document whose request got no answer: to be confirmed with MySuite's
+    // full service, which may still issue it; an error with the PACs that stamp as they answer.
+    static std::string unansweredCount(const std::string& account) {
+        return account == FullServiceAccount ? "Documentos por confirmar con el PAC: " : "Documentos con Error: ";
+    }
+
+    // The same for invoices 1 and 2 of the account in a host database of their own.
+    driver_support::Result twoInvoicesStampedWithTheHostTakenAt(const char* point, const char* begin,
+                                                                const std::string& entity) {
+        SetUp();
+        createDatabase("ZVK9", olderLayoutBase(entity) + invoice(1, "NULL") + invoice(2, "NULL"));
+        return timbrarWithTheHostTakenAt(point, begin, entity, "1, 2");
+    }
+
     // The environment of a desk whose documents folder is a network share with `fault`
     // (tests/support/share_shim.cpp: locks-hidden, locks-refused or links-refused).
     std::vector<std::string> onShare(const std::string& fault) const {

@@ -50,7 +50,8 @@ TEST_F(StampingDriver, AReceivedStampStaysStoredAndIsNeverAskedForAgain) {
 
 // A PAC answer of nested entities (a few hundred bytes that would expand to gigabytes) is
 // refused by the XML layer: the run ends with the user told the answer could not be read, the
-// document in error and nothing stored.
+// document in error (to be confirmed with MySuite's full service, which may still issue it) and
+// nothing stored.
 TEST_F(StampingDriver, AnAnswerOfNestedEntitiesIsRefused) {
     for (const Pac& c : everyPac()) {
         SCOPED_TRACE(c.account);
@@ -66,8 +67,8 @@ TEST_F(StampingDriver, AnAnswerOfNestedEntitiesIsRefused) {
                   std::string::npos)
             << run.out;
         for (const auto& box : boxesShown(run.out)) EXPECT_EQ(box.find("/soap:"), std::string::npos) << box;
-        EXPECT_NE(run.out.find("Documentos con Error: 1"), std::string::npos) << run.out;
-        EXPECT_NE(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=1").toLong(), 3);
+        EXPECT_NE(run.out.find(unansweredCount(c.account) + "1"), std::string::npos) << run.out;
+        EXPECT_NE(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=1").textOr(""), "3");
         // The sealing leaves its row; nothing of a stamp is in it.
         EXPECT_EQ(cell("SELECT COUNT(*) FROM tvInvoicesCFD WHERE CFDIFolioFiscal IS NOT NULL OR CFDIFechaCertificacion "
                        "IS NOT NULL OR CFDISelloDigitalSAT IS NOT NULL OR CFDFileXML IS NOT NULL")

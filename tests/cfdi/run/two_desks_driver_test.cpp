@@ -271,11 +271,12 @@ TEST_F(TwoDesks, AnAnswerHeldBackOnOneDeskIsNeverUndoneOrRepeatedByTheOther) {
             for (const auto& box : boxesShown(b.out)) EXPECT_EQ(box.find("| critical |"), std::string::npos) << box;
             // A started first, and its request is the one held; should B's process have been the
             // quicker to start, the two swap parts.
-            const bool aFirst = reported(a, dropped ? "Documentos con Error: " : "Documentos timbrados: ") == 1;
+            const bool aFirst =
+                reported(a, dropped ? unansweredCount(pac.account) : std::string("Documentos timbrados: ")) == 1;
             const driver_support::Result& held = aFirst ? a : b;
             const driver_support::Result& other = aFirst ? b : a;
             if (dropped) {
-                EXPECT_EQ(reported(held, "Documentos con Error: "), 1) << held.out;
+                EXPECT_EQ(reported(held, unansweredCount(pac.account)), 1) << held.out;
                 EXPECT_EQ(reported(other, "Documentos timbrados: "), 1) << other.out;
             } else {
                 EXPECT_EQ(reported(held, "Documentos timbrados: "), 1) << held.out;
@@ -323,7 +324,7 @@ TEST_F(TwoDesks, TheSecondDesksLostAnswerIsSettledByTheFirst) {
         EXPECT_EQ(uuidsGiven(*pac.service).size(), 2u) << a.out << b.out;
         EXPECT_EQ(uuidOf(2), lost) << a.out << b.out;
         EXPECT_EQ(uuidOf(1), requests[0].argument);
-        EXPECT_EQ(reported(b, "Documentos con Error: "), 1) << b.out;
+        EXPECT_EQ(reported(b, unansweredCount(pac.account)), 1) << b.out;
         EXPECT_EQ(reported(a, "Documentos timbrados: "), 2) << a.out;
         EXPECT_EQ(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID=2").toLong(), 3);
         EXPECT_TRUE(cell("SELECT CFDStatusError FROM tvInvoices WHERE InvoiceID=2").isNull());

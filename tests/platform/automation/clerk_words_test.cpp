@@ -47,7 +47,8 @@ TEST_F(ClerkWords, EachKindIsToldInSpanishAndTheOriginalIsLogged) {
          FailureKind::DatabaseReadOnly,
          "No se puede escribir en la base de datos «/datos/host.db»: el archivo, su carpeta o la unidad compartida en "
          "que está es de solo lectura. Pida al administrador permiso de escritura y vuelva a intentar."},
-        {failure(errors::DeviceIOError, "disk I/O error", "/datos/host.db"), FailureKind::FileAccess,
+        {failure(errors::DatabaseFileFailed, "database disk image is malformed", "/datos/host.db"),
+         FailureKind::FileAccess,
          "No se pudo leer ni escribir el archivo «/datos/host.db»; revise el disco y la carpeta y vuelva a "
          "intentar."},
         {failure(errors::DatabaseLoginRefused, "password authentication failed for user \"orrick\"",

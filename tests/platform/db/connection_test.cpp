@@ -482,6 +482,33 @@ TEST_F(FileDatabase, AWriteToADatabaseThatCannotBeWrittenFailsAsReadOnlyNamingTh
     std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
+// A file damaged on disk (a page that is no page of a table) read with no read failing: the
+// engine's damage stays damage, never taken for a file the disk could not read, and the
+// connection stays usable for what is whole.
+TEST_F(FileDatabase, AFileDamagedOnDiskIsStillDamageNotAFailedRead) {
+    long long page = 0, pageSize = 0;
+    {
+        auto c = db::Connection::openFile(path);
+        page = c->scalar("SELECT rootpage FROM sqlite_master WHERE name = 'tvInvoices'").toLong();
+        pageSize = c->scalar("PRAGMA page_size").toLong();
+    }
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp((page - 1) * pageSize);
+        file.put(static_cast<char>(0x7F));  // no kind of b-tree page
+    }
+    auto host = db::Connection::openFile(path);
+    try {
+        host->scalar("SELECT Count(*) FROM tvInvoices");
+        ADD_FAILURE() << "a damaged page was read";
+    } catch (const automation::AutomationError& e) {
+        EXPECT_EQ(e.number(), db::errors::DatabaseError) << e.description();
+        EXPECT_NE(e.description().find("malformed"), std::string::npos) << e.description();
+    }
+    EXPECT_FALSE(host->isBroken());
+    EXPECT_EQ(host->scalar("SELECT Count(*) FROM sqlite_master WHERE name = 'tvInvoices'").toLong(), 1);
+}
+
 TEST_F(FileDatabase, CreateRefusesAnExistingFile) {
     EXPECT_THROW(db::Connection::create(path), automation::AutomationError);
 }

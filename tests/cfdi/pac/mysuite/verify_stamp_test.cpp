@@ -120,9 +120,10 @@ TEST_F(VerifyStampTest, StampErrorsEndAtTheirStage) {
     };
     const std::string stage4 = "Problema en la interpretación de la respuesta del servidor de CFD  (Error 4)";
     const Case cases[] = {
+        // MySuite may still issue what it was sent: the document is to be settled with it, as told.
         {"SOAP fault, told with its own text",
          [this](auto&) { answerByTransaction(production, {{"CONVERT_NATIVE_XML", {faultText("Server was unable")}}}); },
-         -4,
+         cfdi::pac::SentToSettle,
          stage4 + "\nDocumento {id}: MySuite respondió con un error: Server was unable. El PAC pudo haberlo timbrado: "
                   "el siguiente Timbrar de este documento le pedirá ese timbre antes de timbrar otro; no lo capture de "
                   "nuevo. Vuelva a timbrarlo después de las {time}: hasta entonces MySuite aún puede emitirlo.",

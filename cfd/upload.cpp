@@ -225,7 +225,11 @@ struct Upload {
         // Handed over already: the server's row is the issuing process's now.
         if (!cancellation && handedOverOnServer) return Exchange::ServerHasIt;
 
-        if (!hasRow) serverRow->addNew();
+        // A new row is inserted naming its document, as writeIssueHeader writes it: a server
+        // whose unique index counts empty keys as equal (SQL Server) would otherwise make every
+        // other upload of a new document wait for this one.
+        if (!hasRow)
+            serverRow->addNew({{"BusinessEntityID", businessEntity}, {"DocumentTypeID", type}, {"DocumentID", id}});
         putServerValue(*serverRow, "UserName", "admin", id, 0);
         std::optional<UploadDocument> issue;
         if (cancellation) {

@@ -110,17 +110,18 @@ protected:
     }
     void issuingProcess() { issueHandedOver(server()); }
 
-    // Waits until a desk's upload of the company holds its transaction on the server, or that
-    // desk has ended.
+    // Waits until a desk's upload holds its transaction on the server, or that desk has ended.
     void waitForUploadUnderWay(const std::atomic<bool>& deskEnded) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         const auto own = otherServerConnection();
         while (!deskEnded && std::chrono::steady_clock::now() < until) {
-            if (remote ? own->scalar("SELECT count(*) FROM pg_locks WHERE locktype='advisory'").toLong() > 0
-                       : stdfs::exists(serverFile() + "-journal"))
-                return;
+            if (uploadUnderWay(*own)) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+    }
+    virtual bool uploadUnderWay(db::Connection& own) const {
+        return remote ? own.scalar("SELECT count(*) FROM pg_locks WHERE locktype='advisory'").toLong() > 0
+                      : stdfs::exists(serverFile() + "-journal");
     }
     static Variant bytes(const std::string& text) { return Variant(automation::Bytes(text.begin(), text.end())); }
 
@@ -764,26 +765,37 @@ TEST_P(EngineDriver, AnotherCompanysLongUploadDoesNotMakeThisCompanySkipItsInvoi
 }
 
 // The CFD server's unique index as the script for SQL Server makes it, under that engine's rule
-// that Null values in a unique index are equal, on PostgreSQL (NULLS NOT DISTINCT): a new row is
-// stored before its document is written into it.
+// that Null values in a unique index are equal, on PostgreSQL (NULLS NOT DISTINCT). Company 8's
+// long invoice's upload holds its transaction for eight seconds once its header is stored (a
+// trigger of the server's sleeps there), longer than a lock is waited for; company 7's desk starts
+// then.
 class EngineDriverUnderSqlServersIndexRule : public EngineDriver {
 protected:
     void SetUp() override {
         EngineDriver::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
         ASSERT_EQ(remote->takeSqlServersUniqueIndexes(), 1);
+        remote->conn().executeScript(
+            "CREATE FUNCTION company_8_stored() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF NEW.BusinessEntityID = 8 "
+            "AND NEW.DocumentID = 8001 AND NEW.CFDStatusID = -2 THEN PERFORM pg_sleep(8); END IF; RETURN NEW; END $$;"
+            "CREATE TRIGGER company_8_stored AFTER UPDATE ON docDocumentCFD FOR EACH ROW EXECUTE FUNCTION "
+            "company_8_stored();");
+    }
+    bool uploadUnderWay(db::Connection& own) const override {
+        return own.scalar("SELECT count(*) FROM pg_stat_activity WHERE wait_event = 'PgSleep' AND datname = ?",
+                          {Variant(remote->name())})
+                   .toLong() > 0;
     }
 };
 
-// New documents of two companies uploaded about a second apart both go through, neither waiting
-// for the other.
+// New documents of two companies uploaded at once both go through, neither waiting for the other:
+// no row stands in the index with empty keys while its upload is under way.
 TEST_P(EngineDriverUnderSqlServersIndexRule, NewDocumentsOfTwoCompaniesUploadedAtOnceBothGoThrough) {
     const TwoCompanies desks = uploadBesideAnotherCompanysLongUpload();
     EXPECT_EQ(boxesIn(desks.company8.out), 0u) << desks.company8.out;
 }
 
-// The index that leaves out rows naming no document keeps one row per document all the same: two
-// runs of the same new invoices at once store each once.
+// The index keeps one row per document: two runs of the same new invoices at once store each once.
 TEST_P(EngineDriverUnderSqlServersIndexRule, TwoRunsOfTheSameNewInvoicesAtOnceStoreEachOnce) {
     twoRunsOfTheSameInvoicesAtOnce();
 }

@@ -307,10 +307,10 @@ TEST_F(SqlServerThroughODBC, ATriggersOwnResultsStandNeitherForANewRowsKeyNorFor
     EXPECT_EQ(rows(*c), 1);
 }
 
-// The server's data file (1105) or its transaction log (9002) is full: a write is refused as a
-// full disk, in the clerk's words, as PostgreSQL's full disk is.
+// The server's data file (1105), the disk it grows on (1101) or its transaction log (9002) is
+// full: a write is refused as a full disk, in the clerk's words, as PostgreSQL's full disk is.
 TEST_F(SqlServerThroughODBC, AFullDataFileOrLogIsAFullDisk) {
-    for (const int number : {1105, 9002}) {
+    for (const int number : {1105, 1101, 9002}) {
         SCOPED_TRACE(number);
         db::ConnectionDescription d;
         d.dataSource = fake_sqlserver::connectionText(

@@ -50,6 +50,7 @@ protected:
             const std::string values[] = {c.serverText(), remote->name(), c.user, c.password};
             for (std::size_t i = 0; i < 4; ++i) ::setenv(ProfileKeys[i], values[i].c_str(), 1);
         } else {
+            stdfs::create_directories(serverFolder());
             ASSERT_EQ(driver_support::run("new-db --layout SERVER " + serverFile()).status, 0);
             ::setenv(ProfileKeys[0], serverFile().c_str(), 1);
         }
@@ -77,6 +78,11 @@ protected:
     static std::string processCFDArguments(const std::string& allIds) {
         return "--set ModuleID=6 --set " + driver_support::quote("AllIDs=" + allIds) +
                " Orrick.clsMain ExecuteFunction ProcessCFD";
+    }
+    // ProcessCFD by a desk whose process has these variables in its environment.
+    driver_support::Result processCFDWith(const std::vector<std::string>& environment, const std::string& allIds) const {
+        return driver_support::run(environment, {"--db", hostFile(), "--set", "ModuleID=6", "--set", "AllIDs=" + allIds,
+                                                 "Orrick.clsMain", "ExecuteFunction", "ProcessCFD"});
     }
     std::string processCFD(const std::string& allIds) const { return orrick(processCFDArguments(allIds)); }
     std::string pullBack() const { return orrick("Orrick.clsMain RefreshCFDStatusFromServer"); }
@@ -298,7 +304,9 @@ protected:
     void unblockDocuments() const { stdfs::remove(documents()); }
 
     std::string hostFile() const { return (folder() / "host.db").string(); }
-    std::string serverFile() const { return (folder() / "cfd-server.db").string(); }
+    // The SQLite server's file, in a folder of its own (as on a share of the server's).
+    stdfs::path serverFolder() const { return folder() / "server"; }
+    std::string serverFile() const { return (serverFolder() / "cfd-server.db").string(); }
     stdfs::path documents() const { return folder() / "CFD"; }
 
     std::unique_ptr<pgtest::ServerDatabase> remote;
@@ -574,6 +582,46 @@ TEST_P(EngineDriver, RunStoppedOnAnUnknownCommitOutcomeNamesEveryDocumentNotSent
         EXPECT_EQ(invoice(id, "CFDStatusID"), Variant(std::int16_t{2})) << id;
         EXPECT_EQ(serverRow(id, "CFDStatusID").toLong(), 2) << id;
     }
+}
+
+// The server finds no room to write (a full disk; for a SQLite server, a full share of its file):
+// the run stops at its first upload, which meets it, with one message in the clerk's words that
+// names every document not sent; those stay as they were, and the next run sends them once there
+// is room.
+TEST_P(EngineDriver, ServerWithNoRoomLeftStopsTheRunWithOneMessageNamingTheDocumentsNotSent) {
+    copiesOf8001(9001, 3);
+    const std::string ids = "8001, 8002, " + keys(9001, 3);
+    std::vector<std::string> environment;
+    if (remote) {
+        // Counted by a sequence, which a rollback does not take back.
+        remote->conn().executeScript(
+            "CREATE SEQUENCE writes_refused;"
+            "CREATE FUNCTION no_room() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM nextval('writes_refused'); "
+            "RAISE EXCEPTION 'could not extend file: No space left on device' USING ERRCODE = 'disk_full'; END $$;"
+            "CREATE TRIGGER no_room BEFORE INSERT OR UPDATE ON docDocumentCFD FOR EACH ROW EXECUTE FUNCTION no_room();");
+    } else {
+        environment = {"LD_PRELOAD=" ADDIN_SHARE_SHIM, "ADDIN_SHARE_FAULT=full",
+                       "ADDIN_SHARE_FOLDER=" + serverFolder().string()};
+    }
+    const driver_support::Result run = processCFDWith(environment, ids);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(boxesIn(run.out), 1u) << run.out;
+    EXPECT_NE(run.out.find("MSGBOX Facturación electrónica | information | El envío a facturación electrónica se "
+                           "detuvo. El disco "),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(" está lleno; libere espacio y vuelva a intentar. No se enviaron los documentos ID 8001, "
+                           "8002, 9001, 9002, 9003, que quedan como estaban.\n"),
+              std::string::npos)
+        << run.out;
+    if (remote) EXPECT_EQ(server().scalar("SELECT nextval('writes_refused')").toLong(), 2) << "one upload tried";
+    EXPECT_EQ(server().scalar("SELECT count(*) FROM docDocumentCFD").toLong(), 0);
+    for (const int id : {8001, 8002, 9001, 9003}) EXPECT_TRUE(invoice(id, "CFDStatusID").isNull()) << id;
+
+    if (remote) remote->conn().executeScript("DROP TRIGGER no_room ON docDocumentCFD;");
+    EXPECT_EQ(processCFD(ids), "RefreshGrid=True\n");
+    EXPECT_EQ(expectHostAgreesWithServer(9001, 3, 2), 3);
+    for (const int id : {8001, 8002}) EXPECT_EQ(serverRow(id, "CFDStatusID").toLong(), 2) << id;
 }
 
 // Refused before the upload, alike on both engines, naming the field the clerk edits; the rest

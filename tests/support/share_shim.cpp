@@ -7,6 +7,8 @@
 //                                    nobrl): the other desk's locks are not there for this one
 //   ADDIN_SHARE_FAULT=locks-refused  every lock fails with ENOLCK, as NFS without its lock service
 //   ADDIN_SHARE_FAULT=links-refused  every hard link fails with EPERM, as FAT, exFAT or CIFS
+//   ADDIN_SHARE_FAULT=full           every write to a file fails with ENOSPC, as on a share whose
+//                                    disk is full (a database's writes and its journal's included)
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -22,7 +24,7 @@
 
 namespace {
 
-enum class Fault { None, LocksHidden, LocksRefused, LinksRefused };
+enum class Fault { None, LocksHidden, LocksRefused, LinksRefused, Full };
 
 Fault fault() {
     const char* name = std::getenv("ADDIN_SHARE_FAULT");
@@ -30,6 +32,7 @@ Fault fault() {
     if (std::strcmp(name, "locks-hidden") == 0) return Fault::LocksHidden;
     if (std::strcmp(name, "locks-refused") == 0) return Fault::LocksRefused;
     if (std::strcmp(name, "links-refused") == 0) return Fault::LinksRefused;
+    if (std::strcmp(name, "full") == 0) return Fault::Full;
     return Fault::None;
 }
 
@@ -82,9 +85,34 @@ int forward(const char* name, int fd, int cmd, va_list list) {
     return real(fd, cmd, argument);
 }
 
+// A write to a file of a full share: it finds no room.
+bool noRoom(int fd) {
+    if (fault() != Fault::Full || !fdInShare(fd)) return false;
+    errno = ENOSPC;
+    return true;
+}
+
 }  // namespace
 
 extern "C" {
+
+ssize_t write(int fd, const void* data, size_t size) {
+    if (noRoom(fd)) return -1;
+    static auto real = next<ssize_t (*)(int, const void*, size_t)>("write");
+    return real(fd, data, size);
+}
+
+ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) {
+    if (noRoom(fd)) return -1;
+    static auto real = next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+    return real(fd, data, size, offset);
+}
+
+ssize_t pwrite64(int fd, const void* data, size_t size, off64_t offset) {
+    if (noRoom(fd)) return -1;
+    static auto real = next<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
+    return real(fd, data, size, offset);
+}
 
 int fcntl(int fd, int cmd, ...) {
     va_list list;

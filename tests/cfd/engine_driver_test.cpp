@@ -624,6 +624,29 @@ TEST_P(EngineDriver, ServerWithNoRoomLeftStopsTheRunWithOneMessageNamingTheDocum
     for (const int id : {8001, 8002}) EXPECT_EQ(serverRow(id, "CFDStatusID").toLong(), 2) << id;
 }
 
+// A SQLite server's file that the desk may only read stops the run the same way, naming the file.
+TEST_P(EngineDriver, ServerFileThatCannotBeWrittenStopsTheRunWithOneMessage) {
+    if (remote) GTEST_SKIP() << "a server engine's database is read-only by its own settings";
+    // The desk writes its host file, and only reads the server's.
+    stdfs::permissions(folder(), stdfs::perms::all);
+    stdfs::permissions(hostFile(), stdfs::perms::owner_read | stdfs::perms::owner_write | stdfs::perms::group_read |
+                                       stdfs::perms::group_write | stdfs::perms::others_read | stdfs::perms::others_write);
+    serverFileConnection.reset();
+    driver_support::makeReadOnly(serverFile());
+    const driver_support::Result run = driver_support::runAsOrdinaryUser("--db " + hostFile() + " " +
+                                                                         processCFDArguments("8001, 8002"));
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(boxesIn(run.out), 1u) << run.out;
+    EXPECT_NE(run.out.find("MSGBOX Facturación electrónica | information | El envío a facturación electrónica se "
+                           "detuvo. No se puede escribir en la base de datos «" +
+                           serverFile() + "»: el archivo, su carpeta o la unidad compartida en que está es de solo "
+                           "lectura. Pida al administrador permiso de escritura y vuelva a intentar. No se enviaron los "
+                           "documentos ID 8001, 8002, que quedan como estaban.\n"),
+              std::string::npos)
+        << run.out;
+    for (const int id : {8001, 8002}) EXPECT_TRUE(invoice(id, "CFDStatusID").isNull()) << id;
+}
+
 // Refused before the upload, alike on both engines, naming the field the clerk edits; the rest
 // of the run goes on.
 TEST_P(EngineDriver, ClientNameLongerThanTheServerTakesIsRefusedBeforeTheUpload) {

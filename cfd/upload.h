@@ -28,13 +28,13 @@
 // Any other failure is shown in an information box with the component's title, and the host
 // statuses that stood at 1 (queued) go back to 0, so that the next run queues the document
 // again; nothing is raised unless that last step fails itself. A failure that every following
-// upload would meet too (stopsEveryUpload) is raised instead by the submission run's upload, for
-// the run to stop there with one message. A failure once the commit was
-// asked for, when the server cannot then say what it holds, is the exception: the server may
-// hold the document, so the user is told that it is not known and the statuses stay queued;
-// the next upload takes the server's statuses, or sends the document when the server has none.
-// A document another run holds is left to it; what is told of such documents is told once per
-// run (run_notices.h).
+// upload would meet too (stopsEveryUpload) is raised to the submission run instead, which stops
+// there with one message; SendCFD, one document, tells it as any other. A failure once the
+// commit was asked for, when the server cannot then say what it holds, is the exception: the
+// server may hold the document, so the user is told that it is not known and the statuses stay
+// queued; the next upload takes the server's statuses, or sends the document when the server has
+// none. A document another run holds is left to it; what is told of such documents is told once
+// per run (run_notices.h).
 //
 // The upload's lock on the server covers the one document (its company, type and key): uploads
 // of other documents, of this company or another, go on beside it.

@@ -117,9 +117,9 @@ void RecordsetState::insertNew(const std::vector<FieldValue>& given) {
     requireUpdatable();
     const auto columns = core->tableColumns(table);
     if (!columns) automation::raise(errors::DatabaseError, "no such table: " + table);
-    identityColumn.clear();
+    std::string identity;
     for (const ColumnInfo& c : *columns)
-        if (c.rowidAlias) identityColumn = c.name;
+        if (c.rowidAlias) identity = c.name;
 
     // Each column once, the given values first, then the stand-ins of required columns none was
     // given for.
@@ -133,7 +133,7 @@ void RecordsetState::insertNew(const std::vector<FieldValue>& given) {
     };
     for (const FieldValue& g : given) {
         const FieldInfo& f = writable(indexOf(g.field));
-        if (detail::iequals(f.column, identityColumn))
+        if (detail::iequals(f.column, identity))
             automation::raise(errors::NotUpdatable, "Field '" + f.name + "' is the new row's key, which the database gives.");
         put(f.column, detail::toFieldType(g.value, f.type));
     }
@@ -141,6 +141,7 @@ void RecordsetState::insertNew(const std::vector<FieldValue>& given) {
     for (const ColumnInfo& c : *columns)
         if (c.notNull && !c.hasDefault && !c.rowidAlias) put(c.name, standIn(c));
     if (mode != EditMode::None) save();
+    identityColumn = identity;
     const int id = core->beginFrame(false);
     try {
         newRowid = core->insertRow(table, names, values);

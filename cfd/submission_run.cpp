@@ -94,7 +94,13 @@ public:
             if (uploadQueued() > 0)
                 withCFDServerConnection(conn_, [](db::Connection& server) { requestImmediateProcessing(server); });
         } catch (const ServerOutOfReach& failure) {
-            stopOutOfReach(failure);
+            // Opening it may have told why already.
+            stopUploads(failure.told() ? "" : failure.description(), "Vuelva a intentarlo más tarde.");
+            return false;
+        } catch (const std::exception& failure) {
+            // Every document after it would meet it too: one message, not one a document.
+            if (!stopsEveryUpload(failure)) throw;
+            stopUploads("El envío a facturación electrónica se detuvo. " + clerkWords(failure), "");
             return false;
         }
         return true;
@@ -287,10 +293,11 @@ private:
 
     bool settled(std::int32_t id) const { return std::find(settled_.begin(), settled_.end(), id) != settled_.end(); }
 
-    // The server is out of reach: the run stops. What this run queued and did not hand over goes
-    // back to what it was; documents queued before the run stay queued, as they were. One
-    // message names the server and the documents not sent.
-    void stopOutOfReach(const ServerOutOfReach& failure) {
+    // The run stops before its uploads are done: the server is out of reach, or every upload
+    // would fail as the last did. What this run queued and did not hand over goes back to what it
+    // was; documents queued before the run stay queued, as they were. One message says why (`why`,
+    // none when it has been told), names the documents not sent and ends with `advice`.
+    void stopUploads(const std::string& why, const std::string& advice) {
         std::vector<std::int32_t> notSent;
         for (std::size_t i = uploaded_; i < toUpload_.size(); ++i) notSent.push_back(toUpload_[i].first);
         for (const auto& queued : queued_) {
@@ -305,18 +312,24 @@ private:
             }
             if (std::find(notSent.begin(), notSent.end(), queued.id) == notSent.end()) notSent.push_back(queued.id);
         }
-        // Uploads whose outcome the lost link left unknown are told in the same message.
+        // Uploads whose outcome a lost link left unknown are told in the same message.
         const std::vector<std::int32_t> unknown = takeNoted(Notice::OutcomeUnknown);
-        if (failure.told() && notSent.empty() && unknown.empty()) return;  // opening it has said why
-        std::string text = failure.told() ? "" : failure.description() + " ";
+        if (why.empty() && notSent.empty() && unknown.empty()) return;
+        std::vector<std::string> sentences;
+        if (!why.empty()) sentences.push_back(why);
         if (!unknown.empty())
-            text += "No se sabe si el servidor de facturación electrónica recibió " + unknownOutcomeDocuments(unknown) +
-                    "; el siguiente envío lo" + (unknown.size() == 1 ? "" : "s") + " comprobará. ";
+            sentences.push_back("No se sabe si el servidor de facturación electrónica recibió " +
+                                unknownOutcomeDocuments(unknown) + "; el siguiente envío lo" +
+                                (unknown.size() == 1 ? "" : "s") + " comprobará.");
         if (!notSent.empty())
-            text += std::string("No se ") + (notSent.size() == 1 ? "envió el documento ID " : "enviaron los documentos ID ") +
-                    documentList(notSent) + ", que queda" + (notSent.size() == 1 ? "" : "n") + " como estaba" +
-                    (notSent.size() == 1 ? "" : "n") + ". ";
-        ui::inform(text + "Vuelva a intentarlo más tarde.", RunTitle);
+            sentences.push_back(std::string("No se ") +
+                                (notSent.size() == 1 ? "envió el documento ID " : "enviaron los documentos ID ") +
+                                documentList(notSent) + ", que queda" + (notSent.size() == 1 ? "" : "n") +
+                                " como estaba" + (notSent.size() == 1 ? "" : "n") + ".");
+        if (!advice.empty()) sentences.push_back(advice);
+        std::string text;
+        for (const std::string& sentence : sentences) text += (text.empty() ? "" : " ") + sentence;
+        ui::inform(text, RunTitle);
     }
 
     const Session& session_;

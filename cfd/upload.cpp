@@ -225,7 +225,11 @@ struct Upload {
         // Handed over already: the server's row is the issuing process's now.
         if (!cancellation && handedOverOnServer) return Exchange::ServerHasIt;
 
-        if (!hasRow) serverRow->addNew();
+        // A new row is inserted naming its document, as writeIssueHeader writes it: a server
+        // whose unique index counts empty keys as equal (SQL Server) would otherwise make every
+        // other upload of a new document wait for this one.
+        if (!hasRow)
+            serverRow->addNew({{"BusinessEntityID", businessEntity}, {"DocumentTypeID", type}, {"DocumentID", id}});
         putServerValue(*serverRow, "UserName", "admin", id, 0);
         std::optional<UploadDocument> issue;
         if (cancellation) {
@@ -442,7 +446,24 @@ UploadOutcome upload(const Session& session, std::int16_t type, std::int32_t id,
     }
 }
 
+// The upload failed, and the server kept nothing of it: the clerk is told, and the document goes
+// back to "not submitted", so that the next run queues it again. A queued cancellation stays
+// queued: the document stays issued and marked cancelled, and the next run sends it. A failure
+// here reaches the caller.
+void tellNotSent(const Session& session, std::int16_t documentType, std::int32_t documentId,
+                 const std::exception& failure) {
+    ui::inform(clerkWords(failure), core::componentName());
+    if (isCFDDocumentType(documentType))
+        moveQueuedStatuses(core::requireConnection(session.conn), StatusRow(documentType, documentId), 0,
+                           Statuses::Issue);
+}
+
 }  // namespace
+
+bool stopsEveryUpload(const std::exception& failure) {
+    const auto kind = automation::failureKind(failure);
+    return kind == automation::FailureKind::DiskFull || kind == automation::FailureKind::DatabaseReadOnly;
+}
 
 UploadOutcome sendDocument(const Session& session, std::int16_t documentType, std::int32_t documentId,
                            bool forceProcess, const Variant& cancelStatusBefore, bool onlyWhileQueued) {
@@ -450,27 +471,29 @@ UploadOutcome sendDocument(const Session& session, std::int16_t documentType, st
         return upload(session, documentType, documentId, forceProcess, cancelStatusBefore, onlyWhileQueued);
     } catch (const std::exception& failure) {
         // The run stops there, with the host statuses as they were.
-        if (asServerOutOfReach(failure)) throw;
+        if (asServerOutOfReach(failure) || stopsEveryUpload(failure)) throw;
         ui::setBusyPointer(false);
         // Another run holds the document: it is left to that run.
         if (isLockedByAnother(failure)) {
             noteHeldByAnotherRun(documentId);
             return UploadOutcome::HeldElsewhere;
         }
-        ui::inform(clerkWords(failure), core::componentName());
-        // Back to "not submitted": the next run queues the document again. The server kept
-        // nothing of this upload. A queued cancellation stays queued: the document stays issued
-        // and marked cancelled, and the next run sends it. A failure here reaches the caller.
-        if (isCFDDocumentType(documentType))
-            moveQueuedStatuses(core::requireConnection(session.conn), StatusRow(documentType, documentId), 0,
-                               Statuses::Issue);
+        tellNotSent(session, documentType, documentId, failure);
         return UploadOutcome::NotSent;
     }
 }
 
 bool sendCFD(const Session& session, std::int16_t documentType, std::int32_t documentId, bool forceProcess) {
-    return sendDocument(session, documentType, documentId, forceProcess, Variant(std::int16_t{0}), false) ==
-           UploadOutcome::HandedOver;
+    try {
+        return sendDocument(session, documentType, documentId, forceProcess, Variant(std::int16_t{0}), false) ==
+               UploadOutcome::HandedOver;
+    } catch (const std::exception& failure) {
+        // One document: there is no run to stop.
+        if (asServerOutOfReach(failure) || !stopsEveryUpload(failure)) throw;
+        ui::setBusyPointer(false);
+        tellNotSent(session, documentType, documentId, failure);
+        return false;
+    }
 }
 
 }  // namespace cfd

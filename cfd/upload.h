@@ -27,17 +27,20 @@
 // The statuses are tested and written on the document's own row, in the table of its type.
 // Any other failure is shown in an information box with the component's title, and the host
 // statuses that stood at 1 (queued) go back to 0, so that the next run queues the document
-// again; nothing is raised unless that last step fails itself. A failure once the commit was
-// asked for, when the server cannot then say what it holds, is the exception: the server may
-// hold the document, so the user is told that it is not known and the statuses stay queued;
-// the next upload takes the server's statuses, or sends the document when the server has none.
-// A document another run holds is left to it; what is told of such documents is told once per
-// run (run_notices.h).
+// again; nothing is raised unless that last step fails itself. A failure that every following
+// upload would meet too (stopsEveryUpload) is raised to the submission run instead, which stops
+// there with one message; SendCFD, one document, tells it as any other. A failure once the
+// commit was asked for, when the server cannot then say what it holds, is the exception: the
+// server may hold the document, so the user is told that it is not known and the statuses stay
+// queued; the next upload takes the server's statuses, or sends the document when the server has
+// none. A document another run holds is left to it; what is told of such documents is told once
+// per run (run_notices.h).
 //
 // The upload's lock on the server covers the one document (its company, type and key): uploads
 // of other documents, of this company or another, go on beside it.
 
 #include <cstdint>
+#include <exception>
 
 #include "cfd/session.h"
 #include "platform/automation/variant.h"
@@ -53,11 +56,16 @@ enum class UploadOutcome {
     LeftQueued,
 };
 
+// A failure that every following upload would meet as well, whatever its document: no room left
+// to write (a full disk, data file or transaction log), or a database that cannot be written.
+bool stopsEveryUpload(const std::exception& failure);
+
 // One document, as the submission run sends it. `cancelStatusBefore` is what the cancel status
 // held before the run queued it, put back when the cancellation cannot go. `onlyWhileQueued`:
 // a document no longer queued (another user's run has taken it since the queue was read) is
 // left alone. A document the CFDI component stamped is never sent (cfdi_stamped.h). A server
-// out of reach raises ServerOutOfReach, with the host statuses as they were.
+// out of reach raises ServerOutOfReach, and a failure that stops every upload is raised, with the
+// host statuses as they were.
 UploadOutcome sendDocument(const Session& session, std::int16_t documentType, std::int32_t documentId,
                            bool forceProcess, const automation::Variant& cancelStatusBefore, bool onlyWhileQueued);
 

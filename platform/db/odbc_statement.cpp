@@ -88,8 +88,9 @@ void raiseFailure(SQLSMALLINT handleType, SQLHANDLE handle, bool* linkLost) {
     if (code == "55P03" || code == "HYT00" || code == "40001" || code == "40P01" || native == 1222)
         automation::raise(errors::Locked, message);
     // The server has no room left to write: PostgreSQL's full disk (53100); SQL Server's full
-    // data file (1105) or transaction log (9002).
-    if (code == "53100" || native == 1105 || native == 9002) automation::raise(errors::DiskFull, message);
+    // data file (1105), no disk space for a new page of it (1101) or full transaction log (9002).
+    if (code == "53100" || native == 1105 || native == 1101 || native == 9002)
+        automation::raise(errors::DiskFull, message);
     // 57P01 to 57P03: the server shut the session down.
     if (linkLost && (code.starts_with("08") || code.starts_with("57P0"))) *linkLost = true;
     // A name the database lacks: PostgreSQL's and SQL Server's states.

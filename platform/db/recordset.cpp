@@ -160,7 +160,7 @@ void Recordset::setValue(std::size_t index, const Variant& v) { s_->write(index,
 bool Recordset::updatable() const { return s_->open && s_->updatable; }
 EditMode Recordset::editMode() const { return s_->mode; }
 
-void Recordset::addNew() { s_->insertNew(); }
+void Recordset::addNew(const std::vector<FieldValue>& values) { s_->insertNew(values); }
 void Recordset::update() { s_->save(); }
 
 void Recordset::cancelUpdate() {

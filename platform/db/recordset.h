@@ -8,7 +8,10 @@
 // AddNew inserts the new row at once, inside a savepoint of the connection, so that its
 // autonumber key is readable before Update and rows that refer to it can be saved first; an
 // abandoned new row (CancelUpdate, a move, Close, or the set going away) is deleted again and
-// leaves nothing behind. A pending edit of an existing row is dropped the same way.
+// leaves nothing behind. A pending edit of an existing row is dropped the same way. Values given
+// to AddNew (as ADO's AddNew takes a field list and its values) go into that insert itself: a
+// row is never stored, not even for a moment, without them (a unique index of a server that
+// counts empty values as equal would make every other new row wait for it).
 
 #include <cstddef>
 #include <memory>
@@ -26,6 +29,12 @@ namespace db {
 enum class CursorKind { ForwardOnly, Keyset, Dynamic, Static };
 enum class LockKind { ReadOnly, Pessimistic, Optimistic, BatchOptimistic };
 enum class EditMode { None, Editing, Adding };
+
+// A field's value that a new row is inserted with.
+struct FieldValue {
+    std::string field;  // the set's name for it, as setValue takes it
+    automation::Variant value;
+};
 
 struct FieldInfo {
     std::string name;    // as the statement names it, alias included
@@ -80,7 +89,10 @@ public:
     // Editing.
     bool updatable() const;
     EditMode editMode() const;
-    void addNew();        // the new row becomes current; its autonumber key is readable now
+    // The new row becomes current; its autonumber key is readable now. The values are written
+    // by the insert, each converted to its column's type as setValue converts it, and stay in the
+    // row until changed; a field that is not updatable, or the autonumber key, is refused.
+    void addNew(const std::vector<FieldValue>& values = {});
     void update();        // saves the pending edit; the row stays current
     void cancelUpdate();  // abandons the pending edit; after AddNew, the old position returns
     void deleteCurrent(); // deletes the current row; the position stays on it until a move

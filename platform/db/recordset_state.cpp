@@ -80,7 +80,7 @@ Variant RecordsetState::current(std::size_t index) const {
     return rows[static_cast<std::size_t>(position)].values[index];
 }
 
-void RecordsetState::write(std::size_t index, const Variant& value) {
+const FieldInfo& RecordsetState::writable(std::size_t index) const {
     requireUpdatable();
     if (index >= fields.size())
         automation::raise(errors::ItemNotFound,
@@ -88,6 +88,11 @@ void RecordsetState::write(std::size_t index, const Variant& value) {
     const FieldInfo& f = fields[index];
     if (!f.updatable)
         automation::raise(errors::NotUpdatable, "Field '" + f.name + "' is based on an expression and cannot be edited.");
+    return f;
+}
+
+void RecordsetState::write(std::size_t index, const Variant& value) {
+    const FieldInfo& f = writable(index);
     const Variant stored = detail::toFieldType(value, f.type);
     if (mode == EditMode::None) {
         if (!atRow()) raiseNoCurrentRecord();
@@ -108,22 +113,35 @@ void RecordsetState::reread(std::int64_t rowid, std::vector<Variant>& values) {
     core->readRow(table, rowid, fields, values);
 }
 
-void RecordsetState::insertNew() {
+void RecordsetState::insertNew(const std::vector<FieldValue>& given) {
     requireUpdatable();
-    if (mode != EditMode::None) save();
     const auto columns = core->tableColumns(table);
     if (!columns) automation::raise(errors::DatabaseError, "no such table: " + table);
+    std::string identity;
+    for (const ColumnInfo& c : *columns)
+        if (c.rowidAlias) identity = c.name;
 
+    // Each column once, the given values first, then the stand-ins of required columns none was
+    // given for.
     std::vector<std::string> names;
     std::vector<Variant> values;
-    identityColumn.clear();
-    for (const ColumnInfo& c : *columns) {
-        if (c.rowidAlias) identityColumn = c.name;
-        if (c.notNull && !c.hasDefault && !c.rowidAlias) {
-            names.push_back(c.name);
-            values.push_back(standIn(c));
-        }
+    const auto put = [&](const std::string& column, const Variant& value) {
+        for (const std::string& n : names)
+            if (detail::iequals(n, column)) return;
+        names.push_back(column);
+        values.push_back(value);
+    };
+    for (const FieldValue& g : given) {
+        const FieldInfo& f = writable(indexOf(g.field));
+        if (detail::iequals(f.column, identity))
+            automation::raise(errors::NotUpdatable, "Field '" + f.name + "' is the new row's key, which the database gives.");
+        put(f.column, detail::toFieldType(g.value, f.type));
     }
+    const std::size_t givenCount = names.size();
+    for (const ColumnInfo& c : *columns)
+        if (c.notNull && !c.hasDefault && !c.rowidAlias) put(c.name, standIn(c));
+    if (mode != EditMode::None) save();
+    identityColumn = identity;
     const int id = core->beginFrame(false);
     try {
         newRowid = core->insertRow(table, names, values);
@@ -135,7 +153,7 @@ void RecordsetState::insertNew() {
     }
     frame = id;
     dirty.assign(fields.size(), false);
-    placeholderColumns = std::move(names);
+    placeholderColumns.assign(names.begin() + static_cast<long>(givenCount), names.end());
     positionBeforeAdd = position;
     mode = EditMode::Adding;
 }

@@ -50,8 +50,10 @@ struct RecordsetState {
     void closeNow() noexcept;
     std::size_t indexOf(std::string_view name) const;  // raises ItemNotFound
     automation::Variant current(std::size_t index) const;
+    // The field of the set's table at `index`, which a write may change; raises otherwise.
+    const FieldInfo& writable(std::size_t index) const;
     void write(std::size_t index, const automation::Variant&);
-    void insertNew();
+    void insertNew(const std::vector<FieldValue>& values);
     void save();
     // Reads the row back from the table into `values`, for the fields that come from it.
     void reread(std::int64_t rowid, std::vector<automation::Variant>& values);

@@ -50,6 +50,7 @@ protected:
             const std::string values[] = {c.serverText(), remote->name(), c.user, c.password};
             for (std::size_t i = 0; i < 4; ++i) ::setenv(ProfileKeys[i], values[i].c_str(), 1);
         } else {
+            stdfs::create_directories(serverFolder());
             ASSERT_EQ(driver_support::run("new-db --layout SERVER " + serverFile()).status, 0);
             ::setenv(ProfileKeys[0], serverFile().c_str(), 1);
         }
@@ -77,6 +78,11 @@ protected:
     static std::string processCFDArguments(const std::string& allIds) {
         return "--set ModuleID=6 --set " + driver_support::quote("AllIDs=" + allIds) +
                " Orrick.clsMain ExecuteFunction ProcessCFD";
+    }
+    // ProcessCFD by a desk whose process has these variables in its environment.
+    driver_support::Result processCFDWith(const std::vector<std::string>& environment, const std::string& allIds) const {
+        return driver_support::run(environment, {"--db", hostFile(), "--set", "ModuleID=6", "--set", "AllIDs=" + allIds,
+                                                 "Orrick.clsMain", "ExecuteFunction", "ProcessCFD"});
     }
     std::string processCFD(const std::string& allIds) const { return orrick(processCFDArguments(allIds)); }
     std::string pullBack() const { return orrick("Orrick.clsMain RefreshCFDStatusFromServer"); }
@@ -110,17 +116,18 @@ protected:
     }
     void issuingProcess() { issueHandedOver(server()); }
 
-    // Waits until a desk's upload of the company holds its transaction on the server, or that
-    // desk has ended.
+    // Waits until a desk's upload holds its transaction on the server, or that desk has ended.
     void waitForUploadUnderWay(const std::atomic<bool>& deskEnded) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         const auto own = otherServerConnection();
         while (!deskEnded && std::chrono::steady_clock::now() < until) {
-            if (remote ? own->scalar("SELECT count(*) FROM pg_locks WHERE locktype='advisory'").toLong() > 0
-                       : stdfs::exists(serverFile() + "-journal"))
-                return;
+            if (uploadUnderWay(*own)) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+    }
+    virtual bool uploadUnderWay(db::Connection& own) const {
+        return remote ? own.scalar("SELECT count(*) FROM pg_locks WHERE locktype='advisory'").toLong() > 0
+                      : stdfs::exists(serverFile() + "-journal");
     }
     static Variant bytes(const std::string& text) { return Variant(automation::Bytes(text.begin(), text.end())); }
 
@@ -297,7 +304,9 @@ protected:
     void unblockDocuments() const { stdfs::remove(documents()); }
 
     std::string hostFile() const { return (folder() / "host.db").string(); }
-    std::string serverFile() const { return (folder() / "cfd-server.db").string(); }
+    // The SQLite server's file, in a folder of its own (as on a share of the server's).
+    stdfs::path serverFolder() const { return folder() / "server"; }
+    std::string serverFile() const { return (serverFolder() / "cfd-server.db").string(); }
     stdfs::path documents() const { return folder() / "CFD"; }
 
     std::unique_ptr<pgtest::ServerDatabase> remote;
@@ -575,6 +584,69 @@ TEST_P(EngineDriver, RunStoppedOnAnUnknownCommitOutcomeNamesEveryDocumentNotSent
     }
 }
 
+// The server finds no room to write (a full disk; for a SQLite server, a full share of its file):
+// the run stops at its first upload, which meets it, with one message in the clerk's words that
+// names every document not sent; those stay as they were, and the next run sends them once there
+// is room.
+TEST_P(EngineDriver, ServerWithNoRoomLeftStopsTheRunWithOneMessageNamingTheDocumentsNotSent) {
+    copiesOf8001(9001, 3);
+    const std::string ids = "8001, 8002, " + keys(9001, 3);
+    std::vector<std::string> environment;
+    if (remote) {
+        // Counted by a sequence, which a rollback does not take back.
+        remote->conn().executeScript(
+            "CREATE SEQUENCE writes_refused;"
+            "CREATE FUNCTION no_room() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM nextval('writes_refused'); "
+            "RAISE EXCEPTION 'could not extend file: No space left on device' USING ERRCODE = 'disk_full'; END $$;"
+            "CREATE TRIGGER no_room BEFORE INSERT OR UPDATE ON docDocumentCFD FOR EACH ROW EXECUTE FUNCTION no_room();");
+    } else {
+        environment = {"LD_PRELOAD=" ADDIN_SHARE_SHIM, "ADDIN_SHARE_FAULT=full",
+                       "ADDIN_SHARE_FOLDER=" + serverFolder().string()};
+    }
+    const driver_support::Result run = processCFDWith(environment, ids);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(boxesIn(run.out), 1u) << run.out;
+    EXPECT_NE(run.out.find("MSGBOX Facturación electrónica | information | El envío a facturación electrónica se "
+                           "detuvo. El disco "),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(" está lleno; libere espacio y vuelva a intentar. No se enviaron los documentos ID 8001, "
+                           "8002, 9001, 9002, 9003, que quedan como estaban.\n"),
+              std::string::npos)
+        << run.out;
+    if (remote) EXPECT_EQ(server().scalar("SELECT nextval('writes_refused')").toLong(), 2) << "one upload tried";
+    EXPECT_EQ(server().scalar("SELECT count(*) FROM docDocumentCFD").toLong(), 0);
+    for (const int id : {8001, 8002, 9001, 9003}) EXPECT_TRUE(invoice(id, "CFDStatusID").isNull()) << id;
+
+    if (remote) remote->conn().executeScript("DROP TRIGGER no_room ON docDocumentCFD;");
+    EXPECT_EQ(processCFD(ids), "RefreshGrid=True\n");
+    EXPECT_EQ(expectHostAgreesWithServer(9001, 3, 2), 3);
+    for (const int id : {8001, 8002}) EXPECT_EQ(serverRow(id, "CFDStatusID").toLong(), 2) << id;
+}
+
+// A SQLite server's file that the desk may only read stops the run the same way, naming the file.
+TEST_P(EngineDriver, ServerFileThatCannotBeWrittenStopsTheRunWithOneMessage) {
+    if (remote) GTEST_SKIP() << "a server engine's database is read-only by its own settings";
+    // The desk writes its host file, and only reads the server's.
+    stdfs::permissions(folder(), stdfs::perms::all);
+    stdfs::permissions(hostFile(), stdfs::perms::owner_read | stdfs::perms::owner_write | stdfs::perms::group_read |
+                                       stdfs::perms::group_write | stdfs::perms::others_read | stdfs::perms::others_write);
+    serverFileConnection.reset();
+    driver_support::makeReadOnly(serverFile());
+    const driver_support::Result run = driver_support::runAsOrdinaryUser("--db " + hostFile() + " " +
+                                                                         processCFDArguments("8001, 8002"));
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(boxesIn(run.out), 1u) << run.out;
+    EXPECT_NE(run.out.find("MSGBOX Facturación electrónica | information | El envío a facturación electrónica se "
+                           "detuvo. No se puede escribir en la base de datos «" +
+                           serverFile() + "»: el archivo, su carpeta o la unidad compartida en que está es de solo "
+                           "lectura. Pida al administrador permiso de escritura y vuelva a intentar. No se enviaron los "
+                           "documentos ID 8001, 8002, que quedan como estaban.\n"),
+              std::string::npos)
+        << run.out;
+    for (const int id : {8001, 8002}) EXPECT_TRUE(invoice(id, "CFDStatusID").isNull()) << id;
+}
+
 // Refused before the upload, alike on both engines, naming the field the clerk edits; the rest
 // of the run goes on.
 TEST_P(EngineDriver, ClientNameLongerThanTheServerTakesIsRefusedBeforeTheUpload) {
@@ -764,26 +836,37 @@ TEST_P(EngineDriver, AnotherCompanysLongUploadDoesNotMakeThisCompanySkipItsInvoi
 }
 
 // The CFD server's unique index as the script for SQL Server makes it, under that engine's rule
-// that Null values in a unique index are equal, on PostgreSQL (NULLS NOT DISTINCT): a new row is
-// stored before its document is written into it.
+// that Null values in a unique index are equal, on PostgreSQL (NULLS NOT DISTINCT). Company 8's
+// long invoice's upload holds its transaction for eight seconds once its header is stored (a
+// trigger of the server's sleeps there), longer than a lock is waited for; company 7's desk starts
+// then.
 class EngineDriverUnderSqlServersIndexRule : public EngineDriver {
 protected:
     void SetUp() override {
         EngineDriver::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
         ASSERT_EQ(remote->takeSqlServersUniqueIndexes(), 1);
+        remote->conn().executeScript(
+            "CREATE FUNCTION company_8_stored() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF NEW.BusinessEntityID = 8 "
+            "AND NEW.DocumentID = 8001 AND NEW.CFDStatusID = -2 THEN PERFORM pg_sleep(8); END IF; RETURN NEW; END $$;"
+            "CREATE TRIGGER company_8_stored AFTER UPDATE ON docDocumentCFD FOR EACH ROW EXECUTE FUNCTION "
+            "company_8_stored();");
+    }
+    bool uploadUnderWay(db::Connection& own) const override {
+        return own.scalar("SELECT count(*) FROM pg_stat_activity WHERE wait_event = 'PgSleep' AND datname = ?",
+                          {Variant(remote->name())})
+                   .toLong() > 0;
     }
 };
 
-// New documents of two companies uploaded about a second apart both go through, neither waiting
-// for the other.
+// New documents of two companies uploaded at once both go through, neither waiting for the other:
+// no row stands in the index with empty keys while its upload is under way.
 TEST_P(EngineDriverUnderSqlServersIndexRule, NewDocumentsOfTwoCompaniesUploadedAtOnceBothGoThrough) {
     const TwoCompanies desks = uploadBesideAnotherCompanysLongUpload();
     EXPECT_EQ(boxesIn(desks.company8.out), 0u) << desks.company8.out;
 }
 
-// The index that leaves out rows naming no document keeps one row per document all the same: two
-// runs of the same new invoices at once store each once.
+// The index keeps one row per document: two runs of the same new invoices at once store each once.
 TEST_P(EngineDriverUnderSqlServersIndexRule, TwoRunsOfTheSameNewInvoicesAtOnceStoreEachOnce) {
     twoRunsOfTheSameInvoicesAtOnce();
 }

@@ -76,7 +76,8 @@ protected:
 
     // What sp_getapplock answers inside a transaction from the next run on.
     void answerLockWith(int code) const { reachServerAs({serverFile(), recordFile(), code}); }
-    // The server's data file (1105) or transaction log (9002) is full from the next run on.
+    // The server's data file (1105), the disk it grows on (1101) or its transaction log (9002) is
+    // full from the next run on.
     void fillServerFile(int number) const { reachServerAs({serverFile(), recordFile(), 0, number}); }
     void reachServerAs(const fake_sqlserver::Options& options) const {
         ::setenv(ProfileKeys[0], fake_sqlserver::connectionText(options).c_str(), 1);
@@ -309,26 +310,30 @@ TEST_F(SqlServerDriver, NewDocumentsUploadBesideTriggersThatReturnRowsAndNoOther
     EXPECT_EQ(server()->scalar("SELECT count(*) FROM docDocumentCFDItem WHERE DocumentCFDID = 1").toLong(), 1);
 }
 
-// The server's data file or its transaction log is full: the clerk is told so in Spanish, as a
-// full disk under any engine is; nothing reaches the server, the invoice goes back to "not
-// submitted" and is sent once there is room.
-TEST_F(SqlServerDriver, AFullDataFileOrLogIsToldInTheClerksWordsAndNothingIsSent) {
-    for (const int number : {1105, 9002}) {
+// The server's data file, the disk it grows on or its transaction log is full: the run stops at
+// its first upload with one message in the clerk's words, as a full disk under any engine, naming
+// every document not sent; nothing reaches the server, the invoices stay as they were and are sent
+// once there is room.
+TEST_F(SqlServerDriver, AFullDataFileOrLogStopsTheRunWithOneMessageAndNothingIsSent) {
+    for (const int number : {1105, 1101, 9002}) {
         SCOPED_TRACE(number);
         fillServerFile(number);
+        sent();
         // One box; the engine's own text goes to the diagnostic log alone.
-        const std::string out = processCFD("8001");
-        EXPECT_NE(out.find("MSGBOX Orrick | information | El disco está lleno; libere espacio y vuelva a intentar.\n"),
+        const std::string out = processCFD("8001, 8002");
+        EXPECT_NE(out.find("MSGBOX Facturación electrónica | information | El envío a facturación electrónica se "
+                           "detuvo. El disco está lleno; libere espacio y vuelva a intentar. No se enviaron los "
+                           "documentos ID 8001, 8002, que quedan como estaban.\n"),
                   std::string::npos)
             << out;
-        EXPECT_NE(out.find("RefreshGrid=True\n"), std::string::npos) << out;
         EXPECT_EQ(out.find("MSGBOX"), out.rfind("MSGBOX")) << out;
-        EXPECT_EQ(invoice(8001, "CFDStatusID"), Variant(std::int16_t{0}));
+        EXPECT_EQ(transactions(sent()).size(), 1u);
+        for (const int id : {8001, 8002}) EXPECT_EQ(invoice(id, "CFDStatusID").numberOr(0), 0) << id;
         EXPECT_EQ(server()->scalar("SELECT count(*) FROM docDocumentCFD").toLong(), 0);
     }
     answerLockWith(0);
-    EXPECT_EQ(processCFD("8001"), "RefreshGrid=True\n");
-    EXPECT_EQ(serverRow(8001, "CFDStatusID").toLong(), 2);
+    EXPECT_EQ(processCFD("8001, 8002"), "RefreshGrid=True\n");
+    for (const int id : {8001, 8002}) EXPECT_EQ(serverRow(id, "CFDStatusID").toLong(), 2) << id;
 }
 
 // The lock not granted within the wait (-1) or this session chosen to break a deadlock (-3): a

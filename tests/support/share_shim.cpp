@@ -11,6 +11,8 @@
 //                                    share fails with EIO, once in the process, as a share that
 //                                    drops for a moment or a disk that fails one read; the same
 //                                    read tried again succeeds
+//   ADDIN_SHARE_FAULT=full           every write to a file fails with ENOSPC, as on a share whose
+//                                    disk is full (a database's writes and its journal's included)
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -26,7 +28,7 @@
 
 namespace {
 
-enum class Fault { None, LocksHidden, LocksRefused, LinksRefused, ReadFailsOnce };
+enum class Fault { None, LocksHidden, LocksRefused, LinksRefused, ReadFailsOnce, Full };
 
 Fault fault() {
     const char* name = std::getenv("ADDIN_SHARE_FAULT");
@@ -35,6 +37,7 @@ Fault fault() {
     if (std::strcmp(name, "locks-refused") == 0) return Fault::LocksRefused;
     if (std::strcmp(name, "links-refused") == 0) return Fault::LinksRefused;
     if (std::strcmp(name, "read-fails-once") == 0) return Fault::ReadFailsOnce;
+    if (std::strcmp(name, "full") == 0) return Fault::Full;
     return Fault::None;
 }
 
@@ -107,6 +110,13 @@ ssize_t shareRead(ssize_t (*real)(int, void*, size_t, Offset), int fd, void* buf
     return real(fd, buffer, count, offset);
 }
 
+// A write to a file of a full share: it finds no room.
+bool noRoom(int fd) {
+    if (fault() != Fault::Full || !fdInShare(fd)) return false;
+    errno = ENOSPC;
+    return true;
+}
+
 }  // namespace
 
 extern "C" {
@@ -119,6 +129,24 @@ ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
 ssize_t pread64(int fd, void* buffer, size_t count, off64_t offset) {
     static auto real = next<ssize_t (*)(int, void*, size_t, off64_t)>("pread64");
     return shareRead(real, fd, buffer, count, offset);
+}
+
+ssize_t write(int fd, const void* data, size_t size) {
+    if (noRoom(fd)) return -1;
+    static auto real = next<ssize_t (*)(int, const void*, size_t)>("write");
+    return real(fd, data, size);
+}
+
+ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) {
+    if (noRoom(fd)) return -1;
+    static auto real = next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+    return real(fd, data, size, offset);
+}
+
+ssize_t pwrite64(int fd, const void* data, size_t size, off64_t offset) {
+    if (noRoom(fd)) return -1;
+    static auto real = next<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
+    return real(fd, data, size, offset);
 }
 
 int fcntl(int fd, int cmd, ...) {

@@ -14,6 +14,7 @@
 
 #include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
+#include "tests/platform/db/new_row_values.h"
 #include "tests/platform/db/variant_print.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
@@ -34,8 +35,8 @@ std::shared_ptr<db::Connection> memory() {
     c->executeScript(R"(
         CREATE TABLE tvBank (BankOperationID INTEGER PRIMARY KEY AUTOINCREMENT, Amount DOUBLE, Deleted BOOLEAN,
             DateOperation DATETIME, Rate CURRENCY, Partiality SMALLINT, VAT SINGLE, Notes LONGTEXT, "Key" TEXT);
-        CREATE TABLE docDocumentCFD (DocumentCFDID INTEGER PRIMARY KEY AUTOINCREMENT, CFDFileXML BLOB,
-            CFDFilePDF VARBINARY);
+        CREATE TABLE docDocumentCFD (DocumentCFDID INTEGER PRIMARY KEY AUTOINCREMENT, BusinessEntityID INTEGER,
+            DocumentID INTEGER, DocumentTypeID SMALLINT, TotalLetter TEXT, CFDFileXML BLOB, CFDFilePDF VARBINARY);
     )");
     return c;
 }
@@ -89,6 +90,10 @@ TEST(Transactions, NewRowInsideARolledBackTransactionIsWrittenAgainOnUpdate) {
     rs->setValue("Amount", 5);
     rs->update();
     EXPECT_EQ(c->scalar("SELECT Amount FROM tvBank WHERE BankOperationID=?", {key}), Variant(5.0));
+}
+
+TEST(Transactions, NewRowIsInsertedWithTheValuesItIsAddedWith) {
+    db_test::newRowIsInsertedWithTheValuesItIsAddedWith(*memory());
 }
 
 TEST(Types, ValuesComeBackAsTheyWereWritten) {

@@ -14,6 +14,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
 #include "platform/runtime/date.h"
+#include "tests/platform/db/new_row_values.h"
 #include "tests/platform/db/variant_print.h"
 #include "tests/support/postgresql/cluster.h"
 
@@ -130,6 +131,10 @@ TEST_F(PostgreSQLThroughODBC, NewRowKeyIsKnownBeforeUpdateAndAbandonedEditsLeave
     EXPECT_TRUE(settings->updatable());  // its key is an integer given by the host
     auto parameters = conn().openRecordset("SELECT * FROM engParameter", db::CursorKind::Keyset, db::LockKind::Optimistic);
     EXPECT_FALSE(parameters->updatable());
+}
+
+TEST_F(PostgreSQLThroughODBC, NewRowIsInsertedWithTheValuesItIsAddedWith) {
+    db_test::newRowIsInsertedWithTheValuesItIsAddedWith(conn());
 }
 
 TEST_F(PostgreSQLThroughODBC, TransactionsCommitRollBackAndNest) {

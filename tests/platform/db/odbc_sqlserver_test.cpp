@@ -16,6 +16,7 @@
 #include "platform/db/errors.h"
 #include "platform/db/field_type.h"
 #include "tests/fixtures/db_fixture.h"
+#include "tests/platform/db/new_row_values.h"
 #include "tests/support/fake_sqlserver_odbc/fake_sqlserver.h"
 #include "tests/support/test_files.h"
 
@@ -306,10 +307,10 @@ TEST_F(SqlServerThroughODBC, ATriggersOwnResultsStandNeitherForANewRowsKeyNorFor
     EXPECT_EQ(rows(*c), 1);
 }
 
-// The server's data file (1105) or its transaction log (9002) is full: a write is refused as a
-// full disk, in the clerk's words, as PostgreSQL's full disk is.
+// The server's data file (1105), the disk it grows on (1101) or its transaction log (9002) is
+// full: a write is refused as a full disk, in the clerk's words, as PostgreSQL's full disk is.
 TEST_F(SqlServerThroughODBC, AFullDataFileOrLogIsAFullDisk) {
-    for (const int number : {1105, 9002}) {
+    for (const int number : {1105, 1101, 9002}) {
         SCOPED_TRACE(number);
         db::ConnectionDescription d;
         d.dataSource = fake_sqlserver::connectionText(
@@ -347,6 +348,22 @@ TEST_F(SqlServerThroughODBC, ANewRowLostWithItsTransactionIsWrittenAgainUnderIts
     ASSERT_LT(on + 2, texts.end());
     EXPECT_TRUE(on[1].starts_with("INSERT INTO \"docDocumentCFD\" (")) << on[1];
     EXPECT_EQ(on[2], "SET IDENTITY_INSERT \"docDocumentCFD\" OFF");
+}
+
+// The values go in the insert's own statement, each bound as its column's type (the engine takes
+// no character parameter, a Null one included, into a binary column).
+TEST_F(SqlServerThroughODBC, NewRowIsInsertedWithTheValuesItIsAddedWith) {
+    auto c = open();
+    sent();
+    db_test::newRowIsInsertedWithTheValuesItIsAddedWith(*c);
+    const auto texts = sent();
+    EXPECT_NE(std::find_if(texts.begin(), texts.end(),
+                           [](const std::string& text) {
+                               return text.find("INSERT INTO \"docDocumentCFD\" (\"BusinessEntityID\", "
+                                                "\"DocumentTypeID\", \"DocumentID\", \"CFDFilePDF\") OUTPUT") !=
+                                      std::string::npos;
+                           }),
+              texts.end());
 }
 
 // A table without a one-column integer key cannot be written through a recordset: the clerk is

@@ -4,9 +4,10 @@
 // It reports "Microsoft SQL Server" as its engine, appends every statement text it is given to
 // the Record file (one a line, line breaks written as "\n"), and runs the statements on the
 // SQLite file once the T-SQL spellings are undone (tsql.h). sp_getapplock answers LockAnswer (0
-// when not given) inside a transaction. With FullFile=1105 (the data file) or FullFile=9002 (the
-// transaction log) in the connection text, that file of the server is full: every INSERT, UPDATE
-// and DELETE is refused with that number, as the engine refuses a write it finds no room for.
+// when not given) inside a transaction. With FullFile=1105 (the data file), FullFile=1101 (the
+// disk the data file would grow on) or FullFile=9002 (the transaction log) in the connection text,
+// the server has no room there: every INSERT, UPDATE and DELETE is refused with that number, as
+// the engine refuses a write it finds no room for.
 //
 // What a trigger gives the client, as the engine gives it (triggers.h): a trigger of the SQLite
 // file fires once per INSERT, UPDATE or DELETE of its table, even one that changes no row, and
@@ -96,7 +97,7 @@ struct Dbc : Handle {
     sqlite3* db = nullptr;
     std::string record;
     int lockAnswer = 0;
-    int fullFile = 0;  // the engine's number for the file that is full (1105, 9002); 0 for none
+    int fullFile = 0;  // the engine's number for the file that is full (1105, 1101, 9002); 0 for none
     int trancount = 0;
     std::string identityInsert;  // the table IDENTITY_INSERT is on for
 };
@@ -331,11 +332,16 @@ SQLRETURN runOnSqlite(Stmt& s, const std::string& sql) {
     return SQL_SUCCESS;
 }
 
-// The server found no room for a write: its data file (1105) or its transaction log (9002) is
-// full.
+// The server found no room for a write: its data file (1105), the disk that file would grow on
+// (1101) or its transaction log (9002) is full.
 SQLRETURN fullFile(Stmt& s, int native) {
     if (native == 9002)
         return s.fail("HY000", 9002, "The transaction log for database 'cfd' is full due to 'LOG_BACKUP'.");
+    if (native == 1101)
+        return s.fail("HY000", 1101,
+                      "Could not allocate a new page for database 'cfd' because of insufficient disk space in filegroup "
+                      "'PRIMARY'. Create the necessary space by dropping objects in the filegroup, adding additional "
+                      "files to the filegroup, or setting autogrowth on for existing files in the filegroup.");
     return s.fail("HY000", 1105,
                   "Could not allocate space for object in database 'cfd' because the 'PRIMARY' filegroup is full. "
                   "Create disk space by deleting unneeded files, dropping objects in the filegroup, adding additional "

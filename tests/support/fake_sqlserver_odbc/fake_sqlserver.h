@@ -14,7 +14,7 @@ struct Options {
     std::string database;        // the SQLite file behind the driver, with the CFD server's tables
     std::string record;          // the file the driver appends every statement text to
     int lockAnswer = 0;          // what sp_getapplock answers inside a transaction
-    int fullFile = 0;            // 1105 (data file) or 9002 (transaction log): full, every write refused
+    int fullFile = 0;            // 1105 (data file), 1101 (its disk) or 9002 (log): full, every write refused
 };
 
 inline std::string braced(const std::string& value) {

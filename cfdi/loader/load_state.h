@@ -115,6 +115,10 @@ void settleCfdiAmounts(Document& document, bool linesCarryTheirDiscounts, const 
 long long settleTaxes(Document& document, long long subTotal, long long total, const std::vector<HostTax>& host);
 // Refuses the document's figures, saying why in the clerk's words (the first refusal stands).
 void refuseFigures(Document& document, const std::string& why);
+// An amount in millionths as a refusal names it, with the decimals the host booked it in: one
+// that shows fractions of a cent with four at least (as hosts that keep finer figures keep them,
+// 1098.7510), any other with two.
+std::string bookedText(long long amount);
 
 // The bank-account query of the current header row (opened before the document exists).
 std::shared_ptr<db::Recordset> openBankAccounts(const LoadState& state);

@@ -1,20 +1,22 @@
 // The document's taxes as the host booked them. A host rounds all the taxes of a document one
 // way: each line's tax, every tax of a kind and rate the sum of its lines; or each tax as the
 // exact sum of its lines rounded; to the cent or, a host that keeps its taxes to finer decimals
-// (four, or those its header shows), to those; a half unit either way (a host that rounds half to
-// even, or in binary doubles). Only the host's subtotal and total are read, so its total tells
-// the way. Where it tells more than one way, the CFDI carries figures that lie within half a cent
-// of each: a reading of taxes to the cent is taken as booked only where every reading of taxes
-// kept to four decimals that rounds to the same total lies within half a cent of it. A host that
-// keeps finer figures and rounds its total to the cent is carried to the cent, each figure moving
-// no further than its own rounding. Local taxes go out to the cent whatever the header (their
-// complement carries two decimals): a host that keeps them finer has them carried to the cent,
-// and its federal taxes take up the difference, each within half a cent of its own figure. The
-// settled total is put on the lines of that tax, so that the CFDI's lines still add up to it.
-// The host's figures are those of its lines before a rebate is spread over them: where the
-// spread lines round otherwise, the difference goes onto that tax's own lines. Every figure
-// moves in whole units of the precision it is kept in, so each step reaches its target or gives
-// up at once.
+// (four, or those its header shows), to those; a half unit away from zero or to the even unit (a
+// host that rounds half to even, or in binary doubles). Only the host's subtotal and total are
+// read, so its total tells the way; where it tells more than one, the CFDI carries figures within
+// half a cent of each where there are such, and a host's figures to the cent go out as booked
+// only where every reading of figures kept to four decimals with that total lies within half a
+// cent of them. A total with fractions of a cent is read in its finer decimals before the cent.
+// A host that keeps finer figures and rounds its total to the cent is carried to the cent, each
+// figure moving no further than its own rounding. Local taxes go out to the cent whatever the
+// header (their complement carries two decimals): a host that keeps them finer has them carried
+// to the cent, its federal taxes taking up the difference, each within half a cent of its own
+// figure. A withheld federal tax is held to half a cent as the one figure of all its rates that
+// the CFDI shows. The settled total is put on the lines of that tax, so that the CFDI's lines
+// still add up to it. The host's figures are those of its lines before a rebate is spread over
+// them: where the spread lines round otherwise, the difference goes onto that tax's own lines.
+// Every figure moves in whole units of the precision it is kept in, so each step reaches its
+// target or gives up at once.
 
 #include <algorithm>
 #include <functional>
@@ -327,14 +329,16 @@ bool settleUnderAFineTotal(std::vector<TaxTotal>& totals, Micros taxes, Micros f
 
 // A total to the cent (`total`) over a subtotal to the cent or finer (`subTotal`). A subtotal
 // that shows fractions of a cent is first read as finer figures making the total exactly. Then
-// taxes to the cent that make the total under the subtotal's nearer cent: as booked where every
-// reading of taxes kept to four decimals whose sum rounds to the total lies within half a cent
-// of them; else within half a cent of both them and such a reading (in those decimals, under the
-// subtotal as booked); else as booked. Where none to the cent makes it, each tax within half a
-// cent of such a reading, to the cent under the nearer cent or in the finer decimals under the
-// subtotal as booked; then, a finer subtotal at its other cent with taxes to the cent (a host
-// that cut its total down); a subtotal to the cent with each tax between its two rules. Gives the
-// subtotal carried, or nothing.
+// the readings of a host of taxes to the cent that make the total under the subtotal's nearer
+// cent, and those of a host of taxes kept to four decimals whose sum rounds to the total: taxes
+// to the cent as booked where every such four-decimal reading lies within half a cent of them;
+// else figures within half a cent of both; else within half a cent of the four-decimal reading
+// alone (the taxes to the cent making the total by their own rounding, which a host that keeps
+// four decimals never sees); else the taxes to the cent. Each reading within half a cent goes out
+// to the cent under the nearer cent where it can, else in the finer decimals under the subtotal
+// as booked. Last, a finer subtotal at its other cent with taxes to the cent (a host that cut its
+// total down), or a subtotal to the cent with each tax between its two rules. Gives the subtotal
+// carried, or nothing.
 std::optional<Micros> settleUnderATotalToTheCent(std::vector<TaxTotal>& totals, Micros subTotal, Micros total,
                                                  Micros fine) {
     const bool fineSubTotal = subTotal % PerCent != 0;
@@ -367,6 +371,8 @@ std::optional<Micros> settleUnderATotalToTheCent(std::vector<TaxTotal>& totals, 
     if (!inCents.empty()) {
         for (const Reading& k : kept)
             if (const auto carried = nearEach({k, inCents[0]})) return carried;
+        for (const Reading& k : kept)
+            if (const auto carried = nearEach({k})) return carried;
         takeReading(totals, inCents[0], PerCent);
         return nearer;
     }

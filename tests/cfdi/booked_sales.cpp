@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <limits>
 #include <random>
 #include <sstream>
 
@@ -341,28 +340,6 @@ Sale book(Sale sale, int amountDecimals) {
             for (bool localsFine : {false, true})
                 if (localsFine == sale.localsKeptFine || fourDecimalTaxes)
                     addAlike(figuresOf(onSums, taxDecimals, halfToEven, localsFine, sale.totalToTheCent));
-    // Each tax within half a cent of the host's where the CFDI cannot carry the host's figures (a
-    // total rounded to the cent, local taxes kept finer), and where a host that keeps its taxes to
-    // four decimals books the same total with a tax more than half a cent from this host's: its
-    // CFDI then carries figures within half a cent of both (under a header of four decimals, or
-    // that host's figures).
-    sale.taxesWithinHalfACent = sale.totalToTheCent || (sale.localsKeptFine && anyLocal);
-    if (taxDecimals == 2) {
-        std::vector<Figures> toFourDecimals;
-        for (bool onSums : {false, true})
-            for (bool halfToEven : {false, true})
-                for (bool localsFine : {false, true}) {
-                    const Figures other = figuresOf(onSums, 4, halfToEven, localsFine, headerDecimals == 2);
-                    if (other.at("total") == total) toFourDecimals.push_back(other);
-                }
-        for (const Figures& other : toFourDecimals) {
-            if (!agree(other, sale.figures) ||
-                std::any_of(sale.alike.begin(), sale.alike.end(), [&](const Figures& a) { return !agree(other, a); }))
-                sale.taxesWithinHalfACent = true;
-        }
-        if (headerDecimals != 2)
-            for (const Figures& other : toFourDecimals) addAlike(other);
-    }
     // Whether figures within half a cent of both `a` and `b` (a local tax in cents) can make the
     // total: the ends of what each tax may be, summed with its sign, must reach what the taxes make.
     auto nearBoth = [&](const Figures& a, const Figures& b) {
@@ -384,6 +361,31 @@ Sale book(Sale sale, int amountDecimals) {
         }
         return total - subTotal >= low && total - subTotal <= high;
     };
+    // Each tax within half a cent of the host's where the CFDI cannot carry the host's figures (a
+    // total rounded to the cent, local taxes kept finer), and where a host that keeps its taxes to
+    // four decimals books the same total with a tax more than half a cent from this host's: its
+    // CFDI then carries figures within half a cent of both, or, where none make the total, within
+    // half a cent of that host's.
+    sale.taxesWithinHalfACent = sale.totalToTheCent || (sale.localsKeptFine && anyLocal);
+    if (taxDecimals == 2) {
+        std::vector<Figures> toFourDecimals;
+        for (bool onSums : {false, true})
+            for (bool halfToEven : {false, true})
+                for (bool localsFine : {false, true}) {
+                    const Figures other = figuresOf(onSums, 4, halfToEven, localsFine, headerDecimals == 2);
+                    if (other.at("total") == total) toFourDecimals.push_back(other);
+                }
+        for (const Figures& other : toFourDecimals) {
+            if (!agree(other, sale.figures) ||
+                std::any_of(sale.alike.begin(), sale.alike.end(), [&](const Figures& a) { return !agree(other, a); }))
+                sale.taxesWithinHalfACent = true;
+        }
+        // Under a header of four decimals, those whose total is this host's exactly; under a
+        // total to the cent, those no figures within half a cent of this host's can also be.
+        for (const Figures& other : toFourDecimals)
+            if (headerDecimals != 2 || !nearBoth(sale.figures, other)) addAlike(other);
+    }
+    sale.carried = nearBoth(sale.figures, sale.figures);
     if (sale.totalToTheCent || sale.localsKeptFine) {
         for (bool onSums : {false, true})
             for (bool halfToEven : {false, true}) {
@@ -391,10 +393,6 @@ Sale book(Sale sale, int amountDecimals) {
                 // A host of taxes to the cent that books the same total, where no figures lie
                 // within half a cent of both: the CFDI carries its figures.
                 if (cents.at("total") == total && !nearBoth(sale.figures, cents)) addAlike(cents);
-                // No figures within half a cent of the host's make its total (its local taxes
-                // carried to the cent, its total rounded): each tax goes out between its two
-                // roundings to the cent, as a host of taxes to the cent whose rules mix.
-                if (!nearBoth(sale.figures, sale.figures)) sale.roundings.push_back(cents);
             }
     }
     sale.subTotal = text(subTotal);
@@ -480,13 +478,10 @@ Sale generate(std::uint32_t seed, Layout layout, int id, int maxLines, std::opti
         }
         sale = book(sale, amountDecimals);
     }
-    // Local taxes kept finer than their complement carries need a federal tax beside them to take
-    // up their rounding; a sale of local taxes alone so kept is refused (the probes hold one).
-    const bool federal = std::any_of(sale.figures.begin(), sale.figures.end(), [](const auto& figure) {
-        return figure.second != 0 && figure.first.rfind("Local", 0) != 0 &&
-               (figure.first.find("Traslado") != std::string::npos || figure.first.find("Retencion") != std::string::npos);
-    });
-    if (sale.localsKeptFine && !federal) {
+    // A host whose local taxes, kept finer than their complement carries, no figures within half
+    // a cent of its own can carry to the cent (no federal tax beside them to take up their
+    // rounding, or too little room) is refused; the probes hold one.
+    if (sale.localsKeptFine && !sale.carried) {
         sale.localsKeptFine = false;
         sale = book(sale, amountDecimals);
     }
@@ -507,16 +502,6 @@ std::string differences(const Sale& sale, const Figures& cfdi) {
         const long long room = tax ? 5000 : 10000;
         const long long carried = amounts.second.value_or(0);
         if (std::llabs(amounts.first.value_or(0) - carried) <= room) return true;
-        if (tax && !sale.roundings.empty()) {
-            long long lowest = std::numeric_limits<long long>::max(), highest = std::numeric_limits<long long>::min();
-            for (const Figures& rounding : sale.roundings) {
-                const auto found = rounding.find(name);
-                const long long amount = found == rounding.end() ? 0 : found->second;
-                lowest = std::min(lowest, amount);
-                highest = std::max(highest, amount);
-            }
-            if (lowest <= carried && carried <= highest) return true;
-        }
         return std::any_of(sale.alike.begin(), sale.alike.end(), [&](const Figures& other) {
             const auto found = other.find(name);
             return std::llabs((found == other.end() ? 0 : found->second) - carried) <= room;

@@ -94,11 +94,8 @@ struct Sale {
     // total is rounded to the cent, those of a host of taxes to the cent with that total where no
     // figures lie within half a cent of both: the CFDI may carry these.
     std::vector<Figures> alike;
-    // Where no figures within half a cent of the host's make its total (taxes kept to four
-    // decimals, their total rounded to the cent, local taxes kept finer than the CFDI carries
-    // them), the figures of the host's taxes rounded to the cent each way: each tax may go out
-    // between them.
-    std::vector<Figures> roundings;
+    // Figures within half a cent of the host's (its local taxes in cents) make its total.
+    bool carried = true;
     std::string describe() const;  // a line per sale line, for failure messages
 };
 

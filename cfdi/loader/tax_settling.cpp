@@ -105,12 +105,16 @@ struct TaxTotal {
     Micros figure(const Way& way) const { return span(way).figure; }
 };
 
-// The ways of a host that keeps its taxes in `unit`s: its lines' taxes first, as most do; a
-// half unit away from zero first, as most do.
+// The ways of a host that keeps its taxes in `unit`s, a half unit away from zero first, as most
+// do: to the cent, its lines' taxes first, as most hosts book them; finer, the sum first, as a
+// header keeps a tax of four decimals (a currency column) that its lines, which keep a rate and
+// no amount, do not.
 std::vector<Way> waysIn(Micros unit, bool localsToTheCent = true) {
     std::vector<Way> ways;
+    const Rule first = unit < PerCent ? Rule::OnItsSum : Rule::ByLines;
+    const Rule second = first == Rule::ByLines ? Rule::OnItsSum : Rule::ByLines;
     for (bool halfToEven : {false, true})
-        for (Rule rule : {Rule::ByLines, Rule::OnItsSum}) ways.push_back({rule, unit, halfToEven, localsToTheCent});
+        for (Rule rule : {first, second}) ways.push_back({rule, unit, halfToEven, localsToTheCent});
     return ways;
 }
 
@@ -348,8 +352,10 @@ std::optional<Micros> settleUnderATotalToTheCent(std::vector<TaxTotal>& totals, 
     const Micros nearer = figures::toUnit(subTotal, PerCent);
     const std::vector<Reading> inCents =
         readingsMaking(totals, waysIn(PerCent), [&](Micros sum) { return sum == total - nearer; });
+    // A host that keeps its taxes to four decimals keeps its local taxes so too, as it computes
+    // them alike, or to the cent.
     std::vector<Reading> kept;
-    for (bool localsToTheCent : {true, false}) {
+    for (bool localsToTheCent : {false, true}) {
         for (Reading& reading : readingsMaking(totals, waysIn(fine, localsToTheCent), [&](Micros sum) {
                  const Micros off = total - subTotal - sum;
                  return off >= -HalfACent && off <= HalfACent;

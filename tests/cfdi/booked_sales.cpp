@@ -103,6 +103,11 @@ struct LineTax {
     Micros exact = 0;
 };
 
+// Whether a figure of the CFDI names a tax ("Traslado IVA 16", "Retencion ISR", "Local ...").
+bool isTax(const std::string& name) {
+    return name.find("Traslado") != std::string::npos || name.find("Retencion") != std::string::npos;
+}
+
 // How a host rounds: to `decimals` places, a half away from zero or to the even unit.
 struct Rounding {
     int decimals;
@@ -283,9 +288,6 @@ Sale book(Sale sale, int amountDecimals) {
     // Local taxes are kept to the cent (as their complement carries them) unless the host keeps
     // them in its finer decimals too.
     auto local = [](const std::string& cfdi) { return cfdi.rfind("Local", 0) == 0; };
-    auto isTax = [](const std::string& name) {
-        return name.find("Traslado") != std::string::npos || name.find("Retencion") != std::string::npos;
-    };
     auto figuresOf = [&](bool onSums, int decimals, bool halfToEven, bool localsFine, bool totalToTheCent) {
         auto rounding = [&](const std::string& cfdi) {
             return Rounding{local(cfdi) && !localsFine ? 2 : decimals, halfToEven};
@@ -497,7 +499,7 @@ std::string differences(const Sale& sale, const Figures& cfdi) {
     // Carried to the cent: each tax within half a cent of the host's (or another rounding's),
     // the subtotal and the lines a cent beside them at most, the total exactly.
     auto beside = [&](const std::string& name, const auto& amounts) {
-        const bool tax = name.find("Traslado") != std::string::npos || name.find("Retencion") != std::string::npos;
+        const bool tax = isTax(name);
         if (tax ? !sale.taxesWithinHalfACent : !sale.totalToTheCent || name == "total") return false;
         const long long room = tax ? 5000 : 10000;
         const long long carried = amounts.second.value_or(0);

@@ -336,13 +336,13 @@ bool settleUnderAFineTotal(std::vector<TaxTotal>& totals, Micros taxes, Micros f
 // the readings of a host of taxes to the cent that make the total under the subtotal's nearer
 // cent, and those of a host of taxes kept to four decimals whose sum rounds to the total: taxes
 // to the cent as booked where every such four-decimal reading lies within half a cent of them;
-// else figures within half a cent of both; else within half a cent of the four-decimal reading
-// alone (the taxes to the cent making the total by their own rounding, which a host that keeps
-// four decimals never sees); else the taxes to the cent. Each reading within half a cent goes out
-// to the cent under the nearer cent where it can, else in the finer decimals under the subtotal
-// as booked. Last, a finer subtotal at its other cent with taxes to the cent (a host that cut its
-// total down), or a subtotal to the cent with each tax between its two rules. Gives the subtotal
-// carried, or nothing.
+// else, for each four-decimal reading in turn, figures within half a cent of both it and the
+// first to the cent, or of it alone (the taxes to the cent making the total by their own
+// rounding, which a host of four decimals never sees); else the taxes to the cent. Each reading
+// within half a cent goes out to the cent under the nearer cent where it can, else in the finer
+// decimals under the subtotal as booked. Last, a finer subtotal at its other cent with taxes to
+// the cent (a host that cut its total down), or a subtotal to the cent with each tax between its
+// two rules. Gives the subtotal carried, or nothing.
 std::optional<Micros> settleUnderATotalToTheCent(std::vector<TaxTotal>& totals, Micros subTotal, Micros total,
                                                  Micros fine) {
     const bool fineSubTotal = subTotal % PerCent != 0;
@@ -374,16 +374,15 @@ std::optional<Micros> settleUnderATotalToTheCent(std::vector<TaxTotal>& totals, 
             return nearer;
         }
     }
-    if (!inCents.empty()) {
-        for (const Reading& k : kept)
+    for (const Reading& k : kept) {
+        if (!inCents.empty())
             if (const auto carried = nearEach({k, inCents[0]})) return carried;
-        for (const Reading& k : kept)
-            if (const auto carried = nearEach({k})) return carried;
+        if (const auto carried = nearEach({k})) return carried;
+    }
+    if (!inCents.empty()) {
         takeReading(totals, inCents[0], PerCent);
         return nearer;
     }
-    for (const Reading& k : kept)
-        if (const auto carried = nearEach({k})) return carried;
     if (fineSubTotal) {
         const Micros other = nearer > subTotal ? nearer - PerCent : nearer + PerCent;
         if (byAnyWay(totals, total - other, waysIn(PerCent))) return other;

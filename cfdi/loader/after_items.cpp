@@ -56,7 +56,7 @@ void refuseRebate(Document& d, std::size_t position, const DocumentItem& rebate,
     if (!d.amountsRefusal().empty()) return;
     const bool exempt = &tax == &model::TransferredVat && rebate.vatExempt();
     d.refuseAmounts("La bonificación de la partida " + std::to_string(position) + " (" + rebate.ConceptoDescription +
-                    ", " + model::microsText(figures::micros(rebate.ConceptoExImporteLista)) + ") " +
+                    ", " + bookedText(figures::micros(rebate.ConceptoExImporteLista)) + ") " +
                     (exempt ? "está exenta de IVA, y ninguna otra partida del documento exenta de IVA tiene un importe "
                               "del cual descontarla"
                             : "lleva " + std::string(tax.label) + " a la tasa " + model::rateText(rebate.*tax.rate) +

@@ -26,7 +26,6 @@ namespace {
 
 using figures::Micros;
 using model::DocumentItem;
-using model::microsText;
 
 // What the sale takes off the line itself: its own discount and the document's cascading
 // discounts reckoned on it.
@@ -51,9 +50,9 @@ Micros showLine(Document& d, std::size_t position, const DocumentItem& line) {
         const Micros product = figures::roundedTo(line.ConceptoCantidad * figures::value(unit), decimals);
         refuseFigures(d, "la partida " + std::to_string(position) + " (" + line.ConceptoDescription + ") tiene " +
                              (discounted ? "importe de lista (ConceptoExImporteLista) " : "importe (ConceptoImporte) ") +
-                             microsText(shown) + ", pero su cantidad por su valor unitario, " +
+                             bookedText(shown) + ", pero su cantidad por su valor unitario, " +
                              runtime::decimalText(line.ConceptoCantidad, 6) + " × " +
-                             runtime::decimalText(figures::value(unit), 6) + ", da " + microsText(product));
+                             runtime::decimalText(figures::value(unit), 6) + ", da " + bookedText(product));
     }
     return shown;
 }
@@ -105,17 +104,19 @@ void refuseSubTotal(Document& d, const Booking& booking, Micros subTotal) {
                                                         {booking.documentDiscounts, "descuentos del documento"}};
     std::vector<std::string> taken;
     for (const auto& [amount, name] : discounts)
-        if (amount != 0) taken.push_back(microsText(amount) + " de " + name);
+        if (amount != 0) taken.push_back(bookedText(amount) + " de " + name);
     std::string less;
     for (std::size_t n = 0; n < taken.size(); ++n)
         less += (n == 0 ? "" : n + 1 == taken.size() ? " y " : ", ") + taken[n];
     const Micros net = booking.kept - booking.rebates - booking.documentDiscounts;
-    refuseFigures(d, "sus partidas suman " + microsText(booking.shownTotal) +
-                         (less.empty() ? "" : " y, menos " + less + ", dan " + microsText(net)) +
-                         ", pero su subtotal es " + microsText(subTotal));
+    refuseFigures(d, "sus partidas suman " + bookedText(booking.shownTotal) +
+                         (less.empty() ? "" : " y, menos " + less + ", dan " + bookedText(net)) +
+                         ", pero su subtotal es " + bookedText(subTotal));
 }
 
 }  // namespace
+
+std::string bookedText(Micros amount) { return model::microsText(amount, amount % figures::PerCent != 0 ? 4 : 2); }
 
 void refuseFigures(Document& d, const std::string& why) {
     if (!d.amountsRefusal().empty()) return;

@@ -44,6 +44,12 @@ Micros toUnit(Micros amount, Micros unit) {
     return (amount < 0 ? -units : units) * unit;
 }
 
+Micros toEvenUnit(Micros amount, Micros unit) {
+    const Micros down = downToUnit(amount, unit), rest = amount - down;
+    if (rest * 2 != unit) return toUnit(amount, unit);
+    return (down / unit) % 2 == 0 ? down : down + unit;
+}
+
 Micros downToUnit(Micros amount, Micros unit) { return static_cast<Micros>(floorDiv128(amount, unit)) * unit; }
 
 Micros upToUnit(Micros amount, Micros unit) { return -downToUnit(-amount, unit); }

@@ -22,6 +22,8 @@ Micros unitOf(Micros amount);
 // The amount to a whole number of `unit`s: the nearest (half away from zero), the one at or
 // below it, the one at or above it.
 Micros toUnit(Micros amount, Micros unit);
+// The amount to the nearest whole number of `unit`s, a half to the even one.
+Micros toEvenUnit(Micros amount, Micros unit);
 Micros downToUnit(Micros amount, Micros unit);
 Micros upToUnit(Micros amount, Micros unit);
 

@@ -101,20 +101,28 @@ std::vector<HostTax> bookedTaxes(Document& document);
 void settleCfdiAmounts(Document& document, bool linesCarryTheirDiscounts, const Booking& booking);
 // The document's taxes by the host's rule (tax_settling.cpp), every tax total of the document the
 // sum of its lines' taxes, as the host booked it before the rebates were spread (`host`): every
-// total its lines' taxes each rounded, or its exact sum rounded, to the cent or, under a header
-// kept to finer decimals, to the header's own; as the host's total tells. Where no one rule makes
-// it, each tax lies between the two. What a total's lines lack goes onto that tax's own lines.
-// A host that keeps finer figures (a subtotal, or taxes to four decimals) and rounds its total to
-// the cent is carried to the cent, each figure no further than its own rounding: taxes a host to
-// the cent books under the subtotal's nearer cent; or, where the finer taxes' sum rounds to the
-// total, each tax within half a cent of its finer figure, to the cent under that same cent, else
-// in the finer decimals under the subtotal as booked; last, taxes to the cent under the
-// subtotal's other cent (a total cut down). A total no such figures make is refused, the amounts
-// named as booked. `subTotal` and `total` are the host's, in
-// millionths; gives the subtotal (net of discounts) the CFDI carries.
+// total its lines' taxes each rounded, or its exact sum rounded, to the cent or, a host that keeps
+// finer figures, to four decimals (or the header's finer ones), a half away from zero or to the
+// even unit; as the host's total tells. Where the total tells more than one way, the taxes lie
+// within half a cent of each way's where such figures make it (a header's four decimals read
+// before the cent; taxes to the cent as booked where every four-decimal way of the same total is
+// within half a cent of them), else within half a cent of the four-decimal way's. Where no one
+// rule makes it, each tax lies between the two. What a total's lines lack goes onto that tax's
+// own lines. A host that keeps finer figures (a subtotal, taxes, or local taxes, which go out to
+// the cent) and rounds its total to the cent, or keeps local taxes finer than the cent, is carried
+// to the cent, each figure no further than its own rounding: taxes a host to the cent books under
+// the subtotal's nearer cent; or each tax within half a cent of its finer figure, to the cent
+// under that same cent, else in the finer decimals under the subtotal as booked; last, taxes to
+// the cent under the subtotal's other cent (a total cut down). A total no such figures make is
+// refused, the amounts named as booked. `subTotal` and `total` are the host's, in millionths;
+// gives the subtotal (net of discounts) the CFDI carries.
 long long settleTaxes(Document& document, long long subTotal, long long total, const std::vector<HostTax>& host);
 // Refuses the document's figures, saying why in the clerk's words (the first refusal stands).
 void refuseFigures(Document& document, const std::string& why);
+// An amount in millionths as a refusal names it, with the decimals the host booked it in: one
+// that shows fractions of a cent with four at least (as hosts that keep finer figures keep them,
+// 1098.7510), any other with two.
+std::string bookedText(long long amount);
 
 // The bank-account query of the current header row (opened before the document exists).
 std::shared_ptr<db::Recordset> openBankAccounts(const LoadState& state);

@@ -1,23 +1,32 @@
 // The document's taxes as the host booked them. A host rounds all the taxes of a document one
 // way: each line's tax, every tax of a kind and rate the sum of its lines; or each tax as the
 // exact sum of its lines rounded; to the cent or, a host that keeps its taxes to finer decimals
-// (four, or those its header shows), to those. The host's total tells which; a host that keeps
-// finer taxes and rounds its total to the cent is carried to the cent, each figure moving no
-// further than its own rounding. The settled total is put on the lines of that tax, so that the
-// CFDI's lines still add up to it. The host's figures are those of its lines before a rebate is
-// spread over them: where the spread lines round otherwise, the difference goes onto that tax's
-// own lines. Every figure moves in whole units of the precision it is kept in, so each step
-// reaches its target or gives up at once.
+// (four, or those its header shows), to those; a half unit away from zero or to the even unit (a
+// host that rounds half to even, or in binary doubles). Only the host's subtotal and total are
+// read, so its total tells the way; where it tells more than one, the CFDI carries figures within
+// half a cent of each where there are such, and a host's figures to the cent go out as booked
+// only where every reading of figures kept to four decimals with that total lies within half a
+// cent of them. A total with fractions of a cent is read in its finer decimals before the cent.
+// A host that keeps finer figures and rounds its total to the cent is carried to the cent, each
+// figure moving no further than its own rounding. Local taxes go out to the cent whatever the
+// header (their complement carries two decimals): a host that keeps them finer has them carried
+// to the cent, its federal taxes taking up the difference, each within half a cent of its own
+// figure. A withheld federal tax is held to half a cent as the one figure of all its rates that
+// the CFDI shows. The settled total is put on the lines of that tax, so that the CFDI's lines
+// still add up to it. The host's figures are those of its lines before a rebate is spread over
+// them: where the spread lines round otherwise, the difference goes onto that tax's own lines.
+// Every figure moves in whole units of the precision it is kept in, so each step reaches its
+// target or gives up at once.
 
 #include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cfdi/loader/figures.h"
 #include "cfdi/loader/load_state.h"
-#include "cfdi/model/cfdi_figures.h"
 #include "cfdi/model/collections.h"
 #include "cfdi/model/line_taxes.h"
 
@@ -35,6 +44,19 @@ constexpr Micros FourDecimals = 100;
 // How far a figure rounded to the cent lies from what it rounds, at most.
 constexpr Micros HalfACent = PerCent / 2;
 
+// How a host rounds every tax of a document: each line's tax, or the exact sum of its lines.
+enum class Rule { ByLines, OnItsSum };
+
+// The way a host keeps every tax: by a rule, in whole `unit`s, a half unit away from zero or to
+// the even unit, its local taxes to the cent (as their complement carries them) or in those
+// units too.
+struct Way {
+    Rule rule;
+    Micros unit;
+    bool halfToEven = false;
+    bool localsToTheCent = true;
+};
+
 struct LineShare {
     DocumentItem* line;
     Micros exact;  // the line's tax as the host's figures give it, to the millionth
@@ -51,27 +73,50 @@ struct TaxTotal {
     const HostTax* host = nullptr;  // the host's of the same tax and rate
 
     Micros sign() const { return tax->transferred ? 1 : -1; }
-    // The unit it is kept in under a header kept in `unit`s: a local tax is always kept to the
-    // cent, as the local-taxes complement carries it.
-    Micros in(Micros unit) const { return tax->impuesto == "LOCAL" ? std::max(unit, PerCent) : unit; }
-    // What the host booked of it, before any rebate was spread, to whole `unit`s: its lines'
-    // taxes each rounded, or its exact sum rounded.
-    Micros byLines(Micros headerUnit) const {
-        const Micros unit = in(headerUnit);
-        Micros sum = 0;
-        if (host) {
-            for (Micros line : host->lines) sum += figures::toUnit(line, unit);
+    bool local() const { return tax->impuesto == "LOCAL"; }
+    // A withheld federal tax is one figure of all its rates in the CFDI, as in a host's header.
+    bool oneFigureOfAllRates() const { return !tax->transferred && !local(); }
+    // The unit the CFDI carries it in when read in `unit`s: a local tax never finer than the cent.
+    Micros carried(Micros unit) const { return local() ? std::max(unit, PerCent) : unit; }
+    Micros unitIn(const Way& way) const { return way.localsToTheCent ? carried(way.unit) : way.unit; }
+
+    // The host's figure of it by `way`, and the lowest and highest a half unit rounded either
+    // way gives: from its lines' taxes as booked before any rebate was spread, or their sum.
+    struct Span {
+        Micros figure = 0, low = 0, high = 0;
+    };
+    Span span(const Way& way) const {
+        const Micros unit = unitIn(way);
+        Span s;
+        auto add = [&](Micros exact) {
+            s.figure += way.halfToEven ? figures::toEvenUnit(exact, unit) : figures::toUnit(exact, unit);
+            s.low += figures::upToUnit(exact - unit / 2, unit);
+            s.high += figures::downToUnit(exact + unit / 2, unit);
+        };
+        if (way.rule == Rule::OnItsSum) {
+            add(host ? host->exact : exact);
+        } else if (host) {
+            for (Micros line : host->lines) add(line);
         } else {
-            for (const LineShare& share : lines) sum += figures::toUnit(share.exact, unit);
+            for (const LineShare& share : lines) add(share.exact);
         }
-        return sum;
+        return s;
     }
-    Micros onItsSum(Micros headerUnit) const { return figures::toUnit(host ? host->exact : exact, in(headerUnit)); }
+    Micros figure(const Way& way) const { return span(way).figure; }
 };
 
-// One way a host rounds every tax, in the unit it keeps them to.
-using Rule = Micros (TaxTotal::*)(Micros) const;
-constexpr Rule Rules[] = {&TaxTotal::byLines, &TaxTotal::onItsSum};
+// The ways of a host that keeps its taxes in `unit`s, a half unit away from zero first, as most
+// do: to the cent, its lines' taxes first, as most hosts book them; finer, the sum first, as a
+// header keeps a tax of four decimals (a currency column) that its lines, which keep a rate and
+// no amount, do not.
+std::vector<Way> waysIn(Micros unit, bool localsToTheCent = true) {
+    std::vector<Way> ways;
+    const Rule first = unit < PerCent ? Rule::OnItsSum : Rule::ByLines;
+    const Rule second = first == Rule::ByLines ? Rule::OnItsSum : Rule::ByLines;
+    for (bool halfToEven : {false, true})
+        for (Rule rule : {first, second}) ways.push_back({rule, unit, halfToEven, localsToTheCent});
+    return ways;
+}
 
 // Each line's taxes, gathered by kind and rate, each beside the host's.
 std::vector<TaxTotal> gatherLineTaxes(Document& d, const std::vector<HostTax>& host) {
@@ -95,112 +140,255 @@ std::vector<TaxTotal> gatherLineTaxes(Document& d, const std::vector<HostTax>& h
             return h.tax == t.tax && model::sameRate(h.rate, t.rate);
         });
         if (same != host.end()) t.host = &*same;
-        t.settled = t.byLines(PerCent);
+        t.settled = t.figure(Way{Rule::ByLines, PerCent});
     }
     return totals;
 }
 
-// What the taxes make by `rule` in `unit`s: the transferred less the withheld.
-Micros sumBy(const std::vector<TaxTotal>& totals, Rule rule, Micros unit) {
+// Every tax's figure by one way, in the order of the totals.
+using Reading = std::vector<Micros>;
+
+Reading readingBy(const std::vector<TaxTotal>& totals, const Way& way) {
+    Reading reading;
+    for (const TaxTotal& t : totals) reading.push_back(t.figure(way));
+    return reading;
+}
+
+// What the taxes of a reading make: the transferred less the withheld.
+Micros taxesOf(const std::vector<TaxTotal>& totals, const Reading& reading) {
     Micros sum = 0;
-    for (const TaxTotal& t : totals) sum += t.sign() * (t.*rule)(unit);
+    for (std::size_t n = 0; n < totals.size(); ++n) sum += totals[n].sign() * reading[n];
     return sum;
 }
 
-// Where one tax may lie: from `start`, within `low` to `high`, in whole `unit`s.
-struct Room {
-    Micros start, low, high, unit;
-};
+// The figures the CFDI shows of the taxes, each the taxes (by their place among the totals) it
+// adds up: one per tax, but one of all the rates of a withheld federal tax.
+using Figure = std::vector<std::size_t>;
 
-// Every tax by one rule, when their figures make `taxes` (transferred less withheld).
-bool byOneRule(std::vector<TaxTotal>& totals, Micros taxes, Rule rule, Micros unit) {
-    if (sumBy(totals, rule, unit) != taxes) return false;
-    for (TaxTotal& t : totals) {
-        t.settled = (t.*rule)(unit);
-        t.unit = t.in(unit);
+std::vector<Figure> figuresShown(const std::vector<TaxTotal>& totals) {
+    std::vector<Figure> shown;
+    for (std::size_t n = 0; n < totals.size(); ++n) {
+        auto same = std::find_if(shown.begin(), shown.end(), [&](const Figure& f) {
+            return totals[n].oneFigureOfAllRates() && totals[f[0]].tax == totals[n].tax;
+        });
+        if (same == shown.end()) shown.push_back({n});
+        else same->push_back(n);
+    }
+    return shown;
+}
+
+Micros sumOf(const Figure& figure, const Reading& reading) {
+    Micros sum = 0;
+    for (std::size_t n : figure) sum += reading[n];
+    return sum;
+}
+
+// Every figure the CFDI shows of one reading lies within half a cent of the other's.
+bool agree(const std::vector<TaxTotal>& totals, const Reading& a, const Reading& b) {
+    for (const Figure& figure : figuresShown(totals)) {
+        const Micros apart = sumOf(figure, a) - sumOf(figure, b);
+        if (apart > HalfACent || apart < -HalfACent) return false;
     }
     return true;
 }
 
-// Each tax from its start towards `taxes`, within its room, one after the other, each in whole
-// units of its own (`unit` the finest of them): the taxes make `taxes` exactly, or this gives
-// false.
-bool withinRoom(std::vector<TaxTotal>& totals, Micros taxes, Micros unit,
-                const std::function<Room(const TaxTotal&)>& roomOf) {
-    std::vector<Micros> settled;
-    Micros left = taxes;
-    for (const TaxTotal& t : totals) {
-        settled.push_back(roomOf(t).start);
-        left -= t.sign() * settled.back();
+// The readings of `ways` whose taxes make what `makes` accepts, each once.
+std::vector<Reading> readingsMaking(const std::vector<TaxTotal>& totals, const std::vector<Way>& ways,
+                                    const std::function<bool(Micros)>& makes) {
+    std::vector<Reading> readings;
+    for (const Way& way : ways) {
+        Reading reading = readingBy(totals, way);
+        if (makes(taxesOf(totals, reading)) && std::find(readings.begin(), readings.end(), reading) == readings.end())
+            readings.push_back(std::move(reading));
     }
-    if (left % unit != 0) return false;
-    for (std::size_t n = 0; n < totals.size() && left != 0; ++n) {
-        const Room room = roomOf(totals[n]);
+    return readings;
+}
+
+// Every tax as `reading` gives it in `unit`s (a local tax in cents).
+void takeReading(std::vector<TaxTotal>& totals, const Reading& reading, Micros unit) {
+    for (std::size_t n = 0; n < totals.size(); ++n) {
+        totals[n].settled = reading[n];
+        totals[n].unit = totals[n].carried(unit);
+    }
+}
+
+// The first of the ways (all in one unit) whose figures make `taxes`.
+bool byAnyWay(std::vector<TaxTotal>& totals, Micros taxes, const std::vector<Way>& ways) {
+    const std::vector<Reading> making =
+        readingsMaking(totals, ways, [taxes](Micros sum) { return sum == taxes; });
+    if (making.empty()) return false;
+    takeReading(totals, making[0], ways[0].unit);
+    return true;
+}
+
+// Where one figure may lie: from what its taxes start from, within `low` to `high`, in whole
+// `unit`s.
+struct Room {
+    std::vector<Micros> starts;  // one per tax of the figure
+    Micros low, high, unit;
+    Micros start() const {
+        Micros sum = 0;
+        for (Micros s : starts) sum += s;
+        return sum;
+    }
+};
+
+// Each figure from its start towards `taxes`, within its room, one after the other, each in
+// whole units of its own (what it moves going onto its first tax): the taxes make `taxes`
+// exactly, or this gives false.
+bool withinRoom(std::vector<TaxTotal>& totals, Micros taxes, const std::vector<Figure>& shown,
+                const std::function<Room(const Figure&)>& roomOf) {
+    std::vector<Room> rooms;
+    Micros left = taxes, finest = PerCent;
+    for (const Figure& figure : shown) {
+        rooms.push_back(roomOf(figure));
+        const Room& room = rooms.back();
+        if (room.low > room.high || room.start() < room.low || room.start() > room.high) return false;
+        left -= totals[figure[0]].sign() * room.start();
+        finest = std::min(finest, room.unit);
+    }
+    if (left % finest != 0) return false;
+    std::vector<Micros> moved;
+    for (std::size_t n = 0; n < shown.size(); ++n) {
+        const Room& room = rooms[n];
+        moved.push_back(0);
+        if (left == 0) continue;
         // Raising a transferred tax, or lowering a withheld one, raises the total.
-        const Micros direction = (left > 0 ? 1 : -1) * totals[n].sign();
-        const Micros available = direction > 0 ? room.high - room.start : room.start - room.low;
+        const Micros direction = (left > 0 ? 1 : -1) * totals[shown[n][0]].sign();
+        const Micros available = direction > 0 ? room.high - room.start() : room.start() - room.low;
         const Micros wanted = left > 0 ? left : -left;
-        const Micros move = std::min(std::max<Micros>(available, 0), wanted - wanted % room.unit);
-        settled[n] += direction * move;
+        const Micros move = std::min(available, wanted - wanted % room.unit);
+        moved.back() = direction * move;
         left -= (left > 0 ? 1 : -1) * move;
     }
     if (left != 0) return false;
-    for (std::size_t n = 0; n < totals.size(); ++n) {
-        totals[n].settled = settled[n];
-        totals[n].unit = roomOf(totals[n]).unit;
+    for (std::size_t n = 0; n < shown.size(); ++n) {
+        for (std::size_t k = 0; k < shown[n].size(); ++k) {
+            TaxTotal& t = totals[shown[n][k]];
+            t.settled = rooms[n].starts[k] + (k == 0 ? moved[n] : 0);
+            t.unit = rooms[n].unit;
+        }
     }
     return true;
 }
 
-// The host's rule in one precision: every tax from its lines, or every tax on its sum.
-bool byAnyRule(std::vector<TaxTotal>& totals, Micros taxes, Micros unit) {
-    for (Rule rule : Rules)
-        if (byOneRule(totals, taxes, rule, unit)) return true;
-    return false;
-}
-
-// Where neither rule makes it: each tax from its lines towards its sum, never beyond.
+// Where no one rule makes it: each tax from its lines towards its sum in `unit`s, never beyond
+// them (nor beyond a half unit rounded the other way).
 bool mixingRules(std::vector<TaxTotal>& totals, Micros taxes, Micros unit) {
-    return withinRoom(totals, taxes, unit, [unit](const TaxTotal& t) {
-        const Micros lines = t.byLines(unit), sum = t.onItsSum(unit);
-        return Room{lines, std::min(lines, sum), std::max(lines, sum), t.in(unit)};
+    std::vector<Figure> each;
+    for (std::size_t n = 0; n < totals.size(); ++n) each.push_back({n});
+    return withinRoom(totals, taxes, each, [&](const Figure& figure) {
+        const TaxTotal& t = totals[figure[0]];
+        const TaxTotal::Span lines = t.span({Rule::ByLines, unit}), sum = t.span({Rule::OnItsSum, unit});
+        return Room{{lines.figure}, std::min(lines.low, sum.low), std::max(lines.high, sum.high), t.carried(unit)};
     });
 }
 
-// A total to the cent of figures kept finer: the subtotal (`subTotal`, or carried to a cent
-// beside it) and the taxes carried so that they make the host's total exactly, each figure
-// moving no further than its own rounding. First as a host that keeps its taxes to the cent
-// books them under the subtotal's nearer cent; then, where the host's finer taxes by one rule
-// round to its total (the total within half a cent of their sum), each tax to the cent within
-// half a cent of its finer figure under that same cent, or else each tax within half a cent of
-// that figure in the finer decimals under the subtotal as booked; last, the taxes to the cent
-// under the subtotal's other cent (a host that cut its total down). Gives the subtotal carried,
-// or nothing.
-std::optional<Micros> carriedToTheCent(std::vector<TaxTotal>& totals, Micros subTotal, Micros total, Micros fine) {
+// Each figure the CFDI shows within half a cent of what every one of `readings` makes of it, its
+// taxes in whole `unit`s (a local tax in cents), from the first reading's: the taxes make `taxes`
+// exactly, or this gives false.
+bool withinHalfACentOfEach(std::vector<TaxTotal>& totals, Micros taxes, Micros unit,
+                           const std::vector<Reading>& readings) {
+    const std::vector<Figure> shown = figuresShown(totals);
+    return withinRoom(totals, taxes, shown, [&](const Figure& figure) {
+        const Micros own = totals[figure[0]].carried(unit);
+        Micros low = sumOf(figure, readings[0]) - HalfACent, high = low + 2 * HalfACent;
+        for (const Reading& reading : readings) {
+            low = std::max(low, sumOf(figure, reading) - HalfACent);
+            high = std::min(high, sumOf(figure, reading) + HalfACent);
+        }
+        Room room{{}, figures::upToUnit(low, own), figures::downToUnit(high, own), own};
+        for (std::size_t n : figure) room.starts.push_back(figures::toUnit(readings[0][n], own));
+        // From the nearest it may be to the first reading's.
+        room.starts[0] += std::clamp(room.start(), room.low, std::max(room.low, room.high)) - room.start();
+        return room;
+    });
+}
+
+// A total with fractions of a cent: the host keeps finer figures, and they make it exactly. Its
+// taxes kept in `fine` units (the local ones to the cent), as booked where every reading of taxes
+// to the cent that makes the total too lies within half a cent of them, else within half a cent
+// of both; or taxes to the cent; a host that keeps its local taxes finer too has them carried to
+// the cent, its other taxes taking up what that moves; or each tax between its two rules. Gives
+// whether any does.
+bool settleUnderAFineTotal(std::vector<TaxTotal>& totals, Micros taxes, Micros fine) {
+    auto making = [taxes](Micros sum) { return sum == taxes; };
+    const std::vector<Reading> kept = readingsMaking(totals, waysIn(fine), making);
+    const std::vector<Reading> inCents = readingsMaking(totals, waysIn(PerCent), making);
+    if (!kept.empty()) {
+        if (!std::all_of(inCents.begin(), inCents.end(), [&](const Reading& c) { return agree(totals, kept[0], c); }) &&
+            withinHalfACentOfEach(totals, taxes, fine, {kept[0], inCents[0]}))
+            return true;
+        takeReading(totals, kept[0], fine);
+        return true;
+    }
+    if (!inCents.empty()) {
+        takeReading(totals, inCents[0], PerCent);
+        return true;
+    }
+    for (const Reading& k : readingsMaking(totals, waysIn(fine, false), making))
+        if (withinHalfACentOfEach(totals, taxes, fine, {k})) return true;
+    return mixingRules(totals, taxes, PerCent) || mixingRules(totals, taxes, fine);
+}
+
+// A total to the cent (`total`) over a subtotal to the cent or finer (`subTotal`). A subtotal
+// that shows fractions of a cent is first read as finer figures making the total exactly. Then
+// the readings of a host of taxes to the cent that make the total under the subtotal's nearer
+// cent, and those of a host of taxes kept to four decimals whose sum rounds to the total: taxes
+// to the cent as booked where every such four-decimal reading lies within half a cent of them;
+// else, for each four-decimal reading in turn, figures within half a cent of both it and the
+// first to the cent, or of it alone (the taxes to the cent making the total by their own
+// rounding, which a host of four decimals never sees); else the taxes to the cent. Each reading
+// within half a cent goes out to the cent under the nearer cent where it can, else in the finer
+// decimals under the subtotal as booked. Last, a finer subtotal at its other cent with taxes to
+// the cent (a host that cut its total down), or a subtotal to the cent with each tax between its
+// two rules. Gives the subtotal carried, or nothing.
+std::optional<Micros> settleUnderATotalToTheCent(std::vector<TaxTotal>& totals, Micros subTotal, Micros total,
+                                                 Micros fine) {
+    const bool fineSubTotal = subTotal % PerCent != 0;
+    if (fineSubTotal &&
+        (byAnyWay(totals, total - subTotal, waysIn(fine)) || mixingRules(totals, total - subTotal, fine)))
+        return subTotal;
     const Micros nearer = figures::toUnit(subTotal, PerCent);
-    if (nearer != subTotal && byAnyRule(totals, total - nearer, PerCent)) return nearer;
-    auto rounded = [&](Rule rule) {
-        const Micros off = total - subTotal - sumBy(totals, rule, fine);
-        return off >= -HalfACent && off <= HalfACent;
+    const std::vector<Reading> inCents =
+        readingsMaking(totals, waysIn(PerCent), [&](Micros sum) { return sum == total - nearer; });
+    // A host that keeps its taxes to four decimals keeps its local taxes so too, as it computes
+    // them alike, or to the cent.
+    std::vector<Reading> kept;
+    for (bool localsToTheCent : {false, true}) {
+        for (Reading& reading : readingsMaking(totals, waysIn(fine, localsToTheCent), [&](Micros sum) {
+                 const Micros off = total - subTotal - sum;
+                 return off >= -HalfACent && off <= HalfACent;
+             }))
+            if (std::find(kept.begin(), kept.end(), reading) == kept.end()) kept.push_back(std::move(reading));
+    }
+    // Within half a cent of each of `readings`, to the cent or in the finer decimals.
+    auto nearEach = [&](const std::vector<Reading>& readings) -> std::optional<Micros> {
+        if (withinHalfACentOfEach(totals, total - nearer, PerCent, readings)) return nearer;
+        if (withinHalfACentOfEach(totals, total - subTotal, fine, readings)) return subTotal;
+        return std::nullopt;
     };
-    for (Rule rule : Rules) {
-        if (rounded(rule) && withinRoom(totals, total - nearer, PerCent, [&](const TaxTotal& t) {
-                const Micros figure = (t.*rule)(fine);
-                return Room{figures::toUnit(figure, PerCent), figures::upToUnit(figure - HalfACent, PerCent),
-                            figures::downToUnit(figure + HalfACent, PerCent), PerCent};
-            }))
+    for (const Reading& reading : inCents) {
+        if (std::all_of(kept.begin(), kept.end(), [&](const Reading& k) { return agree(totals, reading, k); })) {
+            takeReading(totals, reading, PerCent);
             return nearer;
+        }
     }
-    for (Rule rule : Rules) {
-        if (rounded(rule) && withinRoom(totals, total - subTotal, fine, [&](const TaxTotal& t) {
-                const Micros figure = (t.*rule)(fine), unit = t.in(fine);
-                return Room{figure, figures::upToUnit(figure - HalfACent, unit),
-                            figures::downToUnit(figure + HalfACent, unit), unit};
-            }))
-            return subTotal;
+    for (const Reading& k : kept) {
+        if (!inCents.empty())
+            if (const auto carried = nearEach({k, inCents[0]})) return carried;
+        if (const auto carried = nearEach({k})) return carried;
     }
-    const Micros other = nearer > subTotal ? nearer - PerCent : nearer + PerCent;
-    if (nearer != subTotal && byAnyRule(totals, total - other, PerCent)) return other;
+    if (!inCents.empty()) {
+        takeReading(totals, inCents[0], PerCent);
+        return nearer;
+    }
+    if (fineSubTotal) {
+        const Micros other = nearer > subTotal ? nearer - PerCent : nearer + PerCent;
+        if (byAnyWay(totals, total - other, waysIn(PerCent))) return other;
+        return std::nullopt;
+    }
+    if (mixingRules(totals, total - subTotal, PerCent)) return subTotal;
     return std::nullopt;
 }
 
@@ -294,40 +482,32 @@ Micros settleTaxes(Document& d, Micros subTotal, Micros total, const std::vector
     std::vector<TaxTotal> totals = gatherLineTaxes(d, host);
     // A header that shows fractions of a cent is kept to the finer decimals hosts keep (four),
     // or to those it shows beyond them; one that shows none may still keep its taxes so.
-    const bool fineHeader = subTotal % PerCent != 0 || total % PerCent != 0;
     const Micros fine = std::min({FourDecimals, figures::unitOf(subTotal), figures::unitOf(total)});
-    const Micros taxes = total - subTotal;
-    bool settled = byAnyRule(totals, taxes, PerCent);
-    if (!settled && fineHeader)
-        settled = mixingRules(totals, taxes, PerCent) || byAnyRule(totals, taxes, fine) ||
-                  mixingRules(totals, taxes, fine);
-    Micros carried = subTotal;
-    if (!settled && total % PerCent == 0) {
-        // The host rounded its total to the cent: the figures are carried to the cent.
-        if (const auto subTotalCarried = carriedToTheCent(totals, subTotal, total, fine)) {
-            settled = true;
-            carried = *subTotalCarried;
-        }
+    std::optional<Micros> carried;
+    if (total % PerCent != 0) {
+        if (settleUnderAFineTotal(totals, total - subTotal, fine)) carried = subTotal;
+    } else {
+        carried = settleUnderATotalToTheCent(totals, subTotal, total, fine);
     }
-    if (!settled && !fineHeader) settled = mixingRules(totals, taxes, PerCent);
-    if (!settled) {
-        // Named in the decimals the host booked its header in.
-        const Micros booked = fineHeader ? fine : PerCent;
+    if (!carried) {
+        // The taxes its lines give, in the decimals the host booked its header in.
+        const bool fineHeader = subTotal % PerCent != 0 || total % PerCent != 0;
+        const Way booked{Rule::ByLines, fineHeader ? fine : PerCent};
         Micros transferred = 0, withheld = 0;
         for (TaxTotal& t : totals) {
-            t.settled = t.byLines(booked);
-            t.unit = t.in(booked);
+            t.settled = t.figure(booked);
+            t.unit = t.unitIn(booked);
             (t.tax->transferred ? transferred : withheld) += t.settled;
         }
-        refuseFigures(d, "su total es " + model::microsText(total) + ", pero su subtotal " +
-                             model::microsText(subTotal) + " más impuestos trasladados (" +
-                             model::microsText(transferred) + ") menos impuestos retenidos (" +
-                             model::microsText(withheld) + ") da " +
-                             model::microsText(subTotal + transferred - withheld));
+        refuseFigures(d, "su total es " + bookedText(total) + ", pero su subtotal " + bookedText(subTotal) +
+                             " más impuestos trasladados (" + bookedText(transferred) +
+                             ") menos impuestos retenidos (" + bookedText(withheld) + ") da " +
+                             bookedText(subTotal + transferred - withheld));
+        carried = subTotal;
     }
     for (TaxTotal& t : totals) pinOnLines(t);
     writeTotals(d);
-    return carried;
+    return *carried;
 }
 
 }  // namespace cfdi::loader

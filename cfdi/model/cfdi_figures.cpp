@@ -66,11 +66,11 @@ std::optional<Micros> decimal(std::string_view text, std::optional<int> maxDecim
 
 }  // namespace
 
-std::string microsText(Micros value) {
+std::string microsText(Micros value, int minDecimals) {
     const Micros whole = value < 0 ? -value : value;
     std::string fraction = std::to_string(whole % 1000000);
     fraction.insert(0, AmountDecimals - fraction.size(), '0');
-    while (fraction.size() > 2 && fraction.back() == '0') fraction.pop_back();
+    while (static_cast<int>(fraction.size()) > minDecimals && fraction.back() == '0') fraction.pop_back();
     return (value < 0 ? "-" : "") + std::to_string(whole / 1000000) + "." + fraction;
 }
 

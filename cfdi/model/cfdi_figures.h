@@ -15,9 +15,9 @@
 
 namespace cfdi::model {
 
-// An amount held in millionths as a decimal text of at least two decimals ("1925.60",
+// An amount held in millionths as a decimal text of at least `minDecimals` decimals ("1925.60",
 // "213.5455"), as messages name amounts.
-std::string microsText(long long amount);
+std::string microsText(long long amount, int minDecimals = 2);
 
 // The text is a date in the schema's form "yyyy-mm-dd" and a real day.
 bool isSchemaDate(std::string_view text);

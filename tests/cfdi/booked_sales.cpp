@@ -29,6 +29,26 @@ Big roundDown(Big value, int from, int to) {
     return value < 0 ? -rounded : rounded;
 }
 
+// value / 10^from as a number of 10^-to units, a half to the even unit.
+Big roundEven(Big value, int from, int to) {
+    if (from <= to) return value * power10(to - from);
+    const Big unit = power10(from - to);
+    Big whole = value / unit, rest = value % unit;
+    if (rest < 0) {
+        rest += unit;
+        --whole;
+    }
+    if (2 * rest > unit || (2 * rest == unit && whole % 2 != 0)) ++whole;
+    return whole;
+}
+
+// Millionths as whole cents at or above them, at or below them.
+Big roundDownToCent(Micros micros) {
+    const Big cents = micros / 10000;
+    return micros % 10000 < 0 ? cents - 1 : cents;
+}
+Big roundUpToCent(Micros micros) { return -roundDownToCent(-micros); }
+
 // A decimal text of a whole number of 10^-decimals units.
 std::string decimal(Big units, int decimals) {
     const bool negative = units < 0;
@@ -70,19 +90,31 @@ Micros taxCents(Micros amount, double rate) {
 Micros taxMicros(Micros amount, double rate) {
     return toMicros(roundDown(static_cast<Big>(amount) * rateUnits(rate), 12, 6), 6);
 }
-Micros taxToFourDecimals(Micros amount, double rate) {
-    return toMicros(roundDown(static_cast<Big>(amount) * rateUnits(rate), 12, 4), 4);
-}
 
 // a / b to `decimals` places, half away from zero, both positive.
 Big quotient(Big a, Big b, int decimals) { return (2 * a * power10(decimals) + b) / (2 * b); }
 
 // One tax of one line: where the CFDI puts it, the host's tax it adds to (of a kind and rate),
-// the line's tax to the cent, to the millionth and to four decimals.
+// the line's tax exactly (in 10^-12 units) and to the millionth.
 struct LineTax {
     std::string cfdi, host;
     bool withheld = false;
-    Micros cents = 0, exact = 0, fourDecimals = 0;
+    Big product = 0;
+    Micros exact = 0;
+};
+
+// Whether a figure of the CFDI names a tax ("Traslado IVA 16", "Retencion ISR", "Local ...").
+bool isTax(const std::string& name) {
+    return name.find("Traslado") != std::string::npos || name.find("Retencion") != std::string::npos;
+}
+
+// How a host rounds: to `decimals` places, a half away from zero or to the even unit.
+struct Rounding {
+    int decimals;
+    bool halfToEven;
+    Micros operator()(Big value, int from) const {
+        return toMicros(halfToEven ? roundEven(value, from, decimals) : roundDown(value, from, decimals), decimals);
+    }
 };
 
 struct Generator {
@@ -116,7 +148,9 @@ std::string Sale::describe() const {
     std::ostringstream out;
     out << (layout == Layout::Older ? "older" : "newer") << " sale " << id << " in " << currency << ", booked "
         << ways[static_cast<int>(way)] << (taxesOnTheirSums ? ", taxes on their sums" : "") << ", subtotal "
-        << subTotal << ", total " << total << (totalToTheCent ? " (to the cent)" : "") << (cascading ? ", document discounts" : "")
+        << subTotal << ", total " << total << (totalToTheCent ? " (to the cent)" : "")
+        << (halfToEven ? ", a half cent to the even one" : "") << (localsKeptFine ? ", local taxes kept finer" : "")
+        << (cascading ? ", document discounts" : "")
         << (compounded ? " each on what the one before left" : "") << "\n";
     for (const DocumentDiscount& discount : documentDiscounts)
         out << "  document discount " << discount.rate << " % of " << text(discount.base) << " = "
@@ -222,8 +256,8 @@ Sale book(Sale sale, int amountDecimals) {
         auto tax = [&](const std::string& cfdi, double rate, bool withheld, bool byRate = true) {
             if (rate == 0) return;
             const std::string key = cfdi + " " + rateKey(rate);
-            taxes.push_back({byRate ? key : cfdi, key, withheld, taxCents(amount, rate), taxMicros(amount, rate),
-                             taxToFourDecimals(amount, rate)});
+            taxes.push_back({byRate ? key : cfdi, key, withheld, static_cast<Big>(amount) * rateUnits(rate),
+                             taxMicros(amount, rate)});
         };
         if (l.vat) tax("Traslado IVA", *l.vat, false);
         tax("Traslado IEPS", l.ieps, false);
@@ -251,9 +285,13 @@ Sale book(Sale sale, int amountDecimals) {
         toTheCent(shown, subTotal);
         shownTotal = subTotal;
     }
-    // Local taxes are kept to the cent whatever the header, as their complement carries them.
+    // Local taxes are kept to the cent (as their complement carries them) unless the host keeps
+    // them in its finer decimals too.
     auto local = [](const std::string& cfdi) { return cfdi.rfind("Local", 0) == 0; };
-    auto figuresOf = [&](bool onSums, int decimals) {
+    auto figuresOf = [&](bool onSums, int decimals, bool halfToEven, bool localsFine, bool totalToTheCent) {
+        auto rounding = [&](const std::string& cfdi) {
+            return Rounding{local(cfdi) && !localsFine ? 2 : decimals, halfToEven};
+        };
         Figures f;
         for (std::size_t n = 0; n < shown.size(); ++n) f["importe " + std::to_string(n + 1)] = shown[n];
         std::map<std::string, std::pair<std::string, Micros>> sums;  // host tax: where, exact sum
@@ -262,13 +300,10 @@ Sale book(Sale sale, int amountDecimals) {
                 sums[t.host].first = t.cfdi;
                 sums[t.host].second += t.exact;
             } else {
-                f[t.cfdi] += decimals == 4 && !local(t.cfdi) ? t.fourDecimals : t.cents;
+                f[t.cfdi] += rounding(t.cfdi)(t.product, 12);
             }
         }
-        for (const auto& [host, sum] : sums) {
-            const int kept = local(sum.first) ? 2 : decimals;
-            f[sum.first] += toMicros(roundDown(sum.second, 6, kept), kept);
-        }
+        for (const auto& [host, sum] : sums) f[sum.first] += rounding(sum.first)(sum.second, 6);
         Micros total = subTotal;
         for (auto at = f.begin(); at != f.end();) {
             const std::string& name = at->first;
@@ -279,18 +314,88 @@ Sale book(Sale sale, int amountDecimals) {
         if (zeroVat) f["Traslado IVA 0"] += 0;
         f["subTotal"] = shownTotal;
         f["descuento"] = shownTotal - subTotal;
-        f["total"] = sale.totalToTheCent ? toMicros(roundDown(total, 6, 2), 2) : total;
+        f["total"] = totalToTheCent ? toMicros(roundDown(total, 6, 2), 2) : total;
         return f;
     };
-    sale.figures = figuresOf(sale.taxesOnTheirSums, taxDecimals);
+    // Whether each tax of one set of figures lies within half a cent of the other's.
+    auto agree = [&](const Figures& a, const Figures& b) {
+        for (const auto& [name, amount] : a) {
+            const auto other = b.find(name);
+            if (isTax(name) && std::llabs(amount - (other == b.end() ? 0 : other->second)) > 5000) return false;
+        }
+        return true;
+    };
+    const bool anyLocal = std::any_of(taxes.begin(), taxes.end(), [&](const LineTax& t) { return local(t.cfdi); });
+    sale.figures = figuresOf(sale.taxesOnTheirSums, taxDecimals, sale.halfToEven, sale.localsKeptFine,
+                             sale.totalToTheCent);
+    const Micros total = sale.figures["total"];
+    // The other ways of the host's decimals whose total is the same (a host of four decimals
+    // keeping its local taxes to the cent or finer).
     sale.alike.clear();
-    for (const auto& [onSums, decimals] : std::vector<std::pair<bool, int>>{
-             {!sale.taxesOnTheirSums, taxDecimals}, {false, 2}, {true, 2}}) {
-        if (decimals != taxDecimals && !fourDecimalTaxes) continue;
-        Figures other = figuresOf(onSums, decimals);
-        if (other["total"] == sale.figures["total"] && other != sale.figures &&
+    auto addAlike = [&](const Figures& other) {
+        if (other.at("total") == total && other != sale.figures &&
             std::find(sale.alike.begin(), sale.alike.end(), other) == sale.alike.end())
             sale.alike.push_back(other);
+    };
+    for (bool onSums : {false, true})
+        for (bool halfToEven : {false, true})
+            for (bool localsFine : {false, true})
+                if (localsFine == sale.localsKeptFine || fourDecimalTaxes)
+                    addAlike(figuresOf(onSums, taxDecimals, halfToEven, localsFine, sale.totalToTheCent));
+    // Whether figures within half a cent of both `a` and `b` (a local tax in cents) can make the
+    // total: the ends of what each tax may be, summed with its sign, must reach what the taxes make.
+    auto nearBoth = [&](const Figures& a, const Figures& b) {
+        Micros low = 0, high = 0;
+        for (const auto& [name, amount] : a) {
+            if (!isTax(name)) continue;
+            const auto found = b.find(name);
+            const Micros other = found == b.end() ? 0 : found->second;
+            if (amount == 0 && other == 0) continue;  // a rate of 0: nothing to move
+            Micros from = std::max(amount, other) - 5000, to = std::min(amount, other) + 5000;
+            if (local(name)) {
+                from = toMicros(roundUpToCent(from), 2);
+                to = toMicros(roundDownToCent(to), 2);
+            }
+            if (from > to) return false;
+            const bool transferred = name.find("Traslado") != std::string::npos;
+            low += transferred ? from : -to;
+            high += transferred ? to : -from;
+        }
+        return total - subTotal >= low && total - subTotal <= high;
+    };
+    // Each tax within half a cent of the host's where the CFDI cannot carry the host's figures (a
+    // total rounded to the cent, local taxes kept finer), and where a host that keeps its taxes to
+    // four decimals books the same total with a tax more than half a cent from this host's: its
+    // CFDI then carries figures within half a cent of both, or, where none make the total, within
+    // half a cent of that host's.
+    sale.taxesWithinHalfACent = sale.totalToTheCent || (sale.localsKeptFine && anyLocal);
+    if (taxDecimals == 2) {
+        std::vector<Figures> toFourDecimals;
+        for (bool onSums : {false, true})
+            for (bool halfToEven : {false, true})
+                for (bool localsFine : {false, true}) {
+                    const Figures other = figuresOf(onSums, 4, halfToEven, localsFine, headerDecimals == 2);
+                    if (other.at("total") == total) toFourDecimals.push_back(other);
+                }
+        for (const Figures& other : toFourDecimals) {
+            if (!agree(other, sale.figures) ||
+                std::any_of(sale.alike.begin(), sale.alike.end(), [&](const Figures& a) { return !agree(other, a); }))
+                sale.taxesWithinHalfACent = true;
+        }
+        // Under a header of four decimals, those whose total is this host's exactly; under a
+        // total to the cent, those no figures within half a cent of this host's can also be.
+        for (const Figures& other : toFourDecimals)
+            if (headerDecimals != 2 || !nearBoth(sale.figures, other)) addAlike(other);
+    }
+    sale.carried = nearBoth(sale.figures, sale.figures);
+    if (sale.totalToTheCent || sale.localsKeptFine) {
+        for (bool onSums : {false, true})
+            for (bool halfToEven : {false, true}) {
+                const Figures cents = figuresOf(onSums, 2, halfToEven, false, true);
+                // A host of taxes to the cent that books the same total, where no figures lie
+                // within half a cent of both: the CFDI carries its figures.
+                if (cents.at("total") == total && !nearBoth(sale.figures, cents)) addAlike(cents);
+            }
     }
     sale.subTotal = text(subTotal);
     sale.total = text(sale.figures["total"]);
@@ -308,6 +413,11 @@ Sale generate(std::uint32_t seed, Layout layout, int id, int maxLines, std::opti
     sale.way = way ? *way : g.pick({Way::LineByLine, Way::TaxesOnTheirSums, Way::DiscountedUnitPrice, Way::FourDecimalLines});
     sale.taxesOnTheirSums = sale.way == Way::TaxesOnTheirSums || (sale.way != Way::LineByLine && g.chance(50));
     if (sale.way == Way::FourDecimalHeader) sale.totalToTheCent = g.chance(50);
+    // How the host rounds a half and keeps its local taxes, drawn apart so that the lines of a seed
+    // stay those they were.
+    Generator rounding(seed ^ 0x9e3779b9u);
+    sale.halfToEven = rounding.chance(20);
+    sale.localsKeptFine = (sale.way == Way::FourDecimalHeader || sale.way == Way::FourDecimalTaxes) && rounding.chance(50);
     const int amountDecimals = sale.way == Way::LineByLine && g.chance(20) ? 4 : 2;  // four decimals throughout
     const int count = std::min(maxLines, g.chance(15) ? 1 + g.upTo(200) : 1 + g.upTo(12));
     const bool newer = layout == Layout::Newer;
@@ -370,6 +480,13 @@ Sale generate(std::uint32_t seed, Layout layout, int id, int maxLines, std::opti
         }
         sale = book(sale, amountDecimals);
     }
+    // A host whose local taxes, kept finer than their complement carries, no figures within half
+    // a cent of its own can carry to the cent (no federal tax beside them to take up their
+    // rounding, or too little room) is refused; the probes hold one.
+    if (sale.localsKeptFine && !sale.carried) {
+        sale.localsKeptFine = false;
+        sale = book(sale, amountDecimals);
+    }
     return sale;
 }
 
@@ -382,8 +499,8 @@ std::string differences(const Sale& sale, const Figures& cfdi) {
     // Carried to the cent: each tax within half a cent of the host's (or another rounding's),
     // the subtotal and the lines a cent beside them at most, the total exactly.
     auto beside = [&](const std::string& name, const auto& amounts) {
-        if (!sale.totalToTheCent || name == "total") return false;
-        const bool tax = name.find("Traslado") != std::string::npos || name.find("Retencion") != std::string::npos;
+        const bool tax = isTax(name);
+        if (tax ? !sale.taxesWithinHalfACent : !sale.totalToTheCent || name == "total") return false;
         const long long room = tax ? 5000 : 10000;
         const long long carried = amounts.second.value_or(0);
         if (std::llabs(amounts.first.value_or(0) - carried) <= room) return true;

@@ -19,6 +19,8 @@
 //   the cent;
 // - taxes kept to four decimals under lines to the cent: each line and the subtotal to the
 //   cent, each federal tax to four decimals as above, the total their sum rounded to the cent.
+// A host rounds a half away from zero or to the even unit (as one that computes in binary
+// doubles may), and one that keeps its taxes to four decimals may keep its local taxes so too.
 // A sale comes as the SQL that puts it in a host database of either layout, and with the
 // figures its CFDI must carry.
 
@@ -64,6 +66,13 @@ struct Sale {
     Way way = Way::LineByLine;
     bool taxesOnTheirSums = false;  // the way of its taxes (always so for Way::TaxesOnTheirSums)
     bool totalToTheCent = false;    // taxes kept to four decimals under a total rounded to the cent
+    bool halfToEven = false;        // each tax a half unit to the even one, not away from zero
+    bool localsKeptFine = false;    // local taxes kept to four decimals as the others
+    // The CFDI may carry each tax within half a cent of the host's instead of as booked: its
+    // total rounded to the cent, its local taxes kept finer than their complement carries, or a
+    // host that keeps its taxes to four decimals booking the same total with a tax more than half
+    // a cent from this host's (each then within half a cent of both).
+    bool taxesWithinHalfACent = false;
     std::string currency, exchangeRate;
     std::vector<Line> lines;
     std::vector<double> documentDiscountRates;  // the document's own discounts
@@ -79,10 +88,14 @@ struct Sale {
     // carry the figures carried to the cent instead: each tax within half a cent of the host's,
     // the subtotal and each line a cent beside the host's at most, the total exactly the host's.
     Figures figures;
-    // The figures of the other ways of rounding taxes (on their sums or line by line, to the
-    // cent or to the header's four decimals) whose total is the same, so that the total cannot
-    // tell the host's way: the CFDI may carry these.
+    // The figures of the other ways of rounding taxes in the host's decimals (on their sums or
+    // line by line, a half away from zero or to the even unit) whose total is the same, so that
+    // the total cannot tell the host's way; and, for a host of taxes kept to four decimals whose
+    // total is rounded to the cent, those of a host of taxes to the cent with that total where no
+    // figures lie within half a cent of both: the CFDI may carry these.
     std::vector<Figures> alike;
+    // Figures within half a cent of the host's (its local taxes in cents) make its total.
+    bool carried = true;
     std::string describe() const;  // a line per sale line, for failure messages
 };
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cfdi/model/xml_generation.h"
+#include "tests/cfdi/booked_probes.h"
 #include "tests/cfdi/booked_sales.h"
 #include "tests/cfdi/loader/loader_fixture.h"
 #include "tests/support/sat_reference.h"
@@ -151,6 +152,36 @@ TEST_P(BookedSales, TaxesKeptToFourDecimalsUnderATotalToTheCentGoOutWithinHalfAC
     expectEachAsBooked(sales, true);
     EXPECT_EQ(checked, 120);
     EXPECT_GT(severalTaxes, 40);
+}
+
+// The sales that were read wrong (taxes kept to four decimals under lines and a total to the
+// cent; four-decimal headers with local taxes kept to four decimals, or ending in zeros; a
+// four-decimal subtotal whose total is its nearer cent and its lines' taxes to the cent; a half
+// cent rounded to the even cent): each goes out with the host's figures, each tax within half a
+// cent of the host's where the CFDI cannot carry them as booked; those no such figures make are
+// refused, naming the figures with the decimals the host booked.
+TEST_P(BookedSales, TheProbesGoOutWithinTheirRoundingOrAreRefused) {
+    const std::vector<booked_sales::Probe> probes = booked_sales::probes(layout(), 1);
+    std::string sql, ids;
+    for (const booked_sales::Probe& probe : probes) {
+        sql += booked_sales::sql(probe.sale, customer);
+        ids += (ids.empty() ? "" : ",") + std::to_string(probe.sale.id);
+    }
+    db->conn().executeScript(sql);
+    auto documents = load(5, Variant(ids));
+    const auto templates = std::filesystem::path(ADDIN_SOURCE_DIR) / "tests/fixtures/cfdi";
+    for (const booked_sales::Probe& probe : probes) {
+        SCOPED_TRACE(probe.why + "\n" + probe.sale.describe());
+        auto d = documents->item(Variant("ID" + std::to_string(probe.sale.id)));
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->amountsRefusal(), probe.refusal);
+        if (!probe.refusal.empty()) continue;
+        const std::string xml = cfdi::model::fillTemplateFile(templates / "XMLSAT.Standard.xml", *d);
+        sat_reference::expectAcceptedByPac(xml, false);
+        EXPECT_EQ(booked_sales::differences(probe.sale, booked_sales::cfdiFigures(xml)), "");
+        EXPECT_EQ(booked_sales::nativeArithmetic(cfdi::model::fillTemplateFile(templates / "XMLMySuite.Standard.xml", *d)),
+                  "");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, BookedSales,

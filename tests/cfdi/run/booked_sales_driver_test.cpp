@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/xml/document.h"
+#include "tests/cfdi/booked_probes.h"
 #include "tests/cfdi/booked_sales.h"
 #include "tests/cfdi/run/stamping_driver_fixture.h"
 #include "tests/platform/crypto/test_credentials.h"
@@ -307,6 +308,29 @@ TEST_F(BookedSalesDriver, TaxesKeptToFourDecimalsUnderATotalToTheCentAreStampedT
         expectStampedAsBooked(layout, pac.account, sales);
     }
     expectEveryPacStampsDrawnSales(Way::FourDecimalTaxes, 6029);
+}
+
+// The sales that were read wrong, in one run through every PAC in both layouts: taxes kept to four
+// decimals under lines and a total to the cent (with withheld and local taxes too), four-decimal
+// headers with a local tax kept to four decimals or ending in zeros, a four-decimal subtotal whose
+// total is its nearer cent and its lines' taxes to the cent, a half cent rounded to the even cent.
+// Each is stamped with a CFDI valid as a PAC checks it, its seal good, each tax within half a cent
+// of the host's where the CFDI cannot carry it as booked, the total the host's; a four-decimal
+// header a peso off and one of a local tax alone kept to four decimals are refused before any
+// request, naming the figures as booked.
+TEST_F(BookedSalesDriver, TheProbesAreStampedWithinTheirRoundingThroughEveryPac) {
+    callLimitSeconds = 120;
+    for (const Pac& pac : everyPac())
+    for (Layout layout : {Layout::Older, Layout::Newer}) {
+        SCOPED_TRACE(std::string(layout == Layout::Older ? "older layout" : "newer layout") + ", account " + pac.account);
+        std::vector<Sale> stamped;
+        std::vector<std::pair<Sale, std::string>> refused;
+        for (const booked_sales::Probe& probe : booked_sales::probes(layout, 1)) {
+            if (probe.refusal.empty()) stamped.push_back(probe.sale);
+            else refused.push_back({probe.sale, probe.refusal});
+        }
+        expectStampedAsBooked(layout, pac.account, stamped, false, refused);
+    }
 }
 
 // Sales made from seeds in every way of booking, in both layouts, with and without the

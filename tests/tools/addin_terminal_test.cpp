@@ -11,6 +11,7 @@
 #include "tests/support/driver_fixture.h"
 #include "tests/support/terminal_session.h"
 #include "tests/tools/command_output.h"
+#include "tests/tools/supplier_order_lines.h"
 
 namespace {
 
@@ -235,15 +236,8 @@ protected:
         return answered({"Orrick.clsMain", "ExecuteFunction", "OpenSupplierReorder"}, steps);
     }
 
-    // The lines ordered by this run, "SupplierID Quantity [Price Unit]".
-    std::vector<std::string> ordered() const {
-        std::vector<std::string> lines;
-        auto rs = db::Connection::openFile(database())->openRecordset(
-            "SELECT printf('%d %g %g', o.SupplierID, i.Quantity, i.[Price Unit]) FROM tvSupplierOrdersItems i "
-            "JOIN tvSupplierOrders o ON o.OrderID = i.OrderID WHERE i.OrderID > 6002 ORDER BY i.OrderItemID");
-        for (; !rs->eof(); rs->moveNext()) lines.push_back(rs->value(0).textOr());
-        return lines;
-    }
+    // The order lines written, "StockID Description Quantity [Price Unit] SupplierID".
+    std::vector<std::string> ordered() const { return tools_test::supplierOrderLines(database()); }
 
     static constexpr const char* Entries = "     1) Papelera del Sur\n     2) Papelera del Norte\n     3) Importadora Azteca\n"
                                            "     4) Papelera del Sur\n";
@@ -264,12 +258,12 @@ TEST_F(TerminalReorder, ANamesakeSupplierChosenByItsNumberIsTheOneOrderedFrom) {
           {"Fila 1, Proveedor [\"Papelera del Sur\" es más de una entrada] (número): ", "4"},
           {"\n> ", "1"}},
          told + Entries,
-         "7613 20 15"},
-        {{{"\n> ", "editar 1 Proveedor 1"}, {"\n> ", "1"}}, "", "611 20 13"},
+         "6001 Cuaderno profesional 20 15 7613"},
+        {{{"\n> ", "editar 1 Proveedor 1"}, {"\n> ", "1"}}, "", "6001 Cuaderno profesional 20 13 611"},
         // Asked for without a value, the cell shows its entries, the one it holds marked.
         {{{"\n> ", "editar 1 6"}, {"Fila 1, Proveedor [Papelera del Norte] (número): ", "4"}, {"\n> ", "1"}},
          "     1) Papelera del Sur\n    *2) Papelera del Norte\n",
-         "7613 20 15"},
+         "6001 Cuaderno profesional 20 15 7613"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.steps.front().line);
@@ -304,7 +298,7 @@ TEST_F(TerminalReorder, ARefusedSupplierShowsAsRefusedAndGenerarAsksItsCellAgain
               std::string::npos)
         << shown;
     EXPECT_EQ(times(shown, Entries), 2) << shown;
-    EXPECT_EQ(ordered(), std::vector<std::string>{"611 20 13"});
+    EXPECT_EQ(ordered(), std::vector<std::string>{"6001 Cuaderno profesional 20 13 611"});
 }
 
 }  // namespace

@@ -206,7 +206,8 @@ void TerminalUi::presentLines(Form& form, const Asking* asking) {
                     for (int column = 0; column < grid.columnCount(); ++column) out_ << " | " << grid.shownText(row, column);
                     out_ << "\n";
                 }
-                if (asking && asking->asks(*item) && !inputEnded_ && takesInput(*item))
+                // Once the window points at it after a refusal.
+                if (asking && !asking->all && asking->asks(*item) && !inputEnded_ && takesInput(*item))
                     askRefusedCell(static_cast<Grid&>(*item));
             } else if (asking && asking->asks(*item) && !inputEnded_ && isField(*item) && takesInput(*item)) {
                 promptField(line, index);
@@ -348,7 +349,8 @@ void TerminalUi::editCell(Grid& grid, int row, int column, std::string typed) {
 void TerminalUi::askRefusedCell(Grid& grid) {
     for (int row = 0; row < grid.rowCount(); ++row)
         for (int column = 0; column < grid.columnCount(); ++column)
-            if (!grid.refusal(row, column).empty()) return editCell(grid, row, column, {});
+            if (grid.columns()[column].editable && !grid.refusal(row, column).empty())
+                return editCell(grid, row, column, {});
 }
 
 void TerminalUi::addGridRow(Grid& grid) {

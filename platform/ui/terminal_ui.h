@@ -87,7 +87,7 @@ private:
     // cell shows its entries numbered); a text it refuses is told and the cell asked again, until
     // it takes one or the person leaves it with Enter.
     void editCell(Grid& grid, int row, int column, std::string typed);
-    // The first cell whose text the grid refuses, asked again.
+    // The first cell the grid refuses that the person can change, asked again.
     void askRefusedCell(Grid& grid);
     void waitOnTimers(Form& form);
     void printChangedLabels();

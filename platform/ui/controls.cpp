@@ -207,8 +207,8 @@ void ComboBox::typeIn(std::string text) {
     if (entry < 0 && text.find_first_not_of(' ') != std::string::npos) untaken_ = std::move(text);
 }
 
-std::string ComboBox::refusal(std::string_view field) const {
-    return untaken_.empty() ? std::string() : notAnEntry(field, untaken_, texts());
+std::string ComboBox::refusal(std::string_view field, Listing listing) const {
+    return untaken_.empty() ? std::string() : notAnEntry(field, untaken_, texts(), listing);
 }
 
 // ---- CheckBox
@@ -265,6 +265,19 @@ std::vector<std::string> GridColumn::texts() const {
     texts.reserve(valueList.size());
     for (const auto& entry : valueList) texts.push_back(entry.second);
     return texts;
+}
+
+int GridColumn::placeOf(const Variant& value) const {
+    if (value.isEmptyOrNull()) return -1;
+    const std::string text = value.textOr();
+    for (std::size_t place = 0; place < valueList.size(); ++place)
+        if (valueList[place].first.textOr() == text) return static_cast<int>(place);
+    return -1;
+}
+
+std::optional<Variant> GridColumn::entryValue(int place) const {
+    if (place < 0 || place >= static_cast<int>(valueList.size())) return std::nullopt;
+    return valueList[place].first;
 }
 
 int Grid::addColumn(GridColumn column) {
@@ -335,12 +348,17 @@ void Grid::setCell(int row, int column, Variant value) {
 std::string Grid::cellText(int row, int column) const {
     const Variant& value = cell(row, column);
     if (const auto& typed = untaken_[row][column]) return *typed;
-    std::string text = value.textOr();
-    const auto& valueList = columns_[column].valueList;
-    if (valueList.empty()) return text;
-    for (const auto& [listed, shown] : valueList)
-        if (!value.isEmptyOrNull() && listed.textOr() == text) return shown;
-    return {};
+    const GridColumn& col = columns_[column];
+    if (col.valueList.empty()) return value.textOr();
+    const int place = col.placeOf(value);
+    return place < 0 ? std::string() : col.valueList[place].second;
+}
+
+std::string Grid::shownText(int row, int column) const {
+    std::string text = cellText(row, column);
+    const GridColumn& col = columns_[column];
+    if (col.valueList.empty() || !untaken_[row][column]) return text;
+    return notAnEntryShort(text, col.texts());
 }
 
 void Grid::setSelectedRow(int row) {
@@ -374,14 +392,14 @@ void Grid::type(int row, int column, std::string_view text) {
     untaken_[row][column] = std::string(text);
 }
 
-std::string Grid::refusal(int row, int column) const {
+std::string Grid::refusal(int row, int column, Listing listing) const {
     checkCell(row, column);
     const GridColumn& col = columns_[column];
     const std::string where = "Fila " + std::to_string(row + 1);
     const auto& typed = untaken_[row][column];
     if (!col.valueList.empty()) {
         if (!typed) return {};
-        return where + ": " + notAnEntry(col.caption, *typed, col.texts());
+        return where + ": " + notAnEntry(col.caption, *typed, col.texts(), listing);
     }
     if (!col.quantity) return {};
     const std::string at = where + ", columna " + col.caption + ": ";
@@ -405,15 +423,23 @@ void Grid::edit(int row, int column, Variant value) {
     checkEditable(row, column);
     const GridColumn& col = columns_[column];
     if (!col.valueList.empty()) {
-        bool listed = false;
-        for (const auto& entry : col.valueList) listed = listed || entry.first.textOr() == value.textOr();
-        if (!listed)
+        if (col.placeOf(value) < 0)
             throw std::logic_error("\"" + value.textOr() + "\" is not in the list of column " + col.key + " of " + name());
     }
     setFocus();
     rows_[row][column] = std::move(value);
     untaken_[row][column].reset();
     if (auto handler = onCellChanged) fire([handler, row, column] { handler(row, column); });
+}
+
+void Grid::pick(int row, int column, int place) {
+    checkEditable(row, column);
+    const GridColumn& col = columns_[column];
+    const auto value = col.entryValue(place);
+    if (!value)
+        throw std::logic_error("column " + col.key + " of " + name() + " has no entry " + std::to_string(place) +
+                               " in its list");
+    edit(row, column, *value);
 }
 
 bool Grid::takesOnNewRow(int column) const {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/automation/variant.h"
+#include "platform/ui/typed_text.h"
 #include "platform/ui/ui.h"
 
 namespace ui {
@@ -169,8 +170,9 @@ public:
     void typeIn(std::string text);
     // What was typed that names no single entry of the list; empty once an entry is chosen.
     const std::string& untaken() const { return untaken_; }
-    // The sentence that refuses the untaken text, naming the field by `field`; empty when none.
-    std::string refusal(std::string_view field) const;
+    // The sentence that refuses the untaken text, naming the field by `field`, for a presenter
+    // that shows the list as `listing` says; empty when none.
+    std::string refusal(std::string_view field, Listing listing = Listing::Plain) const;
     // The entries' texts, in the list's order.
     std::vector<std::string> texts() const;
     std::function<void()> onClick;
@@ -271,6 +273,11 @@ struct GridColumn {
 
     // The texts of the value list, in its order.
     std::vector<std::string> texts() const;
+    // The place in the value list (from 0) of the entry that holds the value; -1 for none. Values
+    // tell entries apart where their texts do not.
+    int placeOf(const automation::Variant& value) const;
+    // The value of the entry at that place; nullopt for a place the list does not have.
+    std::optional<automation::Variant> entryValue(int place) const;
 };
 
 // Rows by columns of values. Filling it from code raises nothing; the user's edits, added and
@@ -308,15 +315,21 @@ public:
 
     // The user.
     void edit(int row, int column, automation::Variant value);  // refuses a read-only column
+    // The user picks the entry at a place of a drop-down cell's list (from 0): that entry, also
+    // where another bears the same text. Refuses a place the list does not have.
+    void pick(int row, int column, int place);
     // The user types a text into a cell and leaves it: a drop-down cell takes the entry the text
     // names, a quantity cell the number, as typed_text.h reads them; any other cell the text. A
     // text the cell cannot take leaves its value (and raises nothing) but stays shown, for
     // refusal() to refuse.
     void type(int row, int column, std::string_view text);
+    // What the cell shows: its text, but for a text a drop-down cell did not take what its list
+    // says of that text, which stands out from an entry.
+    std::string shownText(int row, int column) const;
     // Why the cell does not hold what it must, naming its line and column: a text typed that it
     // did not take, or in a quantity cell a value that is no number of 0 or more (an empty one
-    // too). Empty when it does.
-    std::string refusal(int row, int column) const;
+    // too). Empty when it does. `listing` is how the presenter shows the cell's list.
+    std::string refusal(int row, int column, Listing listing = Listing::Plain) const;
     // The first cell's refusal, line by line; empty when there is none.
     std::string refusal() const;
     // Refuses a row without a value in a column asked first.

@@ -203,9 +203,12 @@ void TerminalUi::presentLines(Form& form, const Asking* asking) {
                 out_ << "\n";
                 for (int row = 0; row < grid.rowCount(); ++row) {
                     out_ << (row == grid.selectedRow() ? "  > " : "    ") << row + 1;
-                    for (int column = 0; column < grid.columnCount(); ++column) out_ << " | " << grid.cellText(row, column);
+                    for (int column = 0; column < grid.columnCount(); ++column) out_ << " | " << grid.shownText(row, column);
                     out_ << "\n";
                 }
+                // Once the window points at it after a refusal.
+                if (asking && !asking->all && asking->asks(*item) && !inputEnded_ && takesInput(*item))
+                    askRefusedCell(static_cast<Grid&>(*item));
             } else if (asking && asking->asks(*item) && !inputEnded_ && isField(*item) && takesInput(*item)) {
                 promptField(line, index);
             }
@@ -244,8 +247,7 @@ void TerminalUi::promptField(const ArrangedLine& line, std::size_t index) {
         case ControlKind::ComboBox: {
             auto& combo = static_cast<ComboBox&>(control);
             for (;;) {
-                for (int i = 0; i < combo.listCount(); ++i)
-                    out_ << "    " << (i == combo.listIndex() ? "*" : " ") << i + 1 << ") " << combo.list(i) << "\n";
+                printEntries(combo.texts(), combo.listIndex());
                 out_ << "  " << before << " [" << combo.text() << "]" << after << " (n\xC3\xBAmero): ";
                 if (!readLine(answer) || answer.empty()) break;
                 if (auto number = wholeNumber(answer); number && *number >= 1 && *number <= combo.listCount()) {
@@ -254,7 +256,7 @@ void TerminalUi::promptField(const ArrangedLine& line, std::size_t index) {
                 }
                 // An entry by its text, read as every presenter reads it.
                 combo.typeIn(answer);
-                const std::string refusal = combo.refusal(before);
+                const std::string refusal = combo.refusal(before, Listing::Numbered);
                 if (refusal.empty()) break;
                 out_ << "  (" << refusal << ")\n";
             }
@@ -288,20 +290,67 @@ void TerminalUi::promptField(const ArrangedLine& line, std::size_t index) {
     }
 }
 
+void TerminalUi::printEntries(const std::vector<std::string>& entries, int chosen) {
+    for (int i = 0; i < static_cast<int>(entries.size()); ++i)
+        out_ << "    " << (i == chosen ? "*" : " ") << i + 1 << ") " << entries[i] << "\n";
+}
+
+namespace {
+
+// The place of the entry a drop-down column's text gives by its number; nullopt for a text that
+// is no number of an entry.
+std::optional<int> entryNumbered(const GridColumn& column, const std::string& text) {
+    const auto number = wholeNumber(text);
+    if (!number || *number < 1 || !column.entryValue(*number - 1)) return std::nullopt;
+    return *number - 1;
+}
+
+}  // namespace
+
 std::optional<Variant> TerminalUi::cellValue(const GridColumn& column, const std::string& text) {
     if (column.valueList.empty()) return Variant(text);
+    if (const auto place = entryNumbered(column, text)) return column.entryValue(*place);
     const std::vector<std::string> entries = column.texts();
     if (const int entry = entryTyped(entries, text); entry >= 0) return column.valueList[entry].first;
-    std::string names;
-    for (const auto& shown : entries) names += (names.empty() ? "" : ", ") + shown;
-    out_ << "  (" << text << " no est\xC3\xA1 en la lista de " << column.caption << ": " << names << ")\n";
+    out_ << "  (" << notAnEntry(column.caption, text, entries, Listing::Numbered) << ")\n";
     return std::nullopt;
 }
 
-void TerminalUi::typeCell(Grid& grid, int row, int column, const std::string& text) {
-    grid.type(row, column, text);
-    if (row < grid.rowCount())
-        if (const std::string refusal = grid.refusal(row, column); !refusal.empty()) out_ << "  (" << refusal << ")\n";
+bool TerminalUi::typeCell(Grid& grid, int row, int column, const std::string& text) {
+    // By its number, the entry is the one numbered, also where another bears its name.
+    if (const auto place = entryNumbered(grid.columns()[column], text)) grid.pick(row, column, *place);
+    else grid.type(row, column, text);
+    if (row >= grid.rowCount()) return true;
+    const std::string refusal = grid.refusal(row, column, Listing::Numbered);
+    if (refusal.empty()) return true;
+    out_ << "  (" << refusal << ")\n";
+    return false;
+}
+
+void TerminalUi::editCell(Grid& grid, int row, int column, std::string typed) {
+    for (;;) {
+        if (typed.empty()) {
+            if (row >= grid.rowCount() || column >= grid.columnCount()) return;
+            const GridColumn& target = grid.columns()[column];
+            const bool list = !target.valueList.empty();
+            // The entry the cell holds, unless it shows a text it refused.
+            if (list)
+                printEntries(target.texts(),
+                             grid.refusal(row, column).empty() ? target.placeOf(grid.cell(row, column)) : -1);
+            out_ << "  Fila " << row + 1 << ", " << target.caption << " [" << grid.shownText(row, column) << "]"
+                 << (list ? " (n\xC3\xBAmero)" : "") << ": ";
+            if (!readLine(typed) || typed.empty() || typed == Cancelling) return;
+        }
+        if (typeCell(grid, row, column, typed)) return;
+        typed.clear();
+    }
+}
+
+void TerminalUi::askRefusedCell(Grid& grid) {
+    for (int row = 0; row < grid.rowCount(); ++row)
+        for (int column = 0; column < grid.columnCount(); ++column)
+            if (grid.columns()[column].editable && !grid.refusal(row, column).empty())
+                return editCell(grid, row, column, {});
 }
 
 void TerminalUi::addGridRow(Grid& grid) {
@@ -315,7 +364,8 @@ void TerminalUi::addGridRow(Grid& grid) {
     for (int column = 0; column < grid.columnCount(); ++column) {
         if (!grid.takesOnNewRow(column)) continue;
         const GridColumn& target = grid.columns()[column];
-        out_ << "  Fila nueva, " << target.caption << ": ";
+        if (!target.valueList.empty()) printEntries(target.texts(), -1);
+        out_ << "  Fila nueva, " << target.caption << (target.valueList.empty() ? "" : " (n\xC3\xBAmero)") << ": ";
         std::string text;
         std::optional<Variant> value;
         if (readLine(text) && !text.empty() && text != Cancelling) value = cellValue(target, text);
@@ -335,12 +385,8 @@ void TerminalUi::addGridRow(Grid& grid) {
     if (grid.rowCount() <= before) return;
     const int row = grid.rowCount() - 1;
     for (int column = 0; column < grid.columnCount() && row < grid.rowCount(); ++column) {
-        const GridColumn& target = grid.columns()[column];
-        if (!target.editable || grid.takesOnNewRow(column)) continue;
-        out_ << "  Fila " << row + 1 << ", " << target.caption << " [" << grid.cellText(row, column) << "]: ";
-        std::string text;
-        if (!readLine(text) || text.empty() || text == Cancelling) continue;
-        typeCell(grid, row, column, text);
+        if (!grid.columns()[column].editable || grid.takesOnNewRow(column)) continue;
+        editCell(grid, row, column, {});
     }
 }
 
@@ -398,7 +444,7 @@ void TerminalUi::gridCommand(Grid& grid, const std::string& line) {
             out_ << "  (la columna " << target.caption << " no se puede cambiar)\n";
             return;
         }
-        typeCell(grid, row - 1, column - 1, value);
+        editCell(grid, row - 1, column - 1, value);
     } else if (isOneOf(verb, {"borrar", "delete"})) {
         if (!grid.allowDelete()) out_ << "  (no se pueden borrar filas)\n";
         else if (!rowExists) out_ << "  (no hay esa fila)\n";
@@ -450,9 +496,11 @@ TerminalUi::Round TerminalUi::promptAction(Form& form, bool modal, Asking& askin
             return Round::Continue;
         }
         form.press(buttons[*number - 1]);
-        // A refusal leaves the focus on the field to correct: that one is asked again.
+        // A refusal leaves the focus on the field to correct: that one is asked again (of a grid,
+        // the cell it refuses).
         if (form.isVisible())
-            if (Control* focused = form.activeControl(); focused && isField(*focused) && takesInput(*focused))
+            if (Control* focused = form.activeControl();
+                focused && (isField(*focused) || focused->kind() == ControlKind::Grid) && takesInput(*focused))
                 asking.only = focused->name();
         return Round::Continue;
     }

@@ -10,11 +10,15 @@
 // texts of their own and progress bars are printed, each field is asked for by the caption beside
 // it (or, with none, by its accessible name) with its current value as the default (a list as
 // numbered entries, a check box s/n, a date in the regional short date), a grid is printed as a
-// table; then it asks which button to press, numbered by their captions (0 is the close box).
-// When a button leaves the form open (a refusal), the next round asks only the field the form's
-// code put the focus on; at the question, a field's name asks that field again. At that question
-// "agregar", "editar <fila> <columna> <valor>", "borrar <fila>" and "elegir <fila>" change the
-// form's grid (counting from 1); "agregar" asks the new row's columns, those it takes first first.
+// table (a text a cell refused shown as refused); then it asks which button to press, numbered by
+// their captions (0 is the close box). A field or cell that refuses what was typed says why and is
+// asked again at once. When a button leaves the form open (a refusal), the next round asks only
+// the field the form's code put the focus on (on a grid, the cell it refuses); at the question, a
+// field's name asks that field again. At that question "agregar", "editar <fila> <columna>
+// [<valor>]", "borrar <fila>" and "elegir <fila>" change the form's grid (counting from 1);
+// "agregar" asks the new row's columns, those it takes first first, and "editar" without a value
+// asks the cell. A drop-down cell, as a list, shows its entries numbered and takes one by its
+// number or by its text.
 // A form without buttons or input (a waiting window) is left to its timers, on the real clock,
 // while the person may close it with 0 (when the terminal can tell that a line was typed).
 
@@ -23,6 +27,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/arrangement.h"
 #include "platform/ui/form.h"
@@ -72,9 +77,18 @@ private:
     Round promptAction(Form& form, bool modal, Asking& asking);
     void gridCommand(Grid& grid, const std::string& line);
     void addGridRow(Grid& grid);
+    // A list's entries numbered from 1, the chosen one (-1: none) marked.
+    void printEntries(const std::vector<std::string>& entries, int chosen);
     std::optional<automation::Variant> cellValue(const GridColumn& column, const std::string& text);
-    // The person types into a cell of a row there: the cell takes it, or the person is told why not.
-    void typeCell(Grid& grid, int row, int column, const std::string& text);
+    // The person types into a cell of a row there: true once the cell takes it; else the person
+    // is told why not.
+    bool typeCell(Grid& grid, int row, int column, const std::string& text);
+    // A cell of a row there takes `typed`, or when that is empty asks for its text (a drop-down
+    // cell shows its entries numbered); a text it refuses is told and the cell asked again, until
+    // it takes one or the person leaves it with Enter.
+    void editCell(Grid& grid, int row, int column, std::string typed);
+    // The first cell the grid refuses that the person can change, asked again.
+    void askRefusedCell(Grid& grid);
     void waitOnTimers(Form& form);
     void printChangedLabels();
     bool readLine(std::string& line);

@@ -1,5 +1,6 @@
 #include "platform/ui/typed_text.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "platform/locale/locale.h"
@@ -45,13 +46,15 @@ std::string separatorName(const std::string& separator) {
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-// "a", "b" o "c"; the first few only of a long run.
-std::string alternatives(const std::vector<int>& candidates, const std::vector<std::string>& entries) {
+// "a", "b" o "c" (numbered: 1) "a", 4) "b" o 5) "c"); the first few only of a long run.
+std::string alternatives(const std::vector<int>& candidates, const std::vector<std::string>& entries,
+                         Listing listing) {
     constexpr std::size_t Shown = 5;
     std::string out;
     const std::size_t shown = std::min(candidates.size(), Shown);
     for (std::size_t i = 0; i < shown; ++i) {
         if (i > 0) out += i + 1 == shown && candidates.size() <= Shown ? " o " : ", ";
+        if (listing == Listing::Numbered) out += std::to_string(candidates[i] + 1) + ") ";
         out += quoted(entries[candidates[i]]);
     }
     if (candidates.size() > Shown) out += " u otra de " + std::to_string(candidates.size() - Shown) + " más";
@@ -103,11 +106,18 @@ int entryTyped(const std::vector<std::string>& entries, std::string_view typed) 
     return findTypedEntry(entries, typed).entry;
 }
 
-std::string notAnEntry(std::string_view field, std::string_view typed, const std::vector<std::string>& entries) {
+std::string notAnEntry(std::string_view field, std::string_view typed, const std::vector<std::string>& entries,
+                       Listing listing) {
     const TypedEntry found = findTypedEntry(entries, typed);
-    if (found.candidates.size() > 1)
-        return quoted(typed) + " puede ser " + alternatives(found.candidates, entries) + " en la lista " +
-               quoted(field) + ": escriba más de su nombre o elija la entrada en la lista.";
+    if (found.candidates.size() > 1) {
+        const std::string meant =
+            quoted(typed) + " puede ser " + alternatives(found.candidates, entries, listing) + " en la lista " + quoted(field);
+        if (listing == Listing::Plain) return meant + ": escriba más de su nombre o elija la entrada en la lista.";
+        // Entries of one name differ by their numbers alone.
+        const bool namesakes = std::all_of(found.candidates.begin(), found.candidates.end(),
+                                           [&](int entry) { return entries[entry] == entries[found.candidates.front()]; });
+        return meant + (namesakes ? ": escriba el número de la que quiere." : ": escriba más de su nombre o el número de la que quiere.");
+    }
     return quoted(typed) + " no está en la lista " + quoted(field) +
            ": escriba el nombre de una de sus entradas o elíjala en la lista.";
 }

@@ -34,8 +34,16 @@ TypedEntry findTypedEntry(const std::vector<std::string>& entries, std::string_v
 // The entry meant by `typed`; -1 when none or several (an empty text means none).
 int entryTyped(const std::vector<std::string>& entries, std::string_view typed);
 
-// The sentence that refuses a text naming no single entry of the list `field`, for a box.
-std::string notAnEntry(std::string_view field, std::string_view typed, const std::vector<std::string>& entries);
+// How a presenter shows a list: as the list itself, or as its entries numbered from 1 (the
+// terminal), where the clerk can choose one by its number.
+enum class Listing { Plain, Numbered };
+
+// The sentence that refuses a text naming no single entry of the list `field`, for a box. The
+// advice is one the clerk can follow where the list is shown as `listing` says: with numbered
+// entries, a text that names several is told by their numbers, which tell apart entries that
+// bear the same name as no more of it can.
+std::string notAnEntry(std::string_view field, std::string_view typed, const std::vector<std::string>& entries,
+                       Listing listing = Listing::Plain);
 // The same, short, for the field itself to show beside the text.
 std::string notAnEntryShort(std::string_view typed, const std::vector<std::string>& entries);
 

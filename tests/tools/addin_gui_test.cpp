@@ -18,6 +18,7 @@
 #include "tests/platform/ui/desktop/x_person.h"
 #include "tests/support/driver_fixture.h"
 #include "tests/tools/command_output.h"
+#include "tests/tools/supplier_order_lines.h"
 
 namespace {
 
@@ -723,14 +724,7 @@ protected:
     }
 
     // The order lines written, "StockID Description Quantity [Price Unit] SupplierID".
-    std::vector<std::string> ordered() const {
-        std::vector<std::string> lines;
-        auto rs = db::Connection::openFile(onDesktop())->openRecordset(
-            "SELECT printf('%d %s %g %g %d', i.StockID, i.Description, i.Quantity, i.[Price Unit], o.SupplierID) FROM tvSupplierOrdersItems i JOIN tvSupplierOrders o ON o.OrderID = i.OrderID "
-            "WHERE i.OrderID > 6002 ORDER BY i.OrderItemID");
-        for (; !rs->eof(); rs->moveNext()) lines.push_back(rs->value(0).textOr());
-        return lines;
-    }
+    std::vector<std::string> ordered() const { return tools_test::supplierOrderLines(onDesktop()); }
 };
 
 // The supplier typed into its cell a key every 0.6 s, as a clerk hunting for the letters does.

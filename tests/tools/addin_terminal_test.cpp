@@ -11,6 +11,7 @@
 #include "tests/support/driver_fixture.h"
 #include "tests/support/terminal_session.h"
 #include "tests/tools/command_output.h"
+#include "tests/tools/supplier_order_lines.h"
 
 namespace {
 
@@ -212,6 +213,92 @@ TEST_F(TerminalDriver, TheReorderWindowIsEditedAndAddedToOnTheTerminal) {
                    " WHERE i.OrderID > 6002 AND i.StockID=6003 AND o.SupplierID=6001")
                   .toLong(),
               1);
+}
+
+// Two active suppliers of one name, either with a price for the notebook, and the notebook on the
+// work table to order from Papelera del Norte; the window opened by the host. The list of
+// suppliers goes by their numbers: 1) 611 Papelera del Sur, 2) Papelera del Norte, 3) Importadora
+// Azteca, 4) 7613 Papelera del Sur.
+class TerminalReorder : public TerminalDriver {
+protected:
+    void SetUp() override {
+        TerminalDriver::SetUp();
+        if (HasFatalFailure()) return;
+        auto conn = db::Connection::openFile(database());
+        conn->execute("INSERT INTO tvSuppliers (SupplierID, Supplier, Deleted) VALUES (611, 'Papelera del Sur', 0), "
+                      "(7613, 'Papelera del Sur', 0)");
+        conn->execute("INSERT INTO tvStockSupplier (StockSupplierID, StockID, SupplierID, CostPrice, RefSupplier) "
+                      "VALUES (6611, 6001, 611, 13, 'PS-CUA100'), (7613, 6001, 7613, 15, 'PS2-CUA100')");
+        conn->execute("INSERT INTO tvSupplierReorder (StockID, QtyToOrder, SupplierID) VALUES (6001, 20, 6001)");
+    }
+
+    std::string reorder(const std::vector<Step>& steps) const {
+        return answered({"Orrick.clsMain", "ExecuteFunction", "OpenSupplierReorder"}, steps);
+    }
+
+    // The order lines written, "StockID Description Quantity [Price Unit] SupplierID".
+    std::vector<std::string> ordered() const { return tools_test::supplierOrderLines(database()); }
+
+    static constexpr const char* Entries = "     1) Papelera del Sur\n     2) Papelera del Norte\n     3) Importadora Azteca\n"
+                                           "     4) Papelera del Sur\n";
+};
+
+// A namesake is told apart by its number: typed by its name, the cell names the numbers it can
+// be and shows its entries numbered; the number chosen, there or straight away, is the supplier
+// ordered from.
+TEST_F(TerminalReorder, ANamesakeSupplierChosenByItsNumberIsTheOneOrderedFrom) {
+    const std::string told = "  (Fila 1: \"Papelera del Sur\" puede ser 1) \"Papelera del Sur\" o 4) \"Papelera del Sur\" "
+                             "en la lista \"Proveedor\": escriba el número de la que quiere.)\n";
+    const struct {
+        std::vector<Step> steps;
+        std::string seen;  // on the terminal before the number
+        const char* order;
+    } cases[] = {
+        {{{"\n> ", "editar 1 Proveedor Papelera del Sur"},
+          {"Fila 1, Proveedor [\"Papelera del Sur\" es más de una entrada] (número): ", "4"},
+          {"\n> ", "1"}},
+         told + Entries,
+         "6001 Cuaderno profesional 20 15 7613"},
+        {{{"\n> ", "editar 1 Proveedor 1"}, {"\n> ", "1"}}, "", "6001 Cuaderno profesional 20 13 611"},
+        // Asked for without a value, the cell shows its entries, the one it holds marked.
+        {{{"\n> ", "editar 1 6"}, {"Fila 1, Proveedor [Papelera del Norte] (número): ", "4"}, {"\n> ", "1"}},
+         "     1) Papelera del Sur\n    *2) Papelera del Norte\n",
+         "6001 Cuaderno profesional 20 15 7613"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps.front().line);
+        const auto before = ordered().size();
+        const std::string shown = reorder(c.steps);
+        const std::vector<std::string> now = ordered();
+        ASSERT_EQ(now.size(), before + 1) << shown;
+        EXPECT_EQ(now.back(), c.order) << shown;
+        EXPECT_NE(shown.find(c.seen), std::string::npos) << shown;
+        // The table shows the supplier chosen before Generar opens its order.
+        EXPECT_NE(shown.find("| 20 | Papelera del Sur\n"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("OpenDocument SupplierOrder"), std::string::npos) << shown;
+        // The work table as it was, for the next case.
+        db::Connection::openFile(database())->execute("UPDATE tvSupplierReorder SET QtyToOrder = 20, SupplierID = 6001");
+    }
+}
+
+// A text the cell refused stands out in the table from an entry; left so, Generar refuses it and
+// asks that cell again, where a number chooses the supplier.
+TEST_F(TerminalReorder, ARefusedSupplierShowsAsRefusedAndGenerarAsksItsCellAgain) {
+    const std::string shown = reorder({{"\n> ", "editar 1 Proveedor Papelería del Este"},
+                                       // Asked again at once; Enter leaves it as it is.
+                                       {"Fila 1, Proveedor [\"Papelería del Este\" no está en la lista] (número): ", ""},
+                                       {"\n> ", "1"},
+                                       {"Enter: Aceptar > ", ""},
+                                       {"Fila 1, Proveedor [\"Papelería del Este\" no está en la lista] (número): ", "1"},
+                                       {"\n> ", "1"}});
+    EXPECT_NE(shown.find("| 20 | \"Papelería del Este\" no está en la lista\n"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("| 20 | Papelería del Este\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("[Orden de compra] (Información)\nFila 1: \"Papelería del Este\" no está en la lista "
+                         "\"Proveedor\""),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(times(shown, Entries), 2) << shown;
+    EXPECT_EQ(ordered(), std::vector<std::string>{"6001 Cuaderno profesional 20 13 611"});
 }
 
 }  // namespace

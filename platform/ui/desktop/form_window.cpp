@@ -192,11 +192,14 @@ void FormWindow::focusMoved(QWidget* focused) {
 }
 
 bool FocusShown::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::FocusIn || static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
-        return false;
-    // After the toolkit has decided for itself (it shows the mark only after Tab).
-    if (auto* widget = qobject_cast<QWidget*>(watched))
-        if (auto* window = dynamic_cast<FormWindow*>(widget->window())) window->setAttribute(Qt::WA_KeyboardFocusChange);
+    if (event->type() != QEvent::FocusIn) return false;
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    // Back from the list or calendar a field opened, the focus is where it was, shown as it was.
+    if (reason == Qt::PopupFocusReason) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    auto* window = widget ? dynamic_cast<FormWindow*>(widget->window()) : nullptr;
+    // After the toolkit has decided for itself (it shows the mark only after Tab, and keeps it).
+    if (window) window->setAttribute(Qt::WA_KeyboardFocusChange, reason != Qt::MouseFocusReason);
     return false;
 }
 

@@ -94,8 +94,8 @@ private:
 
 // Where the focus is, every form window shows it (the frame a control draws once Tab has moved the
 // focus to it) however the focus got there: the window opening on a field, the form's code moving
-// it, a list closing; only a click leaves it unmarked, as the desktop does. One for the
-// application, filtering its events.
+// it, a key; only a click leaves it unmarked, as the desktop does, and a list or calendar closing
+// leaves the field as it was before it opened. One for the application, filtering its events.
 class FocusShown final : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

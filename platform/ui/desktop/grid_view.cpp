@@ -28,10 +28,14 @@ QString qt(const std::string& text) { return QString::fromStdString(text); }
 // Beside the text of a drop-down cell, the entry it shows, by its place in the column's value
 // list: two entries may bear the same text, and the one picked is the one meant.
 constexpr int EntryRole = Qt::UserRole;
+// Beside what a drop-down cell says of a text it did not take, that text, for the clerk to
+// correct.
+constexpr int RefusedRole = Qt::UserRole + 1;
 
 // The editor of a drop-down column: the texts of its value list, typed into as any list of a
 // form is. The cell gets the text typed, which the grid reads as lists read it, or the entry
-// picked with its text.
+// picked with its text. A cell that refused a text opens holding it, as a field keeps the text it
+// refused: what is typed replaces it, and leaving it so leaves it refused.
 class ListDelegate final : public QStyledItemDelegate {
 public:
     ListDelegate(QObject* parent, std::vector<QString> texts) : QStyledItemDelegate(parent), texts_(std::move(texts)) {}
@@ -44,6 +48,7 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         auto* box = static_cast<ListField*>(editor);
         if (!box->typed().isEmpty()) return;
+        if (const QVariant refused = index.data(RefusedRole); refused.isValid()) return box->holdTyped(refused.toString());
         const QVariant entry = index.data(EntryRole);
         box->setCurrentIndex(entry.isValid() ? entry.toInt() : -1);
     }
@@ -138,18 +143,15 @@ private:
     static void pullCell(const Grid& grid, int row, int column, QTableWidgetItem& item) {
         const GridColumn& col = grid.columns()[column];
         const std::string refusal = grid.refusal(row, column);
-        QString text = qt(grid.cellText(row, column));
-        QVariant entry;
+        const QString text = qt(grid.shownText(row, column));
+        QVariant entry, refused;
         if (!col.valueList.empty()) {
-            if (!refusal.empty()) {
-                text = qt(notAnEntryShort(grid.cellText(row, column), col.texts()));
-            } else if (const Variant& value = grid.cell(row, column); !value.isEmptyOrNull()) {
-                for (std::size_t i = 0; i < col.valueList.size() && !entry.isValid(); ++i)
-                    if (col.valueList[i].first.textOr() == value.textOr()) entry = static_cast<int>(i);
-            }
+            if (!refusal.empty()) refused = qt(grid.cellText(row, column));
+            else if (const int place = col.placeOf(grid.cell(row, column)); place >= 0) entry = place;
         }
         if (item.text() != text) item.setText(text);
         if (item.data(EntryRole) != entry) item.setData(EntryRole, entry);
+        if (item.data(RefusedRole) != refused) item.setData(RefusedRole, refused);
         const QVariant colour = refusal.empty() ? QVariant() : QVariant(QBrush(refusedTextColor()));
         if (item.data(Qt::ForegroundRole) != colour) item.setData(Qt::ForegroundRole, colour);
         if (item.toolTip() != qt(refusal)) item.setToolTip(qt(refusal));
@@ -204,19 +206,17 @@ private:
         sized_ = false;
     }
 
-    // The entry picked from a drop-down cell's list, when the cell shows it still.
-    static std::optional<Variant> pickedValue(const GridColumn& column, const QString& text, const QVariant& entry) {
+    // The place of the entry picked from a drop-down cell's list, when the cell shows it still.
+    static std::optional<int> pickedPlace(const GridColumn& column, const QString& text, const QVariant& entry) {
         if (!entry.isValid()) return std::nullopt;
         const int picked = entry.toInt();
-        if (picked < 0 || picked >= static_cast<int>(column.valueList.size()) ||
-            qt(column.valueList[picked].second) != text)
-            return std::nullopt;
-        return column.valueList[picked].first;
+        if (!column.entryValue(picked) || qt(column.valueList[picked].second) != text) return std::nullopt;
+        return picked;
     }
 
     // The value a new row's cell takes from the text the person left in it.
     static Variant valueOf(const GridColumn& column, const QString& text, const QVariant& entry) {
-        if (auto picked = pickedValue(column, text, entry)) return *picked;
+        if (auto picked = pickedPlace(column, text, entry)) return *column.entryValue(*picked);
         if (const int typed = entryTyped(column.texts(), text.toStdString()); typed >= 0) return column.valueList[typed].first;
         return Variant(text.toStdString());
     }
@@ -230,7 +230,7 @@ private:
             auto& grid = static_cast<Grid&>(control);
             if (column < 0 || column >= grid.columnCount()) return;
             if (row < grid.rowCount()) {
-                if (auto picked = pickedValue(grid.column(column), text, entry)) return grid.edit(row, column, *picked);
+                if (auto picked = pickedPlace(grid.column(column), text, entry)) return grid.pick(row, column, *picked);
                 // A text the cell cannot take is refused as the clerk leaves the cell; it stays
                 // in the cell to be corrected.
                 grid.type(row, column, text.toStdString());

@@ -88,7 +88,7 @@ ListField::ListField(QWidget* parent) : QComboBox(parent) {
     // The opened list's keys come here before the list's own search sees them.
     view()->installEventFilter(this);
     // An entry picked in the opened list is the field's entry, whatever was typed before.
-    connect(this, &QComboBox::activated, this, [this] { typed_.clear(); });
+    connect(this, &QComboBox::activated, this, [this] { forgetTyped(); });
 }
 
 bool ListField::eventFilter(QObject* watched, QEvent* event) {
@@ -108,9 +108,8 @@ bool ListField::openedListKey(QEvent& event) {
         const QString letters = static_cast<const QInputMethodEvent&>(event).commitString();
         if (letters.trimmed().isEmpty()) return true;
         hidePopup();
-        if (std::exchange(openedAnew_, false)) typed_.clear();
-        typed_ += letters;
-        search();
+        if (std::exchange(openedAnew_, false)) forgetTyped();
+        append(letters);
         return true;
     }
     const auto& key = static_cast<const QKeyEvent&>(event);
@@ -131,7 +130,7 @@ bool ListField::openedListKey(QEvent& event) {
     if (letter && openedAnew_ && key.text() == QLatin1String(" ")) return true;
     // Typing into the opened list types a text of its own into the field.
     hidePopup();
-    if (letter && std::exchange(openedAnew_, false)) typed_.clear();
+    if (letter && std::exchange(openedAnew_, false)) forgetTyped();
     type(key);
     return true;
 }
@@ -178,7 +177,7 @@ void ListField::keyPressEvent(QKeyEvent* event) {
     if (isModifier(event->key())) return;
     if (writesLetter(*event)) {
         // Before anything is typed the space opens the list, as it does on the desktop.
-        if (typed_.isEmpty() && event->text() == QLatin1String(" ")) return QComboBox::keyPressEvent(event);
+        if ((typed_.isEmpty() || heldWhole_) && event->text() == QLatin1String(" ")) return QComboBox::keyPressEvent(event);
         type(*event);
         return;
     }
@@ -187,20 +186,35 @@ void ListField::keyPressEvent(QKeyEvent* event) {
     // has gone through, so they must not forget it.
     if (leavesWithText(event->key())) return QComboBox::keyPressEvent(event);
     // The arrows, the mouse's list and the like pick an entry as it stands.
-    typed_.clear();
+    forgetTyped();
     QComboBox::keyPressEvent(event);
 }
 
 bool ListField::type(const QKeyEvent& event) {
-    if (writesLetter(event)) {
-        typed_ += event.text();
-    } else if (event.key() == Qt::Key_Backspace && !typed_.isEmpty()) {
-        typed_.chop(1);
-    } else {
-        return false;
-    }
+    if (writesLetter(event)) return append(event.text()), true;
+    if (event.key() != Qt::Key_Backspace || typed_.isEmpty()) return false;
+    // A text held whole goes whole, as a selected text does.
+    if (std::exchange(heldWhole_, false)) typed_.clear();
+    else typed_.chop(1);
     search();
     return true;
+}
+
+void ListField::append(const QString& letters) {
+    if (std::exchange(heldWhole_, false)) typed_.clear();
+    typed_ += letters;
+    search();
+}
+
+void ListField::forgetTyped() {
+    typed_.clear();
+    heldWhole_ = false;
+}
+
+void ListField::holdTyped(const QString& text) {
+    typed_ = text;
+    heldWhole_ = true;
+    search();
 }
 
 void ListField::search() {
@@ -232,8 +246,7 @@ void ListField::inputMethodEvent(QInputMethodEvent* event) {
     if (isEditable()) return QComboBox::inputMethodEvent(event);
     // A composed letter is typed as any other, never searched for by the list itself.
     if (event->commitString().isEmpty()) return;
-    typed_ += event->commitString();
-    search();
+    append(event->commitString());
 }
 
 void ListField::wheelEvent(QWheelEvent* event) {
@@ -243,8 +256,9 @@ void ListField::wheelEvent(QWheelEvent* event) {
 }
 
 void ListField::focusInEvent(QFocusEvent* event) {
-    // Each visit types its own text; back from its opened list, the field is where it was.
-    if (event->reason() != Qt::PopupFocusReason) typed_.clear();
+    // Each visit types its own text (but the one held for it); back from its opened list, the
+    // field is where it was.
+    if (event->reason() != Qt::PopupFocusReason && !heldWhole_) forgetTyped();
     QComboBox::focusInEvent(event);
 }
 

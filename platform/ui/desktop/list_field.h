@@ -39,6 +39,10 @@ public:
     // Shows a text typed that names no single entry, with what the field says of it; an empty
     // saying shows nothing, as a list without entry does.
     void showNotInList(const QString& saying);
+    // Takes a text typed before (one it refused, to be corrected) as the text typed, and shows
+    // what it names. It is held whole, as a selected text: the first key that writes begins a new
+    // text in its place, Backspace erases it; left so, the field leaves with it.
+    void holdTyped(const QString& text);
 
     // Told of every change of the text typed, after the field has shown what it names.
     std::function<void(const QString&)> onTyped;
@@ -60,9 +64,13 @@ private:
     void closeList(bool takeHighlighted);
     // A key typed into the field, closed; false for a key that writes nothing.
     bool type(const QKeyEvent& event);
+    // Letters typed after the text, or in place of one held whole.
+    void append(const QString& letters);
+    void forgetTyped();
     void search();
 
     QString typed_;
+    bool heldWhole_ = false;  // typed_ is a text held for the clerk, not typed on this visit
     bool openedAnew_ = false;  // the list was opened and nothing is typed into it yet
     // The key that closed the list: its press, which follows, is the list's too.
     struct Key {

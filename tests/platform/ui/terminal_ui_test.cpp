@@ -149,8 +149,8 @@ TEST_F(TerminalUiTest, ADateIsTypedAsAClerkTypesItAndAYearTheHostCannotHoldIsAsk
 
 TEST_F(TerminalUiTest, AGridIsPrintedAndEditedFromTheActionPrompt) {
     // Columns by their number or by their caption as the table shows it; entries by their text,
-    // letter case aside.
-    type("editar 1 StockID 105\neditar 1 3 Nadie\nborrar 9\nbogus\neditar 1 proveedor acme\neditar 3 Cantidad 4\n"
+    // letter case aside. A cell that refuses a text is asked again at once: Enter leaves it.
+    type("editar 1 StockID 105\neditar 1 3 Nadie\n\nborrar 9\nbogus\neditar 1 proveedor acme\neditar 3 Cantidad 4\n"
          "borrar 2\n1\n");
     std::vector<ui_test::OrderLine> orders;
     ui_test::openReorder(orders);
@@ -174,7 +174,7 @@ TEST_F(TerminalUiTest, AGridIsPrintedAndEditedFromTheActionPrompt) {
 // "agregar" asks the new row's product first: without one, or with one the form refuses, no row
 // is added; a row the form keeps takes its other columns next.
 TEST_F(TerminalUiTest, ARowAddedFromTheActionPromptTakesItsProductFirst) {
-    type("agregar\n\nagregar\n999\n\nagregar\n104\n4\nNadie\neditar 1 3 Acme\neditar 4 3 Bolt\n1\n");
+    type("agregar\n\nagregar\n999\n\nagregar\n104\n4\nNadie\n\neditar 1 3 Acme\neditar 4 3 Bolt\n1\n");
     std::vector<ui_test::OrderLine> orders;
     ui_test::openReorder(orders, true);
     auto window = ui::findOpenForm("frmSupplierReorder");

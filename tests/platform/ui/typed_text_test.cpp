@@ -59,6 +59,16 @@ TEST(TypedText, AnEntryIsNamedWholeThenByItsBeginningThenByAWordsBeginningAndOnl
     EXPECT_EQ(ui::notAnEntry("Precio", "P", prices),
               "\"P\" puede ser \"P. Lista\" o \"P. Promo\" en la lista \"Precio\": escriba más de su nombre o elija "
               "la entrada en la lista.");
+    // Where the list is shown numbered, several are told by their numbers, and entries of one
+    // name by their numbers alone, which no more of the name tells apart.
+    EXPECT_EQ(ui::notAnEntry("Precio", "P", prices, ui::Listing::Numbered),
+              "\"P\" puede ser 2) \"P. Lista\" o 3) \"P. Promo\" en la lista \"Precio\": escriba más de su nombre o "
+              "el número de la que quiere.");
+    EXPECT_EQ(ui::notAnEntry("Proveedor", "acme", {"Acme", "Bravo", "Acme"}, ui::Listing::Numbered),
+              "\"acme\" puede ser 1) \"Acme\" o 3) \"Acme\" en la lista \"Proveedor\": escriba el número de la que "
+              "quiere.");
+    EXPECT_EQ(ui::notAnEntry("Precio", "Mayoreo", prices, ui::Listing::Numbered),
+              ui::notAnEntry("Precio", "Mayoreo", prices));
     EXPECT_EQ(ui::notAnEntryShort("Mayoreo", prices), "\"Mayoreo\" no está en la lista");
     EXPECT_EQ(ui::notAnEntryShort("P", prices), "\"P\" es más de una entrada");
 }

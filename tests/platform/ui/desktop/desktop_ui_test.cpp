@@ -807,6 +807,45 @@ TEST_F(DesktopTest, TheKeysOfAnOpenedListPickOrCloseItAndNeverReachTheWindowsBut
     }
 }
 
+// A list picked with the mouse alone, its arrow clicked and then an entry, shows no focus frame,
+// as the desktop's lists do, though the window showed the focus before; a key moving the focus
+// shows it again.
+TEST_F(DesktopTest, AListPickedWithTheMouseAloneShowsNoFocusFrame) {
+    auto form = std::make_shared<PickForm>();
+    whenShown([&](ui::Form&, FormWindow& window) {
+        ASSERT_TRUE(active(window));
+        auto* list = widget<QComboBox>(window, "cboAccount");
+        QWidget* reference = window.widget("txtReference");
+        reference->setFocus();
+        ASSERT_TRUE(until([&] { return reference->hasFocus(); }));
+        EXPECT_TRUE(window.testAttribute(Qt::WA_KeyboardFocusChange));
+        // Where the list has settled: a list as wide as its entries takes its width once shown.
+        runFor(300);
+        const QPoint arrow = arrowOf(*list);
+        ASSERT_EQ(x_display::clickAt(arrow.x(), arrow.y()), "");
+        ASSERT_TRUE(until([&] { return list->view()->isVisible(); }));
+        runFor(300);
+        const QPoint entry =
+            list->view()->viewport()->mapToGlobal(list->view()->visualRect(list->model()->index(2, 0)).center());
+        ASSERT_EQ(x_display::clickAt(entry.x(), entry.y()), "");
+        ASSERT_TRUE(until([&] { return !list->view()->isVisible(); }));
+        runFor(300);
+        EXPECT_EQ(list->currentIndex(), 2);
+        ASSERT_EQ(QApplication::focusWidget(), list);
+        const QImage seen = list->grab().toImage();
+        // The same list, its focus shown.
+        window.setAttribute(Qt::WA_KeyboardFocusChange);
+        EXPECT_NE(seen, list->grab().toImage()) << "the list picked with the mouse shows its focus";
+        window.setAttribute(Qt::WA_KeyboardFocusChange, false);
+        keyHere("Tab");
+        ASSERT_TRUE(until([&] { return reference->hasFocus(); }));
+        EXPECT_TRUE(window.testAttribute(Qt::WA_KeyboardFocusChange));
+        desktop::press(window, "cmdOK");
+    });
+    form->show(ui::Modality::Modal);
+    EXPECT_EQ(form->comboBox("cboAccount").listIndex(), 2);
+}
+
 // The wheel over a list the clerk is not in scrolls past it and leaves its entry; in the list, it
 // turns it as the arrows do.
 TEST_F(DesktopTest, TheWheelTurnsAListOnlyWhileItHasTheFocus) {

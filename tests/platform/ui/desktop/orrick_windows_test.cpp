@@ -348,13 +348,32 @@ TEST_F(OrrickWindows, TheReorderCellTakesTheNamesakePickedFromItsListAndARefused
     EXPECT_EQ(cell->foreground().color(), desktop::refusedTextColor());
     EXPECT_EQ(cell->toolTip().toStdString(), refusal);
 
-    // The second Acme, picked in the opened list: Enter takes it and leaves the cell open, a
-    // second Enter hands it to the grid.
+    // F2 opens the cell holding the text it refused, with what the list says of it; left so, the
+    // cell refuses it again.
     table->setFocus();
     table->setCurrentCell(0, Supplier);
     desktop::pressKey(*table, "F2");
     auto* list = dynamic_cast<desktop::ListField*>(QApplication::focusWidget());
     ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->typed().toStdString(), "acme");
+    EXPECT_EQ(list->notInList().toStdString(), "\"acme\" es más de una entrada");
+    desktop::pressKey(*list, "Return");
+    ASSERT_TRUE(until([&] { return QApplication::focusWidget() == table; }));
+    EXPECT_EQ(boxes, (std::vector<std::string>{refusal, refusal}));
+    EXPECT_EQ(cell->text().toStdString(), "\"acme\" es más de una entrada");
+    EXPECT_EQ(cell->foreground().color(), desktop::refusedTextColor());
+
+    // Held so, what is typed replaces it whole.
+    desktop::pressKey(*table, "F2");
+    list = dynamic_cast<desktop::ListField*>(QApplication::focusWidget());
+    ASSERT_NE(list, nullptr);
+    desktop::typeKeys(*list, "br");
+    EXPECT_EQ(list->typed().toStdString(), "br");
+    EXPECT_EQ(list->currentText().toStdString(), "Bravo");
+    EXPECT_EQ(list->notInList().toStdString(), "");
+
+    // The second Acme, picked in the opened list: Enter takes it and leaves the cell open, a
+    // second Enter hands it to the grid.
     desktop::pressKey(*list, "Alt+Down");
     ASSERT_TRUE(until([&] { return list->view()->isVisible(); }));
     for (const char* key : {"End", "Up", "Return"}) desktop::pressKey(*list->view(), key);
@@ -368,7 +387,7 @@ TEST_F(OrrickWindows, TheReorderCellTakesTheNamesakePickedFromItsListAndARefused
     EXPECT_EQ(cell->toolTip().toStdString(), "");
 
     desktop::press(*window, "cmdGenerate");
-    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.size(), 2u);
     EXPECT_EQ(host->opened.size(), 1u);
     auto order = conn->openRecordset(
         "SELECT o.SupplierID, i.[Price Unit] FROM tvSupplierOrders o JOIN tvSupplierOrdersItems i ON i.OrderID = o.OrderID");

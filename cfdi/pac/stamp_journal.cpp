@@ -263,6 +263,17 @@ RecordClaim::RecordClaim(fs::HeldFile held, bool inHost, std::optional<double> t
 }
 
 RecordClaim::~RecordClaim() {
+    try {
+        release();
+    } catch (const std::exception& failure) {
+        // The claim of a desk that let go ends with its lease, or with its process.
+        core::logSkippedFailure("SolicitudTimbre", failure);
+    }
+}
+
+void RecordClaim::release() {
+    if (released_) return;
+    released_ = true;
     {
         const std::lock_guard guard(heldRecordsGuard);
         heldRecords().erase(held_.file());
@@ -297,6 +308,10 @@ RecordClaim::~RecordClaim() {
         else
             releaseClaim(*host, claimName(held_.file()));
     } catch (const std::exception& failure) {
+        if (core::isHostOutOfReach(failure)) {
+            outOfReach_ = std::current_exception();
+            throw;
+        }
         // The claim of a desk that let go ends with its lease, or with its process.
         core::logSkippedFailure("SolicitudTimbre", failure);
     }

@@ -96,6 +96,9 @@ public:
     // (core/busy_host.h), which is raised: the run stops there, and every later renewal raises
     // it again without trying the host.
     bool renew(bool always);
+    // The claim let go of (as when the object ends): a record that holds no request goes, and
+    // then the claim in the host database; a host out of reach there is raised. Once only.
+    void release();
     // The host database was met out of reach while the claim was held: nothing more of the
     // claim is tried there, its end included. The claim in the host is left to lapse with its
     // lease, or with its process; the next run of this process takes it up again at once.
@@ -111,6 +114,7 @@ private:
     std::thread::id owner_;  // the host thread whose connection the claim is renewed through
     std::chrono::steady_clock::time_point renewed_;
     std::exception_ptr outOfReach_;  // the host met out of reach (hostOutOfReach)
+    bool released_ = false;
 };
 
 // The document's record claimed by this desk: made empty where there is none, taken as it stands

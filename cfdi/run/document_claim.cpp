@@ -49,6 +49,10 @@ DocumentClaim::DocumentClaim(const model::Document& document) {
 
 DocumentClaim::~DocumentClaim() = default;
 
+void DocumentClaim::release() const {
+    if (record_) record_->release();
+}
+
 void DocumentClaim::hostOutOfReach(const std::exception& failure) const {
     if (record_) record_->hostOutOfReach(failure);
 }

@@ -50,6 +50,9 @@ public:
     // Of a document stamped elsewhere: its UUID and number as the host holds them ("" when none).
     const std::string& storedUuid() const { return uuid_; }
     const std::string& storedNumber() const { return number_; }
+    // The claim let go of once the document's outcome is stored; a host out of reach is raised
+    // (pac::RecordClaim::release).
+    void release() const;
     // The host database was met out of reach while the document was claimed: the claim is let go
     // without trying the host again (pac::RecordClaim::hostOutOfReach).
     void hostOutOfReach(const std::exception& failure) const;

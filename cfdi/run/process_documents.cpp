@@ -164,7 +164,8 @@ void stampClaimed(model::Document& d, Counts& counts, LeftToOtherDesks& left) {
     switch (claim.state()) {
     case DocumentClaim::State::Claimed:
         try {
-            return stampWithClaim(d, counts, left, claim);
+            stampWithClaim(d, counts, left, claim);
+            return claim.release();
         } catch (const std::exception& failure) {
             if (core::isHostOutOfReach(failure)) claim.hostOutOfReach(failure);
             throw;

@@ -137,11 +137,13 @@ void settleStampedDocument(model::Document& document, const pac::RecordedDocumen
          "el registro.");
 }
 
-// The records of the company; none, after saying why, when the folder cannot be read.
+// The records of the company; none, after saying why, when the folder cannot be read. A host out
+// of reach, where the folder's setting is read, is raised.
 std::vector<pac::RecordedDocument> companyRecords() {
     try {
         return pac::companyStampRecords();
     } catch (const std::exception& failure) {
+        if (core::isHostOutOfReach(failure)) throw;
         tell(automation::clerkWords(failure));
         return {};
     }
@@ -152,14 +154,23 @@ std::vector<pac::RecordedDocument> companyRecords() {
 std::set<const model::Document*> storeWaitingStamps(const std::vector<std::shared_ptr<model::Document>>& selection,
                                                     const FinishWaiting& finish, std::optional<std::string>& busyHost) {
     std::set<const model::Document*> done;
-    for (const pac::RecordedDocument& recorded : companyRecords()) {
+    std::vector<pac::RecordedDocument> records;
+    try {
+        records = companyRecords();
+    } catch (const std::exception& failure) {
+        if (!core::isHostOutOfReach(failure)) throw;
+        busyHost = automation::clerkWords(failure);
+        return done;
+    }
+    for (const pac::RecordedDocument& recorded : records) {
         const std::shared_ptr<model::Document> selected = inSelection(selection, recorded);
         std::unique_ptr<pac::RecordClaim> claim;
-        try {
+        // The record's stamp stored, when it holds one; its claim let go of after.
+        const auto storeRecorded = [&] {
             std::optional<pac::StampRecord> record;
             try {
                 claim = pac::claimStampRecord(recorded.file);
-                if (!claim) continue;  // another desk works on that document
+                if (!claim) return;  // another desk works on that document
                 record = pac::readStampRecord(recorded.file);
             } catch (const std::exception& failure) {
                 if (core::isHostOutOfReach(failure)) throw;
@@ -168,9 +179,9 @@ std::set<const model::Document*> storeWaitingStamps(const std::vector<std::share
                     tell(automation::clerkWords(failure));
                     pac::markUnreadableRecordTold(recorded.file);
                 }
-                continue;
+                return;
             }
-            if (!record || record->answer.empty()) continue;
+            if (!record || record->answer.empty()) return;
 
             const DocumentKindInPlace kind(recorded.documentTypeId);
             setDocumentsText("Guardando el timbre recibido antes del documento " +
@@ -189,17 +200,18 @@ std::set<const model::Document*> storeWaitingStamps(const std::vector<std::share
             if (missing.empty() && !client) missing = "el PAC " + std::to_string(record->pac) + " no se conoce";
             if (!missing.empty()) {
                 tell(waitingStampText(recorded, *record) + ", pero " + missing + "; no se guardó.");
-                continue;
+                return;
             }
-            if (model::isStamped(*document)) {
-                settleStampedDocument(*document, recorded, *record);
-                continue;
-            }
+            if (model::isStamped(*document)) return settleStampedDocument(*document, recorded, *record);
             // Stored from the answer the record holds: no request leaves.
             const FoundRow found = FoundRow::of(*document);
             const std::int16_t outcome = client->stamp(*document);
             if (selected) done.insert(selected.get());
             finish(*document, outcome, selected != nullptr, found);
+        };
+        try {
+            storeRecorded();
+            if (claim) claim->release();
         } catch (const std::exception& failure) {
             // A host database out of reach (busy past the wait, its file unreadable) says nothing
             // of the record: it keeps the answer for the next run, and so do the others, whose
@@ -235,6 +247,7 @@ bool writeFilesOfStoredStamp(model::Document& document) {
     if (!record || !holdsStoredStamp(document, *record)) return false;
     try {
         finishStoredStamp(document, *record);
+        claim->release();
     } catch (const std::exception& failure) {
         if (core::isHostOutOfReach(failure)) claim->hostOutOfReach(failure);
         throw;

@@ -261,6 +261,14 @@ std::string clerkWords(const std::exception& failure) {
     return said;
 }
 
+void raiseInClerksWords(const AutomationError& failure) {
+    const FailureKind kind = failureKind(failure);
+    if (kind == FailureKind::Own || kind == FailureKind::WrongSetting) throw;
+    AutomationError told(failure.number(), clerkWords(failure), failure.source());
+    told.about(failure.subject());
+    throw told;
+}
+
 std::string asSentence(std::string text) {
     if (!text.ends_with('.') && !text.ends_with('!') && !text.ends_with('?')) text += '.';
     return text;

@@ -121,6 +121,11 @@ inline constexpr const char* PrintServiceUnreachableWords =
 // The sentence for the clerk; for a failure of a kind above, the original text is logged.
 std::string clerkWords(const std::exception& failure);
 
+// Raises the failure as the host gets it: its number and subject, its description in the
+// clerk's words (the system's own failures and a wrong setting as they are). Called from the
+// handler of that failure.
+[[noreturn]] void raiseInClerksWords(const AutomationError& failure);
+
 // The text ending in a full stop (added unless it ends in ".", "!" or "?"), so that a sentence
 // may follow it.
 std::string asSentence(std::string text);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <string>
@@ -406,6 +407,30 @@ TEST_F(ConversionDriver, AReadOfTheHostFileThatFailsIsToldAsThatFileAndNothingIs
     EXPECT_GT(value("SELECT Count(*) FROM tvInvoices").toLong(), 0);
 }
 
+
+// A host file damaged on disk (a page that is no page of a table), read with no read failing: the
+// damage is told once, in Spanish, naming the file and what the clerk must do, never in the
+// engine's English nor as a module whose table is not named; nothing is written.
+TEST_F(ConversionDriver, AHostFileDamagedOnDiskIsToldOnceAsDamageAndNothingIsWritten) {
+    createDatabase();
+    const long long page = value("SELECT rootpage FROM sqlite_master WHERE name = 'engModules'").toLong();
+    const long long pageSize = value("PRAGMA page_size").toLong();
+    {
+        std::fstream file(database(), std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp((page - 1) * pageSize);
+        file.put(static_cast<char>(0x7F));  // no kind of b-tree page
+    }
+    const auto result = driver_support::run({"--db", database(), "--set", "ModuleID=202", "--set",
+                                             "AllIDs=7001, 7002, 7003, 7004", "Orrick.clsMain", "ExecuteFunction",
+                                             "ConvertClDeliveriesToInvoice"});
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_EQ(shown(result.out),
+              "MSGBOX Orrick | information | La base de datos «" + database() +
+                  "» está dañada y no se puede leer. No la use: avise al administrador para que la repare o la "
+                  "restaure de una copia de seguridad.\nRefreshGrid=False\n")
+        << result.out;
+    EXPECT_EQ(value("SELECT Count(*) FROM tvInvoices").toLong(), 0);
+}
 
 // The disk or the share fails one read of the host file, each in turn of every one a conversion
 // makes (the host opening its database, the module's names, the selection, the marks, the

@@ -147,6 +147,8 @@ void removeLeftTemporaries() {
     try {
         fs::removeLeftTemporaries(getCFDDocumentsFolder());
     } catch (const std::exception& failure) {
+        // The folder's setting unread for a host out of reach: the run meets it at once.
+        if (core::isHostOutOfReach(failure)) throw;
         core::logSkippedFailure("removeLeftTemporaries", failure);
     }
 }

@@ -34,6 +34,7 @@ std::string getCFDDocumentsFolder();
 // What a run does first in the documents folder: removes the temporaries that a run ended before
 // its files were renamed into place left there (fs::removeLeftTemporaries), never those of a run
 // still going. A folder that cannot be had is left for the run to tell; it is only logged here.
+// A host out of reach, whose setting names the folder, is raised.
 void removeLeftTemporaries();
 
 // The date of the host document (host id, no offset) as "yyyy-mm-dd"; Null when the row or its

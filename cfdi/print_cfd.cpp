@@ -9,6 +9,7 @@
 #include "cfdi/document_files.h"
 #include "cfdi/document_kinds.h"
 #include "cfdi/thread_state.h"
+#include "core/busy_host.h"
 #include "core/data_access.h"
 #include "core/diagnostics.h"
 #include "core/thread_state.h"
@@ -125,6 +126,8 @@ void printCFD(const model::Document& document, std::string_view action) {
         run.generateReport(PrintQuery + std::to_string(hostDocumentId(document.DocumentID)), source, output);
         if (action == "Preview") run.openReport(output);
     } catch (const std::exception& failure) {
+        // A host out of reach is no failure of the form: the run or the call tells it once.
+        if (core::isHostOutOfReach(failure)) throw;
         core::logSkippedFailure("PrintCFD", failure);
         automation::raise(automation::errors::ObjectError,
                           cfd::files::PrintFailedText + automation::clerkWords(failure));

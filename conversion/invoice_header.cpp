@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/amount_words.h"
+#include "core/busy_host.h"
 #include "core/data_access.h"
 #include "core/due_dates.h"
 #include "core/numbering.h"
@@ -16,9 +17,14 @@ namespace conversion {
 using automation::Variant;
 
 Variant nextInvoiceNumber(db::Connection& conn) {
-    const std::string number = core::getDocNumber2008(&conn, "Invoice");
-    if (number == "Error")
+    std::string number;
+    try {
+        number = core::docNumber2008(&conn, "Invoice");
+    } catch (const std::exception& failure) {
+        // A host out of reach is told as such, naming its file.
+        if (core::isHostOutOfReach(failure)) throw;
         automation::raise(automation::errors::ObjectError, "No se pudo obtener el siguiente número de factura.");
+    }
     if (number.empty()) return Variant::null();
     return number;
 }

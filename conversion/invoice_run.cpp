@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "conversion/invoice_header.h"
+#include "core/busy_host.h"
 #include "core/component.h"
 #include "core/diagnostics.h"
 #include "core/held_messages.h"
@@ -112,10 +113,19 @@ std::optional<std::string> InvoiceRun::lock() {
 std::string InvoiceRun::wordsFor(const std::exception& failure) {
     logSkipped(describeFailure(failure));
     std::string words = clerkWords(failure);
-    const auto kind = automation::failureKind(failure);
-    if (kind == automation::FailureKind::DatabaseBusy || kind == automation::FailureKind::DatabaseReadOnly)
+    if (core::isHostOutOfReach(failure) ||
+        automation::failureKind(failure) == automation::FailureKind::DatabaseReadOnly)
         refusal_ = words;
     return words;
+}
+
+void InvoiceRun::giveUpPartner(std::string_view failure) {
+    starting_ = false;
+    if (open_) {
+        abandon(failure);
+    } else {
+        giveUp(std::string(failure));
+    }
 }
 
 void InvoiceRun::releaseLock() {
@@ -128,12 +138,7 @@ std::optional<bool> InvoiceRun::invoicedAlready(std::string_view document, const
     if (documents_.empty() || documents_.back() != document) documents_.emplace_back(document);
     if (const auto failure = lock()) {
         // The partner's invoice is given up, as a failed one is.
-        starting_ = false;
-        if (open_) {
-            abandon(*failure);
-        } else {
-            giveUp(*failure);
-        }
+        giveUpPartner(*failure);
         return std::nullopt;
     }
     try {
@@ -142,6 +147,12 @@ std::optional<bool> InvoiceRun::invoicedAlready(std::string_view document, const
         if (invoiced && !documents_.empty() && documents_.back() == document) documents_.pop_back();
         return invoiced;
     } catch (const std::exception& failure) {
+        // A host out of reach is no mark of this document's: the run gives up from here, as at
+        // the lock, in the one box.
+        if (core::isHostOutOfReach(failure)) {
+            giveUpPartner(wordsFor(failure));
+            return std::nullopt;
+        }
         // Unread, the mark cannot be trusted: the document is left as it is.
         if (!documents_.empty() && documents_.back() == document) documents_.pop_back();
         failed_ = true;
@@ -244,6 +255,8 @@ Variant InvoiceRun::dueDate(const Variant& paymentTerm, runtime::Date invoiceDat
     try {
         return invoiceDueDate(host_.conn, paymentTerm, invoiceDate);
     } catch (const std::exception& failure) {
+        // A host out of reach is no due date to leave out: the invoice is given up for it.
+        if (core::isHostOutOfReach(failure)) throw;
         const std::string description = clerkWords(failure);
         if (std::find(dueDateFailures_.begin(), dueDateFailures_.end(), description) == dueDateFailures_.end())
             dueDateFailures_.push_back(description);

@@ -100,7 +100,8 @@ public:
     // write lock of the transaction the invoice is written in (taken here when none is held):
     // no other run can invoice it between this answer and the commit. nullopt when the lock
     // cannot be taken (the partner's invoice is given up) or the check fails (the document is):
-    // the run fails, and the message names the document ("el pago 9101").
+    // the run fails, and the message names the document ("el pago 9101"). A check that meets the
+    // host out of reach (core/busy_host.h) gives the partner's invoice up as the lock does.
     std::optional<bool> invoicedAlready(std::string_view document, const std::function<bool()>& check);
 
     // Opens the invoice's transaction, unless invoicedAlready holds it already, and runs its
@@ -137,7 +138,7 @@ public:
 
     // The invoice's due date (see invoiceDueDate); Null when its rule cannot be applied, which
     // the run reports once, at its end: a misconfigured rule must not keep the partner from
-    // being invoiced.
+    // being invoiced. A host out of reach is raised (the invoice is given up for it).
     automation::Variant dueDate(const automation::Variant& paymentTerm, runtime::Date invoiceDate);
 
     // The source documents of the run (see forEachSource below).
@@ -150,14 +151,17 @@ public:
     // Whether something of the run failed: an invoice given up or a list that could not be read.
     bool failed() const { return failed_; }
     // Whether the database refused a write as it would refuse every other: another connection
-    // kept it past the wait (at the lock or at a commit), or it cannot be written. The run waits
-    // once, and gives up what is still to come for that cause without trying again.
+    // kept it past the wait (at the lock or at a commit), its file could not be read or written,
+    // or it cannot be written. The run meets it once, and gives up what is still to come for that
+    // cause without trying again.
     bool refusedByDatabase() const { return refusal_.has_value(); }
 
     const std::vector<std::int32_t>& created() const { return created_; }
 
 private:
     void giveUp(std::string reason);
+    // The partner's invoice given up before it was written, or rolled back while it was.
+    void giveUpPartner(std::string_view failure);
     void finishInvoice();
     void closeHeader();
     // Takes the write lock (the transaction) unless it is held; the failure's description.

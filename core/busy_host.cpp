@@ -13,7 +13,8 @@ bool isBusyHost(const std::exception& failure) {
 bool isHostOutOfReach(const std::exception& failure) {
     if (isBusyHost(failure)) return true;
     const auto* error = dynamic_cast<const automation::AutomationError*>(&failure);
-    return error && error->number() == automation::errors::DatabaseFileFailed;
+    return error && (error->number() == automation::errors::DatabaseFileFailed ||
+                     error->number() == automation::errors::DatabaseDamaged);
 }
 
 void tellingHostOutOfReach(const std::function<void()>& call, std::string_view title) {

@@ -18,8 +18,8 @@ namespace core {
 // kept the database past the wait. Such a wait is had once: a run that meets it stops there.
 bool isBusyHost(const std::exception& failure);
 
-// Whether the failure is the database's own, not the statement's: busy as above, or its file
-// could not be read or written. A read that meets it says nothing of what it would have found:
+// Whether the failure is the database's own, not the statement's: busy as above, its file could
+// not be read or written, or it was found damaged. A read that meets it says nothing of what it would have found:
 // it is never taken for a missing value, row, table, column or module, nor told document by
 // document by a step that would go on without it.
 bool isHostOutOfReach(const std::exception& failure);

@@ -89,6 +89,8 @@ std::string getModuleTableName(db::Connection* conn, std::int32_t moduleId) {
 std::string getModuleFieldName(db::Connection* conn, std::int32_t moduleId) {
     const std::string stored = storedModuleText(conn, moduleId, "FieldName");
     if (!stored.empty()) return usableName(stored);
+    // A host without the modules' table was told so by the lookup: once is enough.
+    if (!tableExists(conn, "engModules")) return {};
     const std::string table = usableName(storedModuleText(conn, moduleId, "TableName"));
     for (const auto& info : documentTypes) {
         if (info.table == table) {

@@ -50,37 +50,41 @@ NumberSource numberSource(db::Connection* conn, std::string_view strDoc, std::st
 
 }  // namespace
 
+std::string docNumber2008(db::Connection* conn, std::string_view strDoc, std::string_view series) {
+    NumberSource source = numberSource(conn, strDoc, series);
+    std::string& format = source.format;
+    if (format.find_first_not_of(' ') == std::string::npos) {
+        format = "N";
+    } else {
+        for (char& c : format)
+            if (c == '0') c = 'N';
+        if (format.find('N') == std::string::npos) return {};
+    }
+    const int counterAt = static_cast<int>(runtime::utf8::length(format.substr(0, format.find('N')))) + 1;
+
+    if (source.sql.empty()) automation::raise(automation::errors::InvalidCall, "Unknown document kind");
+    auto rs = requireConnection(conn).openRecordset(source.sql, db::CursorKind::ForwardOnly,
+                                                    db::LockKind::ReadOnly, source.params);
+    std::int32_t highest = 0;
+    std::string previous;
+    for (; !rs->eof(); rs->moveNext()) {
+        const std::string number = rs->value("Nbr").textOr("");
+        const std::int32_t counter = getNumeric(number, counterAt);
+        if (counter > highest) {
+            highest = counter;
+            previous = number;
+        }
+    }
+    rs->close();
+
+    if (highest == 0) return getFormatedNumber(format, format, 1);
+    if (highest == INT32_MAX) automation::raiseOverflow();
+    return getFormatedNumber(format, previous, highest + 1);
+}
+
 std::string getDocNumber2008(db::Connection* conn, std::string_view strDoc, std::string_view series) {
     try {
-        NumberSource source = numberSource(conn, strDoc, series);
-        std::string& format = source.format;
-        if (format.find_first_not_of(' ') == std::string::npos) {
-            format = "N";
-        } else {
-            for (char& c : format)
-                if (c == '0') c = 'N';
-            if (format.find('N') == std::string::npos) return {};
-        }
-        const int counterAt = static_cast<int>(runtime::utf8::length(format.substr(0, format.find('N')))) + 1;
-
-        if (source.sql.empty()) automation::raise(automation::errors::InvalidCall, "Unknown document kind");
-        auto rs = requireConnection(conn).openRecordset(source.sql, db::CursorKind::ForwardOnly,
-                                                        db::LockKind::ReadOnly, source.params);
-        std::int32_t highest = 0;
-        std::string previous;
-        for (; !rs->eof(); rs->moveNext()) {
-            const std::string number = rs->value("Nbr").textOr("");
-            const std::int32_t counter = getNumeric(number, counterAt);
-            if (counter > highest) {
-                highest = counter;
-                previous = number;
-            }
-        }
-        rs->close();
-
-        if (highest == 0) return getFormatedNumber(format, format, 1);
-        if (highest == INT32_MAX) automation::raiseOverflow();
-        return getFormatedNumber(format, previous, highest + 1);
+        return docNumber2008(conn, strDoc, series);
     } catch (const std::exception&) {
         return "Error";  // the callers tell this text apart from a number
     }

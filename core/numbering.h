@@ -13,5 +13,7 @@ namespace core {
 // strDoc is "Quotation", "ClientOrder", "Invoice" or "Note" (exact). "" when the format has no
 // counter; "Error" when anything failed (an unknown kind included). Never raises.
 std::string getDocNumber2008(db::Connection* conn, std::string_view strDoc, std::string_view series = {});
+// The same, raising what failed: a caller that tells a host out of reach (busy_host.h) apart.
+std::string docNumber2008(db::Connection* conn, std::string_view strDoc, std::string_view series = {});
 
 }  // namespace core

@@ -1,5 +1,7 @@
 #include "cfd/files/printed_forms.h"
 
+#include <optional>
+
 #include "cfd/files/dialogs/invoice_dialog.h"
 #include "cfd/files/error_message.h"
 #include "cfd/files/folders.h"
@@ -63,14 +65,32 @@ void mailDocument(ReportRun& run, const std::string& sql, const std::string& tem
 
 // The document's status brought back from the server. A document the host holds as done needs
 // only the host's data to print: when the server cannot be reached, the box that says so adds
-// that it prints all the same, and the host's status stands.
+// that it prints all the same (`printsFromHost`: its template is at hand), and the host's status
+// stands.
 void refreshBeforePrinting(db::Connection* conn, std::int16_t documentTypeId, std::int32_t documentId,
-                           const std::string& table, const std::string& key) {
+                           bool printsFromHost) {
     const auto refresh = [&] { refreshDocumentCFDStatus(conn, documentTypeId, documentId); };
-    if (documentStatus(conn, table, key, documentId) == Done)
+    if (printsFromHost)
         unlessServerOutOfReach(PrintedFromHostText, refresh);
     else
         refresh();
+}
+
+// The template file a document of the kind prints with, in the component's folder; nothing when
+// there is none (after saying why) or the user cancelled the choice.
+std::optional<std::string> printTemplate(db::Connection* conn, std::int16_t documentTypeId) {
+    std::string fileName = templateWord(documentTypeId);
+    const TemplateChoice choice = chooseTemplate(conn, templateCode(documentTypeId), false);
+    switch (choice.outcome) {
+    case TemplateChoice::Outcome::NoTemplate:
+        ui::inform("no hay formato HTML definido para impresión", "Impresión");
+        break;
+    case TemplateChoice::Outcome::Chosen: fileName = choice.fileName; break;
+    case TemplateChoice::Outcome::Cancelled: return std::nullopt;
+    }
+    const auto name = checkedTemplateName(fileName);
+    if (!name || templateMissing(componentFolder() + *name)) return std::nullopt;
+    return name;
 }
 
 }  // namespace
@@ -133,9 +153,16 @@ void printCFDHTML(core::ClsMain& self, std::int16_t documentTypeId, std::int32_t
     db::Connection* conn = core::hostConnection();
     const std::string table(info->table), key(info->keyField);
 
+    // A document the host holds as done prints from the host's data: its template is settled
+    // first, so that a box about the server promises a printout only when there is one to come.
+    std::optional<std::string> name;
+    if (documentStatus(conn, table, key, documentId) == Done) {
+        name = printTemplate(conn, documentTypeId);
+        if (!name) return;
+    }
     double status = 0;
     for (;;) {
-        refreshBeforePrinting(conn, documentTypeId, documentId, table, key);
+        refreshBeforePrinting(conn, documentTypeId, documentId, name.has_value());
         status = documentStatus(conn, table, key, documentId);
         if (status == Failed) {
             ui::inform("Hubo un error al generar la factura", "Error de generación de comprobante");
@@ -156,20 +183,9 @@ void printCFDHTML(core::ClsMain& self, std::int16_t documentTypeId, std::int32_t
 
     refreshStampValues(conn, table, key, documentId, "El documento no tiene XML");
 
-    std::string fileName = templateWord(documentTypeId);
-    const TemplateChoice choice = chooseTemplate(conn, templateCode(documentTypeId), false);
-    switch (choice.outcome) {
-    case TemplateChoice::Outcome::NoTemplate:
-        ui::inform("no hay formato HTML definido para impresión", "Impresión");
-        break;
-    case TemplateChoice::Outcome::Chosen: fileName = choice.fileName; break;
-    case TemplateChoice::Outcome::Cancelled: return;
-    }
-
-    const auto name = checkedTemplateName(fileName);
+    if (!name) name = printTemplate(conn, documentTypeId);
     if (!name) return;
     const std::string source = componentFolder() + *name;
-    if (templateMissing(source)) return;
     const std::string output = passingPrintoutPath(*name, documentTypeId, documentId);
 
     ReportRun run;

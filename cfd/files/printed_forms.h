@@ -19,7 +19,9 @@ void createCFDHTML(core::ClsMain& self);
 
 // The document of that kind and ID once the CFD server has issued it, with the print template
 // chosen from engProformatTemplates. When issuing failed, the document becomes the selection
-// (AllIDs, and ModuleID its kind's module) and its error is shown.
+// (AllIDs, and ModuleID its kind's module) and its error is shown. Of a document the host holds
+// as issued, the template is chosen before the server is asked: without one nothing more is
+// tried, and a server that cannot be reached is told with the printout from the host's data.
 void printCFDHTML(core::ClsMain& self, std::int16_t documentTypeId, std::int32_t documentId);
 
 }  // namespace cfd::files

@@ -140,9 +140,9 @@ void loadDocuments(model::Documents& documents, std::int16_t documentTypeId, con
         try {
             fillDocument(state, *document, *bankQuery, getDocumentId);
         } catch (const std::exception& failure) {
-            // A host another desk keeps past the wait holds up every document alike: told once,
-            // by the call.
-            if (core::isBusyHost(failure)) throw;
+            // A host out of reach (another desk keeps it past the wait, its file could not be
+            // read) holds up every document alike: told once, by the call.
+            if (core::isHostOutOfReach(failure)) throw;
             documents.remove(automation::Variant("ID" + hostId));
             const std::string why = automation::clerkWords(failure);
             documents.leaveOut(hostId, why);
@@ -160,7 +160,7 @@ void load(model::Documents& documents, std::int16_t documentTypeId, const automa
     try {
         loadDocuments(documents, documentTypeId, ids, versionZvk, getDocumentId);
     } catch (const std::exception& failure) {
-        if (core::isBusyHost(failure)) throw;
+        if (core::isHostOutOfReach(failure)) throw;
         ui::messageBox(automation::clerkWords(failure), ui::Buttons::OK, ui::Icon::Information,
                        "Carga de documentos");
     }

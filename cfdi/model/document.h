@@ -47,7 +47,8 @@ public:
     // The checks before stamping: "" when the document may be stamped, else the message of the
     // first rule that fails. May ask one question and set ReceptorDomicilioFiscalColonia. Beyond
     // the rules of each kind, every document is refused when a text bound for the CFDI holds a
-    // character XML cannot carry, or when its amounts were refused (amountsRefusal).
+    // character XML cannot carry, or when its amounts were refused (amountsRefusal). A host out of
+    // reach (core/busy_host.h) is raised, never taken for the document's fault.
     std::string validData();
 
     // Why the host's own figures cannot be written as a CFDI that adds up, as the loader found
@@ -64,8 +65,8 @@ public:
     // the document's date, refuses complements the stylesheet has no rules for, derives the
     // original string, signs it and sets seal, certificate and certificate number on the root.
     // The intermediate file is written only when the setting "CFDIKeepXMLA20" asks for it.
-    // "" after a failure, which has been shown. Sets noCertificado, RespuestaCFDICadenaOriginal,
-    // RespuestaCFDSello and RespuestaCFDCertificado.
+    // "" after a failure, which has been shown; a host out of reach is raised instead. Sets
+    // noCertificado, RespuestaCFDICadenaOriginal, RespuestaCFDSello and RespuestaCFDCertificado.
     std::string convertirXmlAnexo20(const std::string& xml);
 
     // The QR image of a stamped document from the security service; "" after a failure, which

@@ -10,6 +10,7 @@
 #include "cfdi/model/seal_checks.h"
 #include "cfdi/model/seal_materials.h"
 #include "cfdi/model/stamp_rules.h"
+#include "core/busy_host.h"
 #include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/crypto/seal.h"
@@ -83,6 +84,8 @@ std::string Document::convertirXmlAnexo20(const std::string& xmlText) {
         sealedTotal_ = root.getAttribute("total").value_or("");
         return dom.xml();
     } catch (const std::exception& e) {
+        // A host out of reach is no failure of the seal: the call or the run tells it once.
+        if (core::isHostOutOfReach(e)) throw;
         lastSealFailure() = automation::clerkWords(e);
         ui::messageBox(lastSealFailure(), ui::Buttons::OK, ui::Icon::Information, "Error al generar Anexo20");
         return {};

@@ -9,6 +9,7 @@
 #include "cfdi/model/cfdi_figures.h"
 #include "cfdi/model/document.h"
 #include "cfdi/model/host_services.h"
+#include "core/busy_host.h"
 #include "core/component.h"
 #include "core/fiscal_text.h"
 #include "core/tax_ids.h"
@@ -250,6 +251,8 @@ std::string Document::validData() {
         if (message.empty()) message = amountsRefusal_;
         return message;
     } catch (const std::exception& e) {
+        // A host out of reach says nothing of the document: the call or the run tells it once.
+        if (core::isHostOutOfReach(e)) throw;
         const std::string said = automation::clerkWords(e);
         return said.empty() ? std::string("Error al validar el documento") : said;
     }

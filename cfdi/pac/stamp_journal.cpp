@@ -6,11 +6,13 @@
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <system_error>
 
 #include "cfdi/model/host_services.h"
 #include "cfdi/pac/desk_claim.h"
 #include "cfdi/thread_state.h"
+#include "core/busy_host.h"
 #include "core/diagnostics.h"
 #include "platform/automation/error.h"
 #include "platform/automation/variant.h"
@@ -117,6 +119,7 @@ double lastSignOf(const StampRecord& record, std::optional<double> takenOverRene
     try {
         return requestFirstSeen(*host, claimName(record.file), std::max(record.sentAt, record.unansweredAt));
     } catch (const std::exception& failure) {
+        if (core::isHostOutOfReach(failure)) throw;
         core::logSkippedFailure("SolicitudTimbre", failure);
         return secondsNow();
     }
@@ -209,7 +212,9 @@ void writeRecord(const stdfs::path& file, const std::string& text) {
 // How often a desk renews its claims while it works on them: several times within the lease.
 std::chrono::steady_clock::duration renewEvery() { return claimLease() / 6; }
 
-// While a request of this thread waits for its answer: the claims the thread holds renewed.
+// While a request of this thread waits for its answer: the claims the thread holds renewed. A
+// host out of reach is kept by the claim that met it, for the step after the answer to raise
+// (the answer is awaited all the same: the PAC may be stamping).
 void renewWhileWaiting() {
     std::vector<RecordClaim*> claims;
     {
@@ -217,7 +222,12 @@ void renewWhileWaiting() {
         for (const auto& [file, claim] : heldRecords())
             if (claim->ownedByThisThread()) claims.push_back(claim);
     }
-    for (RecordClaim* claim : claims) claim->renew(false);
+    for (RecordClaim* claim : claims) {
+        try {
+            claim->renew(false);
+        } catch (const std::exception&) {
+        }
+    }
 }
 
 stdfs::path documentsFolder() { return fs::localPath(model::documentsFolder()); }
@@ -253,6 +263,17 @@ RecordClaim::RecordClaim(fs::HeldFile held, bool inHost, std::optional<double> t
 }
 
 RecordClaim::~RecordClaim() {
+    try {
+        release();
+    } catch (const std::exception& failure) {
+        // The claim of a desk that let go ends with its lease, or with its process.
+        core::logSkippedFailure("SolicitudTimbre", failure);
+    }
+}
+
+void RecordClaim::release() {
+    if (released_) return;
+    released_ = true;
     {
         const std::lock_guard guard(heldRecordsGuard);
         heldRecords().erase(held_.file());
@@ -268,9 +289,9 @@ RecordClaim::~RecordClaim() {
         core::logSkippedFailure("SolicitudTimbre", failure);
     }
     // Only once the file is settled: no other desk takes the record over while this one still
-    // removes it.
+    // removes it. A host met out of reach would only be waited for again.
     db::Connection* host = hostConnection();
-    if (!inHost_ || !host) return;
+    if (!inHost_ || !host || outOfReach_) return;
     try {
         // A record taken over from a desk whose request the PAC may still issue, left as it was
         // found, keeps that desk's last sign of life for the next desk.
@@ -287,12 +308,17 @@ RecordClaim::~RecordClaim() {
         else
             releaseClaim(*host, claimName(held_.file()));
     } catch (const std::exception& failure) {
+        if (core::isHostOutOfReach(failure)) {
+            outOfReach_ = std::current_exception();
+            throw;
+        }
         // The claim of a desk that let go ends with its lease, or with its process.
         core::logSkippedFailure("SolicitudTimbre", failure);
     }
 }
 
 bool RecordClaim::renew(bool always) {
+    if (outOfReach_) std::rethrow_exception(outOfReach_);
     db::Connection* host = hostConnection();
     const auto now = std::chrono::steady_clock::now();
     if (!inHost_ || !host || (!always && now - renewed_ < renewEvery())) return true;
@@ -300,9 +326,21 @@ bool RecordClaim::renew(bool always) {
         if (!renewClaim(*host, claimName(held_.file()))) return false;
         renewed_ = now;
     } catch (const std::exception& failure) {
+        if (core::isHostOutOfReach(failure)) {
+            outOfReach_ = std::current_exception();
+            throw;
+        }
         core::logSkippedFailure("SolicitudTimbre", failure);
     }
     return true;
+}
+
+void RecordClaim::hostOutOfReach(const std::exception& failure) {
+    if (outOfReach_) return;
+    if (const auto* error = dynamic_cast<const automation::AutomationError*>(&failure))
+        outOfReach_ = std::make_exception_ptr(*error);
+    else
+        outOfReach_ = std::make_exception_ptr(std::runtime_error(failure.what()));
 }
 
 std::optional<double> issuableUntil(const StampRecord& record) {
@@ -423,9 +461,9 @@ void recordStampAnswer(StampRecord& record, const std::string& answer, const std
     StampRecord answered = record;
     answered.answer = answer;
     answered.uuid = uuid;
-    if (RecordClaim* claim = heldClaim(record.file)) claim->renew(true);
     writeRecord(record.file, serialised(answered));
     record = std::move(answered);
+    if (RecordClaim* claim = heldClaim(record.file)) claim->renew(true);
 }
 
 void recordNoAnswer(StampRecord& record) {

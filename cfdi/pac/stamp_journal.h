@@ -29,6 +29,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -91,8 +92,17 @@ public:
     bool ownedByThisThread() const { return owner_ == std::this_thread::get_id(); }
     // The claim in the host database renewed when `always` or its last renewal is some seconds
     // old; false when another desk has taken it over. A renewal the database does not take now
-    // is left to the next one (the lease outlasts it).
+    // is left to the next one (the lease outlasts it), but for a host out of reach
+    // (core/busy_host.h), which is raised: the run stops there, and every later renewal raises
+    // it again without trying the host.
     bool renew(bool always);
+    // The claim let go of (as when the object ends): a record that holds no request goes, and
+    // then the claim in the host database; a host out of reach there is raised. Once only.
+    void release();
+    // The host database was met out of reach while the claim was held: nothing more of the
+    // claim is tried there, its end included. The claim in the host is left to lapse with its
+    // lease, or with its process; the next run of this process takes it up again at once.
+    void hostOutOfReach(const std::exception& failure);
     // Of a claim this one replaced in the host database: that desk's last renewal, its last
     // sign of life (seconds since the epoch). Nothing when it replaced none.
     std::optional<double> takenOverRenewed() const { return inHost_ ? takenOverRenewed_ : std::nullopt; }
@@ -103,6 +113,8 @@ private:
     std::optional<double> takenOverRenewed_;
     std::thread::id owner_;  // the host thread whose connection the claim is renewed through
     std::chrono::steady_clock::time_point renewed_;
+    std::exception_ptr outOfReach_;  // the host met out of reach (hostOutOfReach)
+    bool released_ = false;
 };
 
 // The document's record claimed by this desk: made empty where there is none, taken as it stands
@@ -119,7 +131,8 @@ std::unique_ptr<RecordClaim> claimStampRecord(const std::filesystem::path& file)
 // be read.
 // Until then a lookup that finds nothing issued proves nothing, whoever sent the request and
 // whatever became of its claim. A claim taken over meanwhile is left, when the record stays, with
-// the last renewal it replaced, so that the next desk waits out the same time.
+// the last renewal it replaced, so that the next desk waits out the same time. A host out of
+// reach, where the watch of another machine's request is kept, is raised.
 std::optional<double> issuableUntil(const StampRecord& record);
 // A time by this machine's clock as the clerk is told it, "hh:mm:ss", rounded up (never before it).
 std::string clockTextOf(double secondsSinceEpoch);
@@ -146,7 +159,8 @@ std::vector<RecordedDocument> companyStampRecords();
 // the request must not leave.
 StampRecord recordStampRequest(const model::Document& document, std::int32_t pac, const std::string& cfdi);
 // Adds the PAC's answer, and the UUID read from it, to the record; raises when it cannot be
-// written (the record stays as it was).
+// written (the record stays as it was). Written, the claim is renewed: a host out of reach is
+// raised then, the answer safe in the record.
 void recordStampAnswer(StampRecord& record, const std::string& answer, const std::string& uuid);
 // Adds to the record that its desk stopped waiting for the answer now; a record that cannot be
 // written is logged (the time it was sent still counts). A request another machine recorded, sent

@@ -66,10 +66,7 @@ StoreOutcome storeStamp(model::Document& document, bool assignNumber, const std:
         tellStampNotKept(document, notKept.settled() ? ui::Icon::Information : ui::Icon::Critical);
         return StoreOutcome::NotKept;
     } catch (const std::exception& failure) {
-        if (core::isBusyHost(failure)) {
-            document.RespuestaError = whatNext;
-            throw HostKeptAfterStamp(failure, false);
-        }
+        if (core::isHostOutOfReach(failure)) raiseStampWaits(document, failure, whatNext);
         tellStampNotStored(document, "no pudo guardarse: " + describe(failure), whatNext);
         return StoreOutcome::Waits;
     }
@@ -93,6 +90,11 @@ HostKeptAfterStamp::HostKeptAfterStamp(const std::exception& busy, bool stored)
     // The failure's own number (the writer's lock, or the readers') and subject.
     if (const auto* error = dynamic_cast<const automation::AutomationError*>(&busy))
         static_cast<automation::AutomationError&>(*this) = *error;
+}
+
+void raiseStampWaits(model::Document& document, const std::exception& outOfReach, const std::string& whatNext) {
+    document.RespuestaError = whatNext;
+    throw HostKeptAfterStamp(outOfReach, false);
 }
 
 void raiseHostKept(const model::Document& document, const std::exception& busy) {

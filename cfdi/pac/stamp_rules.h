@@ -61,8 +61,8 @@ bool keepStamp(model::Document& document, std::int32_t pac, const std::function<
 // the document stays stamped; the reason is shown under `title` and kept in RespuestaError.
 void reportAfterStamp(model::Document& document, const std::exception& failure, std::string_view title);
 
-// A host database another desk keeps past the wait (core/busy_host.h), met once the PAC gave the
-// document its stamp: the busy failure as it came (the run stops for it and tells it, once), and
+// A host database out of reach (core/busy_host.h: another desk keeps it past the wait, its file
+// could not be read or written), met once the PAC gave the document its stamp: the failure as it came (the run stops for it and tells it, once), and
 // whether the stamp is stored (what follows the store, its files, is left to the next run) or
 // waits whole in its record for the next run to store it. Either way the record keeps the PAC's
 // answer and nothing is asked of the PAC again.
@@ -74,6 +74,12 @@ public:
 private:
     bool stored_;
 };
+
+// Raises a host out of reach met once the stamp is in the document and before it is stored, the
+// stamp waiting whole in its record: `whatNext` (where it waits) becomes the document's
+// RespuestaError, for the run's box.
+[[noreturn]] void raiseStampWaits(model::Document& document, const std::exception& outOfReach,
+                                  const std::string& whatNext);
 
 // Raises a host another desk keeps past the wait, met while the document was at the PAC's hands:
 // as it came when the document holds no stamp, else as HostKeptAfterStamp (stored, but for the

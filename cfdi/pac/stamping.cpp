@@ -174,6 +174,8 @@ std::int16_t StampingPacClient::keep(model::Document& document, StampRecord& rec
         try {
             recordStampAnswer(record, answer, document.RespuestaCFDIFolioFiscal);
         } catch (const std::exception& failure) {
+            // The host out of reach as the claim was renewed: the store would meet it again.
+            if (core::isHostOutOfReach(failure)) raiseStampWaits(document, failure, whereTheStampWaits(record));
             // Stored all the same; until then the request waits in the record.
             core::logSkippedFailure(logName_, failure);
         }
@@ -219,8 +221,8 @@ std::optional<bool> StampingPacClient::sameSaleAsRecorded(model::Document& docum
     try {
         return sameSale(record.cfdi, stampRequestText(document));
     } catch (const std::exception& failure) {
-        // The store after it would wait for the other desk again: the run stops here.
-        if (core::isBusyHost(failure)) throw;
+        // The store after it would meet the host again: the run stops here.
+        if (core::isHostOutOfReach(failure)) throw;
         core::logSkippedFailure(logName_, failure);
         return std::nullopt;
     }
@@ -382,9 +384,10 @@ std::int16_t StampingPacClient::stamp(model::Document& document) {
         }
         return NotDone;
     } catch (const std::exception& failure) {
-        // A host another desk keeps past the wait is no failure of this document: nothing of it
-        // is stored as the document's error, and the run stops for it with its one box.
-        if (core::isBusyHost(failure)) raiseHostKept(document, failure);
+        // A host out of reach (another desk keeps it past the wait, its file could not be read or
+        // written) is no failure of this document: nothing of it is stored as the document's
+        // error, and the run stops for it with its one box.
+        if (core::isHostOutOfReach(failure)) raiseHostKept(document, failure);
         if (model::isStamped(document)) {
             reportAfterStamp(document, failure, StampTitle);
             return Done;

@@ -49,6 +49,14 @@ DocumentClaim::DocumentClaim(const model::Document& document) {
 
 DocumentClaim::~DocumentClaim() = default;
 
+void DocumentClaim::release() const {
+    if (record_) record_->release();
+}
+
+void DocumentClaim::hostOutOfReach(const std::exception& failure) const {
+    if (record_) record_->hostOutOfReach(failure);
+}
+
 // Under the host's write lock: no other desk stores a stamp or claims the document between what
 // is read here and the claim.
 bool DocumentClaim::tryOnce(const model::Document& document) {

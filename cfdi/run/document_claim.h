@@ -8,6 +8,7 @@
 // desk. The claim lasts as long as the object: until the document's outcome is stored.
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -49,6 +50,12 @@ public:
     // Of a document stamped elsewhere: its UUID and number as the host holds them ("" when none).
     const std::string& storedUuid() const { return uuid_; }
     const std::string& storedNumber() const { return number_; }
+    // The claim let go of once the document's outcome is stored; a host out of reach is raised
+    // (pac::RecordClaim::release).
+    void release() const;
+    // The host database was met out of reach while the document was claimed: the claim is let go
+    // without trying the host again (pac::RecordClaim::hostOutOfReach).
+    void hostOutOfReach(const std::exception& failure) const;
 
 private:
     bool tryOnce(const model::Document& document);

@@ -11,6 +11,7 @@
 #include "cfdi/pac/stamp_journal.h"
 #include "cfdi/run/waiting_stamps.h"
 #include "cfdi/thread_state.h"
+#include "core/busy_host.h"
 #include "core/diagnostics.h"
 #include "platform/automation/clerk_words.h"
 #include "platform/ui/message_box.h"
@@ -32,6 +33,7 @@ bool filesWrittenThere(const model::Document& document) {
         const auto stamped = reloaded(document.DocumentTypeID, document.DocumentID);
         if (stamped) writeFilesOfStoredStamp(*stamped);
     } catch (const std::exception& failure) {
+        if (core::isHostOutOfReach(failure)) throw;
         core::logSkippedFailure("SolicitudTimbre", failure);
         ui::messageBox("El documento " + std::to_string(document.DocumentID) +
                            " se timbró desde otra estación, que terminó antes de escribir sus archivos, y no pudieron "
@@ -74,6 +76,7 @@ void LeftToOtherDesks::add(const model::Document& document, const DocumentClaim&
         try {
             holder = pac::stampRecordHolder(pac::stampRecordFile(document));
         } catch (const std::exception& failure) {
+            if (core::isHostOutOfReach(failure)) throw;
             core::logSkippedFailure("SolicitudTimbre", failure);
         }
         inProgress_.push_back({document.DocumentID, holder ? holder->machine : std::string(), holder ? holder->lapsesAt : 0});

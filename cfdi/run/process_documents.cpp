@@ -87,12 +87,12 @@ std::int16_t outcomeOf(model::Document& d) {
 }
 
 // The files and mail of a stamped document; what fails is that document's message, its stamp stays.
-// A host another desk keeps past the wait stops the run.
+// A host out of reach (core/busy_host.h) stops the run.
 void openAndMail(model::Document& d) {
     try {
         runServices().afterProcessOpenAndMail(d);
     } catch (const std::exception& failure) {
-        if (core::isBusyHost(failure)) throw;
+        if (core::isHostOutOfReach(failure)) throw;
         pac::reportAfterStamp(d, failure, RunTitle);
     }
 }
@@ -136,30 +136,40 @@ void finish(model::Document& d, std::int16_t outcome, bool cancelling, Counts& c
     }
 }
 
+// The work on a document this desk claimed.
+void stampWithClaim(model::Document& d, Counts& counts, LeftToOtherDesks& left, const DocumentClaim& claim) {
+    std::int16_t outcome = pac::NotDone;
+    try {
+        outcome = outcomeOf(d);
+    } catch (const pac::HostKeptAfterStamp& kept) {
+        // What became of the stamp is told in the box of the run that stops.
+        ++(kept.stored() ? counts.stamped : counts.stampWaits);
+        throw;
+    }
+    // The request's own box told when to try again.
+    if (outcome == pac::SentToSettle) {
+        ++counts.sentToSettle;
+        return;
+    }
+    if (outcome != pac::LeftToSettle) return finish(d, outcome, false, counts, true, claim.found());
+    ++counts.toSettle;
+    left.addToSettle(d);
+}
+
 // A document not stamped when loaded, claimed first (document_claim.h): one that another desk
-// stamped or still works on is left to it, and nothing is sent for it here.
+// stamped or still works on is left to it, and nothing is sent for it here. A host out of reach
+// met while the document is claimed stops the run: its claim is let go without meeting it again.
 void stampClaimed(model::Document& d, Counts& counts, LeftToOtherDesks& left) {
     const DocumentClaim claim(d);
     switch (claim.state()) {
-    case DocumentClaim::State::Claimed: {
-        std::int16_t outcome = pac::NotDone;
+    case DocumentClaim::State::Claimed:
         try {
-            outcome = outcomeOf(d);
-        } catch (const pac::HostKeptAfterStamp& kept) {
-            // What became of the stamp is told in the box of the run that stops.
-            ++(kept.stored() ? counts.stamped : counts.stampWaits);
+            stampWithClaim(d, counts, left, claim);
+            return claim.release();
+        } catch (const std::exception& failure) {
+            if (core::isHostOutOfReach(failure)) claim.hostOutOfReach(failure);
             throw;
         }
-        // The request's own box told when to try again.
-        if (outcome == pac::SentToSettle) {
-            ++counts.sentToSettle;
-            return;
-        }
-        if (outcome != pac::LeftToSettle) return finish(d, outcome, false, counts, true, claim.found());
-        ++counts.toSettle;
-        left.addToSettle(d);
-        return;
-    }
     case DocumentClaim::State::StampedElsewhere: ++counts.doneBefore; break;
     case DocumentClaim::State::InProgressElsewhere: ++counts.elsewhere; break;
     }
@@ -174,15 +184,17 @@ void tellFailure(model::Document& d, const std::exception& failure) {
 }
 
 // One document's work; a failure its own steps did not catch is its message, counted once.
-// Given `busyHost`, a host database another desk keeps past the wait is no failure of the
-// document: its words go there, untold, and the run stops for it.
+// A host database out of reach (another desk keeps it past the wait, its file could not be read
+// or written) is no failure of the document: given `busyHost`, its words go there, untold, and
+// the run stops for it; else it goes on to the caller.
 void guarded(model::Document& d, Counts& counts, const std::function<void()>& work,
              std::optional<std::string>* busyHost = nullptr) {
     const int before = counts.processed();
     try {
         work();
     } catch (const std::exception& failure) {
-        if (busyHost && core::isBusyHost(failure)) {
+        if (core::isHostOutOfReach(failure)) {
+            if (!busyHost) throw;
             *busyHost = automation::clerkWords(failure);
             return;
         }

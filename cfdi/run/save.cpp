@@ -261,6 +261,7 @@ bool saveFailure(const model::Document& document, const FoundRow& found) {
         transaction.commit();
         return true;
     } catch (const std::exception& e) {
+        if (core::isHostOutOfReach(e)) throw;
         ui::messageBox("Documento " + std::to_string(document.DocumentID) + ": " + automation::clerkWords(e),
                        ui::Buttons::OK, ui::Icon::Information, "Guardando documento");
         return true;  // reported all the same, as a failed Save is
@@ -271,7 +272,7 @@ void saveDocument(const model::Document& document) {
     try {
         save(document);
     } catch (const std::exception& e) {
-        if (core::isBusyHost(e)) throw;
+        if (core::isHostOutOfReach(e)) throw;
         ui::messageBox("Documento " + std::to_string(document.DocumentID) + ": " + automation::clerkWords(e), ui::Buttons::OK,
                        ui::Icon::Information, "Guardando documento");
     }

@@ -9,8 +9,9 @@
 namespace cfdi::run {
 
 // Traps every failure: the first one is shown under "Guardando documento" and ends the call,
-// leaving what earlier steps wrote. A host another desk keeps past the wait is raised instead:
-// the run (or the call) that met it stops there and tells it once (core/busy_host.h).
+// leaving what earlier steps wrote. A host out of reach (another desk keeps it past the wait, its
+// file could not be read or written: core/busy_host.h) is raised instead: the run (or the call)
+// that met it stops there and tells it once, and no box speaks of a save.
 void saveDocument(const model::Document& document);
 
 // A failure of this desk (a lookup, stamp or cancellation that did not come through): only the
@@ -18,7 +19,8 @@ void saveDocument(const model::Document& document);
 // text, and the document's identifier at the account service where the row has none; and only
 // where the row is still as this desk found it, under the host's write lock. What another desk
 // stored meanwhile (a stamp above all, with its number) is never written over. Traps its
-// failures as saveDocument does. False when the row had changed and nothing was written.
+// failures as saveDocument does (a host out of reach raised). False when the row had changed and
+// nothing was written.
 bool saveFailure(const model::Document& document, const FoundRow& found);
 
 // The host document of the same kind, other than `document`, whose stamp is `uuid`: its number

@@ -101,8 +101,8 @@ void settleStampedDocument(model::Document& document, const pac::RecordedDocumen
         try {
             finishStoredStamp(document, record);
         } catch (const std::exception& failure) {
-            // Held past the wait: the run stops, the record kept for the next.
-            if (core::isBusyHost(failure)) throw;
+            // Out of reach: the run stops, the record kept for the next.
+            if (core::isHostOutOfReach(failure)) throw;
             core::logSkippedFailure("SolicitudTimbre", failure);
             std::error_code ec;
             const bool kept = std::filesystem::exists(record.file, ec);
@@ -122,6 +122,7 @@ void settleStampedDocument(model::Document& document, const pac::RecordedDocumen
     try {
         holder = documentHoldingStamp(document, record.uuid);
     } catch (const std::exception& failure) {
+        if (core::isHostOutOfReach(failure)) throw;
         core::logSkippedFailure("SolicitudTimbre", failure);
     }
     if (!holder.empty()) {
@@ -136,11 +137,13 @@ void settleStampedDocument(model::Document& document, const pac::RecordedDocumen
          "el registro.");
 }
 
-// The records of the company; none, after saying why, when the folder cannot be read.
+// The records of the company; none, after saying why, when the folder cannot be read. A host out
+// of reach, where the folder's setting is read, is raised.
 std::vector<pac::RecordedDocument> companyRecords() {
     try {
         return pac::companyStampRecords();
     } catch (const std::exception& failure) {
+        if (core::isHostOutOfReach(failure)) throw;
         tell(automation::clerkWords(failure));
         return {};
     }
@@ -151,72 +154,77 @@ std::vector<pac::RecordedDocument> companyRecords() {
 std::set<const model::Document*> storeWaitingStamps(const std::vector<std::shared_ptr<model::Document>>& selection,
                                                     const FinishWaiting& finish, std::optional<std::string>& busyHost) {
     std::set<const model::Document*> done;
-    for (const pac::RecordedDocument& recorded : companyRecords()) {
+    std::vector<pac::RecordedDocument> records;
+    try {
+        records = companyRecords();
+    } catch (const std::exception& failure) {
+        if (!core::isHostOutOfReach(failure)) throw;
+        busyHost = automation::clerkWords(failure);
+        return done;
+    }
+    for (const pac::RecordedDocument& recorded : records) {
         const std::shared_ptr<model::Document> selected = inSelection(selection, recorded);
         std::unique_ptr<pac::RecordClaim> claim;
-        std::optional<pac::StampRecord> record;
-        try {
-            claim = pac::claimStampRecord(recorded.file);
-            if (!claim) continue;  // another desk works on that document
-            record = pac::readStampRecord(recorded.file);
-        } catch (const std::exception& failure) {
-            // A host database busy past the wait says nothing of the record: it waits for the
-            // next run, and so do the others, whose claims would each wait again; the run has
-            // waited once and stops there.
-            if (automation::failureKind(failure) == automation::FailureKind::DatabaseBusy) {
-                core::logSkippedFailure("SolicitudTimbre", failure);
-                busyHost = automation::clerkWords(failure);
-                break;
+        // The record's stamp stored, when it holds one; its claim let go of after.
+        const auto storeRecorded = [&] {
+            std::optional<pac::StampRecord> record;
+            try {
+                claim = pac::claimStampRecord(recorded.file);
+                if (!claim) return;  // another desk works on that document
+                record = pac::readStampRecord(recorded.file);
+            } catch (const std::exception& failure) {
+                if (core::isHostOutOfReach(failure)) throw;
+                // One of the selection is told when its document comes; another once, not at every run.
+                if (!selected && !pac::unreadableRecordTold(recorded.file)) {
+                    tell(automation::clerkWords(failure));
+                    pac::markUnreadableRecordTold(recorded.file);
+                }
+                return;
             }
-            // One of the selection is told when its document comes; another once, not at every run.
-            if (!selected && !pac::unreadableRecordTold(recorded.file)) {
-                tell(automation::clerkWords(failure));
-                pac::markUnreadableRecordTold(recorded.file);
-            }
-            continue;
-        }
-        if (!record || record->answer.empty()) continue;
+            if (!record || record->answer.empty()) return;
 
-        const DocumentKindInPlace kind(recorded.documentTypeId);
-        setDocumentsText("Guardando el timbre recibido antes del documento " + std::to_string(recorded.documentId) +
-                         "...");
-        ui::doEvents();
-        std::shared_ptr<model::Document> document = selected;
-        std::string missing;
-        try {
-            if (!document) document = reloaded(recorded.documentTypeId, recorded.documentId);
-            if (!document) missing = "el documento no se encontró en la base de datos";
-        } catch (const std::exception& failure) {
-            missing = "el documento no pudo cargarse: " + automation::clerkWords(failure);
-        }
-        pac::PacClient* client = pacClient(record->pac);
-        if (missing.empty() && !client) missing = "el PAC " + std::to_string(record->pac) + " no se conoce";
-        if (!missing.empty()) {
-            tell(waitingStampText(recorded, *record) + ", pero " + missing + "; no se guardó.");
-            continue;
-        }
-        std::optional<FoundRow> found;
-        std::int16_t outcome = pac::NotDone;
-        try {
-            if (model::isStamped(*document)) {
-                settleStampedDocument(*document, recorded, *record);
-                continue;
+            const DocumentKindInPlace kind(recorded.documentTypeId);
+            setDocumentsText("Guardando el timbre recibido antes del documento " +
+                             std::to_string(recorded.documentId) + "...");
+            ui::doEvents();
+            std::shared_ptr<model::Document> document = selected;
+            std::string missing;
+            try {
+                if (!document) document = reloaded(recorded.documentTypeId, recorded.documentId);
+                if (!document) missing = "el documento no se encontró en la base de datos";
+            } catch (const std::exception& failure) {
+                if (core::isHostOutOfReach(failure)) throw;
+                missing = "el documento no pudo cargarse: " + automation::clerkWords(failure);
             }
+            pac::PacClient* client = pacClient(record->pac);
+            if (missing.empty() && !client) missing = "el PAC " + std::to_string(record->pac) + " no se conoce";
+            if (!missing.empty()) {
+                tell(waitingStampText(recorded, *record) + ", pero " + missing + "; no se guardó.");
+                return;
+            }
+            if (model::isStamped(*document)) return settleStampedDocument(*document, recorded, *record);
             // Stored from the answer the record holds: no request leaves.
-            found = FoundRow::of(*document);
-            outcome = client->stamp(*document);
+            const FoundRow found = FoundRow::of(*document);
+            const std::int16_t outcome = client->stamp(*document);
+            if (selected) done.insert(selected.get());
+            finish(*document, outcome, selected != nullptr, found);
+        };
+        try {
+            storeRecorded();
+            if (claim) claim->release();
         } catch (const std::exception& failure) {
-            // Held past the wait at the store, or after it: the record keeps the answer for the
-            // next run, and the run stops here as at a claim.
-            if (!core::isBusyHost(failure)) throw;
+            // A host database out of reach (busy past the wait, its file unreadable) says nothing
+            // of the record: it keeps the answer for the next run, and so do the others, whose
+            // claims would each meet the host again; the run has met it once and stops there. A
+            // stamp it met after its store is stored.
+            if (!core::isHostOutOfReach(failure)) throw;
+            if (claim) claim->hostOutOfReach(failure);
             core::logSkippedFailure("SolicitudTimbre", failure);
             const auto* kept = dynamic_cast<const pac::HostKeptAfterStamp*>(&failure);
             if (selected && kept && kept->stored()) done.insert(selected.get());
             busyHost = automation::clerkWords(failure);
             break;
         }
-        if (selected) done.insert(selected.get());
-        finish(*document, outcome, selected != nullptr, *found);
     }
     return done;
 }
@@ -232,11 +240,18 @@ bool writeFilesOfStoredStamp(model::Document& document) {
         if (!claim) return false;  // another desk is finishing that document
         record = pac::readStampRecord(document);
     } catch (const std::exception& failure) {
+        if (core::isHostOutOfReach(failure)) throw;
         core::logSkippedFailure("SolicitudTimbre", failure);
         return false;
     }
     if (!record || !holdsStoredStamp(document, *record)) return false;
-    finishStoredStamp(document, *record);
+    try {
+        finishStoredStamp(document, *record);
+        claim->release();
+    } catch (const std::exception& failure) {
+        if (core::isHostOutOfReach(failure)) claim->hostOutOfReach(failure);
+        throw;
+    }
     return true;
 }
 

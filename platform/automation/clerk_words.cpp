@@ -35,6 +35,7 @@ FailureKind kindOfNumber(int number) {
     case errors::DatabaseUnreachable: return FailureKind::DatabaseUnreachable;
     case errors::DatabaseLoginRefused: return FailureKind::DatabaseLoginRefused;
     case errors::DatabaseNotUpdatable: return FailureKind::DatabaseNotUpdatable;
+    case errors::DatabaseDamaged: return FailureKind::DatabaseDamaged;
     case errors::DiskFull: return FailureKind::DiskFull;
     case errors::FileNotFound:
     case errors::PathNotFound: return FailureKind::FileMissing;
@@ -243,6 +244,10 @@ std::string words(FailureKind kind, const Failure& f) {
         return "No se puede guardar en la tabla " + quoted(s) +
                " de la base de datos: no tiene una clave de una sola columna de números enteros que identifique "
                "sus filas. Avise al administrador de la base de datos.";
+    case FailureKind::DatabaseDamaged:
+        return "La base de datos" + (s.empty() ? std::string() : " " + quoted(s)) +
+               " está dañada y no se puede leer. No la use: avise al administrador para que la repare o la "
+               "restaure de una copia de seguridad.";
     case FailureKind::Own: break;
     }
     return f.original;
@@ -259,6 +264,14 @@ std::string clerkWords(const std::exception& failure) {
     std::string said = words(kind, f);
     logDiagnostic("shown to the user as \"" + said + "\": " + f.original + " (error " + std::to_string(f.number) + ")");
     return said;
+}
+
+void raiseInClerksWords(const AutomationError& failure) {
+    const FailureKind kind = failureKind(failure);
+    if (kind == FailureKind::Own || kind == FailureKind::WrongSetting) throw;
+    AutomationError told(failure.number(), clerkWords(failure), failure.source());
+    told.about(failure.subject());
+    throw told;
 }
 
 std::string asSentence(std::string text) {

@@ -29,6 +29,8 @@
 //   FileAccess         PermissionDenied, PathFileAccessError, DeviceIOError (EACCES, EIO ...);
 //                      db::errors::FileFailed: a database's file (the subject) that the disk or the
 //                      share failed to read or write
+//   DatabaseDamaged    db::errors::Damaged: the database's file (the subject) read whole and found
+//                      damaged
 //   WrongSetting       errors::WrongSetting (raiseWrongSetting): the setting and what it must hold
 //   Network            the HTTP layer's transport errors (no answer, refused, timed out, TLS)
 //   MailNotConfigured  mail::errors::NotConfigured: a mail setting stops the mail (the setting as the
@@ -70,6 +72,7 @@ inline constexpr int DatabaseUnreachable = 3051;
 inline constexpr int DatabaseLoginRefused = 3029;  // not a valid account name or password
 inline constexpr int DatabaseNotUpdatable = 3251;  // the operation needs an updatable set
 inline constexpr int DatabaseFileFailed = 3043;    // disk or network error
+inline constexpr int DatabaseDamaged = 3049;       // the file is damaged
 inline constexpr int DeviceIOError = 57;
 inline constexpr int PermissionDenied = 70;
 inline constexpr int PathFileAccessError = 75;
@@ -111,6 +114,7 @@ enum class FailureKind {
     ServiceUnusable,
     DatabaseMissing,
     DatabaseNotUpdatable,
+    DatabaseDamaged,
 };
 
 FailureKind failureKind(const std::exception& failure);
@@ -120,6 +124,11 @@ inline constexpr const char* PrintServiceUnreachableWords =
 
 // The sentence for the clerk; for a failure of a kind above, the original text is logged.
 std::string clerkWords(const std::exception& failure);
+
+// Raises the failure as the host gets it: its number and subject, its description in the
+// clerk's words (the system's own failures and a wrong setting as they are). Called from the
+// handler of that failure.
+[[noreturn]] void raiseInClerksWords(const AutomationError& failure);
 
 // The text ending in a full stop (added unless it ends in ".", "!" or "?"), so that a sentence
 // may follow it.

@@ -43,15 +43,6 @@ struct CallFrame {
     bool outermost() const { return callDepth == 1; }
 };
 
-// The error as the host gets it: its number and subject, in the clerk's words.
-[[noreturn]] void raiseToHost(const AutomationError& failure) {
-    const FailureKind kind = failureKind(failure);
-    if (kind == FailureKind::Own || kind == FailureKind::WrongSetting) throw;
-    AutomationError told(failure.number(), clerkWords(failure), failure.source());
-    told.about(failure.subject());
-    throw told;
-}
-
 }  // namespace
 
 Variant& Args::operator[](std::size_t i) {
@@ -107,7 +98,7 @@ Variant Object::dispatch(const Member& m, CallKind kind, std::vector<Variant>& a
         return dispatchCall(m, kind, args);
     } catch (const AutomationError& failure) {
         if (!frame.outermost()) throw;
-        raiseToHost(failure);
+        raiseInClerksWords(failure);
     }
 }
 

@@ -37,7 +37,9 @@ std::shared_ptr<ConnectionCore> openCore(const std::string& path, int flags) {
     if (rc != SQLITE_OK) {
         const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close(db);
-        automation::raiseAbout(errors::CannotOpen, "Could not open the database '" + path + "': " + message, path);
+        // A file there that the disk or the share failed to read is told as that file.
+        automation::raiseAbout((rc & 0xFF) == SQLITE_IOERR ? errors::FileFailed : errors::CannotOpen,
+                               "Could not open the database '" + path + "': " + message, path);
     }
     sqlite3_extended_result_codes(db, 1);
     // A quoted name that matches no column must fail as the host's engine fails, not turn into

@@ -34,6 +34,9 @@ inline constexpr int CannotOpen = automation::errors::DatabaseUnreachable;  // i
 // The file could not be read or written (an I/O error of the disk or the share): a number of
 // its own, so that a caller tells the database's file from any other.
 inline constexpr int FileFailed = automation::errors::DatabaseFileFailed;
+// The file was read whole and found damaged (a page that is no page of the database): no
+// statement can mend it; the administrator repairs it or restores a copy.
+inline constexpr int Damaged = automation::errors::DatabaseDamaged;
 // The server took the connection but not its user or password (the database as the subject).
 inline constexpr int LoginRefused = automation::errors::DatabaseLoginRefused;
 inline constexpr int DiskFull = automation::errors::DiskFull;    // no space left for the database's file

@@ -169,7 +169,8 @@ void SqliteCore::fail() const {
             fileFailed_ = true;
             automation::raiseAbout(errors::FileFailed, message, dataSource());
         }
-        break;
+        // Read whole and found damaged: the file's own state, whatever the statement.
+        automation::raiseAbout(errors::Damaged, message, dataSource());
     case SQLITE_CANTOPEN:
     case SQLITE_NOTADB: fileFailed_ = true; automation::raiseAbout(errors::CannotOpen, message, dataSource());
     default: break;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <string>
@@ -364,9 +365,9 @@ TEST_F(ConversionDriver, AHostFileThatCannotBeWrittenIsNamedInOneBoxAndNothingIs
 // The disk or the share fails one read of the host file: of the page that holds the modules'
 // names (the run's first read), or of the one that holds the selected notes: the conversion tells
 // the file it could not read, in the clerk's words, and writes nothing; no damaged database, no
-// missing module names. Of the invoices' page, met as the first note is checked: the notes of
-// that invoice are given up, each box naming the file, and the other client's is written. The
-// same call run again converts.
+// missing module names. Of the invoices' page, met as the first note is checked: the run gives
+// up from there, as at a host held past the wait, and one box names the file and every note it
+// did not invoice. The same call run again converts.
 TEST_F(ConversionDriver, AReadOfTheHostFileThatFailsIsToldAsThatFileAndNothingIsWritten) {
     const std::string unreadable =
         "No se pudo leer ni escribir el archivo «" + database() + "»; revise el disco y la carpeta y vuelva a intentar.";
@@ -381,12 +382,10 @@ TEST_F(ConversionDriver, AReadOfTheHostFileThatFailsIsToldAsThatFileAndNothingIs
          "ninguno.\\n" + unreadable + "\nRefreshGrid=False\n",
          0},
         {"tvInvoices",
-         "MSGBOX Orrick | information | No se pudo comprobar si la remisión 7001 ya tiene factura; no se "
-         "facturó.\\n" + unreadable +
-             "\nMSGBOX Orrick | information | No se facturaron estos documentos; no se guardó nada de sus "
-             "facturas:\\n- la remisión 7002, la remisión 7004 (factura del cliente 501)\\n" + unreadable +
-             "\nOpenDocument Invoice 1\nRefreshGrid=True\n",
-         1},
+         std::string(GivenUp) +
+             "- la remisión 7001, la remisión 7002, la remisión 7004\\n- la remisión 7003 (factura del cliente "
+             "502)\\n" + unreadable + "\nRefreshGrid=False\n",
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.table);
@@ -406,6 +405,84 @@ TEST_F(ConversionDriver, AReadOfTheHostFileThatFailsIsToldAsThatFileAndNothingIs
     }
     convert(202, "7001, 7002, 7003, 7004", "ConvertClDeliveriesToInvoice");
     EXPECT_GT(value("SELECT Count(*) FROM tvInvoices").toLong(), 0);
+}
+
+
+// A host file damaged on disk (a page that is no page of a table), read with no read failing: the
+// damage is told once, in Spanish, naming the file and what the clerk must do, never in the
+// engine's English nor as a module whose table is not named; nothing is written.
+TEST_F(ConversionDriver, AHostFileDamagedOnDiskIsToldOnceAsDamageAndNothingIsWritten) {
+    createDatabase();
+    const long long page = value("SELECT rootpage FROM sqlite_master WHERE name = 'engModules'").toLong();
+    const long long pageSize = value("PRAGMA page_size").toLong();
+    {
+        std::fstream file(database(), std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp((page - 1) * pageSize);
+        file.put(static_cast<char>(0x7F));  // no kind of b-tree page
+    }
+    const auto result = driver_support::run({"--db", database(), "--set", "ModuleID=202", "--set",
+                                             "AllIDs=7001, 7002, 7003, 7004", "Orrick.clsMain", "ExecuteFunction",
+                                             "ConvertClDeliveriesToInvoice"});
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_EQ(shown(result.out),
+              "MSGBOX Orrick | information | La base de datos «" + database() +
+                  "» está dañada y no se puede leer. No la use: avise al administrador para que la repare o la "
+                  "restaure de una copia de seguridad.\nRefreshGrid=False\n")
+        << result.out;
+    EXPECT_EQ(value("SELECT Count(*) FROM tvInvoices").toLong(), 0);
+}
+
+// The disk or the share fails one read of the host file, each in turn of every one a conversion
+// makes (the host opening its database, the module's names, the selection, the marks, the
+// numbering, the due date, the lines, the commit): the failure is told once, as the file that
+// could not be read, in Spanish; the box names what was not invoiced, never a due date left out
+// of invoices that were not saved nor a number that could not be had; what was saved is opened.
+// Run again without the fault, the same call invoices the rest (the conversions that mark what
+// they invoiced), so that together the two runs invoice what one run without a fault does.
+TEST_F(ConversionDriver, EveryReadOfTheHostFileThatFailsIsToldOnceAndTheRestIsConvertedNextTime) {
+    const struct {
+        int module;
+        const char* ids;
+        const char* function;
+    } conversions[] = {
+        {202, "7001, 7002, 7003, 7004", "ConvertClDeliveriesToInvoice"},
+        {203, "9001, 9002", "ConvertSupDeliveriesToInvoice"},
+        {204, "9101, 9102", "ConvertClPaymentsToInvoice"},
+    };
+    const auto opened = [](const std::string& out) {
+        int count = 0;
+        for (std::size_t at = out.find("OpenDocument "); at != std::string::npos; at = out.find("OpenDocument ", at + 1))
+            ++count;
+        return count;
+    };
+    const std::string mark = database() + ".failed";
+    for (const auto& c : conversions) {
+        SCOPED_TRACE(c.function);
+        createDatabase();
+        const std::string pristine = database() + ".pristine";
+        std::filesystem::copy_file(database(), pristine, std::filesystem::copy_options::overwrite_existing);
+        const int all = opened(convert(c.module, c.ids, c.function));
+        ASSERT_GT(all, 0);
+        for (long long number = 1;; ++number) {
+            SCOPED_TRACE("read " + std::to_string(number));
+            ASSERT_LT(number, 1000) << "the run never got past its last read";
+            std::filesystem::copy_file(pristine, database(), std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::remove(mark);
+            const auto result = driver_support::run(
+                driver_support::oneCallOfTheFileFailing(database(), false, number, mark),
+                {"--db", database(), "--set", "ModuleID=" + std::to_string(c.module), "--set",
+                 std::string("AllIDs=") + c.ids, "Orrick.clsMain", "ExecuteFunction", c.function});
+            if (!std::filesystem::exists(mark)) break;
+
+            EXPECT_EQ(driver_support::shownLinesNaming(result.out, database()).size(), 1u) << result.out;
+            for (const char* falseWord : {"fecha de vencimiento", "siguiente número de factura", "Tiene que especificar",
+                                          "No se pudo comprobar"})
+                EXPECT_EQ(result.out.find(falseWord), std::string::npos) << falseWord << "\n" << result.out;
+            const auto again = convert(c.module, c.ids, c.function);
+            EXPECT_EQ(opened(result.out) + opened(again), all) << result.out << again;
+            if (HasFailure()) return;
+        }
+    }
 }
 
 }  // namespace

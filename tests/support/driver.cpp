@@ -113,4 +113,20 @@ std::vector<std::string> oneReadOfPageFailing(const std::string& databaseFile, l
             "ADDIN_SHARE_READ_AT=" + std::to_string((page - 1) * pageSize)};
 }
 
+std::vector<std::string> shownLinesNaming(const std::string& out, const std::string& file) {
+    std::vector<std::string> found;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if ((line.starts_with("MSGBOX ") || line.starts_with("ERROR ")) && line.find("«" + file + "»") != std::string::npos)
+            found.push_back(line);
+    return found;
+}
+
+std::vector<std::string> oneCallOfTheFileFailing(const std::string& databaseFile, bool write, long long number,
+                                                 const std::string& mark) {
+    return {"LD_PRELOAD=" ADDIN_SHARE_SHIM, std::string("ADDIN_SHARE_FAULT=") + (write ? "write" : "read") + "-fails-once",
+            "ADDIN_SHARE_FOLDER=" + databaseFile, "ADDIN_SHARE_NUMBER=" + std::to_string(number),
+            "ADDIN_SHARE_FAILED_MARK=" + mark};
+}
+
 }  // namespace driver_support

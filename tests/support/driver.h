@@ -49,4 +49,13 @@ void makeReadOnly(const std::string& databaseFile);
 // (share_shim.cpp, read-fails-once).
 std::vector<std::string> oneReadOfPageFailing(const std::string& databaseFile, long long page);
 
+// The boxes (and the host's own error line) of a run's output that name the file «file».
+std::vector<std::string> shownLinesNaming(const std::string& out, const std::string& file);
+
+// The environment of a run whose `number`-th read (`write` false) or write of the SQLite file,
+// counted from 1, fails with EIO, once; `mark` is made when it did (a number past the run's last
+// read or write fails none).
+std::vector<std::string> oneCallOfTheFileFailing(const std::string& databaseFile, bool write, long long number,
+                                                 const std::string& mark);
+
 }  // namespace driver_support

@@ -8,9 +8,14 @@
 //   ADDIN_SHARE_FAULT=locks-refused  every lock fails with ENOLCK, as NFS without its lock service
 //   ADDIN_SHARE_FAULT=links-refused  every hard link fails with EPERM, as FAT, exFAT or CIFS
 //   ADDIN_SHARE_FAULT=read-fails-once  the first read at byte ADDIN_SHARE_READ_AT of a file of the
-//                                    share fails with EIO, once in the process, as a share that
-//                                    drops for a moment or a disk that fails one read; the same
-//                                    read tried again succeeds
+//                                    share (or, given ADDIN_SHARE_NUMBER=n instead, its n-th
+//                                    positioned read, counted from 1) fails with EIO, once in the
+//                                    process, as a share that drops for a moment or a disk that
+//                                    fails one read; the same read tried again succeeds
+//   ADDIN_SHARE_FAULT=write-fails-once  the ADDIN_SHARE_NUMBER-th positioned write of a file of the
+//                                    share fails with EIO, once in the process
+//   ADDIN_SHARE_FAILED_MARK=file     made when the read or write above failed: a test that walks
+//                                    a call's reads knows when it has passed the last
 //   ADDIN_SHARE_FAULT=full           every write to a file fails with ENOSPC, as on a share whose
 //                                    disk is full (a database's writes and its journal's included)
 
@@ -28,7 +33,7 @@
 
 namespace {
 
-enum class Fault { None, LocksHidden, LocksRefused, LinksRefused, ReadFailsOnce, Full };
+enum class Fault { None, LocksHidden, LocksRefused, LinksRefused, ReadFailsOnce, WriteFailsOnce, Full };
 
 Fault fault() {
     const char* name = std::getenv("ADDIN_SHARE_FAULT");
@@ -37,6 +42,7 @@ Fault fault() {
     if (std::strcmp(name, "locks-refused") == 0) return Fault::LocksRefused;
     if (std::strcmp(name, "links-refused") == 0) return Fault::LinksRefused;
     if (std::strcmp(name, "read-fails-once") == 0) return Fault::ReadFailsOnce;
+    if (std::strcmp(name, "write-fails-once") == 0) return Fault::WriteFailsOnce;
     if (std::strcmp(name, "full") == 0) return Fault::Full;
     return Fault::None;
 }
@@ -90,24 +96,43 @@ int forward(const char* name, int fd, int cmd, va_list list) {
     return real(fd, cmd, argument);
 }
 
-// Whether this read is the one that fails (it fails once).
-bool failsThisRead(int fd, long long offset) {
+// The fault's own failure, once in the process: the mark made, EIO.
+bool failOnce() {
     static bool failed = false;
-    if (failed || fault() != Fault::ReadFailsOnce) return false;
-    const char* at = std::getenv("ADDIN_SHARE_READ_AT");
-    if (!at || std::strtoll(at, nullptr, 10) != offset || !fdInShare(fd)) return false;
+    if (failed) return false;
     failed = true;
+    if (const char* mark = std::getenv("ADDIN_SHARE_FAILED_MARK"); mark && *mark) {
+        static auto realOpen = next<int (*)(const char*, int, ...)>("open");
+        const int made = realOpen(mark, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (made >= 0) ::close(made);
+    }
+    errno = EIO;
     return true;
+}
+
+// Whether this positioned read or write of a file of the share (`fault`) is the one that fails.
+bool failsThisCall(Fault kind, int fd, long long offset) {
+    static long long calls = 0;
+    if (fault() != kind || !fdInShare(fd)) return false;
+    if (const char* number = std::getenv("ADDIN_SHARE_NUMBER"))
+        return ++calls == std::strtoll(number, nullptr, 10) && failOnce();
+    const char* at = std::getenv("ADDIN_SHARE_READ_AT");
+    return kind == Fault::ReadFailsOnce && at && std::strtoll(at, nullptr, 10) == offset && failOnce();
 }
 
 // A positioned read as the share answers it, else as `real` does.
 template <typename Offset>
 ssize_t shareRead(ssize_t (*real)(int, void*, size_t, Offset), int fd, void* buffer, size_t count, Offset offset) {
-    if (failsThisRead(fd, offset)) {
-        errno = EIO;
-        return -1;
-    }
+    if (failsThisCall(Fault::ReadFailsOnce, fd, offset)) return -1;
     return real(fd, buffer, count, offset);
+}
+
+// The same for a positioned write.
+template <typename Offset>
+ssize_t shareWrite(ssize_t (*real)(int, const void*, size_t, Offset), int fd, const void* data, size_t size,
+                   Offset offset) {
+    if (failsThisCall(Fault::WriteFailsOnce, fd, offset)) return -1;
+    return real(fd, data, size, offset);
 }
 
 // A write to a file of a full share: it finds no room.
@@ -140,13 +165,13 @@ ssize_t write(int fd, const void* data, size_t size) {
 ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) {
     if (noRoom(fd)) return -1;
     static auto real = next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
-    return real(fd, data, size, offset);
+    return shareWrite(real, fd, data, size, offset);
 }
 
 ssize_t pwrite64(int fd, const void* data, size_t size, off64_t offset) {
     if (noRoom(fd)) return -1;
     static auto real = next<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
-    return real(fd, data, size, offset);
+    return shareWrite(real, fd, data, size, offset);
 }
 
 int fcntl(int fd, int cmd, ...) {

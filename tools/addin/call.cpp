@@ -8,6 +8,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
 #include "platform/automation/registry.h"
 #include "platform/db/connection.h"
@@ -87,6 +88,16 @@ std::shared_ptr<ui::TerminalUi> installUi(const Options& options, std::ostream& 
     return nullptr;
 }
 
+// The host's database, opened as the host opens it; one it cannot open (its file unreadable, say)
+// is told as the components tell a failure: in the clerk's words.
+std::shared_ptr<db::Connection> openHostDatabase(const std::string& file) {
+    try {
+        return db::Connection::openFile(file);
+    } catch (const automation::AutomationError& failure) {
+        automation::raiseInClerksWords(failure);
+    }
+}
+
 }  // namespace
 
 int runCall(const Options& options, std::ostream& out) {
@@ -98,7 +109,7 @@ int runCall(const Options& options, std::ostream& out) {
     ObjectRef object = automation::createObject(options.progId);
     const auto& info = object->classInfo();
 
-    if (options.database) object->put("Conn", Variant(db::Connection::openFile(*options.database)));
+    if (options.database) object->put("Conn", Variant(openHostDatabase(*options.database)));
     if (info.find("frmTV")) object->put("frmTV", Variant(std::make_shared<HostForm>(out)));
     for (const auto& [name, value] : options.properties) object->put(name, Variant(value));
 

@@ -69,7 +69,7 @@ automation::Bytes mySuiteGuardarArchivo(const std::string& fileExtension, const 
             }
         }
     } catch (const std::exception& failure) {
-        if (core::isBusyHost(failure)) throw;
+        if (core::isHostOutOfReach(failure)) throw;
         ui::messageBox(automation::clerkWords(failure), ui::Buttons::OK, ui::Icon::Information,
                        "Bajando archivo " + fileExtension);
     }

@@ -3,8 +3,6 @@
 #include "cfdi/model/host_services.h"
 #include "cfdi/pac/mysuite/answer.h"
 #include "cfdi/pac/mysuite/client.h"
-
-#include "core/busy_host.h"
 #include "cfdi/pac/mysuite/stamp_readers.h"
 #include "cfdi/pac/mysuite/transport.h"
 #include "cfdi/pac/progress.h"
@@ -148,7 +146,7 @@ StampingPacClient::IssuedWord MySuiteFullService::lookUpIssued(model::Document& 
         progressStep(5, "Verificando - Documento timrado con éxito");
         return {outcome, {}};
     } catch (const std::exception& failure) {
-        if (core::isBusyHost(failure)) raiseHostKept(document, failure);
+        if (core::isHostOutOfReach(failure)) raiseHostKept(document, failure);
         if (outcome == 1) {
             reportAfterStamp(document, failure, "Error al momento de verificar");
             return {outcome, {}};

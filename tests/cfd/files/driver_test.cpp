@@ -176,6 +176,22 @@ TEST_F(OpenCFDDriver, PrintCFDHTMLOfADoneInvoicePrintsWhileTheServerCannotBeReac
     EXPECT_NE(printed.find("<h1>Factura A120</h1>"), std::string::npos) << printed;
 }
 
+// The same with no print template for invoices (none in engProformatTemplates, no CFDFactura in
+// the component's folder): nothing can be printed, which the boxes about the template say, and
+// the server is not asked, nor is a printout from the host's data promised.
+TEST_F(OpenCFDDriver, PrintCFDHTMLWithoutAPrintTemplatePromisesNoPrintoutWhileTheServerCannotBeReached) {
+    hostSql("DELETE FROM engProformatTemplates");
+    ::setenv("ADDIN_ORRICK_CFDSERVER1_DATASOURCE", (folder() / "no-such-folder" / "server.db").c_str(), 1);
+    const auto r = driver_support::run("--db " + (folder() / "host.db").string() + " Orrick.clsMain PrintCFDHTML 5 1200");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("se imprime con los datos que ya guarda el sistema"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Conexión al servidor de CFD"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("MSGBOX Impresión | information | no hay formato HTML definido para impresión"),
+              std::string::npos)
+        << r.out;
+    EXPECT_FALSE(stdfs::exists(printLog()));
+}
+
 // The server has issued the invoice the host still shows handed over, and the host file is
 // read-only: the waiting window's first pull cannot record it. That is told once, naming the
 // file, and the window stops there: no box at each poll, no question whether to try again to

@@ -2,8 +2,10 @@
 // desk keeps busy, a setting that is not a date) tells the clerk in Spanish which document it
 // could not finish and why; no lower layer's own text and no error reaches the host.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <future>
 #include <sstream>
 #include <thread>
 
@@ -177,26 +179,65 @@ std::size_t waitsIn(const std::string& out) {
 const std::string Busy =
     "Otro usuario está guardando en la base de datos y no terminó a tiempo; espere un momento y vuelva a intentar.";
 
-// Another program takes the host file whole, past the wait, just as the first of three invoices
-// has its CFDI built for Solución Factible (the build reads the sale again): the run waits once
-// and stops with its one box, nothing sent and nothing stored as the invoice's error (no "Error
-// de generación"). Run again, the three are stamped.
+// Another program takes the host file whole (its readers kept out too), or another desk its
+// write lock, past two waits, just as the first of three invoices has its CFDI built for
+// Solución Factible (the build reads the sale again; the record of the request renews the
+// desk's claim in the host): the run waits once and stops with its one box, nothing sent and
+// nothing stored as the invoice's error (no "Error de generación"). Run again, the three are
+// stamped.
 TEST_F(StampingDriver, AHostHeldPastTheWaitWhileACfdiIsBuiltStopsTheRunWithItsOneBox) {
-    createDatabase("ZVK9", olderLayoutBase(SfAccount) + invoice(1, "NULL") + invoice(2, "NULL") + invoice(3, "NULL"));
-    const auto run = timbrarWithTheHostTakenAt("stamp-building", "BEGIN EXCLUSIVE;", SfAccount, "1, 2, 3");
+    for (const char* begin : {"BEGIN EXCLUSIVE;", "BEGIN IMMEDIATE;"}) {
+        SCOPED_TRACE(begin);
+        SetUp();
+        createDatabase("ZVK9", olderLayoutBase(SfAccount) + invoice(1, "NULL") + invoice(2, "NULL") + invoice(3, "NULL"));
+        const auto run = timbrarWithTheHostTakenAt("stamp-building", begin, SfAccount, "1, 2, 3");
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_EQ(boxes(run.out), std::vector<std::string>{"MSGBOX Procesando CFDI | information | Proceso detenido. " +
+                                                            Busy + "\\n\\nNingun documento procesado.\\n\\nSin "
+                                                            "procesar (3): ID1, ID2, ID3\\n"})
+            << run.out;
+        EXPECT_EQ(waitsIn(run.out), 1u) << run.out;
+        EXPECT_TRUE(sf_->stampRequests().empty()) << run.out;
+        EXPECT_EQ(cell("SELECT Count(*) FROM tvInvoices WHERE CFDStatusID <> 0 OR CFDStatusError Is Not Null"),
+                  automation::Variant(0));
+        expectOnlySpanish(run.out);
+
+        const auto again = olderLayoutCall(SfAccount, "1, 2, 3", {"Timbrar"});
+        EXPECT_NE(again.out.find("Documentos timbrados: 3"), std::string::npos) << again.out;
+    }
+}
+
+// Another desk takes the host's write lock as the PAC receives the stamp request, and keeps it
+// until the run ends: the PAC's answer is kept in the record, and the run stops at the first
+// wait that ends past the time (the claim's renewal after the answer), with its one box telling
+// the invoice stamped by the PAC and where its stamp waits; the next run stores that stamp with
+// no second request.
+TEST_F(StampingDriver, AHostTakenWhileThePacAnswersStopsTheRunOnceTheAnswerIsKept) {
+    createDatabase("ZVK9", olderLayoutBase(SfAccount) + invoice(1, "NULL") + invoice(2, "NULL"));
+    std::promise<void> runOver;
+    holdTheDatabaseWhenAStampIsAsked(*sf_, runOver.get_future().share(), "BEGIN IMMEDIATE;");
+    const auto run = olderLayoutCall(SfAccount, "1, 2", {"Timbrar"});
+    runOver.set_value();
+    holder_.join();
     EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(boxes(run.out), std::vector<std::string>{"MSGBOX Procesando CFDI | information | Proceso detenido. " +
-                                                        Busy + "\\n\\nNingun documento procesado.\\n\\nSin "
-                                                        "procesar (3): ID1, ID2, ID3\\n"})
+    ASSERT_EQ(sf_->stampRequests().size(), 1u) << run.out;
+    const std::string uuid = sf_->stampRequests()[0].argument;
+    EXPECT_EQ(boxes(run.out),
+              std::vector<std::string>{"MSGBOX Procesando CFDI | information | Proceso detenido. " + Busy +
+                                       "\\n\\nDocumento 1 (ID1): timbrado por el PAC (UUID " + uuid +
+                                       "), sin guardar. La respuesta del PAC quedó en el registro '" +
+                                       recordOf(SfAccount, 1).string() +
+                                       "'; la próxima ejecución de timbrado o cancelación, de este documento o de "
+                                       "otro, guardará ese timbre sin pedirlo de nuevo.\\n\\nSin procesar (1): ID2\\n"})
         << run.out;
     EXPECT_EQ(waitsIn(run.out), 1u) << run.out;
-    EXPECT_TRUE(sf_->stampRequests().empty()) << run.out;
-    EXPECT_EQ(cell("SELECT Count(*) FROM tvInvoices WHERE CFDStatusID <> 0 OR CFDStatusError Is Not Null"),
-              automation::Variant(0));
-    expectOnlySpanish(run.out);
+    EXPECT_EQ(uuidOf(1), "");
 
-    const auto again = olderLayoutCall(SfAccount, "1, 2, 3", {"Timbrar"});
-    EXPECT_NE(again.out.find("Documentos timbrados: 3"), std::string::npos) << again.out;
+    sf_->onStampRequest({});
+    const auto after = olderLayoutCall(SfAccount, "1, 2", {"Timbrar"});
+    EXPECT_NE(after.out.find("Documentos timbrados: 2"), std::string::npos) << after.out;
+    EXPECT_EQ(uuidOf(1), uuid) << after.out;
+    EXPECT_EQ(sf_->stampRequests().size(), 2u) << "one more, for invoice 2: " << after.out;
 }
 
 // Another desk takes the host database, past the wait, once the first invoice's stamp is stored
@@ -259,6 +300,65 @@ TEST_F(StampingDriver, AStampThatCannotBeStoredPastTheWaitIsToldInTheRunsOneBoxA
         EXPECT_EQ(uuidOf(1), uuid) << after.out;
         EXPECT_EQ(pac.service->stampRequests().size(), 2u) << "one more, for invoice 2: " << after.out;
         EXPECT_FALSE(stdfs::exists(recordOf(pac.account, 1))) << after.out;
+    }
+}
+
+
+// The disk or the share fails one read, or one write, of the host file, each in turn of every one
+// a Timbrar of one invoice makes on Solución Factible (the host opening its database, the claim,
+// the build and seal, the record's renewal, the store, the files, the second save): the failure
+// is told once, as the file that could not be read or written, in the host's own words at the
+// open, in the call's box at its first read, and otherwise in the run's stop box, which tells
+// the invoice as it stands (stamped when stored, the PAC's stamp waiting in its record when not,
+// not done when nothing was sent); nothing is stored as the invoice's error and no box speaks of
+// a save or a seal. Run again without the fault, the invoice is stamped with the one request.
+TEST_F(StampingDriver, AReadOrWriteOfTheHostFileThatFailsStopsTheRunTellingWhatWasDone) {
+    createDatabase("ZVK9", olderLayoutBase(SfAccount) + invoice(1, "NULL"));
+    const stdfs::path pristine = database_ + ".pristine";
+    stdfs::copy_file(database_, pristine);
+    const std::string mark = database_ + ".failed";
+    const std::string allowed[] = {"MSGBOX Sellaro | information | ",
+                                   "MSGBOX Procesando CFDI | information | Proceso detenido. ",
+                                   "MSGBOX Obteniendo variables globales | information | ", "ERROR 3043: "};
+    for (const bool write : {false, true}) {
+        for (long long number = 1;; ++number) {
+            SCOPED_TRACE((write ? "write " : "read ") + std::to_string(number));
+            ASSERT_LT(number, 1000) << "the run never got past its last read";
+            stdfs::copy_file(pristine, database_, stdfs::copy_options::overwrite_existing);
+            stdfs::remove_all(documents_);
+            stdfs::create_directories(documents_);
+            stdfs::remove(mark);
+            sf_->clearRequests();
+            const auto run = olderLayoutCall(
+                SfAccount, driver_support::oneCallOfTheFileFailing(database_, write, number, mark), "1", {"Timbrar"});
+            if (!stdfs::exists(mark)) break;  // past the run's last one
+
+            const auto told = driver_support::shownLinesNaming(run.out, database_);
+            EXPECT_LE(told.size(), 1u) << run.out;
+            for (const std::string& line : told)
+                EXPECT_TRUE(std::any_of(std::begin(allowed), std::end(allowed),
+                                        [&](const std::string& a) { return line.starts_with(a); }))
+                    << line;
+            EXPECT_EQ(run.out.find("Guardando documento"), std::string::npos) << run.out;
+            EXPECT_EQ(run.out.find("Error al generar Anexo20"), std::string::npos) << run.out;
+            EXPECT_EQ(run.out.find("con error"), std::string::npos) << run.out;
+            EXPECT_EQ(cell("SELECT Count(*) FROM tvInvoices WHERE CFDStatusID = -1 OR CFDStatusError Is Not Null"),
+                      automation::Variant(0))
+                << run.out;
+            const bool stored = cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID = 1").toLong() == 3;
+            if (stored) {
+                EXPECT_NE(run.out.find("(ID1): timbrado\\n"), std::string::npos) << run.out;
+            } else if (run.out.find("(ID1): timbrado por el PAC (UUID ") != std::string::npos) {
+                EXPECT_TRUE(stdfs::exists(recordOf(SfAccount, 1))) << run.out;
+            } else {
+                EXPECT_TRUE(sf_->stampRequests().empty()) << run.out;
+            }
+
+            const auto again = olderLayoutCall(SfAccount, "1", {"Timbrar"});
+            EXPECT_EQ(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID = 1").toLong(), 3) << again.out;
+            EXPECT_EQ(sf_->stampRequests().size(), 1u) << run.out << again.out;
+            if (HasFailure()) return;
+        }
     }
 }
 

@@ -266,11 +266,11 @@ protected:
 
     // A Timbrar of the older layout held at a fault point of the stamping (cfdi/pac/fault_point.h,
     // paused there: tests/support/fault_points.md) while another desk takes the host database
-    // with `begin`; the run goes on at once and the desk keeps it 8 s, past the wait, then lets
-    // it go.
+    // with `begin`; the run goes on at once and the desk keeps it past two waits (12 s), or
+    // until the run ends, then lets it go: a run that waited twice met it held both times.
     driver_support::Result timbrarWithTheHostTakenAt(const char* point, const char* begin, const std::string& entity,
                                                      const std::string& ids) const {
-        constexpr auto held = std::chrono::seconds(8);
+        constexpr auto held = std::chrono::seconds(12);
         const stdfs::path pause = database_ + ".paused";
         stdfs::remove(pause);
         auto run = std::async(std::launch::async, [&] {
@@ -286,7 +286,7 @@ protected:
         auto desk = db::Connection::openFile(database_);
         desk->executeScript(begin);
         stdfs::remove(pause);
-        std::this_thread::sleep_for(held);
+        run.wait_for(held);
         desk->executeScript("ROLLBACK;");
         desk->close();
         return run.get();

@@ -51,6 +51,10 @@ TEST_F(ClerkWords, EachKindIsToldInSpanishAndTheOriginalIsLogged) {
          FailureKind::FileAccess,
          "No se pudo leer ni escribir el archivo «/datos/host.db»; revise el disco y la carpeta y vuelva a "
          "intentar."},
+        {failure(errors::DatabaseDamaged, "database disk image is malformed", "/datos/host.db"),
+         FailureKind::DatabaseDamaged,
+         "La base de datos «/datos/host.db» está dañada y no se puede leer. No la use: avise al administrador para "
+         "que la repare o la restaure de una copia de seguridad."},
         {failure(errors::DatabaseLoginRefused, "password authentication failed for user \"orrick\"",
                  "Driver={PostgreSQL Unicode};Server=db.example.internal;Database=cfd"),
          FailureKind::DatabaseLoginRefused,

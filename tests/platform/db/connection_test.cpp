@@ -507,7 +507,7 @@ TEST_F(FileDatabase, AFileDamagedOnDiskIsStillDamageNotAFailedRead) {
         host->scalar("SELECT Count(*) FROM tvInvoices");
         ADD_FAILURE() << "a damaged page was read";
     } catch (const automation::AutomationError& e) {
-        EXPECT_EQ(e.number(), db::errors::DatabaseError) << e.description();
+        EXPECT_EQ(e.number(), db::errors::Damaged) << e.description();
         EXPECT_NE(e.description().find("malformed"), std::string::npos) << e.description();
     }
     EXPECT_FALSE(host->isBroken());

@@ -345,7 +345,7 @@ TEST_F(StampingDriver, AReadOrWriteOfTheHostFileThatFailsStopsTheRunTellingWhatW
             EXPECT_EQ(cell("SELECT Count(*) FROM tvInvoices WHERE CFDStatusID = -1 OR CFDStatusError Is Not Null"),
                       automation::Variant(0))
                 << run.out;
-            const bool stored = cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID = 1").toLong() == 3;
+            const bool stored = cell("SELECT Coalesce(CFDStatusID, 0) FROM tvInvoices WHERE InvoiceID = 1").toLong() == 3;
             if (stored) {
                 EXPECT_NE(run.out.find("(ID1): timbrado\\n"), std::string::npos) << run.out;
             } else if (run.out.find("(ID1): timbrado por el PAC (UUID ") != std::string::npos) {

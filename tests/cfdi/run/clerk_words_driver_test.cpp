@@ -140,13 +140,7 @@ TEST_F(StampingDriver, AHostKeptPastTheWaitAtAWaitingStampEndsTheRunAfterOneWait
     ASSERT_EQ(sf_->stampRequests().size(), 1u) << ended.out;
     ASSERT_TRUE(stdfs::exists(recordOf(SfAccount, 1)));
 
-    driver_support::Result run;
-    {
-        auto desk = db::Connection::openFile(database_);
-        desk->executeScript("BEGIN IMMEDIATE;");
-        run = olderLayoutCall(SfAccount, "1, 2, 3, 4, 5, 6, 7, 8, 9, 10", {"Timbrar"});
-        desk->executeScript("ROLLBACK;");
-    }
+    const auto run = olderLayoutCallWhileAnotherDeskWrites(SfAccount, "1, 2, 3, 4, 5, 6, 7, 8, 9, 10", {"Timbrar"});
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(boxes(run.out),
               std::vector<std::string>{

@@ -32,6 +32,14 @@ protected:
     }
     void TearDown() override { accounts_->onDocumentStatus({}); }
 
+    // Timbrar of the older layout's invoices `ids`, its progress in a window on the display.
+    driver_support::Result timbrarInItsWindow(const std::string& ids) const {
+        return driver_support::run({"--gui", "--db", database_, "--set", "SoftwareZVK=ZVK9", "--set",
+                                    "SoftwareVersion=TV2.5.9", "--set", "DocumentTypeID=5", "--set",
+                                    std::string("CFDIBusinessEntityID=") + SfAccount, "--set", "AllIDs=" + ids,
+                                    "Sellaro.clsMain", "Timbrar"});
+    }
+
     static std::unique_ptr<standins::MakerServices> maker_;
 };
 
@@ -48,10 +56,7 @@ TEST_F(ProgressWindowDriver, CancelClickedDuringTheFirstOfThreeDocumentsLeavesTh
         if (++reports == 1) click = x_display::clickWord("Generación de CFDI", "Cancelar");
     });
 
-    const auto run = driver_support::run({"--gui", "--db", database_, "--set", "SoftwareZVK=ZVK9", "--set",
-                                          "SoftwareVersion=TV2.5.9", "--set", "DocumentTypeID=5", "--set",
-                                          std::string("CFDIBusinessEntityID=") + SfAccount, "--set", "AllIDs=1, 2, 3",
-                                          "Sellaro.clsMain", "Timbrar"});
+    const auto run = timbrarInItsWindow("1, 2, 3");
     ASSERT_EQ(run.status, 0) << run.out;
     ASSERT_EQ(click, "") << run.out;
     EXPECT_EQ(sf_->stampRequests().size(), 1u) << run.out;
@@ -94,10 +99,7 @@ TEST_F(ProgressWindowDriver, CancelarTheCloseBoxOrEscapeWhileThePacHoldsItsAnswe
             if (stopped.empty()) read = x_display::readWindowAfter(window, 1000);
         });
 
-        const auto run = driver_support::run({"--gui", "--db", database_, "--set", "SoftwareZVK=ZVK9", "--set",
-                                              "SoftwareVersion=TV2.5.9", "--set", "DocumentTypeID=5", "--set",
-                                              std::string("CFDIBusinessEntityID=") + SfAccount, "--set", "AllIDs=1, 2",
-                                              "Sellaro.clsMain", "Timbrar"});
+        const auto run = timbrarInItsWindow("1, 2");
         ASSERT_EQ(run.status, 0) << run.out;
         ASSERT_EQ(stopped, "") << run.out;
         for (const char* word : {"Cancelando", "respuesta"})

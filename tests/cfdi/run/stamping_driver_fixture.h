@@ -171,6 +171,13 @@ protected:
                invoiceLine(id, 1, "1", "100", "100", "'Tornillo " + std::to_string(id) + "'") + extra;
     }
 
+    // Invoices 1 to 3, the second with a line whose VAT rate is no number.
+    static std::string threeInvoicesTheSecondWithAVatRateThatIsNoNumber() {
+        return invoice(1, "NULL") +
+               invoice(2, "NULL", "UPDATE tvInvoicesItems SET VATPerc='dieciseis' WHERE InvoiceID=2;") +
+               invoice(3, "NULL");
+    }
+
     // Invoice 1, number 5, stamped by MySuite and marked for cancellation.
     static std::string mySuiteInvoiceToCancel() {
         return invoice(1, "'5'",
@@ -262,6 +269,16 @@ protected:
     driver_support::Result olderLayoutCall(const std::string& entity, const std::string& ids,
                                            const std::vector<std::string>& call) const {
         return olderLayoutCall(entity, {}, ids, call);
+    }
+
+    // The same call made while another desk holds the host database's write lock throughout.
+    driver_support::Result olderLayoutCallWhileAnotherDeskWrites(const std::string& entity, const std::string& ids,
+                                                                 const std::vector<std::string>& call) const {
+        auto desk = db::Connection::openFile(database_);
+        desk->executeScript("BEGIN IMMEDIATE;");
+        auto run = olderLayoutCall(entity, ids, call);
+        desk->executeScript("ROLLBACK;");
+        return run;
     }
 
     // A Timbrar of the older layout held at a fault point of the stamping (cfdi/pac/fault_point.h,

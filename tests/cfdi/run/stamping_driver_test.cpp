@@ -81,9 +81,7 @@ TEST_F(StampingDriver, AnAnswerOfNestedEntitiesIsRefused) {
 // out, told naming the line and the column, and named with why in the run's report; the ones
 // before and after it are stamped.
 TEST_F(StampingDriver, ADocumentThatFailsToLoadIsNotSent) {
-    createDatabase("ZVK9", olderLayoutBase(SfAccount) + invoice(1, "NULL") +
-                               invoice(2, "NULL", "UPDATE tvInvoicesItems SET VATPerc='dieciseis' WHERE InvoiceID=2;") +
-                               invoice(3, "NULL"));
+    createDatabase("ZVK9", olderLayoutBase(SfAccount) + threeInvoicesTheSecondWithAVatRateThatIsNoNumber());
     const auto run = olderLayoutCall(SfAccount, "1, 2, 3", {"Timbrar"});
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("MSGBOX Carga de documentos | information | Documento 2: El campo ConceptoExImpuestoTasa de "
@@ -106,16 +104,8 @@ TEST_F(StampingDriver, ADocumentThatFailsToLoadIsNotSent) {
 // A run stopped by a host another desk keeps past the wait still names the document its load
 // left out, beside those it did not get to.
 TEST_F(StampingDriver, ARunStoppedByABusyHostNamesTheDocumentThatFailedToLoad) {
-    createDatabase("ZVK9", olderLayoutBase(SfAccount) + invoice(1, "NULL") +
-                               invoice(2, "NULL", "UPDATE tvInvoicesItems SET VATPerc='dieciseis' WHERE InvoiceID=2;") +
-                               invoice(3, "NULL"));
-    driver_support::Result run;
-    {
-        auto desk = db::Connection::openFile(database_);
-        desk->executeScript("BEGIN IMMEDIATE;");
-        run = olderLayoutCall(SfAccount, "1, 2, 3", {"Timbrar"});
-        desk->executeScript("ROLLBACK;");
-    }
+    createDatabase("ZVK9", olderLayoutBase(SfAccount) + threeInvoicesTheSecondWithAVatRateThatIsNoNumber());
+    const auto run = olderLayoutCallWhileAnotherDeskWrites(SfAccount, "1, 2, 3", {"Timbrar"});
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("MSGBOX Procesando CFDI | information | Proceso detenido. Otro usuario está guardando en la "
                            "base de datos y no terminó a tiempo; espere un momento y vuelva a intentar.\\n\\n"

@@ -50,6 +50,19 @@ protected:
         if (desktop) uninstall();
         FilesTest::TearDown();
     }
+
+    // The reorder window shown for `host`, and its grid.
+    void showReorder(const std::shared_ptr<coretest::RecordingForm>& host,
+                     const std::shared_ptr<operations::SupplierReorderForm>& form, FormWindow*& window,
+                     QTableWidget*& table) {
+        form->HostForm = host;
+        form->show();
+        desktop->settle();
+        window = desktop->windowOf(*form);
+        ASSERT_NE(window, nullptr);
+        table = widget<QTableWidget>(*window, "jgdItems");
+        ASSERT_NE(table, nullptr);
+    }
 };
 
 TEST_F(OrrickWindows, EachWindowOpensWithItsCaptionAndItsControlsCaptions) {
@@ -271,13 +284,9 @@ TEST_F(OrrickWindows, TheReorderGridsNewRowTakesItsProductFirst) {
     )");
     auto host = std::make_shared<coretest::RecordingForm>();
     auto form = std::make_shared<operations::SupplierReorderForm>();
-    form->HostForm = host;
-    form->show();
-    desktop->settle();
-    FormWindow* window = desktop->windowOf(*form);
-    ASSERT_NE(window, nullptr);
-    auto* table = widget<QTableWidget>(*window, "jgdItems");
-    ASSERT_NE(table, nullptr);
+    FormWindow* window = nullptr;
+    QTableWidget* table = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showReorder(host, form, window, table));
     ASSERT_EQ(table->rowCount(), 2);  // the product to order, and the new row
     for (int column = 0; column < table->columnCount(); ++column)
         EXPECT_EQ(static_cast<bool>(table->item(1, column)->flags() & Qt::ItemIsEditable), column == 0) << column;
@@ -329,13 +338,9 @@ TEST_F(OrrickWindows, TheReorderCellTakesTheNamesakePickedFromItsListAndARefused
     )");
     auto host = std::make_shared<coretest::RecordingForm>();
     auto form = std::make_shared<operations::SupplierReorderForm>();
-    form->HostForm = host;
-    form->show();
-    desktop->settle();
-    FormWindow* window = desktop->windowOf(*form);
-    ASSERT_NE(window, nullptr);
-    auto* table = widget<QTableWidget>(*window, "jgdItems");
-    ASSERT_NE(table, nullptr);
+    FormWindow* window = nullptr;
+    QTableWidget* table = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showReorder(host, form, window, table));
     constexpr int Supplier = 5;
     const QColor plain = table->item(0, 0)->foreground().color();
 

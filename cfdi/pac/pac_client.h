@@ -53,6 +53,12 @@ public:
     // still holds the answer (the process that stored it ended before the files), as that run
     // would have written them, asking the PAC for nothing. The record stays. Raises.
     virtual void writeFilesOfStoredStamp(model::Document& document, const StampRecord& record) = 0;
+    // Reads into the document the stamp of one the host holds as stamped by this PAC but without
+    // its UUID: a PAC whose lookup finds a document it issued has what identifies it stored
+    // before the stamp is fetched, and a run stopped between the two leaves only that. Writes the
+    // files the answer carries; true when the stamp was read (the caller stores it), false when
+    // the PAC keeps no documents to ask or did not give it (told). A host out of reach is raised.
+    virtual bool completeIssuedStamp(model::Document&) { return false; }
 };
 
 }  // namespace cfdi::pac

@@ -5,6 +5,7 @@
 
 #include "cfdi/account_settings.h"
 #include "cfdi/document_files.h"
+#include "cfdi/model/stamp_rules.h"
 #include "cfdi/pac/mysuite/client.h"
 #include "cfdi/pac/sf/client.h"
 #include "cfdi/pac/stamp_journal.h"
@@ -103,6 +104,19 @@ void fetchDocumentFile(const std::string& extension, model::Document& document) 
     if (const auto missing = accountMissing(document, document.PAC, "el archivo no se pidió."))
         automation::raise(automation::errors::ObjectError, *missing);
     client->fetchFile(extension, file, document);
+}
+
+bool completeIssuedStamp(model::Document& document) {
+    // Only the full service's lookup stores what identifies a document before its stamp.
+    if (document.PAC != 1 || !model::isStamped(document) || !document.RespuestaCFDIFolioFiscal.empty()) return false;
+    pac::PacClient* client = pacClient(document.PAC);
+    if (!client) return false;
+    const RunAccountKept runAccount;
+    if (const auto missing = accountMissing(document, document.PAC, "su timbre no se pidió.")) {
+        ui::messageBox(*missing, ui::Buttons::OK, ui::Icon::Information, "Error al momento de verificar");
+        return false;
+    }
+    return client->completeIssuedStamp(document);
 }
 
 PacAccountLoader& pacAccountLoader() {

@@ -31,6 +31,11 @@ std::int16_t verifyDocument(model::Document& document);
 std::int16_t stampDocument(model::Document& document);
 // Nothing when no client serves the document's PAC.
 std::optional<std::int16_t> cancelDocument(model::Document& document);
+// The stamp of a document the host holds as stamped by MySuite's full service without its UUID (a
+// run stopped between storing what the lookup found and the stamp), read into the document from
+// the PAC that issued it, its files written; true when read, for the caller to store. What fails
+// is told; a host out of reach is raised.
+bool completeIssuedStamp(model::Document& document);
 // One file ("XML", "PDF", "HTML") of a stamped document from the PAC that stamped it.
 void fetchDocumentFile(const std::string& extension, model::Document& document);
 

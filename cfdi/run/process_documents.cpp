@@ -129,6 +129,9 @@ void finish(model::Document& d, std::int16_t outcome, bool cancelling, Counts& c
         d.setDocumentStatus();
     } else if (outcome == DoneBefore) {
         ++counts.doneBefore;
+        // A stamp an earlier run stored without its UUID is completed from the PAC first, so that
+        // its files are checked against it.
+        if (completeIssuedStamp(d)) d.save();
         // Files an earlier run did not finish (a process ended after the store, a busy disk)
         // are completed from the stamp.
         runServices().completeDocumentFiles(d);
@@ -256,7 +259,9 @@ std::string outcomeWords(const Counts& before, const Counts& after, bool cancell
     if (after.sentToSettle > before.sentToSettle) return "por confirmar con el PAC";
     // Where the stamp waits, as the store said (pac::storeStamp).
     if (after.stampWaits > before.stampWaits)
-        return "timbrado por el PAC (UUID " + d.RespuestaCFDIFolioFiscal + "), sin guardar. " + d.RespuestaError;
+        return "timbrado por el PAC" +
+               (d.RespuestaCFDIFolioFiscal.empty() ? std::string() : " (UUID " + d.RespuestaCFDIFolioFiscal + ")") +
+               ", sin guardar. " + d.RespuestaError;
     return "sin cambio";
 }
 

@@ -42,6 +42,8 @@ public:
     // By its UUID (or batch and serial). 1 cancelled now or before, 0 not allowed or refused,
     // -2/-4 by stage.
     std::int16_t cancel(model::Document& document) override;
+    // By its batch and serial, as the lookup found it.
+    bool completeIssuedStamp(model::Document& document) override;
 
 private:
     // The native XML: MySuite seals it.
@@ -55,6 +57,10 @@ private:
     bool issuesRequestsLate() const override { return true; }
     // The lookup, its failure told to nobody.
     IssuedWord lookUpIssued(model::Document& document);
+    // The files of a document the lookup found issued, asked for by its batch and serial and
+    // written, its stamp read from them; true when the stamp (its UUID) was read. A failed answer
+    // is told (as ShowMsg says); what raises goes on to the caller.
+    bool fetchIssued(model::Document& document);
 };
 
 class MySuiteStampOnly final : public MySuiteService {

@@ -133,17 +133,7 @@ StampingPacClient::IssuedWord MySuiteFullService::lookUpIssued(model::Document& 
                        "MySuite lo tiene emitido: la próxima vez que se timbre el documento se tomará de nuevo de ahí."))
             return {NotStored, {}};
 
-        progressStep(3, "Verificando - Solicitando archivos...");
-        const Answer files(mySuiteRequest("GET_DOCUMENT", document.Serial, document.Folio, "PDF HTML XML"));
-        progressStep(4, "Verificando - Generando archivos...");
-        if (files.failed()) {
-            const std::string error = files.errorText();
-            if (hostContext().showMsg) ui::inform(error, "Error al momento de verificar");
-            progressStep(5, "Verificando - Error en la solicitud de archivos");
-            return {outcome, {}};
-        }
-        saveAnsweredFiles(files, document, false, true);
-        progressStep(5, "Verificando - Documento timrado con éxito");
+        fetchIssued(document);
         return {outcome, {}};
     } catch (const std::exception& failure) {
         if (core::isHostOutOfReach(failure)) raiseHostKept(document, failure);
@@ -153,6 +143,38 @@ StampingPacClient::IssuedWord MySuiteFullService::lookUpIssued(model::Document& 
         }
         return {static_cast<std::int16_t>(-stage),
                 std::string(verifyStageText(stage)) + "\r\n" + automation::clerkWords(failure)};
+    }
+}
+
+bool MySuiteFullService::fetchIssued(model::Document& document) {
+    progressStep(3, "Verificando - Solicitando archivos...");
+    const Answer files(mySuiteRequest("GET_DOCUMENT", document.Serial, document.Folio, "PDF HTML XML"));
+    progressStep(4, "Verificando - Generando archivos...");
+    if (files.failed()) {
+        const std::string error = files.errorText();
+        if (hostContext().showMsg) ui::inform(error, "Error al momento de verificar");
+        progressStep(5, "Verificando - Error en la solicitud de archivos");
+        return false;
+    }
+    saveAnsweredFiles(files, document, false, true);
+    progressStep(5, "Verificando - Documento timrado con éxito");
+    return !document.RespuestaCFDIFolioFiscal.empty();
+}
+
+bool MySuiteFullService::completeIssuedStamp(model::Document& document) {
+    if (document.Serial.empty() && document.Folio.empty()) return false;
+    try {
+        progressMaximum(5);
+        return fetchIssued(document);
+    } catch (const std::exception& failure) {
+        if (core::isHostOutOfReach(failure)) throw;
+        core::logSkippedFailure("MySuiteTimbrar", failure);
+        ui::messageBox("El documento " + std::to_string(document.DocumentID) + " está timbrado por MySuite (serie " +
+                           document.Serial + ", folio " + document.Folio +
+                           "), pero su timbre no pudo obtenerse: " + automation::clerkWords(failure) +
+                           ". Se intentará de nuevo la próxima vez.",
+                       ui::Buttons::OK, ui::Icon::Information, "Error al momento de verificar");
+        return false;
     }
 }
 

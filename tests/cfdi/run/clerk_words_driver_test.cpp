@@ -299,59 +299,82 @@ TEST_F(StampingDriver, AStampThatCannotBeStoredPastTheWaitIsToldInTheRunsOneBoxA
 
 
 // The disk or the share fails one read, or one write, of the host file, each in turn of every one
-// a Timbrar of one invoice makes on Solución Factible (the host opening its database, the claim,
-// the build and seal, the record's renewal, the store, the files, the second save): the failure
-// is told once, as the file that could not be read or written, in the host's own words at the
-// open, in the call's box at its first read, and otherwise in the run's stop box, which tells
-// the invoice as it stands (stamped when stored, the PAC's stamp waiting in its record when not,
-// not done when nothing was sent); nothing is stored as the invoice's error and no box speaks of
-// a save or a seal. Run again without the fault, the invoice is stamped with the one request.
+// a Timbrar of one invoice makes (the host opening its database, the claim, the build and seal,
+// the record's renewal, the store, the files, the second save), on Solución Factible and on
+// MySuite's full service fetching back an invoice it had issued already (its lookup's store, its
+// files): the failure is told once, as the file that could not be read or written, in the host's
+// own words at the open, in the call's box at its first read, and otherwise in the run's stop
+// box, which tells the invoice as it stands (stamped when stored, the PAC's stamp waiting when
+// not, not done when nothing was sent); nothing is stored as the invoice's error and no box
+// speaks of a save or a seal. Run again without the fault, the invoice is stored whole, its UUID
+// and XML with it, with the one stamp the PAC gave.
 TEST_F(StampingDriver, AReadOrWriteOfTheHostFileThatFailsStopsTheRunTellingWhatWasDone) {
-    createDatabase("ZVK9", olderLayoutBase(SfAccount) + invoice(1, "NULL"));
-    const stdfs::path pristine = database_ + ".pristine";
-    stdfs::copy_file(database_, pristine);
-    const std::string mark = database_ + ".failed";
     const std::string allowed[] = {"MSGBOX Sellaro | information | ",
                                    "MSGBOX Procesando CFDI | information | Proceso detenido. ",
                                    "MSGBOX Obteniendo variables globales | information | ", "ERROR 3043: "};
-    for (const bool write : {false, true}) {
-        for (long long number = 1;; ++number) {
-            SCOPED_TRACE((write ? "write " : "read ") + std::to_string(number));
-            ASSERT_LT(number, 1000) << "the run never got past its last read";
-            stdfs::copy_file(pristine, database_, stdfs::copy_options::overwrite_existing);
-            stdfs::remove_all(documents_);
-            stdfs::create_directories(documents_);
-            stdfs::remove(mark);
-            sf_->clearRequests();
-            const auto run = olderLayoutCall(
-                SfAccount, driver_support::oneCallOfTheFileFailing(database_, write, number, mark), "1", {"Timbrar"});
-            if (!stdfs::exists(mark)) break;  // past the run's last one
+    const struct {
+        const char* account;
+        PacService* pac;
+        bool issuedBefore;
+    } roads[] = {{SfAccount, sf_.get(), false}, {FullServiceAccount, mySuite_.get(), true}};
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.account);
+        SetUp();
+        createDatabase("ZVK9", olderLayoutBase(road.account) + invoice(1, "NULL"));
+        const stdfs::path pristine = database_ + ".pristine";
+        stdfs::copy_file(database_, pristine, stdfs::copy_options::overwrite_existing);
+        std::string issued;  // the UUID the PAC gave before the runs below
+        if (road.issuedBefore) {
+            const auto first = olderLayoutCall(road.account, "1", {"Timbrar"});
+            issued = cell("SELECT CFDIFolioFiscal FROM tvInvoicesCFD WHERE InvoiceID = 1").textOr("");
+            ASSERT_FALSE(issued.empty()) << first.out;
+        }
+        const std::string mark = database_ + ".failed";
+        for (const bool write : {false, true}) {
+            for (long long number = 1;; ++number) {
+                SCOPED_TRACE((write ? "write " : "read ") + std::to_string(number));
+                ASSERT_LT(number, 1000) << "the run never got past its last read";
+                stdfs::copy_file(pristine, database_, stdfs::copy_options::overwrite_existing);
+                stdfs::remove_all(documents_);
+                stdfs::create_directories(documents_);
+                stdfs::remove(mark);
+                road.pac->clearRequests();
+                const auto run = olderLayoutCall(
+                    road.account, driver_support::oneCallOfTheFileFailing(database_, write, number, mark), "1",
+                    {"Timbrar"});
+                if (!stdfs::exists(mark)) break;  // past the run's last one
 
-            const auto told = driver_support::shownLinesNaming(run.out, database_);
-            EXPECT_LE(told.size(), 1u) << run.out;
-            for (const std::string& line : told)
-                EXPECT_TRUE(std::any_of(std::begin(allowed), std::end(allowed),
-                                        [&](const std::string& a) { return line.starts_with(a); }))
-                    << line;
-            EXPECT_EQ(run.out.find("Guardando documento"), std::string::npos) << run.out;
-            EXPECT_EQ(run.out.find("Error al generar Anexo20"), std::string::npos) << run.out;
-            EXPECT_EQ(run.out.find("con error"), std::string::npos) << run.out;
-            EXPECT_EQ(cell("SELECT Count(*) FROM tvInvoices WHERE CFDStatusID = -1 OR CFDStatusError Is Not Null"),
-                      automation::Variant(0))
-                << run.out;
-            const bool stored = cell("SELECT Coalesce(CFDStatusID, 0) FROM tvInvoices WHERE InvoiceID = 1").toLong() == 3;
-            if (stored) {
-                EXPECT_NE(run.out.find("(ID1): timbrado\\n"), std::string::npos) << run.out;
-            } else if (run.out.find("(ID1): timbrado por el PAC (UUID ") != std::string::npos) {
-                EXPECT_TRUE(stdfs::exists(recordOf(SfAccount, 1))) << run.out;
-            } else {
-                EXPECT_TRUE(sf_->stampRequests().empty()) << run.out;
+                const auto told = driver_support::shownLinesNaming(run.out, database_);
+                EXPECT_LE(told.size(), 1u) << run.out;
+                for (const std::string& line : told)
+                    EXPECT_TRUE(std::any_of(std::begin(allowed), std::end(allowed),
+                                            [&](const std::string& a) { return line.starts_with(a); }))
+                        << line;
+                for (const char* word : {"Guardando documento", "Error al generar Anexo20", "con error", "(UUID )"})
+                    EXPECT_EQ(run.out.find(word), std::string::npos) << word << "\n" << run.out;
+                EXPECT_EQ(cell("SELECT Count(*) FROM tvInvoices WHERE CFDStatusID = -1 OR CFDStatusError Is Not Null"),
+                          automation::Variant(0))
+                    << run.out;
+                const bool stored =
+                    cell("SELECT Coalesce(CFDStatusID, 0) FROM tvInvoices WHERE InvoiceID = 1").toLong() == 3;
+                if (stored) {
+                    EXPECT_NE(run.out.find("(ID1): timbrado\\n"), std::string::npos) << run.out;
+                } else if (run.out.find("(ID1): timbrado por el PAC (UUID ") != std::string::npos) {
+                    EXPECT_TRUE(stdfs::exists(recordOf(road.account, 1))) << run.out;
+                } else if (!road.issuedBefore) {
+                    EXPECT_TRUE(road.pac->stampRequests().empty()) << run.out;
+                }
+
+                const auto again = olderLayoutCall(road.account, "1", {"Timbrar"});
+                EXPECT_EQ(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID = 1").toLong(), 3) << again.out;
+                const std::string uuid = cell("SELECT CFDIFolioFiscal FROM tvInvoicesCFD WHERE InvoiceID = 1").textOr("");
+                EXPECT_FALSE(uuid.empty()) << run.out << again.out;
+                if (road.issuedBefore) EXPECT_EQ(uuid, issued) << run.out << again.out;
+                EXPECT_NE(cell("SELECT Coalesce(Length(CFDFileXML), 0) FROM tvInvoicesCFD WHERE InvoiceID = 1").toLong(), 0)
+                    << run.out << again.out;
+                EXPECT_EQ(road.pac->stampRequests().size(), road.issuedBefore ? 0u : 1u) << run.out << again.out;
+                if (HasFailure()) return;
             }
-
-            const auto again = olderLayoutCall(SfAccount, "1", {"Timbrar"});
-            EXPECT_EQ(cell("SELECT CFDStatusID FROM tvInvoices WHERE InvoiceID = 1").toLong(), 3) << again.out;
-            EXPECT_EQ(sf_->stampRequests().size(), 1u) << run.out << again.out;
-            if (HasFailure()) return;
         }
     }
 }

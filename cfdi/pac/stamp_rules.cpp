@@ -1,5 +1,7 @@
 #include "cfdi/pac/stamp_rules.h"
 
+#include "cfdi/pac/pac_client.h"
+
 #include "cfdi/model/host_services.h"
 #include "cfdi/model/operations.h"
 #include "cfdi/model/stamp_rules.h"
@@ -95,6 +97,11 @@ HostKeptAfterStamp::HostKeptAfterStamp(const std::exception& busy, bool stored)
 void raiseStampWaits(model::Document& document, const std::exception& outOfReach, const std::string& whatNext) {
     document.RespuestaError = whatNext;
     throw HostKeptAfterStamp(outOfReach, false);
+}
+
+std::string issuedStampWaits(const model::Document& document) {
+    return std::string(pacName(document.PAC)) +
+           " lo tiene emitido: la próxima vez que se timbre el documento se tomará de nuevo de ahí.";
 }
 
 void raiseHostKept(const model::Document& document, const std::exception& busy) {

@@ -81,6 +81,10 @@ private:
 [[noreturn]] void raiseStampWaits(model::Document& document, const std::exception& outOfReach,
                                   const std::string& whatNext);
 
+// Where the stamp of a document the PAC's lookup found issued waits while the host holds only what
+// identifies it (its batch and serial): with the PAC, which gives it again at the next run.
+std::string issuedStampWaits(const model::Document& document);
+
 // Raises a host another desk keeps past the wait, met while the document was at the PAC's hands:
 // as it came when the document holds no stamp, else as HostKeptAfterStamp (stored, but for the
 // store's own, which says it was not). Called from the handler of that failure.

@@ -106,9 +106,13 @@ void fetchDocumentFile(const std::string& extension, model::Document& document) 
     client->fetchFile(extension, file, document);
 }
 
-bool completeIssuedStamp(model::Document& document) {
+bool lacksIssuedStamp(const model::Document& document) {
     // Only the full service's lookup stores what identifies a document before its stamp.
-    if (document.PAC != 1 || !model::isStamped(document) || !document.RespuestaCFDIFolioFiscal.empty()) return false;
+    return document.PAC == 1 && model::isStamped(document) && document.RespuestaCFDIFolioFiscal.empty();
+}
+
+bool completeIssuedStamp(model::Document& document) {
+    if (!lacksIssuedStamp(document)) return false;
     pac::PacClient* client = pacClient(document.PAC);
     if (!client) return false;
     const RunAccountKept runAccount;

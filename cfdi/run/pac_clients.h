@@ -36,6 +36,7 @@ std::optional<std::int16_t> cancelDocument(model::Document& document);
 // the PAC that issued it, its files written; true when read, for the caller to store. What fails
 // is told; a host out of reach is raised.
 bool completeIssuedStamp(model::Document& document);
+bool lacksIssuedStamp(const model::Document& document);
 // One file ("XML", "PDF", "HTML") of a stamped document from the PAC that stamped it.
 void fetchDocumentFile(const std::string& extension, model::Document& document);
 

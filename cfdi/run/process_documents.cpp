@@ -25,6 +25,7 @@
 #include "core/busy_host.h"
 #include "platform/automation/clerk_words.h"
 #include "platform/automation/error.h"
+#include "platform/db/connection.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/ui.h"
 
@@ -36,6 +37,8 @@ constexpr std::int16_t Stamped = 3;
 constexpr std::int16_t Failed = -1;
 constexpr std::int16_t DoneNow = 1;
 constexpr std::int16_t DoneBefore = 2;
+// Found issued by the PAC's lookup: what identifies it is stored, its stamp is in the document.
+constexpr std::int16_t FoundIssued = 3;
 
 RunServices defaultServices() {
     return {[](std::int16_t& pac) { return connectToCFDIServer(pac); },
@@ -78,7 +81,7 @@ std::int16_t outcomeOf(model::Document& d) {
             const std::int16_t found = verifyDocument(d);
             if (found == pac::NotStored) return found;
             if (found < 0) return -1;
-            if (found > 0) return DoneNow;
+            if (found > 0) return FoundIssued;
         }
         return stampDocument(d);
     }
@@ -105,6 +108,24 @@ bool saveFailure(model::Document& d, const FoundRow& found) {
         .toBool();
 }
 
+// The stamp of a document the PAC's lookup found issued, over what identifies it: a host out of
+// reach leaves it with the PAC for the next run, as the lookup's own steps do.
+void storeFoundStamp(model::Document& d, Counts& counts) {
+    try {
+        // All of it or, when the host is out of reach, none: the words below say so.
+        db::Connection* conn = hostConnection();
+        std::optional<db::Transaction> whole;
+        if (conn) whole.emplace(*conn);
+        d.save();
+        if (whole) whole->commit();
+    } catch (const std::exception& failure) {
+        if (!core::isHostOutOfReach(failure)) throw;
+        // What became of the stamp is told in the box of the run that stops.
+        ++counts.stampWaits;
+        pac::raiseStampWaits(d, failure, pac::issuedStampWaits(d));
+    }
+}
+
 // Stores what became of the document, counts it and sends its files out (only those of the
 // run's selection: another document whose waiting stamp the run stored stays as it is). `found`
 // is the document's row as this desk found it before its work.
@@ -120,9 +141,10 @@ void finish(model::Document& d, std::int16_t outcome, bool cancelling, Counts& c
         ++counts.errors;
         // A failure another desk's outcome overtook is neither stored nor reported.
         if (saveFailure(d, found)) d.setDocumentStatus();
-    } else if (outcome == DoneNow) {
+    } else if (outcome == DoneNow || outcome == FoundIssued) {
+        if (outcome == FoundIssued) storeFoundStamp(d, counts);
         ++(cancelling ? counts.cancelled : counts.stamped);
-        d.save();
+        if (outcome == DoneNow) d.save();
         // A stamp whose files could not be completed has told why (RespuestaError): they are not
         // opened or mailed incomplete, and the same failure is not told twice.
         if (selected && !cancelling && filesGoOut(d) && d.RespuestaError.empty()) openAndMail(d);
@@ -130,8 +152,11 @@ void finish(model::Document& d, std::int16_t outcome, bool cancelling, Counts& c
     } else if (outcome == DoneBefore) {
         ++counts.doneBefore;
         // A stamp an earlier run stored without its UUID is completed from the PAC first, so that
-        // its files are checked against it.
-        if (completeIssuedStamp(d)) d.save();
+        // its files are checked against it; until it is, they wait for it (why it is not was told).
+        if (lacksIssuedStamp(d)) {
+            if (!completeIssuedStamp(d)) return;
+            d.save();
+        }
         // Files an earlier run did not finish (a process ended after the store, a busy disk)
         // are completed from the stamp.
         runServices().completeDocumentFiles(d);

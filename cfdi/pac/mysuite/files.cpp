@@ -98,9 +98,11 @@ automation::Bytes mySuiteObtenerArchivo(const std::string& fileExtension, const 
         // failed answer like any other.
         for (bool lookUp = false;; lookUp = true) {
             if (lookUp) lookUpUuid(document, uuid);
-            const Answer answer = uuid.empty()
-                                      ? Answer(mySuiteRequest("GET_DOCUMENT", document.Serial, document.Folio, fileExtension))
-                                      : Answer(mySuiteRequest("GET_DOCUMENT", uuid, "", fileExtension));
+            const std::string text = uuid.empty()
+                                         ? mySuiteRequest("GET_DOCUMENT", document.Serial, document.Folio, fileExtension)
+                                         : mySuiteRequest("GET_DOCUMENT", uuid, "", fileExtension);
+            if (text.empty()) return result;  // the transport has shown why
+            const Answer answer(text);
             if (answer.failed()) {
                 if (!lookUp && answer.text(paths::Code) == UnknownDocumentCode) continue;
                 ui::messageBox(answer.errorText(), ui::Buttons::OK, ui::Icon::Information, core::componentName());

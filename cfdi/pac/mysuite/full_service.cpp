@@ -129,14 +129,17 @@ StampingPacClient::IssuedWord MySuiteFullService::lookUpIssued(model::Document& 
             document.Folio = serial;
             document.RespuestaDateDocument = issued;
         };
-        if (!keepStamp(document, FullServicePac, take, false,
-                       "MySuite lo tiene emitido: la próxima vez que se timbre el documento se tomará de nuevo de ahí."))
-            return {NotStored, {}};
+        if (!keepStamp(document, FullServicePac, take, false, issuedStampWaits(document))) return {NotStored, {}};
 
         fetchIssued(document);
         return {outcome, {}};
     } catch (const std::exception& failure) {
-        if (core::isHostOutOfReach(failure)) raiseHostKept(document, failure);
+        if (core::isHostOutOfReach(failure)) {
+            // Past the store of what identifies it, its stamp waits with MySuite for the next run.
+            if (outcome == 1 && !dynamic_cast<const HostKeptAfterStamp*>(&failure))
+                raiseStampWaits(document, failure, issuedStampWaits(document));
+            raiseHostKept(document, failure);
+        }
         if (outcome == 1) {
             reportAfterStamp(document, failure, "Error al momento de verificar");
             return {outcome, {}};
@@ -148,8 +151,10 @@ StampingPacClient::IssuedWord MySuiteFullService::lookUpIssued(model::Document& 
 
 bool MySuiteFullService::fetchIssued(model::Document& document) {
     progressStep(3, "Verificando - Solicitando archivos...");
-    const Answer files(mySuiteRequest("GET_DOCUMENT", document.Serial, document.Folio, "PDF HTML XML"));
+    const std::string text = mySuiteRequest("GET_DOCUMENT", document.Serial, document.Folio, "PDF HTML XML");
     progressStep(4, "Verificando - Generando archivos...");
+    if (text.empty()) return false;  // the transport has shown why
+    const Answer files(text);
     if (files.failed()) {
         const std::string error = files.errorText();
         if (hostContext().showMsg) ui::inform(error, "Error al momento de verificar");

@@ -357,7 +357,15 @@ TEST_F(StampingDriver, AReadOrWriteOfTheHostFileThatFailsStopsTheRunTellingWhatW
                     << run.out;
                 const bool stored =
                     cell("SELECT Coalesce(CFDStatusID, 0) FROM tvInvoices WHERE InvoiceID = 1").toLong() == 3;
-                if (stored) {
+                const bool withItsUuid =
+                    !cell("SELECT Coalesce(CFDIFolioFiscal, '') FROM tvInvoicesCFD WHERE InvoiceID = 1").textOr("").empty();
+                if (stored && !withItsUuid) {
+                    // Stored as issued by its batch and serial, its stamp waiting with the PAC.
+                    EXPECT_NE(run.out.find("(ID1): timbrado por el PAC"), std::string::npos) << run.out;
+                    EXPECT_NE(run.out.find("sin guardar. MySuite lo tiene emitido: la próxima vez que se timbre"),
+                              std::string::npos)
+                        << run.out;
+                } else if (stored) {
                     EXPECT_NE(run.out.find("(ID1): timbrado\\n"), std::string::npos) << run.out;
                 } else if (run.out.find("(ID1): timbrado por el PAC (UUID ") != std::string::npos) {
                     EXPECT_TRUE(stdfs::exists(recordOf(road.account, 1))) << run.out;
@@ -377,6 +385,38 @@ TEST_F(StampingDriver, AReadOrWriteOfTheHostFileThatFailsStopsTheRunTellingWhatW
             }
         }
     }
+}
+
+// An invoice MySuite's full service issued, which the host holds as stamped by its batch and
+// serial alone (a run stopped between storing what the lookup found and the stamp): while MySuite
+// cannot be reached, Timbrar tells that once and writes nothing; once it can, Timbrar stores the
+// stamp MySuite issued, whole, and writes its files, asking for no new stamp.
+TEST_F(StampingDriver, AFullServiceInvoiceStoredWithoutItsStampGetsItFromMySuiteAtTheNextRun) {
+    createDatabase("ZVK9", olderLayoutBase(FullServiceAccount) + invoice(1, "NULL"));
+    const auto first = olderLayoutCall(FullServiceAccount, "1", {"Timbrar"});
+    const std::string issued = cell("SELECT CFDIFolioFiscal FROM tvInvoicesCFD WHERE InvoiceID = 1").textOr("");
+    ASSERT_FALSE(issued.empty()) << first.out;
+    execute("DELETE FROM tvInvoicesCFD WHERE InvoiceID = 1; INSERT INTO tvInvoicesCFD (InvoiceID, PAC) VALUES (1, 1);");
+    stdfs::remove_all(documents_);
+    stdfs::create_directories(documents_);
+    mySuite_->clearRequests();
+
+    mySuite_->refuseConnections(true);
+    const auto away = olderLayoutCall(FullServiceAccount, "1", {"Timbrar"});
+    mySuite_->refuseConnections(false);
+    EXPECT_EQ(boxesShown(away.out).size(), 1u) << away.out;
+    EXPECT_NE(away.out.find("MSGBOX Error del Webservice de MySuite"), std::string::npos) << away.out;
+    EXPECT_TRUE(cell("SELECT CFDIFolioFiscal FROM tvInvoicesCFD WHERE InvoiceID = 1").isNull()) << away.out;
+
+    const auto back = olderLayoutCall(FullServiceAccount, "1", {"Timbrar"});
+    EXPECT_EQ(boxesShown(back.out), std::vector<std::string>{}) << back.out;
+    EXPECT_NE(back.out.find("(ID1): timbrado anteriormente"), std::string::npos) << back.out;
+    EXPECT_EQ(cell("SELECT CFDIFolioFiscal FROM tvInvoicesCFD WHERE InvoiceID = 1").textOr(""), issued) << back.out;
+    EXPECT_FALSE(cell("SELECT CFDISelloDigitalSAT FROM tvInvoicesCFD WHERE InvoiceID = 1").textOr("").empty());
+    EXPECT_NE(cell("SELECT Coalesce(Length(CFDFileXML), 0) FROM tvInvoicesCFD WHERE InvoiceID = 1").toLong(), 0);
+    ASSERT_EQ(stampedCfdis().size(), 1u);
+    EXPECT_NE(stampedCfdis()[0].find(issued), std::string::npos);
+    EXPECT_TRUE(mySuite_->stampRequests().empty());
 }
 
 }  // namespace

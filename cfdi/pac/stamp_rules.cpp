@@ -99,8 +99,8 @@ void raiseStampWaits(model::Document& document, const std::exception& outOfReach
     throw HostKeptAfterStamp(outOfReach, false);
 }
 
-std::string issuedStampWaits(const model::Document& document) {
-    return std::string(pacName(document.PAC)) +
+std::string issuedStampWaits(std::int32_t pac) {
+    return std::string(pacName(pac)) +
            " lo tiene emitido: la próxima vez que se timbre el documento se tomará de nuevo de ahí.";
 }
 

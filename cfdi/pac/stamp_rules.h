@@ -82,8 +82,8 @@ private:
                                   const std::string& whatNext);
 
 // Where the stamp of a document the PAC's lookup found issued waits while the host holds only what
-// identifies it (its batch and serial): with the PAC, which gives it again at the next run.
-std::string issuedStampWaits(const model::Document& document);
+// identifies it (its batch and serial): with the PAC `pac`, which gives it again at the next run.
+std::string issuedStampWaits(std::int32_t pac);
 
 // Raises a host another desk keeps past the wait, met while the document was at the PAC's hands:
 // as it came when the document holds no stamp, else as HostKeptAfterStamp (stored, but for the

@@ -122,7 +122,7 @@ void storeFoundStamp(model::Document& d, Counts& counts) {
         if (!core::isHostOutOfReach(failure)) throw;
         // What became of the stamp is told in the box of the run that stops.
         ++counts.stampWaits;
-        pac::raiseStampWaits(d, failure, pac::issuedStampWaits(d));
+        pac::raiseStampWaits(d, failure, pac::issuedStampWaits(d.PAC));
     }
 }
 

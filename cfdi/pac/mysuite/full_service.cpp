@@ -129,7 +129,7 @@ StampingPacClient::IssuedWord MySuiteFullService::lookUpIssued(model::Document& 
             document.Folio = serial;
             document.RespuestaDateDocument = issued;
         };
-        if (!keepStamp(document, FullServicePac, take, false, issuedStampWaits(document))) return {NotStored, {}};
+        if (!keepStamp(document, FullServicePac, take, false, issuedStampWaits(FullServicePac))) return {NotStored, {}};
 
         fetchIssued(document);
         return {outcome, {}};
@@ -137,7 +137,7 @@ StampingPacClient::IssuedWord MySuiteFullService::lookUpIssued(model::Document& 
         if (core::isHostOutOfReach(failure)) {
             // Past the store of what identifies it, its stamp waits with MySuite for the next run.
             if (outcome == 1 && !dynamic_cast<const HostKeptAfterStamp*>(&failure))
-                raiseStampWaits(document, failure, issuedStampWaits(document));
+                raiseStampWaits(document, failure, issuedStampWaits(FullServicePac));
             raiseHostKept(document, failure);
         }
         if (outcome == 1) {

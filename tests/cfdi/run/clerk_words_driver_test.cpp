@@ -350,7 +350,8 @@ TEST_F(StampingDriver, AReadOrWriteOfTheHostFileThatFailsStopsTheRunTellingWhatW
                     EXPECT_TRUE(std::any_of(std::begin(allowed), std::end(allowed),
                                             [&](const std::string& a) { return line.starts_with(a); }))
                         << line;
-                for (const char* word : {"Guardando documento", "Error al generar Anexo20", "con error", "(UUID )"})
+                for (const char* word : {"Guardando documento", "Error al generar Anexo20", "con error", "(UUID )",
+                                          "(solo timbrado)"})
                     EXPECT_EQ(run.out.find(word), std::string::npos) << word << "\n" << run.out;
                 EXPECT_EQ(cell("SELECT Count(*) FROM tvInvoices WHERE CFDStatusID = -1 OR CFDStatusError Is Not Null"),
                           automation::Variant(0))

@@ -276,6 +276,9 @@ std::string stoppedText(const std::string& why, const std::vector<std::string>& 
 std::string outcomeWords(const Counts& before, const Counts& after, bool cancelling, const model::Document& d) {
     if (after.stamped > before.stamped) return "timbrado";
     if (after.cancelled > before.cancelled) return "cancelado";
+    if (after.doneBefore > before.doneBefore && lacksIssuedStamp(d))
+        return "timbrado anteriormente; su timbre aún no está guardado: se pedirá de nuevo a " +
+               std::string(pac::pacName(d.PAC)) + " la próxima vez que se timbre";
     if (after.doneBefore > before.doneBefore)
         return d.CFDStatusCancelledID == Stamped ? "cancelado anteriormente" : "timbrado anteriormente";
     if (after.errors > before.errors) return cancelling ? "con error, no cancelado" : "con error, no timbrado";

@@ -408,6 +408,10 @@ TEST_F(StampingDriver, AFullServiceInvoiceStoredWithoutItsStampGetsItFromMySuite
     EXPECT_EQ(boxesShown(away.out).size(), 1u) << away.out;
     EXPECT_NE(away.out.find("MSGBOX Error del Webservice de MySuite"), std::string::npos) << away.out;
     EXPECT_TRUE(cell("SELECT CFDIFolioFiscal FROM tvInvoicesCFD WHERE InvoiceID = 1").isNull()) << away.out;
+    EXPECT_NE(away.out.find("(ID1): timbrado anteriormente; su timbre aún no está guardado: se pedirá de nuevo a "
+                            "MySuite la próxima vez que se timbre"),
+              std::string::npos)
+        << away.out;
 
     const auto back = olderLayoutCall(FullServiceAccount, "1", {"Timbrar"});
     EXPECT_EQ(boxesShown(back.out), std::vector<std::string>{}) << back.out;

@@ -51,17 +51,21 @@ protected:
         FilesTest::TearDown();
     }
 
-    // The reorder window shown for `host`, and its grid.
-    void showReorder(const std::shared_ptr<coretest::RecordingForm>& host,
-                     const std::shared_ptr<operations::SupplierReorderForm>& form, FormWindow*& window,
-                     QTableWidget*& table) {
-        form->HostForm = host;
-        form->show();
+    // The reorder window shown for a host that records what it is asked to open, and its grid.
+    struct Reorder {
+        std::shared_ptr<coretest::RecordingForm> host = std::make_shared<coretest::RecordingForm>();
+        std::shared_ptr<operations::SupplierReorderForm> form = std::make_shared<operations::SupplierReorderForm>();
+        FormWindow* window = nullptr;
+        QTableWidget* table = nullptr;
+    };
+    void showReorder(Reorder& shown) {
+        shown.form->HostForm = shown.host;
+        shown.form->show();
         desktop->settle();
-        window = desktop->windowOf(*form);
-        ASSERT_NE(window, nullptr);
-        table = widget<QTableWidget>(*window, "jgdItems");
-        ASSERT_NE(table, nullptr);
+        shown.window = desktop->windowOf(*shown.form);
+        ASSERT_NE(shown.window, nullptr);
+        shown.table = widget<QTableWidget>(*shown.window, "jgdItems");
+        ASSERT_NE(shown.table, nullptr);
     }
 };
 
@@ -282,11 +286,9 @@ TEST_F(OrrickWindows, TheReorderGridsNewRowTakesItsProductFirst) {
         INSERT INTO tvStockSupplier (StockSupplierID, StockID, SupplierID, CostPrice) VALUES (1, 11, 7, 4.5);
         INSERT INTO tvSupplierReorder (StockID, QtyToOrder, SupplierID) VALUES (11, 2, 7);
     )");
-    auto host = std::make_shared<coretest::RecordingForm>();
-    auto form = std::make_shared<operations::SupplierReorderForm>();
-    FormWindow* window = nullptr;
-    QTableWidget* table = nullptr;
-    ASSERT_NO_FATAL_FAILURE(showReorder(host, form, window, table));
+    Reorder reorder;
+    ASSERT_NO_FATAL_FAILURE(showReorder(reorder));
+    auto& [host, form, window, table] = reorder;
     ASSERT_EQ(table->rowCount(), 2);  // the product to order, and the new row
     for (int column = 0; column < table->columnCount(); ++column)
         EXPECT_EQ(static_cast<bool>(table->item(1, column)->flags() & Qt::ItemIsEditable), column == 0) << column;
@@ -336,11 +338,9 @@ TEST_F(OrrickWindows, TheReorderCellTakesTheNamesakePickedFromItsListAndARefused
         INSERT INTO tvStockSupplier (StockSupplierID, StockID, SupplierID, CostPrice) VALUES (1, 11, 7, 4.5), (2, 11, 8, 5.25);
         INSERT INTO tvSupplierReorder (StockID, QtyToOrder, SupplierID) VALUES (11, 2, 9);
     )");
-    auto host = std::make_shared<coretest::RecordingForm>();
-    auto form = std::make_shared<operations::SupplierReorderForm>();
-    FormWindow* window = nullptr;
-    QTableWidget* table = nullptr;
-    ASSERT_NO_FATAL_FAILURE(showReorder(host, form, window, table));
+    Reorder reorder;
+    ASSERT_NO_FATAL_FAILURE(showReorder(reorder));
+    auto& [host, form, window, table] = reorder;
     constexpr int Supplier = 5;
     const QColor plain = table->item(0, 0)->foreground().color();
 

@@ -142,6 +142,8 @@ void finish(model::Document& d, std::int16_t outcome, bool cancelling, Counts& c
         // A failure another desk's outcome overtook is neither stored nor reported.
         if (saveFailure(d, found)) d.setDocumentStatus();
     } else if (outcome == DoneNow || outcome == FoundIssued) {
+        // A stamp found issued counts once stored whole; a stamp received now was stored when it
+        // came (storeStamp) and counts before this second save of its files' data.
         if (outcome == FoundIssued) storeFoundStamp(d, counts);
         ++(cancelling ? counts.cancelled : counts.stamped);
         if (outcome == DoneNow) d.save();
